@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace plat {
+
+// The two aliases of the system.
+inline const QString kMainAlias = QStringLiteral("Q740KAVO12");
+inline const QString kArchiveAlias = QStringLiteral("OldReport");
+
+// Aliases: each names one SQLite database file. Connections are opened on first use with
+// synchronous=FULL (and WAL), so every post is on disk when it returns.
+class Database {
+public:
+    static void registerAlias(const QString& alias, const QString& file);
+    static QString aliasFile(const QString& alias);
+    // The open connection of an alias; raises EDatabaseError when the alias is unknown or cannot be opened.
+    static QSqlDatabase connection(const QString& alias);
+    // The stored name of a table, found without regard to letter case and with any ".db" ending dropped;
+    // empty when there is no such table.
+    static QString resolveTable(const QString& alias, const QString& name);
+    static bool tableExists(const QString& alias, const QString& name);
+    // Runs one statement with bound values; raises EDatabaseError on failure.
+    static void exec(const QString& alias, const QString& sql, const QVariantList& values = {});
+    // Closes every connection (tests, end of run).
+    static void closeAll();
+};
+
+// Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one.
+// Rolled back when destroyed without commit().
+class Transaction {
+public:
+    explicit Transaction(const QString& alias = kMainAlias);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QString m_alias;
+    bool m_done = false;
+    bool m_outer = false;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = int;
+
+// One equality condition of a filter: field = value, compared as text, case-sensitive.
+using FilterCondition = QPair<QString, QString>;
+
+class DataSet;
+
+// A field of the current record, addressed by name (without regard to letter case).
+class Field {
+public:
+    Field(DataSet* dataSet, int index);
+    QString fieldName() const;
+    int index() const { return m_index; }
+    bool isNull() const;
+    QVariant value() const;
+    // No value reads as the empty text.
+    QString asString() const;
+    // No value or a text that is no whole number raises EConvertError.
+    int asInteger() const;
+    bool asBoolean() const;
+    void setValue(const QVariant& v);
+    void setAsString(const QString& v);
+    void setAsInteger(int v);
+    void setAsBoolean(bool v);
+    void clear();
+
+private:
+    DataSet* m_dataSet;
+    int m_index;
+};
+
+// Table and query datasets: a cursor over rows held in memory, written through to the database on post.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setAlias(const QString& alias);
+    QString alias() const;
+
+    void open();
+    void close();
+    bool active() const;
+    void setActive(bool on);
+    DataSetState state() const;
+
+    // Cursor over the rows the filter lets through.
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recordCount() const;
+    // 1-based number of the current row among those the filter lets through; 0 when empty.
+    int recNo() const;
+    void setRecNo(int recNo);
+
+    // Fields of the current row.
+    int fieldCount() const;
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& name) const; // -1 when absent
+    Field fieldByName(const QString& name);     // raises EDatabaseError when absent
+    Field field(int index);
+    QVariant value(int row, int column) const; // row among visible rows, for item models
+
+    // Editing. Editing an empty dataset appends its first row.
+    void edit();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void refresh();
+    // Post, then refresh: the write-through convention.
+    void postAndRefresh();
+
+    // Filters: conditions joined by "and"; switching the filter on or off moves to the first row let through.
+    void setFilterConditions(const QList<FilterCondition>& conditions);
+    QList<FilterCondition> filterConditions() const;
+    // Parses "Field='value'and Field='value'" (quotes doubled inside values) into conditions.
+    void setFilterText(const QString& text);
+    QString filterText() const;
+    void setFiltered(bool on);
+    bool filtered() const;
+
+    // Locate by one or two fields ("A" or "A;B"), within the current filter, in table order.
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = 0);
+
+    // Writes are durable on post; kept for the callers that flush after a post.
+    void flushBuffers();
+
+signals:
+    void afterOpen();
+    void afterClose();
+    void afterScroll();
+    void afterPost();
+    void afterDelete();
+    void stateChanged();
+    // Rows were added, removed or re-read (item models reset on it).
+    void dataReset();
+    // One visible row's values changed.
+    void rowChanged(int row);
+
+protected:
+    // Subclasses say what to read: the SQL and its bound values, and the table to write to (empty: read-only).
+    virtual QString selectSql() const = 0;
+    virtual QVariantList selectValues() const = 0;
+    virtual QString writableTable() const = 0;
+
+private:
+    friend class Field;
+    struct Private;
+    Private* d;
+};
+
+class Table : public DataSet {
+    Q_OBJECT
+public:
+    explicit Table(QObject* parent = nullptr);
+    explicit Table(const QString& alias, const QString& tableName, QObject* parent = nullptr);
+    void setTableName(const QString& name);
+    QString tableName() const;
+    // Deletes every row.
+    void emptyTable();
+
+protected:
+    QString selectSql() const override;
+    QVariantList selectValues() const override;
+    QString writableTable() const override;
+
+private:
+    QString m_tableName;
+};
+
+// A query with named parameters (":name"); values are always bound, never spliced into the text.
+// A live query ("select * from T ..." over one table) is editable.
+class Query : public DataSet {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    explicit Query(const QString& alias, const QString& sql, QObject* parent = nullptr);
+    void setSql(const QString& sql);
+    QString sql() const;
+    void setRequestLive(bool live);
+    bool requestLive() const;
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams();
+    void prepare();
+    // Runs a statement that returns no rows.
+    void execSql();
+
+protected:
+    QString selectSql() const override;
+    QVariantList selectValues() const override;
+    QString writableTable() const override;
+
+private:
+    QString m_sql;
+    bool m_live = false;
+    QList<QPair<QString, QVariant>> m_params;
+};
+
+// Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias.
+void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias,
+                    const QString& dstTable);
+
+} // namespace plat

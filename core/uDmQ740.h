@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace plat {
+class Query;
+class Table;
+class Timer;
+class SerialLink;
+} // namespace plat
+
+// One coin item of the counting-machine frame.
+struct TCoin {
+    QString Coin_name;
+    QString Coin_unit;
+    QString key;
+    QString CountText; // count found for the item in the last frame
+};
+
+// The system's one data module: shared datasets, the three serial links, the booth and job being counted,
+// and the count pipeline. Other windows use its members directly through the global DmQ740.
+class TDmQ740 : public QObject {
+    Q_OBJECT
+public:
+    explicit TDmQ740(QObject* parent = nullptr);
+    ~TDmQ740() override;
+
+    // Datasets on the alias "Q740KAVO12".
+    plat::Query* QrLogin = nullptr;
+    plat::Query* QrOperatorList = nullptr;
+    plat::Table* TbCoin_item = nullptr;
+    plat::Query* QrCount = nullptr;
+    plat::Query* QrRoute_Import = nullptr;
+    plat::Query* QrBoothType = nullptr;
+    plat::Table* Table2 = nullptr;
+    plat::Table* TbComStatus = nullptr;
+    plat::Table* TbBag = nullptr;
+    plat::Table* TbMoney_in_room = nullptr;
+    plat::Table* Tbworking_route = nullptr;
+    plat::Table* TbRoute_Sum = nullptr;
+
+    // Serial links: counting machine, keypad, external printer.
+    plat::SerialLink* VaComm1 = nullptr;
+    plat::SerialLink* VaComm2 = nullptr;
+    plat::SerialLink* VaComm3 = nullptr;
+
+    // One-shot timers.
+    plat::Timer* Timer1 = nullptr; // 500 ms: keypad message parse
+    plat::Timer* Timer2 = nullptr; // 1000 ms: counting machine port opening
+    plat::Timer* Timer3 = nullptr; // 1000 ms: keypad port opening
+    plat::Timer* Timer4 = nullptr; // 100 ms: clearing of the main window's booth fields
+    plat::Timer* Timer5 = nullptr; // 1000 ms: external printer port opening
+    plat::Timer* Timer6 = nullptr; // 1000 ms: test frame processing
+
+    // Job.
+    QString FOperatorID;
+    QString FOperatorName;
+    QString FPickupDate;
+    QString FReceiveDate;
+    QString FJobPickupDate;
+    QString FJobReceiveDate;
+    bool FNewTextFile = false;
+    // Booth being counted.
+    QString FBoothID;
+    QString FBoothType;
+    QString FMapeBoothType;
+    QString FLocation;
+    QString FRouteName;
+    QString FRouteOptName;
+    QString FMCType;
+    QString FCountDate;
+    int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
+    int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    int FAmountBN = 0;
+    // Room stock record 0 as last loaded.
+    int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
+    int FRoomCoinValue = 0, FRoomBNValue = 0;
+    int FRecordIndex = 0;
+    bool FEditMode = false;
+    // Frame and keypad message gathering.
+    bool FInFrame = false;
+    QString FQ740Frame;
+    QString FKeyPadChunk;
+    QString FKeyPadMessage;
+    // Port-enabled flags as last applied.
+    bool FQ740PortEnabled = false;
+    bool FKeyPadPortEnabled = false;
+    bool FPrinterPortEnabled = false;
+    QString FAppDir;
+    int FCoinItemCount = 0;
+    TCoin FCoinItems[5];
+
+    // Creation handler: runs the start-up steps of the data module.
+    void DataModuleCreate();
+
+    // Coin items and small state routines.
+    void Load_CoinItems();
+    void clr_flag();
+    void clr_coin();
+    void clr_BN();
+    void load_coin_in_room();
+    void load_BN_in_room();
+    void show_updatedata();
+    void current_grantotal();
+    void Timer4Timer();
+
+    // Serial links and their settings.
+    void Q740_ApplyConfig();
+    void KeyPad_ApplyConfig();
+    void ExternalPrinter_ApplyConfig();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer5Timer();
+    void VaComm1Open();
+    void VaComm1Close();
+    void VaComm2Open();
+    void VaComm2Close();
+    void VaComm3Open();
+    void VaComm3Close();
+
+    // Counting-machine frames.
+    void VaComm1RxChar(int count);
+    bool decode_Q740(const QString& frame);
+    void Timer6Timer();
+    // Keypad messages.
+    void VaComm2RxChar(int count);
+    void Timer1Timer();
+    void GetIDData(const QString& message);
+    void GetBNData(const QString& message);
+
+    // Count pipeline.
+    void process_data();
+    void SaveData_To_Database(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
+                              const QString& Route_Name, const QString& Route_OptName, const QString& Location,
+                              int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500,
+                              int BN1000, int AmountBN, const QString& MCTYPE, const QString& Operator_Name,
+                              const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date,
+                              const QString& O_id, const QString& O_name, const QString& RCV_DATE);
+    void update_table_bagrcv_field_bagcount();
+    void route_sum();
+    // Count slip.
+    void print_slip();
+    QString get_boothtype(const QString& boothType);
+    QString GetBootType(const QString& boothType);
+
+private:
+    void createComponents();
+};
+
+extern TDmQ740* DmQ740;

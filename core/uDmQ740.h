@@ -121,16 +121,22 @@ public:
 
     // Counting-machine frames.
     void VaComm1RxChar(int count);
+    // Fills CountText of the loaded coin items from a frame body; true when items 1 to 4 all found their key.
     bool decode_Q740(const QString& frame);
+    // The decoding that opens every count: clr_coin, Load_CoinItems, clr_flag, decode_Q740, then the counts of
+    // items 1 to 4 into FCoin1 .. FCoin10. A missing key or a count that is no number raises EConvertError.
+    void decode_frame(const QString& body);
     void Timer6Timer();
     // Keypad messages.
     void VaComm2RxChar(int count);
     void Timer1Timer();
-    void GetIDData(const QString& message);
-    void GetBNData(const QString& message);
+    // Take one field off the front of the message being parsed.
+    void GetIDData(QString& message, QString& boothID);
+    void GetBNData(QString& message, const QString& fieldName, QString& countText);
 
     // Count pipeline.
-    void process_data();
+    // The count of one frame; body = the frame after its STX and 32 header characters, ETX still at its end.
+    void process_data(const QString& body);
     void SaveData_To_Database(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
                               const QString& Route_Name, const QString& Route_OptName, const QString& Location,
                               int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500,

@@ -1,0 +1,165 @@
+#include "platform/SerialLink.h"
+
+#include "platform/Codepage.h"
+#include "platform/PlatformSettings.h"
+
+#include <QSerialPort>
+
+namespace plat {
+
+namespace {
+
+QSerialPort::DataBits toQtDataBits(int bits) {
+    if (bits <= 5)
+        return QSerialPort::Data5;
+    if (bits == 6)
+        return QSerialPort::Data6;
+    if (bits == 7)
+        return QSerialPort::Data7;
+    return QSerialPort::Data8;
+}
+
+QSerialPort::StopBits toQtStopBits(SerialLink::StopBits s) {
+    switch (s) {
+    case SerialLink::StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case SerialLink::StopBits::Two:
+        return QSerialPort::TwoStop;
+    case SerialLink::StopBits::One:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+QSerialPort::Parity toQtParity(SerialLink::Parity p) {
+    switch (p) {
+    case SerialLink::Parity::Odd:
+        return QSerialPort::OddParity;
+    case SerialLink::Parity::Even:
+        return QSerialPort::EvenParity;
+    case SerialLink::Parity::Mark:
+        return QSerialPort::MarkParity;
+    case SerialLink::Parity::Space:
+        return QSerialPort::SpaceParity;
+    case SerialLink::Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+} // namespace
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPort(this)) {
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onError(int(e)); });
+}
+
+SerialLink::~SerialLink() {
+    // No closed() from a link that is being destroyed: its listeners may be gone already.
+    QSignalBlocker block(this);
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+QString SerialLink::devicePath() const {
+    return PlatformSettings::portDevice(m_portNumber);
+}
+
+bool SerialLink::open() {
+    if (m_port->isOpen())
+        return true;
+    const QString path = devicePath();
+    if (path.isEmpty())
+        return false;
+    m_failing = false;
+    m_port->setPortName(path);
+    // Line settings are set before opening so that the device is configured as it opens.
+    if (m_baudRate > 0)
+        m_port->setBaudRate(m_baudRate);
+    m_port->setDataBits(toQtDataBits(m_dataBits));
+    m_port->setStopBits(toQtStopBits(m_stopBits));
+    m_port->setParity(toQtParity(m_parity));
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    {
+        // A failed open reports through errorOccurred; that is no failure of an open link.
+        const QSignalBlocker block(m_port);
+        if (!m_port->open(QIODevice::ReadWrite)) {
+            m_port->clearError();
+            return false;
+        }
+    }
+    emit opened();
+    return true;
+}
+
+void SerialLink::close() {
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    m_port->clearError();
+    emit closed();
+}
+
+bool SerialLink::isOpen() const {
+    return m_port->isOpen();
+}
+
+void SerialLink::writeText(const QString& text) {
+    writeBytes(toCp874(text));
+}
+
+void SerialLink::writeBytes(const QByteArray& bytes) {
+    if (!m_port->isOpen() || m_failing || bytes.isEmpty())
+        return;
+    m_port->write(bytes);
+    // Hand the bytes to the device now rather than at the next turn of the event loop.
+    m_port->flush();
+}
+
+QByteArray SerialLink::readAll() {
+    if (!m_port->isOpen())
+        return {};
+    return m_port->readAll();
+}
+
+QString SerialLink::readAllText() {
+    return fromCp874(readAll());
+}
+
+int SerialLink::waiting() const {
+    return m_port->isOpen() ? int(m_port->bytesAvailable()) : 0;
+}
+
+void SerialLink::onReadyRead() {
+    const int count = waiting();
+    if (count > 0)
+        emit rxChar(count);
+}
+
+void SerialLink::onError(int error) {
+    switch (QSerialPort::SerialPortError(error)) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+        break;
+    default:
+        return;
+    }
+    if (!m_port->isOpen() || m_failing)
+        return;
+    // The port's own notifier is still in the middle of its work: close once control is back in the
+    // event loop. Until then nothing more is written.
+    m_failing = true;
+    QMetaObject::invokeMethod(this, &SerialLink::closeAfterFailure, Qt::QueuedConnection);
+}
+
+void SerialLink::closeAfterFailure() {
+    if (!m_failing)
+        return;
+    m_failing = false;
+    close();
+}
+
+} // namespace plat

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+namespace plat {
+
+// One serial port of the system (counting machine, keypad, external printer). The port number maps
+// to a device path through PlatformSettings::portDevice(), which is opened directly, so devices the
+// system does not list (pseudo-terminals, adapters) work as well. Flow control is always off and the
+// DTR and RTS lines are not driven.
+//
+// Port number and line settings take effect at the next open(); a link that is open keeps the
+// settings it was opened with.
+//
+// A link that is not open neither receives nor sends: writes are dropped without notice. When the
+// device goes away (read error, hang-up, device removed) the link closes itself and emits closed().
+// All signals come on the thread the link lives in (the window thread).
+class SerialLink : public QObject {
+    Q_OBJECT
+public:
+    enum class StopBits { One, OneAndHalf, Two };
+    Q_ENUM(StopBits)
+    enum class Parity { None, Odd, Even, Mark, Space };
+    Q_ENUM(Parity)
+
+    explicit SerialLink(QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    int portNumber() const { return m_portNumber; }
+    void setPortNumber(int comNumber) { m_portNumber = comNumber; }
+    // Bits per second; 0 or less leaves the device at 9600.
+    int baudRate() const { return m_baudRate; }
+    void setBaudRate(int bitsPerSecond) { m_baudRate = bitsPerSecond; }
+    // 5 to 8; a value outside that range is applied as the nearest of 5 or 8.
+    int dataBits() const { return m_dataBits; }
+    void setDataBits(int bits) { m_dataBits = bits; }
+    StopBits stopBits() const { return m_stopBits; }
+    void setStopBits(StopBits s) { m_stopBits = s; }
+    Parity parity() const { return m_parity; }
+    void setParity(Parity p) { m_parity = p; }
+
+    // The device path the port number maps to.
+    QString devicePath() const;
+
+    // Opens the device; false when it cannot be opened (the link stays closed and nothing is raised).
+    // Emits opened() on success. Opening an open link does nothing and returns true.
+    bool open();
+    // Closes an open link and emits closed(); a closed link is left alone.
+    void close();
+    bool isOpen() const;
+
+    // Written at once in code page 874 / as they are; dropped when the link is not open.
+    void writeText(const QString& text);
+    void writeBytes(const QByteArray& bytes);
+
+    // Every byte waiting to be read (empty when closed).
+    QByteArray readAll();
+    QString readAllText();
+    int waiting() const;
+
+signals:
+    // Bytes have arrived; count is the number waiting.
+    void rxChar(int count);
+    void opened();
+    void closed();
+
+private:
+    void onReadyRead();
+    void onError(int error);
+    void closeAfterFailure();
+
+    QSerialPort* m_port;
+    int m_portNumber = 1;
+    int m_baudRate = 9600;
+    int m_dataBits = 8;
+    StopBits m_stopBits = StopBits::One;
+    Parity m_parity = Parity::None;
+    bool m_failing = false;
+};
+
+} // namespace plat

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A pseudo-terminal pair in raw mode standing in for a serial cable in tests: the code under test
+// opens the slave side by its device path, the test plays the device on the master side.
+class Pty {
+public:
+    Pty();
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    // The slave side's device path (e.g. /dev/pts/7).
+    QString devicePath() const { return m_path; }
+
+    // Writes to the master side (the device sends); false when not everything could be written.
+    bool write(const QByteArray& bytes);
+    // What has arrived on the master side within timeoutMs (returns as soon as something came and
+    // nothing more follows for a short moment).
+    QByteArray readAvailable(int timeoutMs);
+    // Waits until n bytes have arrived or timeoutMs passed; returns what arrived.
+    QByteArray readExactly(int n, int timeoutMs);
+
+    // Closes the master side, as if the cable were pulled: the slave side sees hang-up.
+    void closeMaster();
+    // Also let go of the helper's own handle on the slave side.
+    void closeSlave();
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};

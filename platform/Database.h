@@ -30,10 +30,17 @@ public:
     static void exec(const QString& alias, const QString& sql, const QVariantList& values = {});
     // Closes every connection (tests, end of run).
     static void closeAll();
+    // Declared column names and types ("INTEGER", "TEXT", "BOOLEAN" ...) of a table, in column order;
+    // raises EDatabaseError when the table does not exist.
+    static QList<QPair<QString, QString>> tableColumns(const QString& alias, const QString& table);
+    // Quotes a name for use as an SQL identifier.
+    static QString quoteIdentifier(const QString& name);
 };
 
-// Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one.
-// Rolled back when destroyed without commit().
+// Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;
+// an inner scope left without commit() makes the outer commit() roll back and raise EDatabaseError.
+// Rolled back when destroyed without commit(). A rollback does not re-read open datasets: whoever goes on
+// using them after a failed action calls refresh().
 class Transaction {
 public:
     explicit Transaction(const QString& alias = kMainAlias);
@@ -98,7 +105,8 @@ public:
     void setActive(bool on);
     DataSetState state() const;
 
-    // Cursor over the rows the filter lets through.
+    // Cursor over the rows the filter lets through. Moving it (and filtering, locating, refreshing) while a
+    // row is being edited posts the row when a field was set, else cancels the edit.
     void first();
     void last();
     void next();
@@ -120,7 +128,18 @@ public:
     Field field(int index);
     QVariant value(int row, int column) const; // row among visible rows, for item models
 
-    // Editing. Editing an empty dataset appends its first row.
+    // For item models: rows to show (the visible rows, plus the new row while appending) and the 0-based
+    // row of the cursor among them (-1 when there is none).
+    int visibleRowCount() const;
+    int currentRow() const;
+    // True when a field was set since edit() or append().
+    bool modified() const;
+
+    // Editing. Editing an empty dataset appends its first row. Setting a field outside edit or insert state
+    // raises EDatabaseError. post() returns when the row is on disk (or, inside a Transaction, when the
+    // statement is done); a failed write raises EDatabaseError and leaves the row being edited. An appended
+    // row goes to the end; a row that no longer passes the filter after post() leaves the visible rows and
+    // the cursor goes to the next one.
     void edit();
     void append();
     void post();
@@ -178,6 +197,8 @@ public:
     QString tableName() const;
     // Deletes every row.
     void emptyTable();
+    // True when the table exists under the alias.
+    bool exists() const;
 
 protected:
     QString selectSql() const override;
@@ -216,7 +237,8 @@ private:
     QList<QPair<QString, QVariant>> m_params;
 };
 
-// Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias.
+// Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias
+// (same field names and declared types, rows in table order), in one transaction.
 void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias,
                     const QString& dstTable);
 

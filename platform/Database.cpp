@@ -1,0 +1,495 @@
+#include "platform/Database.h"
+
+#include "platform/Errors.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace plat {
+
+namespace {
+
+struct AliasInfo {
+    QString file;
+    bool open = false;
+};
+
+QHash<QString, AliasInfo>& aliases() {
+    static QHash<QString, AliasInfo> map;
+    return map;
+}
+
+// Depth of nested Transaction scopes per alias, and whether an inner scope was abandoned.
+struct TxState {
+    int depth = 0;
+    bool rollbackOnly = false;
+};
+
+QHash<QString, TxState>& transactions() {
+    static QHash<QString, TxState> map;
+    return map;
+}
+
+QString dropDbEnding(const QString& name) {
+    QString n = name.trimmed();
+    if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        n.chop(3);
+    return n;
+}
+
+QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values) {
+    QSqlQuery q(Database::connection(alias));
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    return q;
+}
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Rewrites a query text for SQLite: table names with a ".db" ending (bare or in double quotes) become the
+// stored table name, and every ":name" parameter becomes a positional "?" whose value is appended to values.
+// Literals in single quotes are copied untouched, so a colon or ".db" inside one is text.
+QString rewriteQuery(const QString& alias, const QString& sql, const QList<QPair<QString, QVariant>>& params,
+                     QVariantList* values) {
+    auto paramValue = [&](const QString& name) {
+        for (const auto& p : params) {
+            if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+                return p.second;
+        }
+        return QVariant();
+    };
+    auto tableName = [&](const QString& name) {
+        const QString resolved = Database::resolveTable(alias, name);
+        return resolved.isEmpty() ? dropDbEnding(name) : resolved;
+    };
+    QString out;
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == QLatin1Char('\'')) {
+                    if (j + 1 < n && sql.at(j + 1) == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == QLatin1Char('"')) {
+            const int close = sql.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0) {
+                out += sql.mid(i);
+                break;
+            }
+            const QString name = sql.mid(i + 1, close - i - 1);
+            if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+                out += Database::quoteIdentifier(tableName(name));
+            else
+                out += sql.mid(i, close - i + 1);
+            i = close + 1;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(sql.at(i + 1)) &&
+                   (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
+            int j = i + 1;
+            while (j < n && isIdentChar(sql.at(j)))
+                ++j;
+            values->append(paramValue(sql.mid(i + 1, j - i - 1)));
+            out += QLatin1Char('?');
+            i = j;
+        } else if (isIdentStart(c)) {
+            int j = i;
+            while (j < n && isIdentChar(sql.at(j)))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            if (j + 2 < n && sql.at(j) == QLatin1Char('.') && sql.mid(j + 1, 2).compare(QLatin1String("db"), Qt::CaseInsensitive) == 0 &&
+                (j + 3 >= n || !isIdentChar(sql.at(j + 3)))) {
+                out += Database::quoteIdentifier(tableName(word));
+                i = j + 3;
+            } else {
+                out += word;
+                i = j;
+            }
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// "select * from T [where ...] [order by ...]": the one table such a query reads, or empty.
+QString singleTableOf(const QString& sql, QString* rest) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*(?:\\.db)?)(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tail(QStringLiteral("^\\s*(?:(?:where|order\\s+by)\\b.*)?$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression multi(QStringLiteral("\\b(?:group\\s+by|union|join|having)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QString after = m.captured(2);
+    if (!tail.match(after).hasMatch() || multi.match(after).hasMatch())
+        return {};
+    QString table = m.captured(1);
+    if (table.startsWith(QLatin1Char('"')))
+        table = table.mid(1, table.size() - 2);
+    if (rest)
+        *rest = after;
+    return dropDbEnding(table);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Database
+
+void Database::registerAlias(const QString& alias, const QString& file) {
+    auto& map = aliases();
+    auto it = map.find(alias);
+    if (it != map.end()) {
+        if (it->file == file)
+            return;
+        if (it->open) {
+            QSqlDatabase::database(alias, false).close();
+            QSqlDatabase::removeDatabase(alias);
+        }
+        transactions().remove(alias);
+    }
+    map.insert(alias, AliasInfo{file, false});
+}
+
+QString Database::aliasFile(const QString& alias) { return aliases().value(alias).file; }
+
+QSqlDatabase Database::connection(const QString& alias) {
+    auto& map = aliases();
+    auto it = map.find(alias);
+    if (it == map.end())
+        throw EDatabaseError(QStringLiteral("Unknown database alias: %1").arg(alias));
+    if (it->open)
+        return QSqlDatabase::database(alias, false);
+    QSqlDatabase db = QSqlDatabase::contains(alias) ? QSqlDatabase::database(alias, false)
+                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), alias);
+    db.setDatabaseName(it->file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(alias);
+        throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
+    }
+    QSqlQuery q(db);
+    // A post returns only once the row is on disk.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        const QString message = q.lastError().text();
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(alias);
+        throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
+    }
+    it->open = true;
+    return db;
+}
+
+QString Database::resolveTable(const QString& alias, const QString& name) {
+    const QString wanted = dropDbEnding(name);
+    if (wanted.isEmpty())
+        return {};
+    QSqlQuery q = runStatement(alias, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {});
+    while (q.next()) {
+        const QString stored = q.value(0).toString();
+        if (stored.compare(wanted, Qt::CaseInsensitive) == 0)
+            return stored;
+    }
+    return {};
+}
+
+bool Database::tableExists(const QString& alias, const QString& name) { return !resolveTable(alias, name).isEmpty(); }
+
+void Database::exec(const QString& alias, const QString& sql, const QVariantList& values) {
+    runStatement(alias, sql, values);
+}
+
+void Database::closeAll() {
+    auto& map = aliases();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (!it->open)
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(it.key(), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(it.key());
+        it->open = false;
+    }
+    transactions().clear();
+}
+
+QList<QPair<QString, QString>> Database::tableColumns(const QString& alias, const QString& table) {
+    const QString resolved = resolveTable(alias, table);
+    if (resolved.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(table));
+    QSqlQuery q = runStatement(alias, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(resolved)), {});
+    QList<QPair<QString, QString>> columns;
+    while (q.next())
+        columns.append({q.value(1).toString(), q.value(2).toString()});
+    return columns;
+}
+
+QString Database::quoteIdentifier(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(const QString& alias) : m_alias(alias) {
+    TxState& st = transactions()[alias];
+    if (st.depth == 0) {
+        runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
+        m_outer = true;
+        st.rollbackOnly = false;
+    }
+    ++st.depth;
+}
+
+Transaction::~Transaction() {
+    auto& map = transactions();
+    auto it = map.find(m_alias);
+    if (it == map.end())
+        return; // the connection was closed under the scope
+    --it->depth;
+    if (!m_done) {
+        if (m_outer) {
+            try {
+                runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
+            } catch (const Exception&) {
+                // Nothing more can be done in a destructor; SQLite rolls back on its own when the
+                // connection closes.
+            }
+        } else {
+            it->rollbackOnly = true;
+        }
+    }
+    if (it->depth <= 0)
+        map.erase(it);
+}
+
+void Transaction::commit() {
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_outer)
+        return;
+    TxState& st = transactions()[m_alias];
+    if (st.rollbackOnly) {
+        runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
+        throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
+    }
+    try {
+        runStatement(m_alias, QStringLiteral("COMMIT"), {});
+    } catch (const EDatabaseError&) {
+        try {
+            runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
+        } catch (const Exception&) {
+        }
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Table
+
+Table::Table(QObject* parent) : DataSet(parent) {}
+
+Table::Table(const QString& alias, const QString& tableName, QObject* parent)
+    : DataSet(parent), m_tableName(tableName) {
+    setAlias(alias);
+}
+
+void Table::setTableName(const QString& name) { m_tableName = name; }
+
+QString Table::tableName() const { return m_tableName; }
+
+void Table::emptyTable() {
+    const QString resolved = Database::resolveTable(alias(), m_tableName);
+    if (resolved.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(m_tableName));
+    if (active() && state() != DataSetState::Browse)
+        cancel();
+    Database::exec(alias(), QStringLiteral("DELETE FROM %1").arg(Database::quoteIdentifier(resolved)));
+    if (active())
+        refresh();
+}
+
+bool Table::exists() const { return Database::tableExists(alias(), m_tableName); }
+
+QString Table::selectSql() const {
+    const QString resolved = Database::resolveTable(alias(), m_tableName);
+    if (resolved.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(m_tableName));
+    return QStringLiteral("SELECT rowid AS __rowid, * FROM %1 ORDER BY rowid").arg(Database::quoteIdentifier(resolved));
+}
+
+QVariantList Table::selectValues() const { return {}; }
+
+QString Table::writableTable() const { return Database::resolveTable(alias(), m_tableName); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Query
+
+Query::Query(QObject* parent) : DataSet(parent) {}
+
+Query::Query(const QString& alias, const QString& sql, QObject* parent) : DataSet(parent), m_sql(sql) {
+    setAlias(alias);
+}
+
+void Query::setSql(const QString& sql) { m_sql = sql; }
+
+QString Query::sql() const { return m_sql; }
+
+void Query::setRequestLive(bool live) { m_live = live; }
+
+bool Query::requestLive() const { return m_live; }
+
+void Query::setParam(const QString& name, const QVariant& value) {
+    QString key = name;
+    if (key.startsWith(QLatin1Char(':')))
+        key.remove(0, 1);
+    for (auto& p : m_params) {
+        if (p.first.compare(key, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    }
+    m_params.append({key, value});
+}
+
+void Query::clearParams() { m_params.clear(); }
+
+void Query::prepare() {
+    // Checks the text now, so a wrong query fails where it is set up rather than on open.
+    QVariantList values;
+    const QString text = rewriteQuery(alias(), m_sql, m_params, &values);
+    QSqlQuery q(Database::connection(alias()));
+    if (!q.prepare(text))
+        throw EDatabaseError(q.lastError().text());
+}
+
+void Query::execSql() {
+    QVariantList values;
+    const QString text = rewriteQuery(alias(), m_sql, m_params, &values);
+    Database::exec(alias(), text, values);
+}
+
+QString Query::selectSql() const {
+    QString text = m_sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    QString rest;
+    const QString table = singleTableOf(text, &rest);
+    if (!table.isEmpty()) {
+        // One table without an order of its own: table order, as the rows were appended.
+        static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression selectStar(QStringLiteral("^\\s*select\\s+\\*"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (!orderBy.match(rest).hasMatch())
+            text += QStringLiteral(" ORDER BY rowid");
+        if (m_live)
+            text.replace(selectStar, QStringLiteral("SELECT rowid AS __rowid, *"));
+    }
+    QVariantList values;
+    return rewriteQuery(alias(), text, m_params, &values);
+}
+
+QVariantList Query::selectValues() const {
+    QVariantList values;
+    rewriteQuery(alias(), m_sql, m_params, &values);
+    return values;
+}
+
+QString Query::writableTable() const {
+    if (!m_live)
+        return {};
+    const QString table = singleTableOf(m_sql, nullptr);
+    if (table.isEmpty())
+        return {};
+    return Database::resolveTable(alias(), table);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Batch copy
+
+void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias,
+                    const QString& dstTable) {
+    const QString source = Database::resolveTable(srcAlias, srcTable);
+    if (source.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(srcTable));
+    const QList<QPair<QString, QString>> columns = Database::tableColumns(srcAlias, source);
+
+    QList<QVariantList> rows;
+    {
+        QSqlQuery q = runStatement(srcAlias,
+                                   QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteIdentifier(source)),
+                                   {});
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row.append(q.value(i));
+            rows.append(row);
+        }
+    }
+
+    QString target = Database::resolveTable(dstAlias, dstTable);
+    const QString created = dropDbEnding(dstTable);
+    QStringList defs, names, marks;
+    for (const auto& c : columns) {
+        defs.append(c.second.isEmpty() ? Database::quoteIdentifier(c.first)
+                                       : Database::quoteIdentifier(c.first) + QLatin1Char(' ') + c.second);
+        names.append(Database::quoteIdentifier(c.first));
+        marks.append(QStringLiteral("?"));
+    }
+    Transaction tx(dstAlias);
+    if (!target.isEmpty())
+        Database::exec(dstAlias, QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target)));
+    Database::exec(dstAlias,
+                   QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", "))));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(Database::quoteIdentifier(created), names.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")));
+    QSqlQuery q(Database::connection(dstAlias));
+    if (!q.prepare(insert))
+        throw EDatabaseError(q.lastError().text());
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row.at(i));
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+    }
+    q.finish();
+    tx.commit();
+}
+
+} // namespace plat

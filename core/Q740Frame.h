@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Frames of the coin counting machine: STX, 32 header characters, a body in which every coin count stands as
+// the seven characters right before its key, ETX. No checksum and no time limit.
+namespace q740 {
+
+inline constexpr QChar kStx = QChar(0x02);
+inline constexpr QChar kEtx = QChar(0x03);
+// STX plus the header, dropped before decoding.
+inline constexpr int kFrameHeadLength = 33;
+inline constexpr int kCountLength = 7;
+
+// Takes one received character into the frame being gathered (inFrame, frame: kept between receive events).
+// An STX restarts the frame at itself; an ETX ends it: when a frame was open its body is put into *body and
+// true returned. Either way the ETX leaves inFrame off and frame empty. Any other character is appended.
+bool gatherFrameChar(bool& inFrame, QString& frame, QChar c, QString* body);
+
+// The bodies of every frame completed by the characters of one receive event, in order.
+QStringList gatherFrames(bool& inFrame, QString& frame, const QString& received);
+
+// The gathered frame (from its STX to its ETX) without its first 33 characters.
+QString frameBody(const QString& frame);
+
+// What one key found in a frame body.
+struct CoinMatch {
+    QString countText; // the seven characters before the key, trimmed; empty when not found
+    bool found = false;
+};
+
+// The count text before the first occurrence of key in body; an empty key never matches. A key that begins
+// within the first seven characters takes the first seven characters of the body.
+CoinMatch findCount(const QString& body, const QString& key);
+
+// findCount for each key, in order.
+QList<CoinMatch> decodeBody(const QString& body, const QStringList& keys);
+
+struct CoinCounts {
+    int coin1 = 0;
+    int coin2 = 0;
+    int coin5 = 0;
+    int coin10 = 0;
+};
+
+// Converts the count texts of items 1 to 4 in order (a missing item reads as an empty text). Raises
+// plat::EConvertError at the first text that is no whole number.
+CoinCounts convertCounts(const QStringList& countTexts);
+
+} // namespace q740

@@ -1,1 +1,138 @@
-int main() { return 0; }
+// Ovex_Link_Setup [FOLDER] [--password-stdin]
+// Creates an installation in FOLDER (default: the current folder): both database files with their tables and
+// first records, the data, export and media folders, and the first administrator. A folder that already
+// holds an installation is left as it is.
+
+#include "core/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& text) {
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+}
+void complain(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// One line of standard input without its line ending; false at the end of input.
+bool readLine(QString* out) {
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    *out = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return true;
+}
+
+bool prompt(const QString& question, QString* out, bool hidden) {
+    std::fprintf(stdout, "%s", question.toLocal8Bit().constData());
+    std::fflush(stdout);
+    termios saved{};
+    const bool terminal = hidden && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool ok = readLine(out);
+    if (terminal)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (hidden && !terminal)
+        std::fprintf(stdout, "\n");
+    return ok;
+}
+
+void usage() {
+    say(QStringLiteral("Usage: Ovex_Link_Setup [FOLDER] [--password-stdin]\n"
+                       "Creates an installation in FOLDER (default: the current folder).\n"
+                       "  --password-stdin  read the administrator's name and password as two lines of standard "
+                       "input"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+
+    QString folder = QDir::currentPath();
+    bool fromStdin = false;
+    bool folderGiven = false;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (const QString& a : args) {
+        if (a == QLatin1String("--password-stdin")) {
+            fromStdin = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            usage();
+            return 0;
+        } else if (a.startsWith(QLatin1String("--")) || folderGiven) {
+            complain(QStringLiteral("Unknown argument: %1").arg(a));
+            usage();
+            return 2;
+        } else {
+            folder = a;
+            folderGiven = true;
+        }
+    }
+    folder = QDir(folder).absolutePath();
+
+    if (ovex::installationExists(folder)) {
+        say(QStringLiteral("%1 already holds an installation (%2); nothing was changed.")
+                .arg(folder, ovex::mainDatabaseFile(folder)));
+        return 0;
+    }
+
+    QString name;
+    QString password;
+    if (fromStdin) {
+        if (!readLine(&name) || !readLine(&password)) {
+            complain(QStringLiteral("Expected two lines on standard input: the administrator's name, then the "
+                                    "password."));
+            return 1;
+        }
+    } else {
+        say(QStringLiteral("Creating an installation in %1.").arg(folder));
+        QString again;
+        if (!prompt(QStringLiteral("Administrator name: "), &name, false) ||
+            !prompt(QStringLiteral("Password: "), &password, true) ||
+            !prompt(QStringLiteral("Password again: "), &again, true)) {
+            complain(QStringLiteral("Input ended; nothing was created."));
+            return 1;
+        }
+        if (password != again) {
+            complain(QStringLiteral("The two passwords differ; nothing was created."));
+            return 1;
+        }
+    }
+    if (name.trimmed().isEmpty()) {
+        complain(QStringLiteral("The administrator's name must not be empty; nothing was created."));
+        return 1;
+    }
+    if (password.isEmpty()) {
+        complain(QStringLiteral("The administrator's password must not be empty; nothing was created."));
+        return 1;
+    }
+
+    QString error;
+    if (!ovex::createInstallation(folder, name, password, &error)) {
+        complain(QStringLiteral("The installation could not be created: %1").arg(error));
+        return 1;
+    }
+    say(QStringLiteral("Installation created in %1:\n  database %2\n  archive  %3\n  administrator \"%4\"")
+            .arg(folder, ovex::mainDatabaseFile(folder), ovex::archiveDatabaseFile(folder), name.trimmed()));
+    return 0;
+}

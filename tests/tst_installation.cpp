@@ -1,0 +1,455 @@
+#include "core/Passwords.h"
+#include "core/Schema.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ovex;
+
+namespace {
+
+// A read connection to one database file for the checks, removed at the end of the scope.
+class Reader {
+public:
+    explicit Reader(const QString& file, bool readOnly = true) {
+        static int counter = 0;
+        m_name = QStringLiteral("tst-installation-%1").arg(++counter);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        m_ok = db.open();
+    }
+    ~Reader() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool ok() const { return m_ok; }
+
+    // Each row as its values joined by "|".
+    QStringList rows(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        QStringList out;
+        if (!q.exec())
+            return {QStringLiteral("ERROR: ") + q.lastError().text()};
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells.append(q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            out.append(cells.join(QLatin1Char('|')));
+        }
+        return out;
+    }
+    // "name TYPE" of every column of a table, in order.
+    QStringList columns(const QString& table) {
+        QStringList out;
+        for (const QString& row : rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
+            out.append(row.section(QLatin1Char('|'), 0, 0) + QLatin1Char(' ') + row.section(QLatin1Char('|'), 1));
+        return out;
+    }
+    bool exec(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        return q.exec(sql);
+    }
+
+private:
+    QString m_name;
+    bool m_ok = false;
+};
+
+QByteArray fingerprint(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) +
+           QByteArray::number(QFileInfo(file).lastModified().toMSecsSinceEpoch());
+}
+
+QString setupProgram() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Ovex_Link_Setup");
+}
+
+struct RunResult {
+    int exitCode = -1;
+    QString out;
+};
+
+RunResult runSetup(const QStringList& args, const QByteArray& input, const QString& workDir = QString()) {
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(setupProgram(), args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {};
+    RunResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestInstallation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tableFields_data();
+    void tableFields();
+    void everyTableOfTheLayoutExists();
+    void firstRecords_data();
+    void firstRecords();
+    void administrator();
+    void foldersAndArchive();
+    void secondRunChangesNothing();
+    void databasePathsFromSettings();
+    void upgradeAddsMissingFieldsAndTables();
+    void upgradeOfCurrentFileWritesNothing();
+    void upgradeRefusesNewerLayout();
+    void setupProgram_data();
+    void setupProgram();
+    void setupProgramDefaultsToCurrentFolder();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_main;
+};
+
+void TestInstallation::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(!installationExists(m_dir.path()));
+    QString error;
+    QVERIFY2(createInstallation(m_dir.path(), QStringLiteral("หัวหน้า"), QStringLiteral("Open Sesame"), &error),
+             qPrintable(error));
+    m_main = m_dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite"));
+    QVERIFY(QFileInfo::exists(m_main));
+    QVERIFY(installationExists(m_dir.path()));
+}
+
+void TestInstallation::tableFields_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("fields");
+
+    QTest::newRow("Tbcount") << "Tbcount"
+                             << "Index INTEGER,BoothID TEXT,BoothType TEXT,MapeBoothType TEXT,Route_Name TEXT,"
+                                "Route_OptName TEXT,Location TEXT,Coin1 INTEGER,Coin2 INTEGER,Coin5 INTEGER,"
+                                "Coin10 INTEGER,BN20 INTEGER,BN50 INTEGER,BN100 INTEGER,BN500 INTEGER,"
+                                "BN1000 INTEGER,MCTYPE TEXT,Operator_Name TEXT,Branch_Name TEXT,Pickup_Date TEXT,"
+                                "Count_Date TEXT,AmountCoin INTEGER,AmountBN INTEGER,Total INTEGER,Adj INTEGER,"
+                                "Picker_name TEXT,Count_time TEXT,O_id TEXT,O_name TEXT,RCV_DATE TEXT";
+    QTest::newRow("TbBagRcv") << "TbBagRcv"
+                              << "Route_name TEXT,Pickup_date TEXT,Receive_date TEXT,Receive_num INTEGER,"
+                                 "Count_num INTEGER,Status TEXT,Bag_equ BOOLEAN,Picker_name TEXT,PICK_Time TEXT";
+    QTest::newRow("tbMoney_in_room")
+        << "tbMoney_in_room"
+        << "C1 INTEGER,C2 INTEGER,C5 INTEGER,C10 INTEGER,C1_Black INTEGER,C2_Black INTEGER,C5_Black INTEGER,"
+           "C10_Black INTEGER,Total_BN INTEGER,Amount INTEGER,Money_in_room INTEGER,B20 INTEGER,B50 INTEGER,"
+           "B100 INTEGER,B500 INTEGER,B1000 INTEGER";
+    QTest::newRow("TbRoute_Sum") << "TbRoute_Sum"
+                                 << "route_name TEXT,count_date TEXT,pick_date TEXT,coin1 INTEGER,coin2 INTEGER,"
+                                    "coin5 INTEGER,coin10 INTEGER,BN20 INTEGER,BN50 INTEGER,BN100 INTEGER,"
+                                    "BN500 INTEGER,BN1000 INTEGER,total_coin INTEGER,total_bn INTEGER,"
+                                    "Gran_total INTEGER,File TEXT";
+    QTest::newRow("TbComStatus") << "TbComStatus"
+                                 << "Q740 BOOLEAN,KEYPAD BOOLEAN,PRINTER BOOLEAN";
+    QTest::newRow("coin items") << "Q740_KAVO12_Item"
+                                << "Coin_name TEXT,Coin_unit TEXT,key TEXT";
+    QTest::newRow("Tbworking_route") << "Tbworking_route"
+                                     << "Working_date TEXT,working_route TEXT";
+    QTest::newRow("archive index") << "OldReport"
+                                   << "Filename TEXT,Routename TEXT,Countdate TEXT";
+    QTest::newRow("Tbpassword") << "Tbpassword"
+                                << "Username TEXT,Upassword TEXT,ULevel TEXT";
+    QTest::newRow("TbMapeBoothType") << "TbMapeBoothType"
+                                     << "BoothType TEXT,MapeName TEXT,BoothCode TEXT";
+    QTest::newRow("TbOperatorList") << "TbOperatorList"
+                                    << "OperatorName TEXT,ID TEXT";
+    QTest::newRow("TbRouteDetail") << "TbRouteDetail"
+                                   << "Route_Name TEXT,BoothID TEXT,BoothType TEXT,Series TEXT,Route_opt TEXT,"
+                                      "Location TEXT,From TEXT";
+    QTest::newRow("TbPay") << "TbPay"
+                           << "PayCoin1 INTEGER,PayCoin2 INTEGER,PayCoin5 INTEGER,PayCoin10 INTEGER,"
+                              "PayBN20 INTEGER,PayBN50 INTEGER,PayBN100 INTEGER,PayBN500 INTEGER,"
+                              "PayBN1000 INTEGER,PDate TEXT,ReturnStatus TEXT,AmountDay TEXT,PayNum TEXT,"
+                              "Loginname TEXT,Department TEXT,Comment TEXT";
+    QTest::newRow("TbCoin_in_room") << "TbCoin_in_room"
+                                    << "value INTEGER";
+    QTest::newRow("TbBanknote_in_room") << "TbBanknote_in_room"
+                                        << "value INTEGER";
+    QTest::newRow("TbOffice_name") << "TbOffice_name"
+                                   << "Office_name TEXT,SN TEXT";
+    QTest::newRow("spend_source") << "spend_source"
+                                  << "price INTEGER,id INTEGER";
+    QTest::newRow("spend_adv") << "spend_adv"
+                               << "source INTEGER,spend INTEGER,amount INTEGER,spend_date TEXT,spend_time TEXT,"
+                                  "spend_code TEXT,receive_name TEXT,comment TEXT";
+    QTest::newRow("pickers") << "Tbpicker_name"
+                             << "Picker_name TEXT";
+    QTest::newRow("route names") << "TbRouteName"
+                                 << "RouthName TEXT";
+    QTest::newRow("booth types") << "TbBoothType"
+                                 << "BoothType TEXT";
+    QTest::newRow("branches") << "Brance_list"
+                              << "Brance_Name TEXT";
+    QTest::newRow("departments") << "Dep_list"
+                                 << "Dep_Name TEXT";
+    QTest::newRow("requesters") << "receive_name"
+                                << "Name TEXT";
+}
+
+void TestInstallation::tableFields() {
+    QFETCH(QString, table);
+    QFETCH(QString, fields);
+    Reader r(m_main);
+    QVERIFY(r.ok());
+    QCOMPARE(r.columns(table).join(QLatin1Char(',')), fields);
+}
+
+void TestInstallation::everyTableOfTheLayoutExists() {
+    Reader r(m_main);
+    for (const TableDef& t : mainTables()) {
+        QStringList expected;
+        for (const FieldDef& f : t.fields)
+            expected.append(f.name + QLatin1Char(' ') + fieldTypeName(f.type));
+        QCOMPARE(r.columns(t.name), expected);
+    }
+    QCOMPARE(r.rows(QStringLiteral("SELECT version FROM OvexSchema")), QStringList{QString::number(kSchemaVersion)});
+}
+
+void TestInstallation::firstRecords_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString zeros16 = QStringLiteral("0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0");
+    QTest::newRow("six zero stock records")
+        << "SELECT * FROM tbMoney_in_room ORDER BY rowid" << QStringList(6, zeros16);
+    QTest::newRow("every port off") << "SELECT Q740, KEYPAD, PRINTER FROM TbComStatus" << QStringList{"0|0|0"};
+    QTest::newRow("coin items in order") << "SELECT Coin_name, Coin_unit, key FROM Q740_KAVO12_Item ORDER BY rowid"
+                                         << QStringList{"1 บาท|เหรียญ|02.", "2 บาท|เหรียญ|05.", "5 บาท|เหรียญ|10.",
+                                                        "10 บาท|เหรียญ|00."};
+    QTest::newRow("coin stock for payouts") << "SELECT value FROM TbCoin_in_room ORDER BY rowid" << QStringList(4, "0");
+    QTest::newRow("note stock for payouts")
+        << "SELECT value FROM TbBanknote_in_room ORDER BY rowid" << QStringList(5, "0");
+    QTest::newRow("no count rows") << "SELECT count(*) FROM Tbcount" << QStringList{"0"};
+    QTest::newRow("no bag receipts") << "SELECT count(*) FROM TbBagRcv" << QStringList{"0"};
+    // The first start of the main window writes the working date; an empty table is what it expects.
+    QTest::newRow("no working route yet") << "SELECT count(*) FROM Tbworking_route" << QStringList{"0"};
+    QTest::newRow("no archive entries") << "SELECT count(*) FROM OldReport" << QStringList{"0"};
+}
+
+void TestInstallation::firstRecords() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, rows);
+    Reader r(m_main);
+    QCOMPARE(r.rows(sql), rows);
+}
+
+void TestInstallation::administrator() {
+    Reader r(m_main);
+    const QStringList users = r.rows(QStringLiteral("SELECT Username, Upassword, ULevel FROM Tbpassword"));
+    QCOMPARE(users.size(), 1);
+    const QStringList cells = users.first().split(QLatin1Char('|'));
+    QCOMPARE(cells.at(0), QStringLiteral("หัวหน้า"));
+    QCOMPARE(cells.at(2), QStringLiteral("admin"));
+    const QString stored = cells.at(1);
+    QVERIFY(!stored.contains(QStringLiteral("Open Sesame")));
+    QVERIFY(isProtected(stored));
+    QVERIFY(verifyPassword(stored, QStringLiteral("Open Sesame")));
+    QVERIFY(!verifyPassword(stored, QStringLiteral("open sesame")));
+}
+
+void TestInstallation::foldersAndArchive() {
+    for (const char* folder : {"Data", "Excel", "Media"})
+        QVERIFY2(QFileInfo(m_dir.filePath(QLatin1String(folder))).isDir(), folder);
+    const QString archive = m_dir.filePath(QStringLiteral("db/OldReport.sqlite"));
+    QCOMPARE(storedSchemaVersion(archive), kSchemaVersion);
+    QVERIFY(!QFileInfo::exists(m_main + QStringLiteral(".part")));
+}
+
+void TestInstallation::secondRunChangesNothing() {
+    const QString archive = m_dir.filePath(QStringLiteral("db/OldReport.sqlite"));
+    const QByteArray mainBefore = fingerprint(m_main);
+    const QByteArray archiveBefore = fingerprint(archive);
+    QTest::qWait(20); // a rewrite would then show in the modification time too
+
+    QString error;
+    QVERIFY(!createInstallation(m_dir.path(), QStringLiteral("other"), QStringLiteral("pw"), &error));
+    QVERIFY(!error.isEmpty());
+
+    const RunResult run = runSetup({m_dir.path(), QStringLiteral("--password-stdin")}, "other\npw\n");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("nothing was changed")), qPrintable(run.out));
+
+    QCOMPARE(fingerprint(m_main), mainBefore);
+    QCOMPARE(fingerprint(archive), archiveBefore);
+}
+
+void TestInstallation::databasePathsFromSettings() {
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("ovex.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Aliases]\nQ740KAVO12=store/main.sqlite\nOldReport=store/archive.sqlite\n"
+              "[Folders]\nData=files/data\n");
+    ini.close();
+    QString error;
+    QVERIFY2(createInstallation(dir.path(), QStringLiteral("a"), QStringLiteral("b"), &error), qPrintable(error));
+    QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("store/main.sqlite"))), kSchemaVersion);
+    QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("store/archive.sqlite"))), kSchemaVersion);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("files/data"))).isDir());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite"))));
+    QVERIFY(installationExists(dir.path()));
+}
+
+void TestInstallation::upgradeAddsMissingFieldsAndTables() {
+    // An older file: the count table without its last field, holding two rows, no stock table, no version.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.sqlite"));
+    {
+        Reader w(file, false);
+        QVERIFY(w.ok());
+        QVERIFY(w.exec(QStringLiteral("CREATE TABLE tbcount (\"Index\" INTEGER, BoothID TEXT, Total INTEGER)")));
+        QVERIFY(w.exec(QStringLiteral("INSERT INTO tbcount VALUES (1, 'B0001', 150)")));
+        QVERIFY(w.exec(QStringLiteral("INSERT INTO tbcount VALUES (2, 'B0002', 20)")));
+        QVERIFY(w.exec(QStringLiteral("CREATE TABLE TbComStatus (Q740 BOOLEAN, KEYPAD BOOLEAN, PRINTER BOOLEAN)")));
+        QVERIFY(w.exec(QStringLiteral("INSERT INTO TbComStatus VALUES (1, 0, 1)")));
+    }
+    QCOMPARE(storedSchemaVersion(file), 0);
+
+    QString error;
+    QVERIFY2(upgradeSchema(file, mainTables(), &error), qPrintable(error));
+
+    Reader r(file);
+    QCOMPARE(r.rows(QStringLiteral("SELECT \"Index\", BoothID, Total, RCV_DATE, Coin10 FROM tbcount ORDER BY rowid")),
+             (QStringList{"1|B0001|150|<null>|<null>", "2|B0002|20|<null>|<null>"}));
+    // The old table keeps its name; no second count table appears beside it.
+    QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE lower(name)='tbcount'")),
+             QStringList{"1"});
+    // An existing table keeps its rows; its first records are not added again.
+    QCOMPARE(r.rows(QStringLiteral("SELECT * FROM TbComStatus")), QStringList{"1|0|1"});
+    // A table that was missing is created with the records an installation starts with.
+    QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM tbMoney_in_room")), QStringList{"6"});
+    QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM TbPay")), QStringList{"0"});
+    QCOMPARE(storedSchemaVersion(file), kSchemaVersion);
+}
+
+void TestInstallation::upgradeOfCurrentFileWritesNothing() {
+    const QByteArray before = fingerprint(m_main);
+    QTest::qWait(20);
+    QString error;
+    QVERIFY2(upgradeInstallation(m_dir.path(), &error), qPrintable(error));
+    QCOMPARE(fingerprint(m_main), before);
+}
+
+void TestInstallation::upgradeRefusesNewerLayout() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("newer.sqlite"));
+    {
+        Reader w(file, false);
+        QVERIFY(w.exec(QStringLiteral("CREATE TABLE OvexSchema (version INTEGER)")));
+        QVERIFY(w.exec(QStringLiteral("INSERT INTO OvexSchema VALUES (%1)").arg(kSchemaVersion + 1)));
+    }
+    QString error;
+    QVERIFY(!upgradeSchema(file, mainTables(), &error));
+    QVERIFY(!error.isEmpty());
+    Reader r(file);
+    QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")), QStringList{"1"});
+}
+
+void TestInstallation::setupProgram_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("name");     // administrator stored; empty: no installation
+    QTest::addColumn<QString>("password"); // password that must verify
+    QTest::addColumn<QString>("message");  // part of the output
+
+    const QStringList fromStdin{QStringLiteral("--password-stdin")};
+    QTest::newRow("name and password") << fromStdin << QByteArray("boss\nS3cret pass\n") << 0 << "boss"
+                                       << "S3cret pass"
+                                       << "Installation created";
+    QTest::newRow("Thai name") << fromStdin << QByteArray("ผู้ดูแล\nรหัส\n") << 0 << "ผู้ดูแล"
+                               << "รหัส"
+                               << "Installation created";
+    QTest::newRow("Windows line ends") << fromStdin << QByteArray("boss\r\npw\r\n") << 0 << "boss"
+                                       << "pw"
+                                       << "Installation created";
+    QTest::newRow("empty name") << fromStdin << QByteArray("\npw\n") << 1 << ""
+                                << ""
+                                << "name must not be empty";
+    QTest::newRow("blank name") << fromStdin << QByteArray("   \npw\n") << 1 << ""
+                                << ""
+                                << "name must not be empty";
+    QTest::newRow("empty password") << fromStdin << QByteArray("boss\n\n") << 1 << ""
+                                    << ""
+                                    << "password must not be empty";
+    QTest::newRow("password line missing") << fromStdin << QByteArray("boss\n") << 1 << ""
+                                           << ""
+                                           << "two lines";
+    QTest::newRow("asked twice, equal") << QStringList() << QByteArray("boss\npw1\npw1\n") << 0 << "boss"
+                                        << "pw1"
+                                        << "Installation created";
+    QTest::newRow("asked twice, different") << QStringList() << QByteArray("boss\npw1\npw2\n") << 1 << ""
+                                            << ""
+                                            << "passwords differ";
+}
+
+void TestInstallation::setupProgram() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const RunResult run = runSetup(QStringList{dir.path()} + options, input);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.contains(message), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QStringLiteral("pw1")) && !run.out.contains(QStringLiteral("S3cret")),
+             "the password must not be shown");
+
+    const QString file = dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite"));
+    if (name.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(!installationExists(dir.path()));
+        return;
+    }
+    Reader r(file);
+    const QStringList users = r.rows(QStringLiteral("SELECT Username, Upassword, ULevel FROM Tbpassword"));
+    QCOMPARE(users.size(), 1);
+    const QStringList cells = users.first().split(QLatin1Char('|'));
+    QCOMPARE(cells.at(0), name);
+    QCOMPARE(cells.at(2), QStringLiteral("admin"));
+    QVERIFY(verifyPassword(cells.at(1), password));
+    QVERIFY(!verifyPassword(cells.at(1), password + QLatin1Char('\r')));
+}
+
+void TestInstallation::setupProgramDefaultsToCurrentFolder() {
+    QTemporaryDir dir;
+    const RunResult run = runSetup({QStringLiteral("--password-stdin")}, "boss\npw\n", dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite"))), kSchemaVersion);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Data"))).isDir());
+}
+
+QTEST_MAIN(TestInstallation)
+#include "tst_installation.moc"

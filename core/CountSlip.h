@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+// What the count slip of one booth prints.
+struct CountSlipValues {
+    QString operatorId;
+    QString routeName;
+    QString boothId;
+    QString boothTypeName;
+    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
+    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
+    QDate date; // printed as dd-mm-yy
+    QTime time; // printed as hh-mm-ss, 00 to 23
+};
+
+// The exact slip text sent to the slip printer: CR LF line ends, the note block only when a note was counted,
+// six empty lines at the end to feed the paper past the tear bar.
+QString countSlipText(const CountSlipValues& values);
+
+// Category of a booth type by its key words: "CAN", "CAN&PACK", "HOT&COOL", "CUP NOODDLE", "MILK", "SNACK";
+// a later key word wins; a booth type without any key word is its own category.
+QString boothTypeCategory(const QString& boothType);
+
+// A test-frame count text of at most 8 characters left-padded with "0" to 9 characters.
+QString fill_zero(const QString& text);
+
+// The count part of one typed test count: fill_zero of a text of up to 8 characters; a longer text gives
+// "00000000" and is itself replaced by "00000000", as the main window keeps it.
+QString testFrameCountPart(QString& typed);
+
+// The counting-machine frame that the test input sends for four typed coin counts (1, 2, 5 and 10 baht),
+// from its STX to its ETX. Longer texts are replaced in place (see testFrameCountPart).
+QString buildTestFrame(QString& c1, QString& c2, QString& c5, QString& c10);

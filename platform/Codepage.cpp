@@ -34,8 +34,7 @@ struct Cp874Tables {
             char* outPtr = reinterpret_cast<char*>(out);
             size_t outLeft = sizeof out;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0 &&
-                sizeof out - outLeft == 2)
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0 && sizeof out - outLeft == 2)
                 toUnicode[b] = char16_t(out[0] | (out[1] << 8));
         }
         if (cd != iconv_t(-1))

@@ -21,8 +21,9 @@ QSerialPort::DataBits toQtDataBits(int bits) {
 
 QSerialPort::StopBits toQtStopBits(SerialLink::StopBits s) {
     switch (s) {
+    // Serial drivers here know only one or two stop bits; a UART set to two stop bits sends one and a
+    // half with five data bits, which is the one setting where one and a half is used at all.
     case SerialLink::StopBits::OneAndHalf:
-        return QSerialPort::OneAndHalfStop;
     case SerialLink::StopBits::Two:
         return QSerialPort::TwoStop;
     case SerialLink::StopBits::One:

@@ -38,6 +38,7 @@ public:
     // 5 to 8; a value outside that range is applied as the nearest of 5 or 8.
     int dataBits() const { return m_dataBits; }
     void setDataBits(int bits) { m_dataBits = bits; }
+    // One and a half is applied as two (the driver's CSTOPB), which a UART sends as 1.5 with 5 data bits.
     StopBits stopBits() const { return m_stopBits; }
     void setStopBits(StopBits s) { m_stopBits = s; }
     Parity parity() const { return m_parity; }

@@ -107,6 +107,49 @@ QByteArray Pty::readExactly(int n, int timeoutMs) {
     return out;
 }
 
+PtyLineState Pty::lineState() const {
+    PtyLineState st;
+    termios t{};
+    const int fd = m_slave >= 0 ? m_slave : m_master;
+    if (fd < 0 || tcgetattr(fd, &t) != 0)
+        return st;
+    static const struct {
+        speed_t code;
+        int baud;
+    } speeds[] = {{B110, 110},       {B300, 300},       {B600, 600},      {B1200, 1200},   {B2400, 2400},
+                  {B4800, 4800},     {B9600, 9600},     {B19200, 19200},  {B38400, 38400}, {B57600, 57600},
+                  {B115200, 115200}, {B230400, 230400}, {B460800, 460800}};
+    const speed_t code = cfgetospeed(&t);
+    for (const auto& s : speeds)
+        if (s.code == code)
+            st.baud = s.baud;
+    switch (t.c_cflag & CSIZE) {
+    case CS5:
+        st.dataBits = 5;
+        break;
+    case CS6:
+        st.dataBits = 6;
+        break;
+    case CS7:
+        st.dataBits = 7;
+        break;
+    default:
+        st.dataBits = 8;
+        break;
+    }
+    if (t.c_cflag & PARENB) {
+        const bool odd = t.c_cflag & PARODD;
+        if (t.c_cflag & CMSPAR)
+            st.parity = odd ? 'M' : 'S';
+        else
+            st.parity = odd ? 'O' : 'E';
+    }
+    st.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    st.hardwareFlow = t.c_cflag & CRTSCTS;
+    st.softwareFlow = t.c_iflag & (IXON | IXOFF | IXANY);
+    return st;
+}
+
 void Pty::closeMaster() {
     if (m_master >= 0) {
         ::close(m_master);

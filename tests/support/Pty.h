@@ -3,6 +3,16 @@
 #include <QByteArray>
 #include <QString>
 
+// The line settings the slave side was last given (by whoever opened it).
+struct PtyLineState {
+    int baud = 0;
+    int dataBits = 0;
+    char parity = 'N'; // N, O, E, M, S
+    int stopBits = 0;
+    bool hardwareFlow = false; // RTS/CTS
+    bool softwareFlow = false; // XON/XOFF in either direction
+};
+
 // A pseudo-terminal pair in raw mode standing in for a serial cable in tests: the code under test
 // opens the slave side by its device path, the test plays the device on the master side.
 class Pty {
@@ -23,6 +33,8 @@ public:
     QByteArray readAvailable(int timeoutMs);
     // Waits until n bytes have arrived or timeoutMs passed; returns what arrived.
     QByteArray readExactly(int n, int timeoutMs);
+
+    PtyLineState lineState() const;
 
     // Closes the master side, as if the cable were pulled: the slave side sees hang-up.
     void closeMaster();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,10 +13,14 @@ enum class MsgKind { Warning, Information, Question, Error };
 
 void ShowWarning(const QString& text, QWidget* parent = nullptr);
 void ShowInformation(const QString& text, QWidget* parent = nullptr);
-// True when the user answered Yes.
+// True when the user answered Yes. The system asks its questions with the warning icon.
 bool AskYesNo(const QString& text, QWidget* parent = nullptr);
-// The application's default error box (for exceptions that reach the event loop).
+// The same Yes/No question with the question icon (the grids' own confirmation before a delete).
+bool AskQuestion(const QString& text, QWidget* parent = nullptr);
+// The application's default error box (for exceptions that reach the event loop): stop icon, one OK.
 void ShowError(const QString& text, QWidget* parent = nullptr);
+
+// Every box carries the application's name as its window title; a "\r\n" line break shows as one break.
 
 struct RecordedMessage {
     MsgKind kind;
@@ -23,13 +28,16 @@ struct RecordedMessage {
 };
 
 // Test hook: while installed no box is shown; every box is recorded and questions take the queued answers
-// (Yes when the queue is empty).
+// (Yes when the queue is empty). install() starts with an empty record and no queued answers; uninstall() keeps
+// the record for reading.
 class MessageHook {
 public:
     static void install();
     static void uninstall();
     static bool installed();
     static void queueAnswer(bool yes);
+    // Answers not yet taken by a question.
+    static int pendingAnswers();
     static QList<RecordedMessage> messages();
     static QStringList texts();
     static void clear();

@@ -1,0 +1,684 @@
+#include "platform/Report.h"
+#include "platform/ReportPreview.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kPointsPerInch = 72.0;
+// Text is measured at the resolution the PDF writer draws with, so that wrapping on paper matches the layout.
+constexpr int kMeasureDpi = 1200;
+
+struct StandIn {
+    QString family;
+    double factor = 1.0;
+};
+
+QHash<QString, StandIn>& standIns()
+{
+    // The layouts name the Thai fonts of the office machines; the Thai fonts of this system draw larger
+    // glyphs for the same point size, hence the factor.
+    static QHash<QString, StandIn> map{
+        {QStringLiteral("browalliaupc"), {QStringLiteral("Loma"), 0.8}},
+        {QStringLiteral("browallia new"), {QStringLiteral("Loma"), 0.8}},
+        {QStringLiteral("angsanaupc"), {QStringLiteral("Norasi"), 0.8}},
+        {QStringLiteral("angsana new"), {QStringLiteral("Norasi"), 0.8}},
+        {QStringLiteral("cordiaupc"), {QStringLiteral("Loma"), 0.8}},
+        {QStringLiteral("cordia new"), {QStringLiteral("Loma"), 0.8}},
+    };
+    return map;
+}
+
+bool familyInstalled(const QString& family)
+{
+    static QHash<QString, bool> cache;
+    const QString key = family.toLower();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QFontDatabase::hasFamily(family));
+    return it.value();
+}
+
+// The font of a text item at its nominal point size (stand-ins applied).
+QFont itemFont(const ReportItem& item)
+{
+    QFont font = QGuiApplication::font();
+    double size = item.fontSize > 0 ? item.fontSize : 10;
+    if (!item.fontFamily.isEmpty()) {
+        const auto standIn = standIns().constFind(item.fontFamily.toLower());
+        if (standIn != standIns().constEnd() && !familyInstalled(item.fontFamily)) {
+            font.setFamily(standIn->family);
+            size *= standIn->factor;
+        } else {
+            font.setFamily(item.fontFamily);
+        }
+    }
+    font.setPointSizeF(size);
+    font.setBold(item.bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    return font;
+}
+
+int textFlags(const ReportItem& item)
+{
+    int flags = int(item.alignment);
+    if (item.wordWrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+const QImage& measureDevice()
+{
+    static QImage image = [] {
+        QImage img(8, 8, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
+        img.setDotsPerMeterX(dotsPerMeter);
+        img.setDotsPerMeterY(dotsPerMeter);
+        return img;
+    }();
+    return image;
+}
+
+QRectF toDevice(const QRectF& mm, double dotsPerMm)
+{
+    return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm);
+}
+
+QPen itemPen(const ReportItem& item, double dotsPerMm)
+{
+    // Never thinner than one device pixel, so thin rules stay visible on screen.
+    const double width = std::max(1.0, item.lineWidth / kPointsPerInch * kMmPerInch * dotsPerMm);
+    QPen pen(item.lineColor, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    return pen;
+}
+
+void drawFrame(QPainter* painter, const QRectF& r, int frame)
+{
+    if (frame & ReportItem::FrameLeft)
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+    if (frame & ReportItem::FrameTop)
+        painter->drawLine(r.topLeft(), r.topRight());
+    if (frame & ReportItem::FrameRight)
+        painter->drawLine(r.topRight(), r.bottomRight());
+    if (frame & ReportItem::FrameBottom)
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+QPageLayout layoutFor(const ReportPage& page)
+{
+    const QSizeF size = page.sizeMm.isValid() && !page.sizeMm.isEmpty() ? page.sizeMm : QSizeF(210, 297);
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait(std::min(size.width(), size.height()), std::max(size.width(), size.height()));
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+// The one routine behind PDF and printing: pages first..last on a paged device.
+bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int first, int last)
+{
+    QPainter painter;
+    ReportPage blank;
+    QList<const ReportPage*> pages;
+    for (int i = first; i <= last && i < document.pages.size(); ++i)
+        pages.append(&document.pages.at(i));
+    if (pages.isEmpty())
+        pages.append(&blank);
+
+    for (int i = 0; i < pages.size(); ++i) {
+        device->setPageLayout(layoutFor(*pages.at(i)));
+        if (i == 0) {
+            if (!painter.begin(device))
+                return false;
+        } else if (!device->newPage()) {
+            painter.end();
+            return false;
+        }
+        const double dotsPerMm = device->logicalDpiX() / kMmPerInch;
+        paintReportPage(&painter, *pages.at(i), dotsPerMm);
+    }
+    return painter.end();
+}
+
+std::function<void(const ReportDocument&)>& previewHook()
+{
+    static std::function<void(const ReportDocument&)> hook;
+    return hook;
+}
+
+QString substitutePageNumbers(QString text, int page, int total)
+{
+    static const QRegularExpression pageTag(QStringLiteral("\\[PAGE#\\]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression totalTag(QStringLiteral("\\[TOTALPAGES#\\]"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(QLatin1Char('[')))
+        return text;
+    text.replace(pageTag, QString::number(page));
+    text.replace(totalTag, QString::number(total));
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Items, pages, bands
+
+ReportItem ReportItem::makeText(const QRectF& boxMm, const QString& text, double fontSize, bool bold,
+                            Qt::Alignment alignment, const QString& fontFamily)
+{
+    ReportItem item;
+    item.kind = Text;
+    item.rect = boxMm;
+    item.text = text;
+    item.fontSize = fontSize;
+    item.bold = bold;
+    item.alignment = alignment;
+    item.fontFamily = fontFamily;
+    return item;
+}
+
+ReportItem ReportItem::makeLine(double x1, double y1, double x2, double y2, double widthPt)
+{
+    ReportItem item;
+    item.kind = Line;
+    item.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    item.lineWidth = widthPt;
+    item.grow = false;
+    return item;
+}
+
+ReportItem ReportItem::makeRect(const QRectF& boxMm, double widthPt, const QColor& fill)
+{
+    ReportItem item;
+    item.kind = Rect;
+    item.rect = boxMm;
+    item.lineWidth = widthPt;
+    item.fill = fill;
+    item.grow = false;
+    return item;
+}
+
+QStringList ReportPage::texts() const
+{
+    QStringList result;
+    for (const ReportItem& item : items) {
+        if (item.kind == ReportItem::Text)
+            result.append(item.text);
+    }
+    return result;
+}
+
+const ReportItem* ReportPage::findText(const QString& text) const
+{
+    for (const ReportItem& item : items) {
+        if (item.kind == ReportItem::Text && item.text == text)
+            return &item;
+    }
+    return nullptr;
+}
+
+QStringList ReportDocument::texts() const
+{
+    QStringList result;
+    for (const ReportPage& page : pages)
+        result += page.texts();
+    return result;
+}
+
+ReportItem& ReportBand::add(const ReportItem& item)
+{
+    items.append(item);
+    return items.last();
+}
+
+ReportItem& ReportBand::addText(const QRectF& boxMm, const QString& text, double fontSize, bool bold,
+                                Qt::Alignment alignment, const QString& fontFamily)
+{
+    return add(ReportItem::makeText(boxMm, text, fontSize, bold, alignment, fontFamily));
+}
+
+ReportItem& ReportBand::addLine(double x1, double y1, double x2, double y2, double widthPt)
+{
+    return add(ReportItem::makeLine(x1, y1, x2, y2, widthPt));
+}
+
+ReportItem& ReportBand::addRect(const QRectF& boxMm, double widthPt, const QColor& fill)
+{
+    return add(ReportItem::makeRect(boxMm, widthPt, fill));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Builder
+
+ReportBuilder::ReportBuilder(const QSizeF& pageSizeMm, const QMarginsF& marginsMm)
+    : m_pageSize(pageSizeMm), m_margins(marginsMm)
+{
+}
+
+void ReportBuilder::setTitle(const QString& title)
+{
+    m_title = title;
+}
+
+void ReportBuilder::setPageSize(const QSizeF& pageSizeMm)
+{
+    m_pageSize = pageSizeMm;
+}
+
+void ReportBuilder::setMargins(const QMarginsF& marginsMm)
+{
+    m_margins = marginsMm;
+}
+
+void ReportBuilder::setPageHeader(const ReportBand& band)
+{
+    m_pageHeader = [band](int) { return band; };
+}
+
+void ReportBuilder::setPageHeader(const BandSource& source)
+{
+    m_pageHeader = source;
+}
+
+void ReportBuilder::setColumnHeader(const ReportBand& band)
+{
+    m_columnHeader = [band](int) { return band; };
+}
+
+void ReportBuilder::setColumnHeader(const BandSource& source)
+{
+    m_columnHeader = source;
+}
+
+void ReportBuilder::setPageFooter(const ReportBand& band)
+{
+    m_pageFooter = [band](int) { return band; };
+}
+
+void ReportBuilder::setPageFooter(const BandSource& source)
+{
+    m_pageFooter = source;
+}
+
+void ReportBuilder::addTitle(const ReportBand& band)
+{
+    place(band, true);
+}
+
+void ReportBuilder::addMasterData(int rowCount, const std::function<ReportBand(int row)>& makeRow)
+{
+    for (int row = 0; row < rowCount; ++row)
+        place(makeRow(row), false);
+}
+
+void ReportBuilder::addMasterData(const QList<QVariantMap>& rows,
+                                  const std::function<ReportBand(const QVariantMap& row, int index)>& makeRow)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        place(makeRow(rows.at(i), i), false);
+}
+
+void ReportBuilder::addBand(const ReportBand& band)
+{
+    place(band, false);
+}
+
+void ReportBuilder::addSummary(const ReportBand& band)
+{
+    place(band, false);
+}
+
+void ReportBuilder::newPage()
+{
+    if (m_pageOpen)
+        closePage();
+}
+
+int ReportBuilder::currentPage() const
+{
+    return m_pageOpen ? int(m_pages.size()) : int(m_pages.size()) + 1;
+}
+
+double ReportBuilder::textHeight(const ReportItem& item)
+{
+    if (item.kind != ReportItem::Text || item.text.isEmpty())
+        return 0;
+    const double dotsPerMm = kMeasureDpi / kMmPerInch;
+    const QFontMetricsF metrics(itemFont(item), &measureDevice());
+    const double width = std::max(1.0, item.rect.width() * dotsPerMm);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), textFlags(item) & ~Qt::AlignVertical_Mask,
+                                               item.text);
+    return bounds.height() / dotsPerMm;
+}
+
+double ReportBuilder::measuredHeight(const ReportBand& band)
+{
+    double height = band.height;
+    for (const ReportItem& item : band.items) {
+        if (item.kind != ReportItem::Text || !item.grow || item.bandStretch != ReportItem::StayPut)
+            continue;
+        height = std::max(height, item.rect.top() + std::max(item.rect.height(), textHeight(item)));
+    }
+    return height;
+}
+
+double ReportBuilder::flowBottom() const
+{
+    return m_pageSize.height() - m_margins.bottom() - m_footerHeight;
+}
+
+void ReportBuilder::startPage()
+{
+    ReportPage page;
+    page.sizeMm = m_pageSize;
+    m_pages.append(page);
+    m_pageOpen = true;
+    m_y = m_margins.top();
+    const int number = int(m_pages.size());
+
+    m_footerHeight = 0;
+    if (m_pageFooter)
+        m_footerHeight = measuredHeight(m_pageFooter(number));
+    if (m_pageHeader) {
+        const ReportBand header = m_pageHeader(number);
+        putBand(header, m_y);
+        m_y += measuredHeight(header);
+    }
+    m_columnHeaderPending = bool(m_columnHeader);
+    m_flowOnPage = false;
+}
+
+void ReportBuilder::closePage()
+{
+    if (m_pageFooter) {
+        const ReportBand footer = m_pageFooter(int(m_pages.size()));
+        putBand(footer, m_pageSize.height() - m_margins.bottom() - measuredHeight(footer));
+    }
+    m_pageOpen = false;
+}
+
+void ReportBuilder::place(const ReportBand& band, bool isTitle)
+{
+    if (!m_pageOpen)
+        startPage();
+
+    const double height = measuredHeight(band);
+    bool headerHere = m_columnHeaderPending && !isTitle;
+    double headerHeight = headerHere ? measuredHeight(m_columnHeader(int(m_pages.size()))) : 0;
+
+    // A band that does not fit goes to the next page, unless the page holds no band yet besides its own
+    // headers (a band taller than a page would never fit anywhere).
+    if (m_y + headerHeight + height > flowBottom() + 1e-6 && m_flowOnPage) {
+        closePage();
+        startPage();
+        headerHere = m_columnHeaderPending && !isTitle;
+        headerHeight = headerHere ? measuredHeight(m_columnHeader(int(m_pages.size()))) : 0;
+    }
+
+    if (headerHere) {
+        putBand(m_columnHeader(int(m_pages.size())), m_y);
+        m_y += headerHeight;
+        m_columnHeaderPending = false;
+    }
+    putBand(band, m_y);
+    m_y += height;
+    m_flowOnPage = true;
+}
+
+void ReportBuilder::putBand(const ReportBand& band, double top)
+{
+    const double finalHeight = measuredHeight(band);
+    const double growth = finalHeight - band.height;
+    ReportPage& page = m_pages.last();
+    for (ReportItem item : band.items) {
+        if (item.kind == ReportItem::Text && item.grow && item.bandStretch == ReportItem::StayPut)
+            item.rect.setHeight(std::max(item.rect.height(), textHeight(item)));
+        switch (item.bandStretch) {
+        case ReportItem::StayPut:
+            break;
+        case ReportItem::StretchToBottom:
+            if (item.kind == ReportItem::Line && item.rect.top() > item.rect.bottom())
+                item.rect.setTop(finalHeight);
+            else
+                item.rect.setBottom(finalHeight);
+            break;
+        case ReportItem::FollowBottom:
+            item.rect.translate(0, growth);
+            break;
+        }
+        item.rect.translate(m_margins.left(), top);
+        page.items.append(item);
+    }
+}
+
+ReportDocument ReportBuilder::finish()
+{
+    if (m_pageOpen)
+        closePage();
+    if (m_pages.isEmpty()) {
+        startPage();
+        closePage();
+    }
+    ReportDocument document;
+    document.title = m_title;
+    document.pages = m_pages;
+    const int total = int(document.pages.size());
+    for (int p = 0; p < total; ++p) {
+        for (ReportItem& item : document.pages[p].items) {
+            if (item.kind == ReportItem::Text)
+                item.text = substitutePageNumbers(item.text, p + 1, total);
+        }
+    }
+    m_pages.clear();
+    m_pageOpen = false;
+    m_flowOnPage = false;
+    m_columnHeaderPending = false;
+    m_y = 0;
+    m_footerHeight = 0;
+    return document;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drawing
+
+void setFontStandIn(const QString& family, const QString& standIn, double sizeFactor)
+{
+    standIns().insert(family.toLower(), {standIn, sizeFactor > 0 ? sizeFactor : 1.0});
+}
+
+void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    // Point sizes are turned into device pixels by the device's own resolution; scale them so that the text
+    // keeps its size on paper whatever dotsPerMm the caller draws at.
+    const int deviceDpi = painter->device() ? painter->device()->logicalDpiY() : 96;
+    const double fontScale = dotsPerMm * kMmPerInch / (deviceDpi > 0 ? deviceDpi : 96);
+
+    for (const ReportItem& item : page.items) {
+        const QRectF r = toDevice(item.rect, dotsPerMm);
+        const QPen pen = itemPen(item, dotsPerMm);
+        switch (item.kind) {
+        case ReportItem::Line:
+            painter->setPen(pen);
+            painter->drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ReportItem::Rect:
+            if (item.fill.isValid())
+                painter->fillRect(r.normalized(), item.fill);
+            if (item.lineWidth > 0) {
+                painter->setPen(pen);
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRect(r.normalized());
+            }
+            break;
+        case ReportItem::Text: {
+            if (item.fill.isValid())
+                painter->fillRect(r, item.fill);
+            if (!item.text.isEmpty()) {
+                QFont font = itemFont(item);
+                font.setPointSizeF(font.pointSizeF() * fontScale);
+                painter->setFont(font);
+                painter->setPen(QPen(Qt::black));
+                painter->drawText(r, textFlags(item), item.text);
+            }
+            if (item.frame != ReportItem::NoFrame) {
+                painter->setPen(pen);
+                drawFrame(painter, r, item.frame);
+            }
+            break;
+        }
+        }
+    }
+    painter->restore();
+}
+
+bool writePdf(const ReportDocument& document, const QString& path)
+{
+    {
+        // QPdfWriter does not report a file it cannot open until painting starts; find out first.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            return false;
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(kMeasureDpi);
+    writer.setTitle(document.title);
+    writer.setCreator(QStringLiteral("Ovex_Link"));
+    return paintPages(&writer, document, 0, int(document.pages.size()) - 1);
+}
+
+void print(const ReportDocument& document, QPrinter* printer)
+{
+    if (!printer)
+        return;
+    printer->setFullPage(true);
+    printer->setDocName(document.title);
+    int first = 0;
+    int last = int(document.pages.size()) - 1;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = printer->fromPage() - 1;
+        last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
+    }
+    if (document.pages.isEmpty() || first > last)
+        return;
+    paintPages(printer, document, first, last);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Preview hook and saved pages
+
+void setPreviewHook(const std::function<void(const ReportDocument&)>& hook)
+{
+    previewHook() = hook;
+}
+
+void clearPreviewHook()
+{
+    previewHook() = nullptr;
+}
+
+bool previewHookSet()
+{
+    return bool(previewHook());
+}
+
+void showPreview(const ReportDocument& document, QWidget* parent)
+{
+    if (previewHook()) {
+        // Copy first: the hook may clear itself.
+        const auto hook = previewHook();
+        hook(document);
+        return;
+    }
+    showPreviewWindow(document, parent);
+}
+
+namespace {
+const quint32 kReportMagic = 0x4F565852; // "OVXR"
+const quint16 kReportVersion = 1;
+} // namespace
+
+bool saveReport(const ReportDocument& document, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kReportMagic << kReportVersion << document.title << qint32(document.pages.size());
+    for (const ReportPage& page : document.pages) {
+        out << page.sizeMm << qint32(page.items.size());
+        for (const ReportItem& item : page.items) {
+            out << qint32(item.kind) << item.rect << item.text << item.fontFamily << item.fontSize << item.bold
+                << qint32(item.alignment) << item.wordWrap << item.grow << qint32(item.frame) << item.lineWidth
+                << item.lineColor << item.fill << qint32(item.bandStretch);
+        }
+    }
+    return out.status() == QDataStream::Ok && file.commit();
+}
+
+bool loadReport(const QString& path, ReportDocument* document)
+{
+    QFile file(path);
+    if (!document || !file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    ReportDocument result;
+    qint32 pageCount = 0;
+    in >> magic >> version;
+    if (magic != kReportMagic || version != kReportVersion)
+        return false;
+    in >> result.title >> pageCount;
+    for (qint32 p = 0; p < pageCount && in.status() == QDataStream::Ok; ++p) {
+        ReportPage page;
+        qint32 itemCount = 0;
+        in >> page.sizeMm >> itemCount;
+        for (qint32 i = 0; i < itemCount && in.status() == QDataStream::Ok; ++i) {
+            ReportItem item;
+            qint32 kind = 0, alignment = 0, frame = 0, stretch = 0;
+            in >> kind >> item.rect >> item.text >> item.fontFamily >> item.fontSize >> item.bold >> alignment >>
+                item.wordWrap >> item.grow >> frame >> item.lineWidth >> item.lineColor >> item.fill >> stretch;
+            item.kind = ReportItem::Kind(kind);
+            item.alignment = Qt::Alignment(alignment);
+            item.frame = frame;
+            item.bandStretch = ReportItem::BandStretch(stretch);
+            page.items.append(item);
+        }
+        result.pages.append(page);
+    }
+    if (in.status() != QDataStream::Ok)
+        return false;
+    *document = result;
+    return true;
+}
+
+} // namespace plat

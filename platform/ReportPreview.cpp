@@ -1,0 +1,381 @@
+#include "platform/ReportPreview.h"
+
+#include "platform/Report.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+constexpr int kPageGap = 12; // pixels of grey around the page
+
+// Draws one page of the document at a zoom factor (1.0: the paper's real size on the screen).
+class PageView : public QWidget {
+public:
+    explicit PageView(QWidget* parent) : QWidget(parent)
+    {
+        setAutoFillBackground(false);
+    }
+
+    void setPage(const ReportPage* page, double zoom)
+    {
+        m_page = page;
+        m_zoom = zoom;
+        m_highlight = QRectF();
+        const QSizeF size = pageSizePx();
+        setFixedSize(int(size.width()) + 2 * kPageGap, int(size.height()) + 2 * kPageGap);
+        update();
+    }
+
+    void setHighlight(const QRectF& rectMm)
+    {
+        m_highlight = rectMm;
+        update();
+    }
+
+    QPoint highlightCentre() const
+    {
+        const QPointF c = m_highlight.center() * dotsPerMm();
+        return QPoint(int(c.x()) + kPageGap, int(c.y()) + kPageGap);
+    }
+
+    double dotsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(128, 128, 128));
+        if (!m_page)
+            return;
+        const QSizeF size = pageSizePx();
+        const QRectF paper(kPageGap, kPageGap, size.width(), size.height());
+        painter.fillRect(paper.translated(3, 3), QColor(64, 64, 64));
+        painter.fillRect(paper, Qt::white);
+        painter.translate(paper.topLeft());
+        paintReportPage(&painter, *m_page, dotsPerMm());
+        if (m_highlight.isValid()) {
+            const double d = dotsPerMm();
+            const QRectF r(m_highlight.x() * d, m_highlight.y() * d, m_highlight.width() * d,
+                           m_highlight.height() * d);
+            painter.fillRect(r, QColor(255, 220, 0, 90));
+        }
+    }
+
+private:
+    QSizeF pageSizePx() const
+    {
+        if (!m_page)
+            return QSizeF(0, 0);
+        return m_page->sizeMm * dotsPerMm();
+    }
+
+    const ReportPage* m_page = nullptr;
+    double m_zoom = 1.0;
+    QRectF m_highlight;
+};
+
+class PreviewDialog : public QDialog {
+public:
+    PreviewDialog(const ReportDocument& document, QWidget* parent) : QDialog(parent), m_document(document)
+    {
+        setWindowTitle(m_document.title.isEmpty() ? QStringLiteral("Preview")
+                                                  : QStringLiteral("Preview - ") + m_document.title);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+        auto* bar = new QHBoxLayout;
+        auto button = [this, bar](const QString& text, const QString& tip) {
+            auto* b = new QToolButton(this);
+            b->setText(text);
+            b->setToolTip(tip);
+            b->setAutoRaise(true);
+            bar->addWidget(b);
+            return b;
+        };
+        m_zoomBox = new QComboBox(this);
+        m_zoomBox->addItem(QStringLiteral("Page width"), -1.0);
+        m_zoomBox->addItem(QStringLiteral("Whole page"), -2.0);
+        for (int percent : {50, 75, 100, 125, 150, 200, 300})
+            m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+        bar->addWidget(m_zoomBox);
+        QToolButton* zoomOut = button(QStringLiteral("-"), QStringLiteral("Zoom out"));
+        QToolButton* zoomIn = button(QStringLiteral("+"), QStringLiteral("Zoom in"));
+        bar->addSpacing(12);
+        QToolButton* firstPage = button(QStringLiteral("|<"), QStringLiteral("First page"));
+        QToolButton* prevPage = button(QStringLiteral("<"), QStringLiteral("Previous page"));
+        m_pageBox = new QSpinBox(this);
+        m_pageBox->setRange(1, std::max(1, int(m_document.pages.size())));
+        bar->addWidget(m_pageBox);
+        m_pageCount = new QLabel(this);
+        bar->addWidget(m_pageCount);
+        QToolButton* nextPage = button(QStringLiteral(">"), QStringLiteral("Next page"));
+        QToolButton* lastPage = button(QStringLiteral(">|"), QStringLiteral("Last page"));
+        bar->addSpacing(12);
+        QToolButton* find = button(QStringLiteral("Find"), QStringLiteral("Find a text"));
+        QToolButton* open = button(QStringLiteral("Open"), QStringLiteral("Open saved pages"));
+        QToolButton* save = button(QStringLiteral("Save"), QStringLiteral("Save the prepared pages"));
+        bar->addStretch(1);
+        auto* printButton = new QPushButton(QStringLiteral("Print"), this);
+        auto* pdfButton = new QPushButton(QStringLiteral("PDF"), this);
+        auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+        bar->addWidget(printButton);
+        bar->addWidget(pdfButton);
+        bar->addWidget(closeButton);
+
+        m_scroll = new QScrollArea(this);
+        m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_scroll->setBackgroundRole(QPalette::Dark);
+        m_view = new PageView(m_scroll);
+        m_scroll->setWidget(m_view);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        layout->addLayout(bar);
+        layout->addWidget(m_scroll, 1);
+
+        connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+        connect(zoomIn, &QToolButton::clicked, this, [this] { stepZoom(+1); });
+        connect(zoomOut, &QToolButton::clicked, this, [this] { stepZoom(-1); });
+        connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { goToPage(value - 1); });
+        connect(firstPage, &QToolButton::clicked, this, [this] { goToPage(0); });
+        connect(prevPage, &QToolButton::clicked, this, [this] { goToPage(m_page - 1); });
+        connect(nextPage, &QToolButton::clicked, this, [this] { goToPage(m_page + 1); });
+        connect(lastPage, &QToolButton::clicked, this, [this] { goToPage(int(m_document.pages.size()) - 1); });
+        connect(find, &QToolButton::clicked, this, [this] { findText(); });
+        connect(open, &QToolButton::clicked, this, [this] { openPages(); });
+        connect(save, &QToolButton::clicked, this, [this] { savePages(); });
+        connect(printButton, &QPushButton::clicked, this, [this] { printPages(); });
+        connect(pdfButton, &QPushButton::clicked, this, [this] { savePdf(); });
+        connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+        new QShortcut(QKeySequence(Qt::Key_PageDown), this, [this] { goToPage(m_page + 1); });
+        new QShortcut(QKeySequence(Qt::Key_PageUp), this, [this] { goToPage(m_page - 1); });
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), this, [this] { goToPage(0); });
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this,
+                      [this] { goToPage(int(m_document.pages.size()) - 1); });
+        new QShortcut(QKeySequence::Find, this, [this] { findText(); });
+        new QShortcut(QKeySequence::Print, this, [this] { printPages(); });
+
+        if (const QScreen* screen = QApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            resize(int(area.width() * 0.85), int(area.height() * 0.85));
+        } else {
+            resize(1000, 700);
+        }
+        closeButton->setDefault(true);
+        refresh();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QDialog::resizeEvent(event);
+        if (m_zoomBox->currentData().toDouble() < 0)
+            refresh();
+    }
+
+private:
+    double zoomFactor() const
+    {
+        const double chosen = m_zoomBox->currentData().toDouble();
+        if (chosen > 0 || m_document.pages.isEmpty())
+            return chosen > 0 ? chosen : 1.0;
+        const QSizeF pageMm = m_document.pages.at(m_page).sizeMm;
+        const double pxPerMm = logicalDpiX() / 25.4;
+        const QSize room = m_scroll->viewport()->size() - QSize(2 * kPageGap + 4, 2 * kPageGap + 4);
+        double zoom = room.width() / (pageMm.width() * pxPerMm);
+        if (chosen < -1.5)
+            zoom = std::min(zoom, room.height() / (pageMm.height() * pxPerMm));
+        return std::clamp(zoom, 0.1, 8.0);
+    }
+
+    void stepZoom(int direction)
+    {
+        const double now = zoomFactor();
+        int best = -1;
+        for (int i = 0; i < m_zoomBox->count(); ++i) {
+            const double z = m_zoomBox->itemData(i).toDouble();
+            if (z <= 0)
+                continue;
+            if (direction > 0 && z > now + 1e-3 && (best < 0 || z < m_zoomBox->itemData(best).toDouble()))
+                best = i;
+            if (direction < 0 && z < now - 1e-3 && (best < 0 || z > m_zoomBox->itemData(best).toDouble()))
+                best = i;
+        }
+        if (best >= 0)
+            m_zoomBox->setCurrentIndex(best);
+    }
+
+    void goToPage(int index)
+    {
+        if (m_document.pages.isEmpty())
+            return;
+        index = std::clamp(index, 0, int(m_document.pages.size()) - 1);
+        if (index == m_page && m_pageBox->value() == index + 1)
+            return;
+        m_page = index;
+        refresh();
+    }
+
+    void refresh()
+    {
+        const int count = int(m_document.pages.size());
+        m_page = std::clamp(m_page, 0, std::max(0, count - 1));
+        {
+            const QSignalBlocker block(m_pageBox);
+            m_pageBox->setRange(1, std::max(1, count));
+            m_pageBox->setValue(m_page + 1);
+        }
+        m_pageCount->setText(QStringLiteral("/ %1").arg(count));
+        m_view->setPage(count > 0 ? &m_document.pages.at(m_page) : nullptr, zoomFactor());
+    }
+
+    void findText()
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Text:"),
+                                                   QLineEdit::Normal, m_findText, &ok);
+        if (!ok || text.isEmpty())
+            return;
+        if (text != m_findText) {
+            m_findText = text;
+            m_findPage = m_page;
+            m_findItem = -1;
+        }
+        // Search forward from the last hit, wrapping round once.
+        const int count = int(m_document.pages.size());
+        for (int step = 0; step <= count; ++step) {
+            const int p = (m_findPage + step) % std::max(1, count);
+            const QList<ReportItem>& items = m_document.pages.at(p).items;
+            for (int i = (step == 0 ? m_findItem + 1 : 0); i < items.size(); ++i) {
+                if (items.at(i).kind == ReportItem::Text && items.at(i).text.contains(text, Qt::CaseInsensitive)) {
+                    m_findPage = p;
+                    m_findItem = i;
+                    m_page = p;
+                    refresh();
+                    m_view->setHighlight(items.at(i).rect);
+                    const QPoint c = m_view->highlightCentre();
+                    m_scroll->ensureVisible(c.x(), c.y(), 50, 50);
+                    return;
+                }
+            }
+        }
+        m_findItem = -1;
+        QMessageBox::information(this, QStringLiteral("Find"), QStringLiteral("The text was not found."));
+    }
+
+    QString defaultName(const QString& suffix) const
+    {
+        QString base = m_document.title.isEmpty() ? QStringLiteral("report") : m_document.title;
+        base.replace(QLatin1Char('/'), QLatin1Char('_'));
+        return QDir::current().filePath(base + suffix);
+    }
+
+    void openPages()
+    {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
+                                                          QStringLiteral("Prepared report (*.ovr)"));
+        if (path.isEmpty())
+            return;
+        ReportDocument loaded;
+        if (!loadReport(path, &loaded)) {
+            QMessageBox::warning(this, QStringLiteral("Open"), QStringLiteral("Cannot read %1").arg(path));
+            return;
+        }
+        m_document = loaded;
+        m_page = 0;
+        refresh();
+    }
+
+    void savePages()
+    {
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), defaultName(QStringLiteral(".ovr")),
+                                                    QStringLiteral("Prepared report (*.ovr)"));
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QStringLiteral(".ovr"), Qt::CaseInsensitive))
+            path += QStringLiteral(".ovr");
+        if (!saveReport(m_document, path))
+            QMessageBox::warning(this, QStringLiteral("Save"), QStringLiteral("Cannot write %1").arg(path));
+    }
+
+    void savePdf()
+    {
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF"), defaultName(QStringLiteral(".pdf")),
+                                                    QStringLiteral("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            path += QStringLiteral(".pdf");
+        if (!writePdf(m_document, path))
+            QMessageBox::warning(this, QStringLiteral("PDF"), QStringLiteral("Cannot write %1").arg(path));
+    }
+
+    void printPages()
+    {
+        if (m_document.pages.isEmpty())
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        const QSizeF size = m_document.pages.first().sizeMm;
+        printer.setPageSize(QPageSize(QSizeF(std::min(size.width(), size.height()),
+                                             std::max(size.width(), size.height())),
+                                      QPageSize::Millimeter));
+        printer.setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setDocName(m_document.title);
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, int(m_document.pages.size()));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dialog.exec() == QDialog::Accepted)
+            print(m_document, &printer);
+    }
+
+    ReportDocument m_document;
+    int m_page = 0;
+    QComboBox* m_zoomBox = nullptr;
+    QSpinBox* m_pageBox = nullptr;
+    QLabel* m_pageCount = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    PageView* m_view = nullptr;
+    QString m_findText;
+    int m_findPage = 0;
+    int m_findItem = -1;
+};
+
+} // namespace
+
+void showPreviewWindow(const ReportDocument& document, QWidget* parent)
+{
+    PreviewDialog dialog(document, parent);
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+} // namespace plat

@@ -19,8 +19,7 @@ DisplayModeBackend::~DisplayModeBackend() = default;
 
 namespace {
 
-bool acceptsRate(int asked, int current)
-{
+bool acceptsRate(int asked, int current) {
     // 0 and 1 stand for the display's default rate; an unknown current rate cannot be compared.
     return asked <= 1 || current <= 0 || asked == current;
 }
@@ -29,8 +28,7 @@ bool acceptsRate(int asked, int current)
 
 int g_xError = 0;
 
-int recordXError(Display*, XErrorEvent* event)
-{
+int recordXError(Display*, XErrorEvent* event) {
     g_xError = event->error_code;
     return 0;
 }
@@ -52,8 +50,7 @@ private:
 // whole X session (there is no registry: a mode stays until it is changed again or the session ends).
 class XRandrDisplayMode : public DisplayModeBackend {
 public:
-    static std::unique_ptr<DisplayModeBackend> open()
-    {
+    static std::unique_ptr<DisplayModeBackend> open() {
         const QByteArray name = qgetenv("DISPLAY");
         Display* display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
         if (!display)
@@ -69,8 +66,7 @@ public:
 
     ~XRandrDisplayMode() override { XCloseDisplay(m_display); }
 
-    DisplayModeInfo currentMode() override
-    {
+    DisplayModeInfo currentMode() override {
         DisplayModeInfo info;
         XErrorTrap trap;
         XRRScreenConfiguration* config = XRRGetScreenInfo(m_display, root());
@@ -90,8 +86,7 @@ public:
         return info;
     }
 
-    int changeMode(int width, int height, int refreshRate, bool) override
-    {
+    int changeMode(int width, int height, int refreshRate, bool) override {
         XErrorTrap trap;
         XRRScreenConfiguration* config = XRRGetScreenInfo(m_display, root());
         if (!config)
@@ -157,8 +152,7 @@ private:
 
 #endif // OVEX_HAVE_XRANDR
 
-std::unique_ptr<DisplayModeBackend> makeDefaultBackend()
-{
+std::unique_ptr<DisplayModeBackend> makeDefaultBackend() {
 #ifdef OVEX_HAVE_XRANDR
     if (qGuiApp && QGuiApplication::platformName() == QStringLiteral("xcb")) {
         if (auto backend = XRandrDisplayMode::open())
@@ -168,16 +162,14 @@ std::unique_ptr<DisplayModeBackend> makeDefaultBackend()
     return std::make_unique<ScreenDisplayMode>();
 }
 
-std::unique_ptr<DisplayModeBackend>& activeBackend()
-{
+std::unique_ptr<DisplayModeBackend>& activeBackend() {
     static std::unique_ptr<DisplayModeBackend> backend;
     return backend;
 }
 
 } // namespace
 
-DisplayModeInfo ScreenDisplayMode::currentMode()
-{
+DisplayModeInfo ScreenDisplayMode::currentMode() {
     DisplayModeInfo info;
     const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
     if (!screen)
@@ -190,24 +182,21 @@ DisplayModeInfo ScreenDisplayMode::currentMode()
     return info;
 }
 
-int ScreenDisplayMode::changeMode(int width, int height, int refreshRate, bool)
-{
+int ScreenDisplayMode::changeMode(int width, int height, int refreshRate, bool) {
     const DisplayModeInfo now = currentMode();
     if (width == now.width && height == now.height && acceptsRate(refreshRate, now.refreshRate))
         return DISP_CHANGE_SUCCESSFUL;
     return DISP_CHANGE_BADMODE;
 }
 
-DisplayModeBackend* displayMode()
-{
+DisplayModeBackend* displayMode() {
     auto& backend = activeBackend();
     if (!backend)
         backend = makeDefaultBackend();
     return backend.get();
 }
 
-void setDisplayModeBackend(std::unique_ptr<DisplayModeBackend> backend)
-{
+void setDisplayModeBackend(std::unique_ptr<DisplayModeBackend> backend) {
     activeBackend() = std::move(backend);
 }
 

@@ -20,6 +20,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
@@ -35,8 +36,7 @@ struct StandIn {
     double factor = 1.0;
 };
 
-QHash<QString, StandIn>& standIns()
-{
+QHash<QString, StandIn>& standIns() {
     // The layouts name the Thai fonts of the office machines; the Thai fonts of this system draw larger
     // glyphs for the same point size, hence the factor.
     static QHash<QString, StandIn> map{
@@ -50,8 +50,7 @@ QHash<QString, StandIn>& standIns()
     return map;
 }
 
-bool familyInstalled(const QString& family)
-{
+bool familyInstalled(const QString& family) {
     static QHash<QString, bool> cache;
     const QString key = family.toLower();
     auto it = cache.find(key);
@@ -61,8 +60,7 @@ bool familyInstalled(const QString& family)
 }
 
 // The font of a text item at its nominal point size (stand-ins applied).
-QFont itemFont(const ReportItem& item)
-{
+QFont itemFont(const ReportItem& item) {
     QFont font = QGuiApplication::font();
     double size = item.fontSize > 0 ? item.fontSize : 10;
     if (!item.fontFamily.isEmpty()) {
@@ -81,16 +79,14 @@ QFont itemFont(const ReportItem& item)
     return font;
 }
 
-int textFlags(const ReportItem& item)
-{
+int textFlags(const ReportItem& item) {
     int flags = int(item.alignment);
     if (item.wordWrap)
         flags |= Qt::TextWordWrap;
     return flags;
 }
 
-const QImage& measureDevice()
-{
+const QImage& measureDevice() {
     static QImage image = [] {
         QImage img(8, 8, QImage::Format_ARGB32_Premultiplied);
         const int dotsPerMeter = qRound(kMeasureDpi / 0.0254);
@@ -101,21 +97,18 @@ const QImage& measureDevice()
     return image;
 }
 
-QRectF toDevice(const QRectF& mm, double dotsPerMm)
-{
+QRectF toDevice(const QRectF& mm, double dotsPerMm) {
     return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm);
 }
 
-QPen itemPen(const ReportItem& item, double dotsPerMm)
-{
+QPen itemPen(const ReportItem& item, double dotsPerMm) {
     // Never thinner than one device pixel, so thin rules stay visible on screen.
     const double width = std::max(1.0, item.lineWidth / kPointsPerInch * kMmPerInch * dotsPerMm);
     QPen pen(item.lineColor, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     return pen;
 }
 
-void drawFrame(QPainter* painter, const QRectF& r, int frame)
-{
+void drawFrame(QPainter* painter, const QRectF& r, int frame) {
     if (frame & ReportItem::FrameLeft)
         painter->drawLine(r.topLeft(), r.bottomLeft());
     if (frame & ReportItem::FrameTop)
@@ -126,21 +119,19 @@ void drawFrame(QPainter* painter, const QRectF& r, int frame)
         painter->drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-QPageLayout layoutFor(const ReportPage& page)
-{
+QPageLayout layoutFor(const ReportPage& page) {
     const QSizeF size = page.sizeMm.isValid() && !page.sizeMm.isEmpty() ? page.sizeMm : QSizeF(210, 297);
     const bool landscape = size.width() > size.height();
     const QSizeF portrait(std::min(size.width(), size.height()), std::max(size.width(), size.height()));
-    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
     return layout;
 }
 
 // The one routine behind PDF and printing: pages first..last on a paged device.
-bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int first, int last)
-{
+bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int first, int last) {
     QPainter painter;
     ReportPage blank;
     QList<const ReportPage*> pages;
@@ -164,14 +155,12 @@ bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int f
     return painter.end();
 }
 
-std::function<void(const ReportDocument&)>& previewHook()
-{
+std::function<void(const ReportDocument&)>& previewHook() {
     static std::function<void(const ReportDocument&)> hook;
     return hook;
 }
 
-QString substitutePageNumbers(QString text, int page, int total)
-{
+QString substitutePageNumbers(QString text, int page, int total) {
     static const QRegularExpression pageTag(QStringLiteral("\\[PAGE#\\]"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression totalTag(QStringLiteral("\\[TOTALPAGES#\\]"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -188,8 +177,7 @@ QString substitutePageNumbers(QString text, int page, int total)
 // Items, pages, bands
 
 ReportItem ReportItem::makeText(const QRectF& boxMm, const QString& text, double fontSize, bool bold,
-                            Qt::Alignment alignment, const QString& fontFamily)
-{
+                                Qt::Alignment alignment, const QString& fontFamily) {
     ReportItem item;
     item.kind = Text;
     item.rect = boxMm;
@@ -201,8 +189,7 @@ ReportItem ReportItem::makeText(const QRectF& boxMm, const QString& text, double
     return item;
 }
 
-ReportItem ReportItem::makeLine(double x1, double y1, double x2, double y2, double widthPt)
-{
+ReportItem ReportItem::makeLine(double x1, double y1, double x2, double y2, double widthPt) {
     ReportItem item;
     item.kind = Line;
     item.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
@@ -211,8 +198,7 @@ ReportItem ReportItem::makeLine(double x1, double y1, double x2, double y2, doub
     return item;
 }
 
-ReportItem ReportItem::makeRect(const QRectF& boxMm, double widthPt, const QColor& fill)
-{
+ReportItem ReportItem::makeRect(const QRectF& boxMm, double widthPt, const QColor& fill) {
     ReportItem item;
     item.kind = Rect;
     item.rect = boxMm;
@@ -222,8 +208,7 @@ ReportItem ReportItem::makeRect(const QRectF& boxMm, double widthPt, const QColo
     return item;
 }
 
-QStringList ReportPage::texts() const
-{
+QStringList ReportPage::texts() const {
     QStringList result;
     for (const ReportItem& item : items) {
         if (item.kind == ReportItem::Text)
@@ -232,8 +217,7 @@ QStringList ReportPage::texts() const
     return result;
 }
 
-const ReportItem* ReportPage::findText(const QString& text) const
-{
+const ReportItem* ReportPage::findText(const QString& text) const {
     for (const ReportItem& item : items) {
         if (item.kind == ReportItem::Text && item.text == text)
             return &item;
@@ -241,33 +225,28 @@ const ReportItem* ReportPage::findText(const QString& text) const
     return nullptr;
 }
 
-QStringList ReportDocument::texts() const
-{
+QStringList ReportDocument::texts() const {
     QStringList result;
     for (const ReportPage& page : pages)
         result += page.texts();
     return result;
 }
 
-ReportItem& ReportBand::add(const ReportItem& item)
-{
+ReportItem& ReportBand::add(const ReportItem& item) {
     items.append(item);
     return items.last();
 }
 
 ReportItem& ReportBand::addText(const QRectF& boxMm, const QString& text, double fontSize, bool bold,
-                                Qt::Alignment alignment, const QString& fontFamily)
-{
+                                Qt::Alignment alignment, const QString& fontFamily) {
     return add(ReportItem::makeText(boxMm, text, fontSize, bold, alignment, fontFamily));
 }
 
-ReportItem& ReportBand::addLine(double x1, double y1, double x2, double y2, double widthPt)
-{
+ReportItem& ReportBand::addLine(double x1, double y1, double x2, double y2, double widthPt) {
     return add(ReportItem::makeLine(x1, y1, x2, y2, widthPt));
 }
 
-ReportItem& ReportBand::addRect(const QRectF& boxMm, double widthPt, const QColor& fill)
-{
+ReportItem& ReportBand::addRect(const QRectF& boxMm, double widthPt, const QColor& fill) {
     return add(ReportItem::makeRect(boxMm, widthPt, fill));
 }
 
@@ -275,108 +254,88 @@ ReportItem& ReportBand::addRect(const QRectF& boxMm, double widthPt, const QColo
 // Builder
 
 ReportBuilder::ReportBuilder(const QSizeF& pageSizeMm, const QMarginsF& marginsMm)
-    : m_pageSize(pageSizeMm), m_margins(marginsMm)
-{
-}
+    : m_pageSize(pageSizeMm), m_margins(marginsMm) {}
 
-void ReportBuilder::setTitle(const QString& title)
-{
+void ReportBuilder::setTitle(const QString& title) {
     m_title = title;
 }
 
-void ReportBuilder::setPageSize(const QSizeF& pageSizeMm)
-{
+void ReportBuilder::setPageSize(const QSizeF& pageSizeMm) {
     m_pageSize = pageSizeMm;
 }
 
-void ReportBuilder::setMargins(const QMarginsF& marginsMm)
-{
+void ReportBuilder::setMargins(const QMarginsF& marginsMm) {
     m_margins = marginsMm;
 }
 
-void ReportBuilder::setPageHeader(const ReportBand& band)
-{
+void ReportBuilder::setPageHeader(const ReportBand& band) {
     m_pageHeader = [band](int) { return band; };
 }
 
-void ReportBuilder::setPageHeader(const BandSource& source)
-{
+void ReportBuilder::setPageHeader(const BandSource& source) {
     m_pageHeader = source;
 }
 
-void ReportBuilder::setColumnHeader(const ReportBand& band)
-{
+void ReportBuilder::setColumnHeader(const ReportBand& band) {
     m_columnHeader = [band](int) { return band; };
 }
 
-void ReportBuilder::setColumnHeader(const BandSource& source)
-{
+void ReportBuilder::setColumnHeader(const BandSource& source) {
     m_columnHeader = source;
 }
 
-void ReportBuilder::setPageFooter(const ReportBand& band)
-{
+void ReportBuilder::setPageFooter(const ReportBand& band) {
     m_pageFooter = [band](int) { return band; };
 }
 
-void ReportBuilder::setPageFooter(const BandSource& source)
-{
+void ReportBuilder::setPageFooter(const BandSource& source) {
     m_pageFooter = source;
 }
 
-void ReportBuilder::addTitle(const ReportBand& band)
-{
+void ReportBuilder::addTitle(const ReportBand& band) {
     place(band, true);
 }
 
-void ReportBuilder::addMasterData(int rowCount, const std::function<ReportBand(int row)>& makeRow)
-{
+void ReportBuilder::addMasterData(int rowCount, const std::function<ReportBand(int row)>& makeRow) {
     for (int row = 0; row < rowCount; ++row)
         place(makeRow(row), false);
 }
 
 void ReportBuilder::addMasterData(const QList<QVariantMap>& rows,
-                                  const std::function<ReportBand(const QVariantMap& row, int index)>& makeRow)
-{
+                                  const std::function<ReportBand(const QVariantMap& row, int index)>& makeRow) {
     for (int i = 0; i < rows.size(); ++i)
         place(makeRow(rows.at(i), i), false);
 }
 
-void ReportBuilder::addBand(const ReportBand& band)
-{
+void ReportBuilder::addBand(const ReportBand& band) {
     place(band, false);
 }
 
-void ReportBuilder::addSummary(const ReportBand& band)
-{
+void ReportBuilder::addSummary(const ReportBand& band) {
     place(band, false);
 }
 
-void ReportBuilder::newPage()
-{
+void ReportBuilder::newPage() {
     if (m_pageOpen)
         closePage();
 }
 
-int ReportBuilder::currentPage() const
-{
+int ReportBuilder::currentPage() const {
     return m_pageOpen ? int(m_pages.size()) : int(m_pages.size()) + 1;
 }
 
-double ReportBuilder::textHeight(const ReportItem& item)
-{
+double ReportBuilder::textHeight(const ReportItem& item) {
     if (item.kind != ReportItem::Text || item.text.isEmpty())
         return 0;
     const double dotsPerMm = kMeasureDpi / kMmPerInch;
     const QFontMetricsF metrics(itemFont(item), &measureDevice());
     const double width = std::max(1.0, item.rect.width() * dotsPerMm);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), textFlags(item) & ~Qt::AlignVertical_Mask,
-                                               item.text);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, width, 1e7), textFlags(item) & ~Qt::AlignVertical_Mask, item.text);
     return bounds.height() / dotsPerMm;
 }
 
-double ReportBuilder::measuredHeight(const ReportBand& band)
-{
+double ReportBuilder::measuredHeight(const ReportBand& band) {
     double height = band.height;
     for (const ReportItem& item : band.items) {
         if (item.kind != ReportItem::Text || !item.grow || item.bandStretch != ReportItem::StayPut)
@@ -386,13 +345,11 @@ double ReportBuilder::measuredHeight(const ReportBand& band)
     return height;
 }
 
-double ReportBuilder::flowBottom() const
-{
+double ReportBuilder::flowBottom() const {
     return m_pageSize.height() - m_margins.bottom() - m_footerHeight;
 }
 
-void ReportBuilder::startPage()
-{
+void ReportBuilder::startPage() {
     ReportPage page;
     page.sizeMm = m_pageSize;
     m_pages.append(page);
@@ -412,8 +369,7 @@ void ReportBuilder::startPage()
     m_flowOnPage = false;
 }
 
-void ReportBuilder::closePage()
-{
+void ReportBuilder::closePage() {
     if (m_pageFooter) {
         const ReportBand footer = m_pageFooter(int(m_pages.size()));
         putBand(footer, m_pageSize.height() - m_margins.bottom() - measuredHeight(footer));
@@ -421,8 +377,7 @@ void ReportBuilder::closePage()
     m_pageOpen = false;
 }
 
-void ReportBuilder::place(const ReportBand& band, bool isTitle)
-{
+void ReportBuilder::place(const ReportBand& band, bool isTitle) {
     if (!m_pageOpen)
         startPage();
 
@@ -449,8 +404,7 @@ void ReportBuilder::place(const ReportBand& band, bool isTitle)
     m_flowOnPage = true;
 }
 
-void ReportBuilder::putBand(const ReportBand& band, double top)
-{
+void ReportBuilder::putBand(const ReportBand& band, double top) {
     const double finalHeight = measuredHeight(band);
     const double growth = finalHeight - band.height;
     ReportPage& page = m_pages.last();
@@ -475,8 +429,7 @@ void ReportBuilder::putBand(const ReportBand& band, double top)
     }
 }
 
-ReportDocument ReportBuilder::finish()
-{
+ReportDocument ReportBuilder::finish() {
     if (m_pageOpen)
         closePage();
     if (m_pages.isEmpty()) {
@@ -505,13 +458,40 @@ ReportDocument ReportBuilder::finish()
 // ---------------------------------------------------------------------------------------------------------------
 // Drawing
 
-void setFontStandIn(const QString& family, const QString& standIn, double sizeFactor)
-{
+QString formatReportNumber(double value, const QString& pattern) {
+    const int point = pattern.indexOf(QLatin1Char('.'));
+    const QString integerPart = point < 0 ? pattern : pattern.left(point);
+    const QString fraction = point < 0 ? QString() : pattern.mid(point + 1);
+    const bool grouped = integerPart.contains(QLatin1Char(','));
+    const int minDecimals = int(fraction.count(QLatin1Char('0')));
+    const int maxDecimals = minDecimals + int(fraction.count(QLatin1Char('#')));
+
+    QString text = QString::number(std::abs(value), 'f', maxDecimals);
+    const bool negative = value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString digits = text;
+    QString decimals;
+    if (maxDecimals > 0) {
+        const int dot = int(text.indexOf(QLatin1Char('.')));
+        digits = text.left(dot);
+        decimals = text.mid(dot + 1);
+        while (decimals.size() > minDecimals && decimals.endsWith(QLatin1Char('0')))
+            decimals.chop(1);
+    }
+    if (grouped) {
+        for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(i, QLatin1Char(','));
+    }
+    QString result = negative ? QStringLiteral("-") + digits : digits;
+    if (!decimals.isEmpty())
+        result += QLatin1Char('.') + decimals;
+    return result;
+}
+
+void setFontStandIn(const QString& family, const QString& standIn, double sizeFactor) {
     standIns().insert(family.toLower(), {standIn, sizeFactor > 0 ? sizeFactor : 1.0});
 }
 
-void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm)
-{
+void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
@@ -558,8 +538,7 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
     painter->restore();
 }
 
-bool writePdf(const ReportDocument& document, const QString& path)
-{
+bool writePdf(const ReportDocument& document, const QString& path) {
     {
         // QPdfWriter does not report a file it cannot open until painting starts; find out first.
         QFile probe(path);
@@ -573,8 +552,7 @@ bool writePdf(const ReportDocument& document, const QString& path)
     return paintPages(&writer, document, 0, int(document.pages.size()) - 1);
 }
 
-void print(const ReportDocument& document, QPrinter* printer)
-{
+void print(const ReportDocument& document, QPrinter* printer) {
     if (!printer)
         return;
     printer->setFullPage(true);
@@ -593,23 +571,19 @@ void print(const ReportDocument& document, QPrinter* printer)
 // ---------------------------------------------------------------------------------------------------------------
 // Preview hook and saved pages
 
-void setPreviewHook(const std::function<void(const ReportDocument&)>& hook)
-{
+void setPreviewHook(const std::function<void(const ReportDocument&)>& hook) {
     previewHook() = hook;
 }
 
-void clearPreviewHook()
-{
+void clearPreviewHook() {
     previewHook() = nullptr;
 }
 
-bool previewHookSet()
-{
+bool previewHookSet() {
     return bool(previewHook());
 }
 
-void showPreview(const ReportDocument& document, QWidget* parent)
-{
+void showPreview(const ReportDocument& document, QWidget* parent) {
     if (previewHook()) {
         // Copy first: the hook may clear itself.
         const auto hook = previewHook();
@@ -624,8 +598,7 @@ const quint32 kReportMagic = 0x4F565852; // "OVXR"
 const quint16 kReportVersion = 1;
 } // namespace
 
-bool saveReport(const ReportDocument& document, const QString& path)
-{
+bool saveReport(const ReportDocument& document, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -643,8 +616,7 @@ bool saveReport(const ReportDocument& document, const QString& path)
     return out.status() == QDataStream::Ok && file.commit();
 }
 
-bool loadReport(const QString& path, ReportDocument* document)
-{
+bool loadReport(const QString& path, ReportDocument* document) {
     QFile file(path);
     if (!document || !file.open(QIODevice::ReadOnly))
         return false;

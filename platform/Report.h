@@ -27,9 +27,9 @@ struct ReportItem {
     enum FrameSide { NoFrame = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
     // How an item of a band follows the band when a text of the band makes it grow (see ReportBuilder).
     enum BandStretch {
-        StayPut,           // keeps its position and size
-        StretchToBottom,   // its bottom edge (for a line: its lower end) moves to the band's final bottom
-        FollowBottom       // moves down by as much as the band grew
+        StayPut,         // keeps its position and size
+        StretchToBottom, // its bottom edge (for a line: its lower end) moves to the band's final bottom
+        FollowBottom     // moves down by as much as the band grew
     };
 
     Kind kind = Text;
@@ -38,7 +38,7 @@ struct ReportItem {
     QRectF rect;
 
     QString text;
-    QString fontFamily; // empty: the application's font
+    QString fontFamily;   // empty: the application's font
     double fontSize = 10; // points
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
@@ -46,14 +46,14 @@ struct ReportItem {
     // A text box grows downwards to hold its wrapped text (only when placed through a ReportBuilder).
     bool grow = true;
 
-    int frame = NoFrame;      // FrameSide bits: rules around a text box; ignored by Line and Rect
-    double lineWidth = 0.5;   // points (1/72 inch), for lines, frames and rectangle borders
+    int frame = NoFrame;    // FrameSide bits: rules around a text box; ignored by Line and Rect
+    double lineWidth = 0.5; // points (1/72 inch), for lines, frames and rectangle borders
     QColor lineColor = Qt::black;
-    QColor fill;              // invalid: transparent
+    QColor fill; // invalid: transparent
     BandStretch bandStretch = StayPut;
 
     static ReportItem makeText(const QRectF& boxMm, const QString& text, double fontSize = 10, bool bold = false,
-                           Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop,
+                               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop,
                                const QString& fontFamily = QString());
     static ReportItem makeLine(double x1, double y1, double x2, double y2, double widthPt = 0.5);
     static ReportItem makeRect(const QRectF& boxMm, double widthPt = 0.5, const QColor& fill = QColor());
@@ -177,6 +177,10 @@ bool loadReport(const QString& path, ReportDocument* document);
 void setPreviewHook(const std::function<void(const ReportDocument&)>& hook);
 void clearPreviewHook();
 bool previewHookSet();
+
+// A number as the layouts' display formats write it: "#,##0.##" (thousands separators, up to two decimals,
+// none for whole numbers), "#,##0.00" (always two decimals), "0" ... Decimal point "." and separator ",".
+QString formatReportNumber(double value, const QString& pattern);
 
 // A font family that stands in for one that is not installed, drawn at sizeFactor times the asked size
 // (the Thai fonts of the layouts draw much smaller than their point size suggests).

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,13 +40,9 @@ constexpr int kPageGap = 12; // pixels of grey around the page
 // Draws one page of the document at a zoom factor (1.0: the paper's real size on the screen).
 class PageView : public QWidget {
 public:
-    explicit PageView(QWidget* parent) : QWidget(parent)
-    {
-        setAutoFillBackground(false);
-    }
+    explicit PageView(QWidget* parent) : QWidget(parent) { setAutoFillBackground(false); }
 
-    void setPage(const ReportPage* page, double zoom)
-    {
+    void setPage(const ReportPage* page, double zoom) {
         m_page = page;
         m_zoom = zoom;
         m_highlight = QRectF();
@@ -54,14 +51,12 @@ public:
         update();
     }
 
-    void setHighlight(const QRectF& rectMm)
-    {
+    void setHighlight(const QRectF& rectMm) {
         m_highlight = rectMm;
         update();
     }
 
-    QPoint highlightCentre() const
-    {
+    QPoint highlightCentre() const {
         const QPointF c = m_highlight.center() * dotsPerMm();
         return QPoint(int(c.x()) + kPageGap, int(c.y()) + kPageGap);
     }
@@ -69,8 +64,7 @@ public:
     double dotsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128));
         if (!m_page)
@@ -83,15 +77,13 @@ protected:
         paintReportPage(&painter, *m_page, dotsPerMm());
         if (m_highlight.isValid()) {
             const double d = dotsPerMm();
-            const QRectF r(m_highlight.x() * d, m_highlight.y() * d, m_highlight.width() * d,
-                           m_highlight.height() * d);
+            const QRectF r(m_highlight.x() * d, m_highlight.y() * d, m_highlight.width() * d, m_highlight.height() * d);
             painter.fillRect(r, QColor(255, 220, 0, 90));
         }
     }
 
 private:
-    QSizeF pageSizePx() const
-    {
+    QSizeF pageSizePx() const {
         if (!m_page)
             return QSizeF(0, 0);
         return m_page->sizeMm * dotsPerMm();
@@ -104,8 +96,7 @@ private:
 
 class PreviewDialog : public QDialog {
 public:
-    PreviewDialog(const ReportDocument& document, QWidget* parent) : QDialog(parent), m_document(document)
-    {
+    PreviewDialog(const ReportDocument& document, QWidget* parent) : QDialog(parent), m_document(document) {
         setWindowTitle(m_document.title.isEmpty() ? QStringLiteral("Preview")
                                                   : QStringLiteral("Preview - ") + m_document.title);
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -195,30 +186,29 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
+    void resizeEvent(QResizeEvent* event) override {
         QDialog::resizeEvent(event);
         if (m_zoomBox->currentData().toDouble() < 0)
             refresh();
     }
 
 private:
-    double zoomFactor() const
-    {
+    double zoomFactor() const {
         const double chosen = m_zoomBox->currentData().toDouble();
         if (chosen > 0 || m_document.pages.isEmpty())
             return chosen > 0 ? chosen : 1.0;
         const QSizeF pageMm = m_document.pages.at(m_page).sizeMm;
         const double pxPerMm = logicalDpiX() / 25.4;
-        const QSize room = m_scroll->viewport()->size() - QSize(2 * kPageGap + 4, 2 * kPageGap + 4);
+        // Leave room for the scroll bars, which the fitted page must not bring up.
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSize room = m_scroll->size() - QSize(2 * kPageGap + bar + 6, 2 * kPageGap + 6);
         double zoom = room.width() / (pageMm.width() * pxPerMm);
         if (chosen < -1.5)
             zoom = std::min(zoom, room.height() / (pageMm.height() * pxPerMm));
         return std::clamp(zoom, 0.1, 8.0);
     }
 
-    void stepZoom(int direction)
-    {
+    void stepZoom(int direction) {
         const double now = zoomFactor();
         int best = -1;
         for (int i = 0; i < m_zoomBox->count(); ++i) {
@@ -234,8 +224,7 @@ private:
             m_zoomBox->setCurrentIndex(best);
     }
 
-    void goToPage(int index)
-    {
+    void goToPage(int index) {
         if (m_document.pages.isEmpty())
             return;
         index = std::clamp(index, 0, int(m_document.pages.size()) - 1);
@@ -245,8 +234,7 @@ private:
         refresh();
     }
 
-    void refresh()
-    {
+    void refresh() {
         const int count = int(m_document.pages.size());
         m_page = std::clamp(m_page, 0, std::max(0, count - 1));
         {
@@ -258,8 +246,7 @@ private:
         m_view->setPage(count > 0 ? &m_document.pages.at(m_page) : nullptr, zoomFactor());
     }
 
-    void findText()
-    {
+    void findText() {
         bool ok = false;
         const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Text:"),
                                                    QLineEdit::Normal, m_findText, &ok);
@@ -292,15 +279,13 @@ private:
         QMessageBox::information(this, QStringLiteral("Find"), QStringLiteral("The text was not found."));
     }
 
-    QString defaultName(const QString& suffix) const
-    {
+    QString defaultName(const QString& suffix) const {
         QString base = m_document.title.isEmpty() ? QStringLiteral("report") : m_document.title;
         base.replace(QLatin1Char('/'), QLatin1Char('_'));
         return QDir::current().filePath(base + suffix);
     }
 
-    void openPages()
-    {
+    void openPages() {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
                                                           QStringLiteral("Prepared report (*.ovr)"));
         if (path.isEmpty())
@@ -315,8 +300,7 @@ private:
         refresh();
     }
 
-    void savePages()
-    {
+    void savePages() {
         QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), defaultName(QStringLiteral(".ovr")),
                                                     QStringLiteral("Prepared report (*.ovr)"));
         if (path.isEmpty())
@@ -327,8 +311,7 @@ private:
             QMessageBox::warning(this, QStringLiteral("Save"), QStringLiteral("Cannot write %1").arg(path));
     }
 
-    void savePdf()
-    {
+    void savePdf() {
         QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF"), defaultName(QStringLiteral(".pdf")),
                                                     QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())
@@ -339,15 +322,14 @@ private:
             QMessageBox::warning(this, QStringLiteral("PDF"), QStringLiteral("Cannot write %1").arg(path));
     }
 
-    void printPages()
-    {
+    void printPages() {
         if (m_document.pages.isEmpty())
             return;
         QPrinter printer(QPrinter::HighResolution);
         const QSizeF size = m_document.pages.first().sizeMm;
-        printer.setPageSize(QPageSize(QSizeF(std::min(size.width(), size.height()),
-                                             std::max(size.width(), size.height())),
-                                      QPageSize::Millimeter));
+        printer.setPageSize(
+            QPageSize(QSizeF(std::min(size.width(), size.height()), std::max(size.width(), size.height())),
+                      QPageSize::Millimeter));
         printer.setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer.setDocName(m_document.title);
         QPrintDialog dialog(&printer, this);
@@ -371,8 +353,7 @@ private:
 
 } // namespace
 
-void showPreviewWindow(const ReportDocument& document, QWidget* parent)
-{
+void showPreviewWindow(const ReportDocument& document, QWidget* parent) {
     PreviewDialog dialog(document, parent);
     dialog.setModal(true);
     dialog.exec();

@@ -11,8 +11,7 @@ namespace {
 // Records the requests instead of touching the display.
 class FakeDisplay : public DisplayModeBackend {
 public:
-    int changeMode(int width, int height, int refreshRate, bool updateRegistry) override
-    {
+    int changeMode(int width, int height, int refreshRate, bool updateRegistry) override {
         requests << QList<int>{width, height, refreshRate, updateRegistry ? 1 : 0};
         return answer;
     }
@@ -36,8 +35,7 @@ private slots:
     void backendCanBeReplaced();
 };
 
-void TestDisplayMode::fallbackReadsScreen()
-{
+void TestDisplayMode::fallbackReadsScreen() {
     // The offscreen platform has no RandR: the screen's own mode is reported.
     const QScreen* screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
@@ -48,8 +46,7 @@ void TestDisplayMode::fallbackReadsScreen()
     QVERIFY(mode.width > 0 && mode.height > 0);
 }
 
-void TestDisplayMode::fallbackChange_data()
-{
+void TestDisplayMode::fallbackChange_data() {
     // Offsets from the current mode: width, height, refresh rate (-100 asks for rate 0, -101 for rate 1).
     QTest::addColumn<int>("dw");
     QTest::addColumn<int>("dh");
@@ -63,8 +60,7 @@ void TestDisplayMode::fallbackChange_data()
     QTest::newRow("same size, other rate") << 0 << 0 << 15 << DISP_CHANGE_BADMODE;
 }
 
-void TestDisplayMode::fallbackChange()
-{
+void TestDisplayMode::fallbackChange() {
     QFETCH(int, dw);
     QFETCH(int, dh);
     QFETCH(int, drate);
@@ -80,8 +76,7 @@ void TestDisplayMode::fallbackChange()
     QCOMPARE(after.height, now.height);
 }
 
-void TestDisplayMode::backendCanBeReplaced()
-{
+void TestDisplayMode::backendCanBeReplaced() {
     auto fake = std::make_unique<FakeDisplay>();
     FakeDisplay* raw = fake.get();
     setDisplayModeBackend(std::move(fake));

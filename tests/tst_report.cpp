@@ -18,8 +18,7 @@ namespace {
 constexpr double kPageHeight = 100;
 constexpr double kRowHeight = 10;
 
-ReportBuilder smallBuilder()
-{
+ReportBuilder smallBuilder() {
     ReportBuilder builder(QSizeF(80, kPageHeight), QMarginsF(0, 10, 0, 10));
     ReportBand header;
     header.height = 10;
@@ -36,8 +35,7 @@ ReportBuilder smallBuilder()
     return builder;
 }
 
-ReportBand fixedBand(const QString& text, double height)
-{
+ReportBand fixedBand(const QString& text, double height) {
     ReportBand band;
     band.height = height;
     band.addText(QRectF(0, 0, 60, 4), text, 8).grow = false;
@@ -45,8 +43,7 @@ ReportBand fixedBand(const QString& text, double height)
 }
 
 // Page (1-based) on which a text appears, 0 when nowhere.
-int pageOf(const ReportDocument& doc, const QString& text)
-{
+int pageOf(const ReportDocument& doc, const QString& text) {
     for (int p = 0; p < doc.pages.size(); ++p) {
         if (doc.pages.at(p).findText(text))
             return p + 1;
@@ -75,14 +72,15 @@ private slots:
     void thaiTextInPdf();
     void previewHookGetsDocument();
     void savedPagesLoadBack();
+    void numberFormats_data();
+    void numberFormats();
 };
 
-void TestReport::pageBreaks_data()
-{
+void TestReport::pageBreaks_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("withTitle");
     QTest::addColumn<double>("summaryHeight"); // 0: no summary
-    QTest::addColumn<QList<int>>("rowPages");   // expected page of rows 0, 5, 6, 11, 12 (those that exist)
+    QTest::addColumn<QList<int>>("rowPages");  // expected page of rows 0, 5, 6, 11, 12 (those that exist)
     QTest::addColumn<int>("summaryPage");
     QTest::addColumn<int>("pages");
 
@@ -97,8 +95,7 @@ void TestReport::pageBreaks_data()
     QTest::newRow("no rows, summary only") << 0 << true << 10.0 << QList<int>{} << 1 << 1;
 }
 
-void TestReport::pageBreaks()
-{
+void TestReport::pageBreaks() {
     QFETCH(int, rows);
     QFETCH(bool, withTitle);
     QFETCH(double, summaryHeight);
@@ -146,8 +143,7 @@ void TestReport::pageBreaks()
     }
 }
 
-void TestReport::pageHeaderSeesRowThatStartsThePage()
-{
+void TestReport::pageHeaderSeesRowThatStartsThePage() {
     // A page heading that shows a field of "the row at which the data stands when the page begins".
     ReportBuilder builder(QSizeF(80, 60), QMarginsF());
     int currentRow = -1;
@@ -168,8 +164,7 @@ void TestReport::pageHeaderSeesRowThatStartsThePage()
     QCOMPARE(pageOf(doc, QStringLiteral("row 5")), 2);
 }
 
-void TestReport::itemsPlacedInMillimetres()
-{
+void TestReport::itemsPlacedInMillimetres() {
     ReportBuilder builder(QSizeF(297, 210), QMarginsF(7, 12, 0, 0));
     builder.setTitle(QStringLiteral("placing"));
     ReportBand band;
@@ -197,8 +192,7 @@ void TestReport::itemsPlacedInMillimetres()
     }
 }
 
-void TestReport::growingTextStretchesItsBand()
-{
+void TestReport::growingTextStretchesItsBand() {
     // A table row: a long text wraps, the row grows, its vertical rules reach the new bottom and its bottom
     // rule moves down with it; the next row starts below.
     auto row = [](const QString& text) {
@@ -226,8 +220,7 @@ void TestReport::growingTextStretchesItsBand()
     QCOMPARE(items.at(4).rect.bottom(), grown + 6.4);
 }
 
-void TestReport::oversizedBandStillPlaced()
-{
+void TestReport::oversizedBandStillPlaced() {
     ReportBuilder builder = smallBuilder();
     builder.addBand(fixedBand(QStringLiteral("first"), 10));
     builder.addBand(fixedBand(QStringLiteral("huge"), 300));
@@ -238,8 +231,7 @@ void TestReport::oversizedBandStillPlaced()
     QCOMPARE(pageOf(doc, QStringLiteral("after")), 3);
 }
 
-void TestReport::painterMapsMillimetresToDevice()
-{
+void TestReport::painterMapsMillimetresToDevice() {
     ReportPage page;
     page.sizeMm = QSizeF(40, 30);
     ReportItem box = ReportItem::makeRect(QRectF(10, 5, 20, 10), 0, Qt::black);
@@ -252,27 +244,23 @@ void TestReport::painterMapsMillimetresToDevice()
     }
     QCOMPARE(QColor(image.pixel(150, 100)), QColor(Qt::black)); // inside (15 mm, 10 mm)
     QCOMPARE(QColor(image.pixel(105, 55)), QColor(Qt::black));
-    QCOMPARE(QColor(image.pixel(95, 100)), QColor(Qt::white)); // left of 10 mm
-    QCOMPARE(QColor(image.pixel(150, 45)), QColor(Qt::white)); // above 5 mm
+    QCOMPARE(QColor(image.pixel(95, 100)), QColor(Qt::white));  // left of 10 mm
+    QCOMPARE(QColor(image.pixel(150, 45)), QColor(Qt::white));  // above 5 mm
     QCOMPARE(QColor(image.pixel(305, 100)), QColor(Qt::white)); // right of 30 mm
     QCOMPARE(QColor(image.pixel(150, 155)), QColor(Qt::white)); // below 15 mm
 }
 
-void TestReport::pdfWritten_data()
-{
+void TestReport::pdfWritten_data() {
     QTest::addColumn<QList<QSizeF>>("pageSizes");
     QTest::addColumn<QStringList>("mediaBoxes"); // in points, as the file states them
     QTest::newRow("A4 portrait") << QList<QSizeF>{QSizeF(210, 297)} << QStringList{QStringLiteral("595 842")};
-    QTest::newRow("A4 landscape, two pages")
-        << QList<QSizeF>{QSizeF(297, 210), QSizeF(297, 210)}
-        << QStringList{QStringLiteral("842 595"), QStringLiteral("842 595")};
-    QTest::newRow("small slip after A4")
-        << QList<QSizeF>{QSizeF(210, 297), QSizeF(200, 130)}
-        << QStringList{QStringLiteral("595 842"), QStringLiteral("567 369")};
+    QTest::newRow("A4 landscape, two pages") << QList<QSizeF>{QSizeF(297, 210), QSizeF(297, 210)}
+                                             << QStringList{QStringLiteral("842 595"), QStringLiteral("842 595")};
+    QTest::newRow("small slip after A4") << QList<QSizeF>{QSizeF(210, 297), QSizeF(200, 130)}
+                                         << QStringList{QStringLiteral("595 842"), QStringLiteral("567 369")};
 }
 
-void TestReport::pdfWritten()
-{
+void TestReport::pdfWritten() {
     QFETCH(QList<QSizeF>, pageSizes);
     QFETCH(QStringList, mediaBoxes);
     ReportDocument doc;
@@ -303,16 +291,14 @@ void TestReport::pdfWritten()
     QCOMPARE(found, mediaBoxes);
 }
 
-void TestReport::pdfUnwritablePath()
-{
+void TestReport::pdfUnwritablePath() {
     ReportDocument doc;
     doc.pages << ReportPage();
     QTemporaryDir dir;
     QVERIFY(!writePdf(doc, dir.filePath(QStringLiteral("no/such/folder/out.pdf"))));
 }
 
-void TestReport::thaiTextInPdf()
-{
+void TestReport::thaiTextInPdf() {
     // The Thai layout fonts are not on this system: the stand-in must still produce Thai glyphs in the file.
     ReportDocument doc;
     ReportPage page;
@@ -330,8 +316,7 @@ void TestReport::thaiTextInPdf()
     QVERIFY(data.contains("Loma") || data.contains("Garuda") || data.contains("Norasi"));
 }
 
-void TestReport::previewHookGetsDocument()
-{
+void TestReport::previewHookGetsDocument() {
     QList<ReportDocument> seen;
     setPreviewHook([&seen](const ReportDocument& doc) { seen << doc; });
     QVERIFY(previewHookSet());
@@ -352,8 +337,7 @@ void TestReport::previewHookGetsDocument()
     QVERIFY(!previewHookSet());
 }
 
-void TestReport::savedPagesLoadBack()
-{
+void TestReport::savedPagesLoadBack() {
     ReportBuilder builder = smallBuilder();
     builder.setTitle(QStringLiteral("ใบเบิก"));
     builder.addMasterData(8, [](int row) {
@@ -385,6 +369,32 @@ void TestReport::savedPagesLoadBack()
     other.close();
     QVERIFY(!loadReport(other.fileName(), &loaded));
     QCOMPARE(loaded.title, doc.title); // left as it was
+}
+
+void TestReport::numberFormats_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    const QString table = QStringLiteral("#,##0.##");
+    const QString money = QStringLiteral("#,##0.00");
+    QTest::newRow("whole number, no decimals") << 1234.0 << table << QStringLiteral("1,234");
+    QTest::newRow("one decimal kept") << 1234.5 << table << QStringLiteral("1,234.5");
+    QTest::newRow("rounded to two") << 1234.567 << table << QStringLiteral("1,234.57");
+    QTest::newRow("zero") << 0.0 << table << QStringLiteral("0");
+    QTest::newRow("below a thousand") << 999.0 << table << QStringLiteral("999");
+    QTest::newRow("millions") << 1234567.0 << table << QStringLiteral("1,234,567");
+    QTest::newRow("money zero") << 0.0 << money << QStringLiteral("0.00");
+    QTest::newRow("money total") << 3500.0 << money << QStringLiteral("3,500.00");
+    QTest::newRow("money negative") << -1234.5 << money << QStringLiteral("-1,234.50");
+    QTest::newRow("negative rounds to zero") << -0.001 << money << QStringLiteral("0.00");
+    QTest::newRow("plain") << 1234567.0 << QStringLiteral("0") << QStringLiteral("1234567");
+}
+
+void TestReport::numberFormats() {
+    QFETCH(double, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    QCOMPARE(formatReportNumber(value, pattern), expected);
 }
 
 QTEST_MAIN(TestReport)

@@ -1,0 +1,393 @@
+#include "platform/DataControls.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+namespace plat {
+
+namespace {
+
+QString displayText(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+} // namespace
+
+DataColumn::DataColumn(const QString& field, const QString& title, int width, Qt::Alignment alignment,
+                       const QColor& background, const QColor& textColor, bool readOnly, bool bold)
+    : field(field), title(title), width(width), alignment(alignment), background(background), textColor(textColor),
+      readOnly(readOnly), bold(bold) {}
+
+// ---------------------------------------------------------------------------------------------------------------
+// DataSetModel
+
+DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DataSetModel::setDataSet(DataSet* dataSet) {
+    if (m_dataSet == dataSet)
+        return;
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    beginResetModel();
+    m_dataSet = dataSet;
+    if (m_dataSet) {
+        connect(m_dataSet, &DataSet::dataReset, this, &DataSetModel::onDataReset);
+        connect(m_dataSet, &DataSet::afterClose, this, &DataSetModel::onDataReset);
+        connect(m_dataSet, &DataSet::rowChanged, this, &DataSetModel::onRowChanged);
+        connect(m_dataSet, &DataSet::stateChanged, this, &DataSetModel::onStateChanged);
+    }
+    m_rows = m_dataSet && m_dataSet->active() ? m_dataSet->visibleRowCount() : 0;
+    m_fields = m_dataSet && m_dataSet->active() ? m_dataSet->fieldCount() : 0;
+    endResetModel();
+}
+
+DataSet* DataSetModel::dataSet() const { return m_dataSet; }
+
+void DataSetModel::setColumns(const QList<DataColumn>& columns) {
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+QList<DataColumn> DataSetModel::columns() const {
+    if (!m_columns.isEmpty() || !m_dataSet)
+        return m_columns;
+    QList<DataColumn> all;
+    for (const QString& name : m_dataSet->fieldNames()) {
+        DataColumn c;
+        c.field = name;
+        c.title = name;
+        all.append(c);
+    }
+    return all;
+}
+
+void DataSetModel::setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+bool DataSetModel::readOnly() const { return m_readOnly; }
+
+void DataSetModel::setCellColours(const CellColourFn& fn) {
+    m_cellColours = fn;
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, qMax(0, columnCount() - 1)));
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int DataSetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_columns.isEmpty() ? m_fields : int(m_columns.size());
+}
+
+int DataSetModel::fieldOf(int column) const {
+    if (!m_dataSet || !m_dataSet->active())
+        return -1;
+    if (m_columns.isEmpty())
+        return column < m_dataSet->fieldCount() ? column : -1;
+    if (column < 0 || column >= m_columns.size())
+        return -1;
+    return m_dataSet->fieldIndex(m_columns.at(column).field);
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !m_dataSet || index.row() >= m_rows)
+        return QVariant();
+    const DataColumn* col = m_columns.isEmpty() ? nullptr : &m_columns.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return displayText(m_dataSet->value(index.row(), fieldOf(index.column())));
+    case Qt::TextAlignmentRole:
+        return col ? QVariant(int(col->alignment)) : QVariant();
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        QColor background, text;
+        if (m_cellColours && m_cellColours(index.row(), index.column(), &background, &text)) {
+            const QColor& chosen = role == Qt::BackgroundRole ? background : text;
+            if (chosen.isValid())
+                return chosen;
+        }
+        if (col) {
+            const QColor& own = role == Qt::BackgroundRole ? col->background : col->textColor;
+            if (own.isValid())
+                return own;
+        }
+        return QVariant();
+    }
+    case Qt::FontRole:
+        if (col && col->bold) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole) {
+        if (!m_columns.isEmpty())
+            return m_columns.value(section).title;
+        return m_dataSet && m_dataSet->active() ? m_dataSet->fieldNames().value(section) : QString();
+    }
+    if (role == Qt::TextAlignmentRole && !m_columns.isEmpty())
+        return int(m_columns.value(section).alignment);
+    return QVariant();
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return f;
+    const bool columnReadOnly = !m_columns.isEmpty() && m_columns.at(index.column()).readOnly;
+    if (!m_readOnly && !columnReadOnly && fieldOf(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !m_dataSet || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int field = fieldOf(index.column());
+    DataSet* ds = m_dataSet;
+    try {
+        const bool appending = ds->state() == DataSetState::Insert && index.row() == ds->currentRow();
+        if (!appending && index.row() != ds->currentRow())
+            ds->setRecNo(index.row() + 1);
+        ds->edit();
+        ds->field(field).setAsString(value.toString());
+        ds->post();
+        return true;
+    } catch (const Exception& e) {
+        ds->cancel();
+        ShowError(e.message(), nullptr);
+        return false;
+    }
+}
+
+void DataSetModel::onDataReset() {
+    beginResetModel();
+    m_rows = m_dataSet && m_dataSet->active() ? m_dataSet->visibleRowCount() : 0;
+    m_fields = m_dataSet && m_dataSet->active() ? m_dataSet->fieldCount() : 0;
+    endResetModel();
+}
+
+void DataSetModel::onRowChanged(int row) {
+    if (!m_dataSet || m_dataSet->visibleRowCount() != m_rows) {
+        onDataReset();
+        return;
+    }
+    if (row >= 0 && row < m_rows && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataSetModel::onStateChanged() {
+    const int rows = m_dataSet && m_dataSet->active() ? m_dataSet->visibleRowCount() : 0;
+    if (rows != m_rows)
+        onDataReset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// DBGrid
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(this)) {
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(12);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        followCursor();
+    });
+    setReadOnly(false);
+}
+
+void DBGrid::setDataSet(DataSet* dataSet) {
+    if (DataSet* old = m_model->dataSet())
+        disconnect(old, nullptr, this, nullptr);
+    m_model->setDataSet(dataSet);
+    if (dataSet) {
+        connect(dataSet, &DataSet::afterScroll, this, &DBGrid::followCursor);
+        connect(dataSet, &DataSet::dataReset, this, &DBGrid::followCursor);
+    }
+    followCursor();
+}
+
+DataSet* DBGrid::dataSet() const { return m_model->dataSet(); }
+
+void DBGrid::setColumns(const QList<DataColumn>& columns) {
+    m_model->setColumns(columns);
+    applyWidths();
+}
+
+void DBGrid::setReadOnly(bool readOnly) {
+    m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
+}
+
+bool DBGrid::readOnly() const { return m_model->readOnly(); }
+
+void DBGrid::setCellColours(const CellColourFn& fn) { m_model->setCellColours(fn); }
+
+void DBGrid::applyWidths() {
+    const QList<DataColumn> columns = m_model->columns();
+    for (int i = 0; i < columns.size() && i < m_model->columnCount(); ++i)
+        setColumnWidth(i, columns.at(i).width);
+}
+
+void DBGrid::followCursor() {
+    DataSet* ds = m_model->dataSet();
+    if (m_syncing || !ds || !ds->active())
+        return;
+    const int row = ds->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, qMax(0, column)));
+    m_syncing = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    DataSet* ds = m_model->dataSet();
+    if (m_syncing || !current.isValid() || !ds || !ds->active() || current.row() == ds->currentRow())
+        return;
+    m_syncing = true;
+    try {
+        if (current.row() < ds->recordCount())
+            ds->setRecNo(current.row() + 1);
+    } catch (const Exception& e) {
+        ds->cancel();
+        ShowError(e.message(), this);
+    }
+    m_syncing = false;
+    // Posting the row left behind may have moved the rows; show where the cursor really is.
+    if (ds->currentRow() != current.row())
+        followCursor();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    DataSet* ds = m_model->dataSet();
+    if (ds && ds->active() && state() != QAbstractItemView::EditingState) {
+        try {
+            if (!readOnly() && event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+                ds->append();
+                return;
+            }
+            if (!readOnly() && event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+                if (!ds->isEmpty() && AskYesNo(QStringLiteral("Delete record?"), this))
+                    ds->deleteRecord();
+                return;
+            }
+            if (event->key() == Qt::Key_Escape &&
+                (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)) {
+                ds->cancel();
+                return;
+            }
+        } catch (const Exception& e) {
+            ShowError(e.message(), this);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::wheelEvent(QWheelEvent* event) {
+    DataSet* ds = m_model->dataSet();
+    if (!ds || !ds->active()) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    event->accept();
+    if (notches == 0)
+        return;
+    try {
+        ds->moveBy(-notches);
+    } catch (const Exception& e) {
+        ShowError(e.message(), this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// DBEdit
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::writeBack);
+}
+
+void DBEdit::setDataSet(DataSet* dataSet) {
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    if (m_dataSet) {
+        connect(m_dataSet, &DataSet::afterScroll, this, &DBEdit::reload);
+        connect(m_dataSet, &DataSet::dataReset, this, &DBEdit::reload);
+        connect(m_dataSet, &DataSet::rowChanged, this, &DBEdit::reload);
+        connect(m_dataSet, &DataSet::stateChanged, this, &DBEdit::reload);
+    }
+    reload();
+}
+
+DataSet* DBEdit::dataSet() const { return m_dataSet; }
+
+void DBEdit::setDataField(const QString& field) {
+    m_field = field;
+    reload();
+}
+
+QString DBEdit::dataField() const { return m_field; }
+
+void DBEdit::reload() {
+    m_loading = true;
+    QString text;
+    if (m_dataSet && m_dataSet->active()) {
+        const int i = m_dataSet->fieldIndex(m_field);
+        if (i >= 0)
+            text = m_dataSet->field(i).asString();
+    }
+    if (text != this->text())
+        setText(text);
+    setModified(false);
+    m_loading = false;
+}
+
+void DBEdit::writeBack() {
+    if (m_loading || isReadOnly() || !m_dataSet || !m_dataSet->active())
+        return;
+    const int i = m_dataSet->fieldIndex(m_field);
+    if (i < 0 || m_dataSet->field(i).asString() == text())
+        return;
+    const QString value = text();
+    try {
+        m_dataSet->edit();
+        m_dataSet->field(i).setAsString(value);
+        m_dataSet->post();
+    } catch (const Exception& e) {
+        m_dataSet->cancel();
+        ShowError(e.message(), this);
+        reload();
+    }
+}
+
+} // namespace plat

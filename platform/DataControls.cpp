@@ -50,7 +50,9 @@ void DataSetModel::setDataSet(DataSet* dataSet) {
     endResetModel();
 }
 
-DataSet* DataSetModel::dataSet() const { return m_dataSet; }
+DataSet* DataSetModel::dataSet() const {
+    return m_dataSet;
+}
 
 void DataSetModel::setColumns(const QList<DataColumn>& columns) {
     beginResetModel();
@@ -71,9 +73,13 @@ QList<DataColumn> DataSetModel::columns() const {
     return all;
 }
 
-void DataSetModel::setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+void DataSetModel::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+}
 
-bool DataSetModel::readOnly() const { return m_readOnly; }
+bool DataSetModel::readOnly() const {
+    return m_readOnly;
+}
 
 void DataSetModel::setCellColours(const CellColourFn& fn) {
     m_cellColours = fn;
@@ -81,7 +87,9 @@ void DataSetModel::setCellColours(const CellColourFn& fn) {
         emit dataChanged(index(0, 0), index(m_rows - 1, qMax(0, columnCount() - 1)));
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid())
@@ -228,7 +236,9 @@ void DBGrid::setDataSet(DataSet* dataSet) {
     followCursor();
 }
 
-DataSet* DBGrid::dataSet() const { return m_model->dataSet(); }
+DataSet* DBGrid::dataSet() const {
+    return m_model->dataSet();
+}
 
 void DBGrid::setColumns(const QList<DataColumn>& columns) {
     m_model->setColumns(columns);
@@ -242,9 +252,13 @@ void DBGrid::setReadOnly(bool readOnly) {
                                    QAbstractItemView::AnyKeyPressed);
 }
 
-bool DBGrid::readOnly() const { return m_model->readOnly(); }
+bool DBGrid::readOnly() const {
+    return m_model->readOnly();
+}
 
-void DBGrid::setCellColours(const CellColourFn& fn) { m_model->setCellColours(fn); }
+void DBGrid::setCellColours(const CellColourFn& fn) {
+    m_model->setCellColours(fn);
+}
 
 void DBGrid::applyWidths() {
     const QList<DataColumn> columns = m_model->columns();
@@ -349,14 +363,18 @@ void DBEdit::setDataSet(DataSet* dataSet) {
     reload();
 }
 
-DataSet* DBEdit::dataSet() const { return m_dataSet; }
+DataSet* DBEdit::dataSet() const {
+    return m_dataSet;
+}
 
 void DBEdit::setDataField(const QString& field) {
     m_field = field;
     reload();
 }
 
-QString DBEdit::dataField() const { return m_field; }
+QString DBEdit::dataField() const {
+    return m_field;
+}
 
 void DBEdit::reload() {
     m_loading = true;

@@ -41,7 +41,9 @@ ColumnType typeFromMeta(QMetaType type) {
     }
 }
 
-QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
@@ -219,16 +221,22 @@ struct DataSet::Private {
 
 Field::Field(DataSet* dataSet, int index) : m_dataSet(dataSet), m_index(index) {}
 
-QString Field::fieldName() const { return m_dataSet->d->names.value(m_index); }
+QString Field::fieldName() const {
+    return m_dataSet->d->names.value(m_index);
+}
 
 bool Field::isNull() const {
     const QVariant v = value();
     return !v.isValid() || v.isNull();
 }
 
-QVariant Field::value() const { return m_dataSet->d->currentValue(m_index); }
+QVariant Field::value() const {
+    return m_dataSet->d->currentValue(m_index);
+}
 
-QString Field::asString() const { return textOf(value()); }
+QString Field::asString() const {
+    return textOf(value());
+}
 
 int Field::asInteger() const {
     const QVariant v = value();
@@ -265,24 +273,38 @@ void Field::setValue(const QVariant& v) {
     emit m_dataSet->rowChanged(m_dataSet->currentRow());
 }
 
-void Field::setAsString(const QString& v) { setValue(v); }
+void Field::setAsString(const QString& v) {
+    setValue(v);
+}
 
-void Field::setAsInteger(int v) { setValue(v); }
+void Field::setAsInteger(int v) {
+    setValue(v);
+}
 
-void Field::setAsBoolean(bool v) { setValue(v); }
+void Field::setAsBoolean(bool v) {
+    setValue(v);
+}
 
-void Field::clear() { setValue(QVariant()); }
+void Field::clear() {
+    setValue(QVariant());
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // DataSet
 
 DataSet::DataSet(QObject* parent) : QObject(parent), d(new Private) {}
 
-DataSet::~DataSet() { delete d; }
+DataSet::~DataSet() {
+    delete d;
+}
 
-void DataSet::setAlias(const QString& alias) { d->alias = alias; }
+void DataSet::setAlias(const QString& alias) {
+    d->alias = alias;
+}
 
-QString DataSet::alias() const { return d->alias; }
+QString DataSet::alias() const {
+    return d->alias;
+}
 
 void DataSet::open() {
     if (d->active)
@@ -379,7 +401,9 @@ void DataSet::close() {
     emit afterClose();
 }
 
-bool DataSet::active() const { return d->active; }
+bool DataSet::active() const {
+    return d->active;
+}
 
 void DataSet::setActive(bool on) {
     if (on)
@@ -388,7 +412,9 @@ void DataSet::setActive(bool on) {
         close();
 }
 
-DataSetState DataSet::state() const { return d->state; }
+DataSetState DataSet::state() const {
+    return d->state;
+}
 
 namespace {
 // Leaves edit or insert state before the cursor moves: the row is posted when a field was set.
@@ -425,9 +451,13 @@ void DataSet::last() {
     emit afterScroll();
 }
 
-void DataSet::next() { moveBy(1); }
+void DataSet::next() {
+    moveBy(1);
+}
 
-void DataSet::prior() { moveBy(-1); }
+void DataSet::prior() {
+    moveBy(-1);
+}
 
 int DataSet::moveBy(int distance) {
     checkActive(this);
@@ -456,15 +486,25 @@ int DataSet::moveBy(int distance) {
     return d->cur - from;
 }
 
-bool DataSet::eof() const { return d->eof; }
+bool DataSet::eof() const {
+    return d->eof;
+}
 
-bool DataSet::bof() const { return d->bof; }
+bool DataSet::bof() const {
+    return d->bof;
+}
 
-bool DataSet::isEmpty() const { return d->visible.isEmpty() && d->state != DataSetState::Insert; }
+bool DataSet::isEmpty() const {
+    return d->visible.isEmpty() && d->state != DataSetState::Insert;
+}
 
-int DataSet::recordCount() const { return d->visible.size(); }
+int DataSet::recordCount() const {
+    return d->visible.size();
+}
 
-int DataSet::recNo() const { return d->cur < 0 ? 0 : d->cur + 1; }
+int DataSet::recNo() const {
+    return d->cur < 0 ? 0 : d->cur + 1;
+}
 
 void DataSet::setRecNo(int recNo) {
     checkActive(this);
@@ -479,11 +519,17 @@ void DataSet::setRecNo(int recNo) {
         emit afterScroll();
 }
 
-int DataSet::fieldCount() const { return d->names.size(); }
+int DataSet::fieldCount() const {
+    return d->names.size();
+}
 
-QStringList DataSet::fieldNames() const { return d->names; }
+QStringList DataSet::fieldNames() const {
+    return d->names;
+}
 
-int DataSet::fieldIndex(const QString& name) const { return d->columnOf(name); }
+int DataSet::fieldIndex(const QString& name) const {
+    return d->columnOf(name);
+}
 
 Field DataSet::fieldByName(const QString& name) {
     const int i = d->columnOf(name);
@@ -520,7 +566,9 @@ int DataSet::currentRow() const {
     return d->cur;
 }
 
-bool DataSet::modified() const { return d->modified; }
+bool DataSet::modified() const {
+    return d->modified;
+}
 
 void DataSet::edit() {
     checkActive(this);
@@ -749,9 +797,7 @@ QList<FilterCondition> parseFilter(const QString& text) {
         while (i < n && text.at(i).isSpace())
             ++i;
     };
-    auto fail = [&]() -> void {
-        throw EDatabaseError(QStringLiteral("Invalid filter expression: %1").arg(text));
-    };
+    auto fail = [&]() -> void { throw EDatabaseError(QStringLiteral("Invalid filter expression: %1").arg(text)); };
     skipBlanks();
     if (i >= n)
         return result;
@@ -842,7 +888,9 @@ void DataSet::setFilterConditions(const QList<FilterCondition>& conditions) {
     emit afterScroll();
 }
 
-QList<FilterCondition> DataSet::filterConditions() const { return d->conditions; }
+QList<FilterCondition> DataSet::filterConditions() const {
+    return d->conditions;
+}
 
 void DataSet::setFilterText(const QString& text) {
     const QList<FilterCondition> conditions = parseFilter(text);
@@ -850,7 +898,9 @@ void DataSet::setFilterText(const QString& text) {
     d->filterText = text;
 }
 
-QString DataSet::filterText() const { return d->filterText; }
+QString DataSet::filterText() const {
+    return d->filterText;
+}
 
 void DataSet::setFiltered(bool on) {
     if (d->active) {
@@ -869,7 +919,9 @@ void DataSet::setFiltered(bool on) {
     emit afterScroll();
 }
 
-bool DataSet::filtered() const { return d->filtered; }
+bool DataSet::filtered() const {
+    return d->filtered;
+}
 
 bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
     checkActive(this);

@@ -51,8 +51,12 @@ QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantL
     return q;
 }
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 // Rewrites a query text for SQLite: table names with a ".db" ending (bare or in double quotes) become the
 // stored table name, and every ":name" parameter becomes a positional "?" whose value is appended to values.
@@ -114,7 +118,8 @@ QString rewriteQuery(const QString& alias, const QString& sql, const QList<QPair
             while (j < n && isIdentChar(sql.at(j)))
                 ++j;
             const QString word = sql.mid(i, j - i);
-            if (j + 2 < n && sql.at(j) == QLatin1Char('.') && sql.mid(j + 1, 2).compare(QLatin1String("db"), Qt::CaseInsensitive) == 0 &&
+            if (j + 2 < n && sql.at(j) == QLatin1Char('.') &&
+                sql.mid(j + 1, 2).compare(QLatin1String("db"), Qt::CaseInsensitive) == 0 &&
                 (j + 3 >= n || !isIdentChar(sql.at(j + 3)))) {
                 out += Database::quoteIdentifier(tableName(word));
                 i = j + 3;
@@ -177,7 +182,9 @@ void Database::registerAlias(const QString& alias, const QString& file) {
     map.insert(alias, AliasInfo{file, false});
 }
 
-QString Database::aliasFile(const QString& alias) { return aliases().value(alias).file; }
+QString Database::aliasFile(const QString& alias) {
+    return aliases().value(alias).file;
+}
 
 QSqlDatabase Database::connection(const QString& alias) {
     auto& map = aliases();
@@ -223,7 +230,9 @@ QString Database::resolveTable(const QString& alias, const QString& name) {
     return {};
 }
 
-bool Database::tableExists(const QString& alias, const QString& name) { return !resolveTable(alias, name).isEmpty(); }
+bool Database::tableExists(const QString& alias, const QString& name) {
+    return !resolveTable(alias, name).isEmpty();
+}
 
 void Database::exec(const QString& alias, const QString& sql, const QVariantList& values) {
     runStatement(alias, sql, values);
@@ -328,9 +337,13 @@ Table::Table(const QString& alias, const QString& tableName, QObject* parent)
     setAlias(alias);
 }
 
-void Table::setTableName(const QString& name) { m_tableName = name; }
+void Table::setTableName(const QString& name) {
+    m_tableName = name;
+}
 
-QString Table::tableName() const { return m_tableName; }
+QString Table::tableName() const {
+    return m_tableName;
+}
 
 void Table::emptyTable() {
     const QString resolved = Database::resolveTable(alias(), m_tableName);
@@ -343,7 +356,9 @@ void Table::emptyTable() {
         refresh();
 }
 
-bool Table::exists() const { return Database::tableExists(alias(), m_tableName); }
+bool Table::exists() const {
+    return Database::tableExists(alias(), m_tableName);
+}
 
 QString Table::selectSql() const {
     const QString resolved = Database::resolveTable(alias(), m_tableName);
@@ -352,9 +367,13 @@ QString Table::selectSql() const {
     return QStringLiteral("SELECT rowid AS __rowid, * FROM %1 ORDER BY rowid").arg(Database::quoteIdentifier(resolved));
 }
 
-QVariantList Table::selectValues() const { return {}; }
+QVariantList Table::selectValues() const {
+    return {};
+}
 
-QString Table::writableTable() const { return Database::resolveTable(alias(), m_tableName); }
+QString Table::writableTable() const {
+    return Database::resolveTable(alias(), m_tableName);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Query
@@ -365,13 +384,21 @@ Query::Query(const QString& alias, const QString& sql, QObject* parent) : DataSe
     setAlias(alias);
 }
 
-void Query::setSql(const QString& sql) { m_sql = sql; }
+void Query::setSql(const QString& sql) {
+    m_sql = sql;
+}
 
-QString Query::sql() const { return m_sql; }
+QString Query::sql() const {
+    return m_sql;
+}
 
-void Query::setRequestLive(bool live) { m_live = live; }
+void Query::setRequestLive(bool live) {
+    m_live = live;
+}
 
-bool Query::requestLive() const { return m_live; }
+bool Query::requestLive() const {
+    return m_live;
+}
 
 void Query::setParam(const QString& name, const QVariant& value) {
     QString key = name;
@@ -386,7 +413,9 @@ void Query::setParam(const QString& name, const QVariant& value) {
     m_params.append({key, value});
 }
 
-void Query::clearParams() { m_params.clear(); }
+void Query::clearParams() {
+    m_params.clear();
+}
 
 void Query::prepare() {
     // Checks the text now, so a wrong query fails where it is set up rather than on open.
@@ -451,9 +480,8 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
 
     QList<QVariantList> rows;
     {
-        QSqlQuery q = runStatement(srcAlias,
-                                   QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteIdentifier(source)),
-                                   {});
+        QSqlQuery q = runStatement(
+            srcAlias, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteIdentifier(source)), {});
         while (q.next()) {
             QVariantList row;
             for (int i = 0; i < columns.size(); ++i)
@@ -474,8 +502,8 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
     Transaction tx(dstAlias);
     if (!target.isEmpty())
         Database::exec(dstAlias, QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target)));
-    Database::exec(dstAlias,
-                   QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", "))));
+    Database::exec(dstAlias, QStringLiteral("CREATE TABLE %1 (%2)")
+                                 .arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", "))));
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(Database::quoteIdentifier(created), names.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")));

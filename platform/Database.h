@@ -124,7 +124,7 @@ public:
     int fieldCount() const;
     QStringList fieldNames() const;
     int fieldIndex(const QString& name) const; // -1 when absent
-    Field fieldByName(const QString& name);     // raises EDatabaseError when absent
+    Field fieldByName(const QString& name);    // raises EDatabaseError when absent
     Field field(int index);
     QVariant value(int row, int column) const; // row among visible rows, for item models
 
@@ -239,7 +239,6 @@ private:
 
 // Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias
 // (same field names and declared types, rows in table order), in one transaction.
-void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias,
-                    const QString& dstTable);
+void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable);
 
 } // namespace plat

@@ -140,8 +140,7 @@ private slots:
     void tableOrderIsAppendOrder() {
         Table t(kMainAlias, QStringLiteral("TbBagRcv.db"));
         t.open();
-        QCOMPARE(column(t, QStringLiteral("Route_name")),
-                 QStringList({"R02", "R01", "r01", "R01", "R010", "O'Hara"}));
+        QCOMPARE(column(t, QStringLiteral("Route_name")), QStringList({"R02", "R01", "r01", "R01", "R010", "O'Hara"}));
         // A deleted row in the middle does not change the order of the others; a new row goes last.
         t.setRecNo(2);
         t.deleteRecord();
@@ -151,7 +150,8 @@ private slots:
         QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("A00"));
         Table again(kMainAlias, kBagTable);
         again.open();
-        QCOMPARE(column(again, QStringLiteral("Route_name")), QStringList({"R02", "r01", "R01", "R010", "O'Hara", "A00"}));
+        QCOMPARE(column(again, QStringLiteral("Route_name")),
+                 QStringList({"R02", "r01", "R01", "R010", "O'Hara", "A00"}));
     }
 
     void cursorEndsAndPositions() {
@@ -193,8 +193,8 @@ private slots:
         QTest::newRow("case-sensitive route") << "Route_name='R01'" << QStringList({"Anan", "O'Neil \"Jo\""});
         QTest::newRow("lower-case value") << "Route_name='r01'" << QStringList({"Anan"});
         QTest::newRow("not a prefix") << "Route_name='R0'" << QStringList();
-        QTest::newRow("two conditions, no blank") << "Route_name='R01'and Pickup_date='2024/01/05'"
-                                                  << QStringList({"Anan"});
+        QTest::newRow("two conditions, no blank")
+            << "Route_name='R01'and Pickup_date='2024/01/05'" << QStringList({"Anan"});
         QTest::newRow("blanks around and, field case")
             << "route_name = 'R01' AND pickup_DATE='2024/01/04'" << QStringList({"O'Neil \"Jo\""});
         QTest::newRow("doubled quote") << "Route_name='O''Hara'" << QStringList({"Anan"});
@@ -274,23 +274,31 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<int>("options");
         QTest::addColumn<int>("recNo"); // 0: not found
-        QTest::newRow("exact, first in table order")
-            << "" << "Route_name" << QVariantList{"R01"} << 0 << 2;
-        QTest::newRow("exact is case-sensitive") << "" << "Route_name" << QVariantList{"r010"} << 0 << 0;
-        QTest::newRow("case-insensitive") << "" << "Route_name" << QVariantList{"r010"} << int(loCaseInsensitive) << 5;
-        QTest::newRow("case-insensitive first") << "" << "route_name" << QVariantList{"r01"} << int(loCaseInsensitive)
-                                                << 2;
-        QTest::newRow("partial key") << "" << "Route_name" << QVariantList{"R0"} << int(loPartialKey) << 1;
+        QTest::newRow("exact, first in table order") << ""
+                                                     << "Route_name" << QVariantList{"R01"} << 0 << 2;
+        QTest::newRow("exact is case-sensitive") << ""
+                                                 << "Route_name" << QVariantList{"r010"} << 0 << 0;
+        QTest::newRow("case-insensitive") << ""
+                                          << "Route_name" << QVariantList{"r010"} << int(loCaseInsensitive) << 5;
+        QTest::newRow("case-insensitive first") << ""
+                                                << "route_name" << QVariantList{"r01"} << int(loCaseInsensitive) << 2;
+        QTest::newRow("partial key") << ""
+                                     << "Route_name" << QVariantList{"R0"} << int(loPartialKey) << 1;
         QTest::newRow("partial key case-sensitive")
-            << "" << "Route_name;Pickup_date" << QVariantList{"r", "2024/01"} << int(loPartialKey) << 3;
-        QTest::newRow("two fields") << "" << "Route_name;Pickup_date" << QVariantList{"R01", "2024/01/04"} << 0 << 4;
-        QTest::newRow("quotes literal") << "" << "Picker_name" << QVariantList{"O'Neil \"Jo\""} << 0 << 4;
-        QTest::newRow("integer value") << "" << "Receive_num" << QVariantList{5} << 0 << 3;
-        QTest::newRow("within filter") << "Status='not finish'" << "Route_name" << QVariantList{"R01"} << 0 << 3;
-        QTest::newRow("outside filter not found")
-            << "Route_name='R02'" << "Route_name" << QVariantList{"R01"} << 0 << 0;
-        QTest::newRow("both options") << "" << "Status" << QVariantList{"FIN"}
-                                      << int(loCaseInsensitive | loPartialKey) << 2;
+            << ""
+            << "Route_name;Pickup_date" << QVariantList{"r", "2024/01"} << int(loPartialKey) << 3;
+        QTest::newRow("two fields") << ""
+                                    << "Route_name;Pickup_date" << QVariantList{"R01", "2024/01/04"} << 0 << 4;
+        QTest::newRow("quotes literal") << ""
+                                        << "Picker_name" << QVariantList{"O'Neil \"Jo\""} << 0 << 4;
+        QTest::newRow("integer value") << ""
+                                       << "Receive_num" << QVariantList{5} << 0 << 3;
+        QTest::newRow("within filter") << "Status='not finish'"
+                                       << "Route_name" << QVariantList{"R01"} << 0 << 3;
+        QTest::newRow("outside filter not found") << "Route_name='R02'"
+                                                  << "Route_name" << QVariantList{"R01"} << 0 << 0;
+        QTest::newRow("both options") << ""
+                                      << "Status" << QVariantList{"FIN"} << int(loCaseInsensitive | loPartialKey) << 2;
     }
     void locateRules() {
         QFETCH(QString, filter);
@@ -375,7 +383,8 @@ private slots:
         // Posting in browse state does nothing; setting a field there is refused.
         t.post();
         QCOMPARE(posted.count(), 1);
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 t.fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("x")));
         // Moving away posts a modified row.
         t.edit();
         t.fieldByName(QStringLiteral("Picker_name")).setAsString(QStringLiteral("Moved"));
@@ -401,7 +410,8 @@ private slots:
     }
 
     void editOfEmptyTableAppendsFirstRow() {
-        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE TbComStatus (Q740 BOOLEAN, KEYPAD BOOLEAN, PRINTER BOOLEAN)"));
+        Database::exec(kMainAlias,
+                       QStringLiteral("CREATE TABLE TbComStatus (Q740 BOOLEAN, KEYPAD BOOLEAN, PRINTER BOOLEAN)"));
         Table t(kMainAlias, QStringLiteral("TbComStatus.db"));
         t.open();
         QVERIFY(t.isEmpty());
@@ -558,8 +568,8 @@ private slots:
 
         // An archive alias whose folder is missing: the copy raises the engine's error.
         Database::registerAlias(QStringLiteral("Gone"), m_dir->filePath(QStringLiteral("no/such/dir/x.sqlite")));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, batchCopyTable(kMainAlias, kBagTable, QStringLiteral("Gone"),
-                                                                QStringLiteral("1")));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 batchCopyTable(kMainAlias, kBagTable, QStringLiteral("Gone"), QStringLiteral("1")));
     }
 
     void transactionScopes() {
@@ -626,8 +636,9 @@ private slots:
             QVERIFY(!singles.isEmpty());
             Database::registerAlias(QStringLiteral("Crash"), file);
             for (int n : std::as_const(singles))
-                QVERIFY2(countRows(QStringLiteral("Crash"), QStringLiteral("SELECT count(*) FROM Journal WHERE "
-                                                                        "kind='S' AND n=?"),
+                QVERIFY2(countRows(QStringLiteral("Crash"),
+                                   QStringLiteral("SELECT count(*) FROM Journal WHERE "
+                                                  "kind='S' AND n=?"),
                                    {n}) >= 1,
                          qPrintable(QStringLiteral("returned post %1 lost").arg(n)));
             QSqlQuery q(Database::connection(QStringLiteral("Crash")));

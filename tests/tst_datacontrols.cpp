@@ -1,0 +1,232 @@
+#include "platform/DataControls.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace plat;
+
+namespace {
+
+int countRows(const QString& sql) {
+    QSqlQuery q(Database::connection(kMainAlias));
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+QString cell(QAbstractItemModel* m, int row, int column) {
+    return m->index(row, column).data().toString();
+}
+
+} // namespace
+
+class TstDataControls : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    Table* m_bags = nullptr;
+
+    const QList<DataColumn> m_columns = {
+        {QStringLiteral("Route_name"), QStringLiteral("ROUTE"), 45, Qt::AlignCenter, QColor(Qt::yellow)},
+        {QStringLiteral("Receive_num"), QStringLiteral("ยอดรับ"), 40, Qt::AlignRight | Qt::AlignVCenter},
+        {QStringLiteral("Status"), QStringLiteral("สถานะ"), 55, Qt::AlignCenter, QColor(), QColor(), true, true},
+    };
+
+private slots:
+    void init() {
+        m_dir = new QTemporaryDir;
+        Database::registerAlias(kMainAlias, m_dir->filePath(QStringLiteral("main.sqlite")));
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE TbBagRcv (Route_name TEXT, Receive_num INTEGER, "
+                                                  "Status TEXT, Bag_equ BOOLEAN)"));
+        const QList<QVariantList> rows = {{"R01", 3, "not finish", 0},
+                                          {"R02", 2, "finish", 1},
+                                          {"R03", 5, "not finish", 0},
+                                          {"R04", 1, "not finish", 0}};
+        for (const QVariantList& r : rows)
+            Database::exec(kMainAlias, QStringLiteral("INSERT INTO TbBagRcv VALUES (?,?,?,?)"), r);
+        m_bags = new Table(kMainAlias, QStringLiteral("TbBagRcv.DB"));
+        m_bags->open();
+        MessageHook::install();
+        MessageHook::clear();
+    }
+    void cleanup() {
+        MessageHook::uninstall();
+        delete m_bags;
+        Database::closeAll();
+        delete m_dir;
+    }
+
+    void modelShowsColumnsAndFollowsDataSet() {
+        DataSetModel model;
+        model.setDataSet(m_bags);
+        // Without configured columns: every field.
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Bag_equ"));
+        QCOMPARE(cell(&model, 1, 3), QStringLiteral("True"));
+
+        model.setColumns(m_columns);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("ยอดรับ"));
+        QCOMPARE(cell(&model, 2, 1), QStringLiteral("5"));
+        QCOMPARE(model.index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QVERIFY(model.index(0, 2).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
+        QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+        // The filter's rows only; a row posted out of the filter leaves the model.
+        m_bags->setFilterText(QStringLiteral("Status='not finish'"));
+        m_bags->setFiltered(true);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(cell(&model, 1, 0), QStringLiteral("R03"));
+        m_bags->edit();
+        m_bags->fieldByName(QStringLiteral("Receive_num")).setAsInteger(9);
+        m_bags->post();
+        QCOMPARE(cell(&model, 0, 1), QStringLiteral("9"));
+        m_bags->edit();
+        m_bags->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
+        m_bags->post();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(cell(&model, 0, 0), QStringLiteral("R03"));
+
+        // Cell colours chosen by the window win over the column's.
+        model.setCellColours([](int row, int, QColor* background, QColor*) {
+            if (row != 1)
+                return false;
+            *background = Qt::green;
+            return true;
+        });
+        QCOMPARE(model.index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+        QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    }
+
+    void cellEditWritesThroughOrShowsError() {
+        DataSetModel model;
+        model.setDataSet(m_bags);
+        model.setColumns(m_columns);
+        QVERIFY(model.setData(model.index(2, 1), QStringLiteral("7")));
+        QCOMPARE(m_bags->recNo(), 3);
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(countRows(QStringLiteral("SELECT Receive_num FROM TbBagRcv WHERE Route_name='R03'")), 7);
+
+        QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("seven")));
+        QCOMPARE(MessageHook::texts(), QStringList({QStringLiteral("'seven' is not a valid integer value")}));
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(cell(&model, 0, 1), QStringLiteral("3"));
+        QCOMPARE(countRows(QStringLiteral("SELECT Receive_num FROM TbBagRcv WHERE Route_name='R01'")), 3);
+
+        model.setReadOnly(true);
+        QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("X")));
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='X'")), 0);
+    }
+
+    void gridAndCursorMoveTogether() {
+        DBGrid grid;
+        grid.setColumns(m_columns);
+        grid.setDataSet(m_bags);
+        grid.show();
+        QCOMPARE(grid.columnWidth(0), 45);
+        QCOMPARE(grid.currentIndex().row(), 0);
+        grid.setCurrentIndex(grid.model()->index(2, 1));
+        QCOMPARE(m_bags->recNo(), 3);
+        QVERIFY(m_bags->locate(QStringLiteral("Route_name"), {QStringLiteral("R02")}));
+        QCOMPARE(grid.currentIndex().row(), 1);
+        m_bags->last();
+        QCOMPARE(grid.currentIndex().row(), 3);
+        // Filtering on rewinds the dataset, and the grid with it.
+        m_bags->setFilterText(QStringLiteral("Status='not finish'"));
+        m_bags->setFiltered(true);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.currentIndex().row(), 0);
+
+        // One wheel notch moves one row.
+        m_bags->first();
+        QWheelEvent down(QPointF(10, 10), grid.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &down);
+        QCOMPARE(m_bags->recNo(), 2);
+        QCOMPARE(grid.currentIndex().row(), 1);
+    }
+
+    void gridInsertAndDelete() {
+        DBGrid grid;
+        grid.setColumns(m_columns);
+        grid.setDataSet(m_bags);
+        grid.show();
+        grid.setFocus();
+
+        // Insert appends a row at the end; editing a cell posts it.
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        QCOMPARE(m_bags->state(), DataSetState::Insert);
+        QCOMPARE(grid.model()->rowCount(), 5);
+        QCOMPARE(grid.currentIndex().row(), 4);
+        QVERIFY(grid.model()->setData(grid.model()->index(4, 0), QStringLiteral("R09")));
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R09'")), 1);
+        QCOMPARE(grid.model()->rowCount(), 5);
+        QCOMPARE(cell(grid.model(), 4, 0), QStringLiteral("R09"));
+        // Escape drops a new row that was not posted.
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        QCOMPARE(grid.model()->rowCount(), 5);
+
+        // Ctrl+Delete asks first; No keeps the row.
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        MessageHook::queueAnswer(false);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(MessageHook::texts(), QStringList({QStringLiteral("Delete record?")}));
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv")), 5);
+        MessageHook::queueAnswer(true);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R02'")), 0);
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QCOMPARE(cell(grid.model(), grid.currentIndex().row(), 0), QStringLiteral("R03"));
+
+        // A read-only grid neither appends nor deletes.
+        grid.setReadOnly(true);
+        MessageHook::clear();
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QVERIFY(MessageHook::texts().isEmpty());
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv")), 4);
+    }
+
+    void editShowsAndWritesField() {
+        DBEdit edit;
+        edit.setDataSet(m_bags);
+        edit.setDataField(QStringLiteral("route_name"));
+        QCOMPARE(edit.text(), QStringLiteral("R01"));
+        m_bags->next();
+        QCOMPARE(edit.text(), QStringLiteral("R02"));
+
+        edit.setText(QStringLiteral("R22"));
+        emit edit.editingFinished();
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R22'")), 1);
+
+        DBEdit number;
+        number.setDataSet(m_bags);
+        number.setDataField(QStringLiteral("Receive_num"));
+        number.setText(QStringLiteral("x"));
+        emit number.editingFinished();
+        QCOMPARE(MessageHook::texts(), QStringList({QStringLiteral("'x' is not a valid integer value")}));
+        QCOMPARE(number.text(), QStringLiteral("2"));
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+
+        edit.setReadOnly(true);
+        edit.setText(QStringLiteral("R99"));
+        emit edit.editingFinished();
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R99'")), 0);
+    }
+};
+
+QTEST_MAIN(TstDataControls)
+#include "tst_datacontrols.moc"

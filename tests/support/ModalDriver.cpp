@@ -188,11 +188,13 @@ bool ModalDriver::clickButton(QWidget* root, const QString& objectNameOrText) {
     }
     QAbstractButton* button = root->findChild<QAbstractButton*>(objectNameOrText);
     if (!button) {
+        // A shown button wins over a hidden one of the same caption.
         const QList<QAbstractButton*> buttons = root->findChildren<QAbstractButton*>();
         for (QAbstractButton* b : buttons) {
-            if (plainText(b->text()) == plainText(objectNameOrText)) {
+            if (plainText(b->text()) == plainText(objectNameOrText) && (!button || b->isVisibleTo(root))) {
                 button = b;
-                break;
+                if (b->isVisibleTo(root))
+                    break;
             }
         }
     }

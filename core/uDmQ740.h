@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace plat {
 class Query;
@@ -9,6 +10,8 @@ class Table;
 class Timer;
 class SerialLink;
 } // namespace plat
+
+class TCountGuard;
 
 // One coin item of the counting-machine frame.
 struct TCoin {
@@ -146,12 +149,28 @@ public:
     void update_table_bagrcv_field_bagcount();
     void route_sum();
     // Count slip.
-    void print_slip();
+    void print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
+                    const QString& Route_Name, const QString& Route_OptName, const QString& Location, int Coin1,
+                    int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500, int BN1000,
+                    const QString& MCTYPE, const QString& OperatorID, const QString& Branch_Name,
+                    const QString& Pickup_Date, const QString& Count_Date);
     QString get_boothtype(const QString& boothType);
     QString GetBootType(const QString& boothType);
+    // True while a count runs (from its frame to its end); frames and keypad messages arriving meanwhile wait
+    // and are taken in order afterwards.
+    bool count_running() const;
+    // Test hook: called with the name of each stage a stored count reaches ("saved", "stock", "bag progress",
+    // "committed", "slip sent", "sheet shown", "done"); an empty hook removes it.
+    static void setCountStageHook(const std::function<void(const QString&)>& hook);
 
 private:
     void createComponents();
+    // Count pipeline pieces.
+    void run_count(const QString& body);
+    bool write_bag_progress();
+    void show_route_sheet();
+    TCountGuard* countGuard();
+    TCountGuard* FCountGuard = nullptr;
 };
 
 extern TDmQ740* DmQ740;

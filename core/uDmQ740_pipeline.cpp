@@ -1,0 +1,547 @@
+#include "core/uDmQ740.h"
+#include "core/uInsert_BN.h"
+#include "core/uMain.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Report.h"
+#include "platform/SerialLink.h"
+#include "platform/Sound.h"
+#include "platform/Timer.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QList>
+#include <QMarginsF>
+#include <QPointer>
+#include <QTimer>
+
+// The count pipeline: one decoded frame becomes one stored count row, the room stock grows by the booth's money,
+// the slip goes to the slip printer and the route's bag progress moves on.
+
+namespace {
+
+std::function<void(const QString&)>& stageHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+void reachStage(const QString& stage) {
+    if (stageHook())
+        stageHook()(stage);
+}
+
+// How long after its first bytes a keypad message is complete (the keypad parse waits as long).
+constexpr int kKeypadMessageMs = 500;
+// How often the replay of held input looks again whether the booth fields have settled.
+constexpr int kReplayPollMs = 50;
+
+const QString kNoBoothWarning = QStringLiteral("ใส่หมายเลขตู้ก่อน แล้วกดลส่งข้อมูลจากเครื่องนับ");
+const QString kNoReceiptLine1 = QStringLiteral("Route หรือวันที่จัดเก็บของตู้ที่กำลังจะนับ");
+const QString kNoReceiptLine2 = QStringLiteral("ไม่ตรงกับรายการรับถุงเหรียญโปรดตรวจสอบ");
+
+} // namespace
+
+// Keeps one count at a time. The pipeline's dialog, warnings and report preview run nested event loops, so the
+// ports keep delivering while a count runs. A frame completed meanwhile, and every keypad message, would change
+// the running count's booth and note counts; they are held here and taken in the order they arrived once the
+// count has ended, each after the booth fields have settled from the one before. Until the held input is
+// worked off, newer input queues behind it.
+class TCountGuard : public QObject {
+public:
+    explicit TCountGuard(TDmQ740* dm) : QObject(dm), m_dm(dm) {}
+
+    struct Pending {
+        enum Kind { Frame, Keypad } kind;
+        QString text; // frame body, or the keypad text received
+        QElapsedTimer since;
+    };
+
+    bool running = false;
+    QList<Pending> pending;
+
+    // True when a frame must wait instead of being counted now.
+    bool mustHoldFrame() const { return running || (!pending.isEmpty() && !m_replaying); }
+
+    void holdFrame(const QString& body) {
+        Pending p{Pending::Frame, body, {}};
+        p.since.start();
+        pending.append(p);
+    }
+
+    void begin() {
+        running = true;
+        holdKeypad();
+    }
+
+    void end() {
+        running = false;
+        if (pending.isEmpty())
+            releaseKeypad();
+        else
+            scheduleReplay(0);
+    }
+
+private:
+    void holdKeypad() {
+        // A keypad message still being gathered came before anything that arrives from now on.
+        if (m_dm->Timer1->enabled()) {
+            m_dm->Timer1->setEnabled(false);
+            holdKeypadText(m_dm->FKeyPadMessage);
+            m_dm->FKeyPadMessage.clear();
+            m_dm->FKeyPadChunk.clear();
+        }
+        if (m_holding)
+            return;
+        m_holding = true;
+        QObject::disconnect(m_dm->VaComm2, &plat::SerialLink::rxChar, m_dm, &TDmQ740::VaComm2RxChar);
+        m_hold = connect(m_dm->VaComm2, &plat::SerialLink::rxChar, this,
+                         [this](int) { holdKeypadText(m_dm->VaComm2->readAllText()); });
+    }
+
+    void releaseKeypad() {
+        if (!m_holding)
+            return;
+        m_holding = false;
+        QObject::disconnect(m_hold);
+        connect(m_dm->VaComm2, &plat::SerialLink::rxChar, m_dm, &TDmQ740::VaComm2RxChar, Qt::UniqueConnection);
+        // Bytes that arrived after the last receive event was taken are still waiting on the port.
+        if (m_dm->VaComm2->waiting() > 0)
+            m_dm->VaComm2RxChar(m_dm->VaComm2->waiting());
+    }
+
+    void holdKeypadText(const QString& text) {
+        if (text.isEmpty())
+            return;
+        // Bytes within the gathering time of the last held message belong to it, as the keypad parse would join
+        // them.
+        if (!pending.isEmpty() && pending.last().kind == Pending::Keypad &&
+            pending.last().since.elapsed() < kKeypadMessageMs) {
+            pending.last().text += text;
+            return;
+        }
+        Pending p{Pending::Keypad, text, {}};
+        p.since.start();
+        pending.append(p);
+    }
+
+    // The booth fields have settled when no keypad parse, booth lookup or field clearing is still due.
+    bool settled() const {
+        if (m_dm->Timer1->enabled() || m_dm->Timer4->enabled())
+            return false;
+        return !(frmMain && frmMain->Timer1 && frmMain->Timer1->enabled());
+    }
+
+    void scheduleReplay(int delayMs) {
+        if (m_replayScheduled || pending.isEmpty())
+            return;
+        m_replayScheduled = true;
+        QTimer::singleShot(delayMs, this, [this] {
+            m_replayScheduled = false;
+            replayNext();
+        });
+    }
+
+    void replayNext() {
+        if (running)
+            return; // the running count resumes the replay when it ends
+        if (pending.isEmpty()) {
+            releaseKeypad();
+            return;
+        }
+        if (!settled()) {
+            scheduleReplay(kReplayPollMs);
+            return;
+        }
+        const Pending p = pending.takeFirst();
+        if (p.kind == Pending::Keypad) {
+            // As the keypad's receive event takes a message; its parse follows on the keypad timer.
+            m_dm->FKeyPadChunk = p.text;
+            m_dm->FKeyPadMessage.append(p.text);
+            if (frmMain)
+                frmMain->Edt_BoothID->setText(QString());
+            m_dm->Timer1->setEnabled(true);
+        } else {
+            m_replaying = true;
+            try {
+                m_dm->process_data(p.text);
+            } catch (...) {
+                plat::handleException();
+            }
+            m_replaying = false;
+            if (frmMain)
+                frmMain->FBoothWarned = false;
+        }
+        if (running)
+            return;
+        if (pending.isEmpty() && !m_dm->Timer1->enabled())
+            releaseKeypad();
+        else if (pending.isEmpty())
+            QTimer::singleShot(kReplayPollMs, this, [this] { replayNext(); });
+        else
+            scheduleReplay(0);
+    }
+
+    TDmQ740* m_dm;
+    QMetaObject::Connection m_hold;
+    bool m_holding = false;
+    bool m_replaying = false;
+    bool m_replayScheduled = false;
+};
+
+TCountGuard* TDmQ740::countGuard() {
+    if (!FCountGuard)
+        FCountGuard = new TCountGuard(this);
+    return FCountGuard;
+}
+
+bool TDmQ740::count_running() const { return FCountGuard && FCountGuard->running; }
+
+void TDmQ740::setCountStageHook(const std::function<void(const QString&)>& hook) { stageHook() = hook; }
+
+void TDmQ740::process_data(const QString& body) {
+    TCountGuard* guard = countGuard();
+    if (guard->mustHoldFrame()) {
+        guard->holdFrame(body);
+        return;
+    }
+    guard->begin();
+    try {
+        run_count(body);
+    } catch (...) {
+        guard->end();
+        throw;
+    }
+    guard->end();
+}
+
+namespace {
+
+// After a failed count the datasets may hold rows that the rolled-back transaction never kept.
+void reread(plat::DataSet* dataSet) {
+    try {
+        dataSet->cancel();
+        if (dataSet->active())
+            dataSet->refresh();
+    } catch (...) {
+    }
+}
+
+QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+
+} // namespace
+
+void TDmQ740::run_count(const QString& body) {
+    // Decoding: a frame without its keys or with a count that is no number ends here with the conversion error.
+    decode_frame(body);
+
+    {
+        TInsert_BN dialog(frmMain);
+        dialog.exec();
+    }
+
+    if (frmMain) {
+        FRouteName = frmMain->edt_RouteName->text();
+        FRouteOptName = frmMain->edt_RouteOpt->text();
+        FOperatorID = frmMain->disp_opt_id->caption().mid(3);
+        FOperatorName = frmMain->disp_opt_name->caption().mid(5);
+    }
+    FCountDate = plat::dateText(plat::Clock::today());
+    FMapeBoothType = get_boothtype(FBoothType);
+
+    FBoothID = orDash(FBoothID);
+    FBoothType = orDash(FBoothType);
+    FMapeBoothType = orDash(FMapeBoothType);
+    FRouteName = orDash(FRouteName);
+    FRouteOptName = orDash(FRouteOptName);
+    FLocation = orDash(FLocation);
+    FMCType = orDash(FMCType);
+    FOperatorID = orDash(FOperatorID);
+    FPickupDate = orDash(FPickupDate);
+    FCountDate = orDash(FCountDate);
+
+    if (FBoothID == QStringLiteral("-")) {
+        plat::Sound::playAlarm();
+        plat::ShowWarning(kNoBoothWarning, frmMain);
+        TbBag->setFiltered(false);
+        return;
+    }
+
+    TbBag->setFiltered(false);
+    TbBag->setFilterConditions({{QStringLiteral("Pickup_date"), FPickupDate},
+                                {QStringLiteral("Receive_date"), FReceiveDate},
+                                {QStringLiteral("Route_name"), FRouteName}});
+    TbBag->setFiltered(true);
+    if (TbBag->isEmpty()) {
+        VaComm2->writeText(QStringLiteral("E"));
+        plat::ShowWarning(kNoReceiptLine1 + QLatin1Char('\n') + kNoReceiptLine2, frmMain);
+        Timer4->setEnabled(true);
+        return;
+    }
+
+    FAmountBN = 20 * FBN20 + 50 * FBN50 + 100 * FBN100 + 500 * FBN500 + 1000 * FBN1000;
+
+    // The row, the room stock and the bag progress are one unit: a crash keeps all of them or none. It is
+    // committed before anything leaves the program (the slip) and before the report preview opens.
+    const QString O_id = frmMain ? frmMain->disp_opt_id->caption() : QString();
+    const QString O_name = frmMain ? frmMain->disp_opt_name->caption() : QString();
+    bool routeComplete = false;
+    try {
+        plat::Transaction transaction(plat::kMainAlias);
+        SaveData_To_Database(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1,
+                             FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FAmountBN, FMCType,
+                             FOperatorName, FRouteName, FPickupDate, FCountDate, O_id, O_name, FReceiveDate);
+        reachStage(QStringLiteral("saved"));
+        current_grantotal();
+
+        // Room stock, record 0: the booth's money first, then the totals over the new values.
+        if (TbMoney_in_room->isEmpty()) {
+            FRoomC1 = FRoomC2 = FRoomC5 = FRoomC10 = FRoomTotalBN = 0;
+        } else {
+            load_coin_in_room();
+            load_BN_in_room();
+        }
+        TbMoney_in_room->first();
+        TbMoney_in_room->edit();
+        TbMoney_in_room->fieldByName(QStringLiteral("C1")).setAsInteger(FRoomC1 + FCoin1);
+        TbMoney_in_room->fieldByName(QStringLiteral("C2")).setAsInteger(FRoomC2 + 2 * FCoin2);
+        TbMoney_in_room->fieldByName(QStringLiteral("C5")).setAsInteger(FRoomC5 + 5 * FCoin5);
+        TbMoney_in_room->fieldByName(QStringLiteral("C10")).setAsInteger(FRoomC10 + 10 * FCoin10);
+        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(FRoomTotalBN + FAmountBN);
+        TbMoney_in_room->postAndRefresh();
+
+        load_coin_in_room();
+        load_BN_in_room();
+        FRoomCoinValue = FRoomC1 + FRoomC2 + FRoomC5 + FRoomC10;
+        FRoomBNValue = FRoomTotalBN;
+        TbMoney_in_room->first();
+        TbMoney_in_room->edit();
+        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(FRoomBNValue);
+        TbMoney_in_room->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(FRoomCoinValue + FRoomBNValue);
+        TbMoney_in_room->fieldByName(QStringLiteral("Amount")).setAsInteger(FRoomCoinValue + FRoomBNValue);
+        TbMoney_in_room->postAndRefresh();
+        reachStage(QStringLiteral("stock"));
+
+        // The route's progress is written now; its sheet is shown after the slip, as the counting room expects.
+        routeComplete = write_bag_progress();
+        if (routeComplete)
+            route_sum();
+        reachStage(QStringLiteral("bag progress"));
+
+        transaction.commit();
+    } catch (...) {
+        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
+                                       static_cast<plat::DataSet*>(TbMoney_in_room),
+                                       static_cast<plat::DataSet*>(TbRoute_Sum)})
+            reread(dataSet);
+        if (frmMain)
+            frmMain->show_Boxdata();
+        throw;
+    }
+    reachStage(QStringLiteral("committed"));
+
+    print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1, FCoin2, FCoin5,
+               FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FMCType, FOperatorID, FRouteName, FPickupDate,
+               FCountDate);
+    reachStage(QStringLiteral("slip sent"));
+
+    if (routeComplete) {
+        show_route_sheet();
+        reachStage(QStringLiteral("sheet shown"));
+        QrCount->last();
+        TbBag->setFiltered(false);
+    }
+
+    clr_coin();
+    clr_BN();
+    FBoothID.clear();
+    FRouteName.clear();
+    FRouteOptName.clear();
+    FLocation.clear();
+    FMCType.clear();
+    FOperatorID.clear();
+
+    plat::Sound::playSuccess();
+    Timer4->setEnabled(true);
+    TbBag->setFiltered(false);
+    reachStage(QStringLiteral("done"));
+}
+
+void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
+                                   const QString& Route_Name, const QString& Route_OptName, const QString& Location,
+                                   int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100,
+                                   int BN500, int BN1000, int AmountBN, const QString& MCTYPE,
+                                   const QString& Operator_Name, const QString& Branch_Name,
+                                   const QString& Pickup_Date, const QString& Count_Date, const QString& O_id,
+                                   const QString& O_name, const QString& RCV_DATE) {
+    plat::Transaction transaction(plat::kMainAlias);
+    if (FEditMode) {
+        // A corrected row keeps its place in the job's numbering.
+        FRecordIndex = QrCount->fieldByName(QStringLiteral("Index")).asInteger();
+        QrCount->edit();
+    } else {
+        QrCount->last();
+        FRecordIndex = QrCount->isEmpty() ? 1 : QrCount->fieldByName(QStringLiteral("Index")).asInteger() + 1;
+        QrCount->append();
+    }
+    const int amountCoin = Coin1 + 2 * Coin2 + 5 * Coin5 + 10 * Coin10;
+    const QString picker = TbBag->isEmpty() ? QString() : TbBag->fieldByName(QStringLiteral("Picker_name")).asString();
+    auto set = [this](const char* name, const QVariant& value) {
+        QrCount->fieldByName(QLatin1String(name)).setValue(value);
+    };
+    set("Index", FRecordIndex);
+    set("BoothID", BoothID);
+    set("BoothType", BoothType);
+    set("MapeBoothType", MapeBoothType);
+    set("Route_Name", Route_Name);
+    set("Route_OptName", Route_OptName);
+    set("Location", Location);
+    set("Coin1", Coin1);
+    set("Coin2", Coin2);
+    set("Coin5", Coin5);
+    set("Coin10", Coin10);
+    set("BN20", BN20);
+    set("BN50", BN50);
+    set("BN100", BN100);
+    set("BN500", BN500);
+    set("BN1000", BN1000);
+    set("MCTYPE", MCTYPE);
+    set("Operator_Name", Operator_Name);
+    set("Branch_Name", Branch_Name);
+    set("Pickup_Date", Pickup_Date);
+    set("Count_Date", Count_Date);
+    set("AmountCoin", amountCoin);
+    set("AmountBN", AmountBN);
+    set("Total", amountCoin + AmountBN);
+    set("Adj", 0);
+    set("Picker_name", picker);
+    set("Count_time", plat::timeText(plat::Clock::now().time()));
+    set("O_id", O_id);
+    set("O_name", O_name);
+    set("RCV_DATE", RCV_DATE);
+    QrCount->postAndRefresh();
+    transaction.commit();
+
+    show_updatedata();
+    QrCount->last();
+    TbBag->setFiltered(false);
+    FEditMode = false;
+}
+
+// Bag progress of the route of the last count row: its receipt counts the job's rows so far and is finished
+// once they reach the bags received. True when the route is complete.
+bool TDmQ740::write_bag_progress() {
+    QrCount->last();
+    if (QrCount->isEmpty())
+        return false;
+    const int n = QrCount->fieldByName(QStringLiteral("Index")).asInteger();
+    const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    if (!TbBag->locate(QStringLiteral("Route_name;Pickup_date"), {route, FPickupDate}, plat::loPartialKey))
+        return false;
+    TbBag->edit();
+    TbBag->fieldByName(QStringLiteral("Count_num")).setAsInteger(n);
+    TbBag->postAndRefresh();
+    if (TbBag->fieldByName(QStringLiteral("Receive_num")).asInteger() != n)
+        return false;
+    TbBag->edit();
+    TbBag->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
+    TbBag->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
+    TbBag->postAndRefresh();
+    return true;
+}
+
+void TDmQ740::update_table_bagrcv_field_bagcount() {
+    bool complete = false;
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        complete = write_bag_progress();
+        // The route sum belongs to the finished route: stored with it, before the sheet holds the caller.
+        if (complete)
+            route_sum();
+        transaction.commit();
+    }
+    if (!complete)
+        return;
+    show_route_sheet();
+    QrCount->last();
+    TbBag->setFiltered(false);
+}
+
+void TDmQ740::route_sum() {
+    if (QrCount->isEmpty())
+        return;
+    static const char* const kCounts[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20",
+                                          "BN50",  "BN100", "BN500", "BN1000"};
+    static const int kFace[] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
+    qint64 sums[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QrCount->first();
+    while (!QrCount->eof()) {
+        for (int i = 0; i < 9; ++i)
+            sums[i] += QrCount->fieldByName(QLatin1String(kCounts[i])).asInteger();
+        QrCount->next();
+    }
+    int values[9];
+    for (int i = 0; i < 9; ++i)
+        values[i] = int(sums[i] * kFace[i]);
+    const int totalCoin = values[0] + values[1] + values[2] + values[3];
+    const int totalBN = values[4] + values[5] + values[6] + values[7] + values[8];
+
+    QrCount->last();
+    const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    const QString countDate = QrCount->fieldByName(QStringLiteral("Count_Date")).asString();
+    const QString pickDate = QrCount->fieldByName(QStringLiteral("Pickup_Date")).asString();
+
+    plat::Transaction transaction(plat::kMainAlias);
+    TbRoute_Sum->append();
+    TbRoute_Sum->fieldByName(QStringLiteral("route_name")).setAsString(route);
+    TbRoute_Sum->fieldByName(QStringLiteral("count_date")).setAsString(countDate);
+    TbRoute_Sum->fieldByName(QStringLiteral("pick_date")).setAsString(pickDate);
+    static const char* const kValueFields[] = {"coin1", "coin2", "coin5", "coin10", "BN20",
+                                               "BN50",  "BN100", "BN500", "BN1000"};
+    for (int i = 0; i < 9; ++i)
+        TbRoute_Sum->fieldByName(QLatin1String(kValueFields[i])).setAsInteger(values[i]);
+    TbRoute_Sum->fieldByName(QStringLiteral("total_coin")).setAsInteger(totalCoin);
+    TbRoute_Sum->fieldByName(QStringLiteral("total_bn")).setAsInteger(totalBN);
+    TbRoute_Sum->fieldByName(QStringLiteral("Gran_total")).setAsInteger(totalCoin + totalBN);
+    TbRoute_Sum->postAndRefresh();
+    transaction.commit();
+}
+
+// The route count sheet over the job's count rows, in the report preview; returns when the preview is closed.
+// The sheet's own layout replaces this plain listing.
+void TDmQ740::show_route_sheet() {
+    plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(6, 6, 6, 6));
+    builder.setTitle(QStringLiteral("รายงานสรุปการนับเหรียญ"));
+    plat::ReportBand heading;
+    heading.height = 12;
+    heading.addText(QRectF(0, 0, 120, 10), QStringLiteral("รายงานสรุปการนับเหรียญ"), 16, true);
+    builder.setPageHeader(heading);
+
+    struct Line {
+        QString index, booth, route, total;
+    };
+    QList<Line> lines;
+    const int keep = QrCount->recNo();
+    QrCount->first();
+    while (!QrCount->eof()) {
+        lines.append({QrCount->fieldByName(QStringLiteral("Index")).asString(),
+                      QrCount->fieldByName(QStringLiteral("BoothID")).asString(),
+                      QrCount->fieldByName(QStringLiteral("Route_Name")).asString(),
+                      QrCount->fieldByName(QStringLiteral("Total")).asString()});
+        QrCount->next();
+    }
+    if (keep > 0)
+        QrCount->setRecNo(keep);
+    builder.addMasterData(int(lines.size()), [&lines](int row) {
+        plat::ReportBand band;
+        band.height = 6;
+        const Line& l = lines.at(row);
+        band.addText(QRectF(0, 0, 15, 6), l.index, 10, false, Qt::AlignCenter | Qt::AlignTop);
+        band.addText(QRectF(15, 0, 30, 6), l.booth);
+        band.addText(QRectF(45, 0, 30, 6), l.route);
+        band.addText(QRectF(75, 0, 30, 6), l.total, 10, false, Qt::AlignRight | Qt::AlignTop);
+        return band;
+    });
+    plat::showPreview(builder.finish(), frmMain);
+}

@@ -1,0 +1,56 @@
+#include "core/CountSlip.h"
+#include "core/uDmQ740.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/SerialLink.h"
+
+// The count slip on the slip printer, and the booth-type look-ups it shares with the booth lookup.
+
+void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const QString& /*MapeBoothType*/,
+                         const QString& Route_Name, const QString& /*Route_OptName*/, const QString& /*Location*/,
+                         int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500,
+                         int BN1000, const QString& /*MCTYPE*/, const QString& OperatorID,
+                         const QString& /*Branch_Name*/, const QString& /*Pickup_Date*/,
+                         const QString& /*Count_Date*/) {
+    // The slip names the booth type as the mapping table calls it; a type without a mapping prints as it is.
+    QrBoothType->close();
+    QrBoothType->setSql(QStringLiteral("select * from TbMapeBoothType where BoothType = :BoothType"));
+    QrBoothType->clearParams();
+    QrBoothType->setParam(QStringLiteral("BoothType"), BoothType);
+    QrBoothType->open();
+    QrBoothType->first();
+    const QString typeName =
+        QrBoothType->isEmpty() ? BoothType : QrBoothType->fieldByName(QStringLiteral("MapeName")).asString();
+
+    CountSlipValues slip;
+    slip.operatorId = OperatorID;
+    slip.routeName = Route_Name;
+    slip.boothId = BoothID;
+    slip.boothTypeName = typeName;
+    slip.coin1 = Coin1;
+    slip.coin2 = Coin2;
+    slip.coin5 = Coin5;
+    slip.coin10 = Coin10;
+    slip.bn20 = BN20;
+    slip.bn50 = BN50;
+    slip.bn100 = BN100;
+    slip.bn500 = BN500;
+    slip.bn1000 = BN1000;
+    slip.date = plat::Clock::today();
+    slip.time = plat::Clock::now().time();
+    // One write; a closed printer port drops it without notice.
+    VaComm3->writeText(countSlipText(slip));
+}
+
+QString TDmQ740::get_boothtype(const QString& boothType) { return boothTypeCategory(boothType); }
+
+QString TDmQ740::GetBootType(const QString& boothType) {
+    // Re-read: the mapping is edited through other windows' own table components.
+    if (Table2->active())
+        Table2->refresh();
+    else
+        Table2->open();
+    if (!Table2->locate(QStringLiteral("BoothType"), {boothType}, plat::loCaseInsensitive))
+        return QString();
+    return Table2->fieldByName(QStringLiteral("MapeName")).asString();
+}

@@ -1,0 +1,171 @@
+#include "core/uInsert_BN.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Application.h"
+#include "platform/Errors.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+TInsert_BN* Insert_BN = nullptr;
+
+namespace {
+
+const QColor kCream(255, 251, 240);
+
+QLineEdit* noteEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFixedWidth(90);
+    return edit;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+} // namespace
+
+TInsert_BN::TInsert_BN(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Insert_BN"));
+    setWindowTitle(QStringLiteral("จำนวนธนบัตร(ฉบับ)"));
+    setModal(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kCream);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+
+    Label13 = new QLabel(this);
+    Label13->setObjectName(QStringLiteral("Label13"));
+    Label14 = new QLabel(this);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    QFont strong = Label13->font();
+    strong.setBold(true);
+    Label13->setFont(strong);
+    Label14->setFont(strong);
+    grid->addWidget(caption(QStringLiteral("Route Name"), this), 0, 0);
+    grid->addWidget(Label13, 0, 1, 1, 2);
+    grid->addWidget(caption(QStringLiteral("หมายเลขถุง"), this), 1, 0);
+    grid->addWidget(Label14, 1, 1, 1, 2);
+
+    EdtBN20 = noteEdit(QStringLiteral("EdtBN20"), this);
+    EdtBN50 = noteEdit(QStringLiteral("EdtBN50"), this);
+    EdtBN100 = noteEdit(QStringLiteral("EdtBN100"), this);
+    EdtBN500 = noteEdit(QStringLiteral("EdtBN500"), this);
+    EdtBN1000 = noteEdit(QStringLiteral("EdtBN1000"), this);
+    const QList<QPair<QString, QLineEdit*>> rows = {{QStringLiteral("20 บาท"), EdtBN20},
+                                                    {QStringLiteral("50 บาท"), EdtBN50},
+                                                    {QStringLiteral("100 บาท"), EdtBN100},
+                                                    {QStringLiteral("500 บาท"), EdtBN500},
+                                                    {QStringLiteral("1000 บาท"), EdtBN1000}};
+    int row = 2;
+    for (const auto& r : rows) {
+        grid->addWidget(caption(r.first, this), row, 0);
+        grid->addWidget(r.second, row, 1);
+        grid->addWidget(caption(QStringLiteral("ฉบับ"), this), row, 2);
+        r.second->installEventFilter(this);
+        ++row;
+    }
+
+    Btnsave = new QPushButton(QStringLiteral("ตกลง"), this);
+    Btnsave->setObjectName(QStringLiteral("Btnsave"));
+    Btnsave->setMinimumWidth(90);
+    grid->addWidget(Btnsave, row, 1);
+    connect(Btnsave, &QPushButton::clicked, this, [this] {
+        // The conversion error of a typed count is shown here and the dialog stays open.
+        try {
+            BtnsaveClick();
+        } catch (...) {
+            plat::handleException();
+        }
+    });
+
+    setTabOrder(EdtBN20, EdtBN50);
+    setTabOrder(EdtBN50, EdtBN100);
+    setTabOrder(EdtBN100, EdtBN500);
+    setTabOrder(EdtBN500, EdtBN1000);
+    setTabOrder(EdtBN1000, Btnsave);
+    adjustSize();
+    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    Insert_BN = this;
+}
+
+TInsert_BN::~TInsert_BN() {
+    if (Insert_BN == this)
+        Insert_BN = nullptr;
+}
+
+void TInsert_BN::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TInsert_BN::FormShow() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Label13->setText(frmMain ? frmMain->edt_RouteName->text() : QString());
+    Label14->setText(DmQ740 ? DmQ740->FBoothID : QString());
+    EdtBN20->setFocus();
+}
+
+bool TInsert_BN::editKeyPress(QWidget* next, int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        next->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        reject(); // nothing stored: the counts stay as the keypad left them
+        return true;
+    }
+    return false;
+}
+
+bool TInsert_BN::EdtBN20KeyPress(int key) { return editKeyPress(EdtBN50, key); }
+bool TInsert_BN::EdtBN50KeyPress(int key) { return editKeyPress(EdtBN100, key); }
+bool TInsert_BN::EdtBN100KeyPress(int key) { return editKeyPress(EdtBN500, key); }
+bool TInsert_BN::EdtBN500KeyPress(int key) { return editKeyPress(EdtBN1000, key); }
+bool TInsert_BN::EdtBN1000KeyPress(int key) { return editKeyPress(Btnsave, key); }
+
+bool TInsert_BN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == EdtBN20)
+            return EdtBN20KeyPress(key);
+        if (watched == EdtBN50)
+            return EdtBN50KeyPress(key);
+        if (watched == EdtBN100)
+            return EdtBN100KeyPress(key);
+        if (watched == EdtBN500)
+            return EdtBN500KeyPress(key);
+        if (watched == EdtBN1000)
+            return EdtBN1000KeyPress(key);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TInsert_BN::BtnsaveClick() {
+    // Each count is stored as soon as it converts, so a bad entry leaves the earlier ones stored.
+    const QList<QPair<QLineEdit*, int*>> fields = {{EdtBN20, &DmQ740->FBN20},
+                                                   {EdtBN50, &DmQ740->FBN50},
+                                                   {EdtBN100, &DmQ740->FBN100},
+                                                   {EdtBN500, &DmQ740->FBN500},
+                                                   {EdtBN1000, &DmQ740->FBN1000}};
+    for (const auto& f : fields) {
+        if (!f.first->text().isEmpty())
+            *f.second = plat::StrToInt(f.first->text());
+    }
+    accept();
+}

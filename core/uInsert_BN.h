@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+
+// The banknote-count dialog of a count: the number of notes of each kind found in the booth's bag, written
+// straight into the data module's note counts when "ตกลง" is pressed. Esc or the close box stores nothing.
+class TInsert_BN : public QDialog {
+    Q_OBJECT
+public:
+    explicit TInsert_BN(QWidget* parent = nullptr);
+    ~TInsert_BN() override;
+
+    QLabel* Label13 = nullptr; // route of the booth
+    QLabel* Label14 = nullptr; // booth ID
+    QLineEdit* EdtBN20 = nullptr;
+    QLineEdit* EdtBN50 = nullptr;
+    QLineEdit* EdtBN100 = nullptr;
+    QLineEdit* EdtBN500 = nullptr;
+    QLineEdit* EdtBN1000 = nullptr;
+    QPushButton* Btnsave = nullptr;
+
+    void FormShow();
+    // Key handling of the five edits: Enter moves on, Esc closes. True when the key was used.
+    bool EdtBN20KeyPress(int key);
+    bool EdtBN50KeyPress(int key);
+    bool EdtBN100KeyPress(int key);
+    bool EdtBN500KeyPress(int key);
+    bool EdtBN1000KeyPress(int key);
+    void BtnsaveClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool editKeyPress(QWidget* next, int key);
+};
+
+// The dialog while it is open; nullptr otherwise.
+extern TInsert_BN* Insert_BN;

@@ -133,7 +133,7 @@ QStringList IniFile::readLines(QString* lineEnd) const {
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
-    // The newline that ends the last line leaves an empty piece behind.
+    // The newline that ends the last line leaves an empty entry behind.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

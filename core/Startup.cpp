@@ -1,0 +1,71 @@
+#include "core/Startup.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/PlatformSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+
+namespace ovex {
+
+namespace {
+bool g_terminate = false;
+bool g_mainLoop = false; // the program's own message loop is (about to be) running
+} // namespace
+
+void requestTerminate() {
+    g_terminate = true;
+    if (g_mainLoop) {
+        // Posted, so that a box opened after the request closes as soon as its loop runs.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+}
+
+bool terminateRequested() { return g_terminate; }
+
+bool startProgram(const QString& workDir, Edition edition) {
+    g_terminate = false;
+    setEdition(edition);
+    plat::PlatformSettings::load(workDir);
+    // The main window is the only window made at start; the data module follows because its creation
+    // writes into the window's counters, and it must exist before the sign-in queries through it.
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+    frmMain->show();
+    return !g_terminate;
+}
+
+void finishProgram() {
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+}
+
+int runProgram(int argc, char** argv, Edition edition) {
+    plat::Application app(argc, argv);
+    app.setApplicationName(edition == Edition::Main ? QStringLiteral("Ovex_Link")
+                                                    : QStringLiteral("Ovex_Link_Receive"));
+    g_mainLoop = true;
+    int result = 0;
+    try {
+        if (startProgram(QDir::currentPath(), edition))
+            result = app.exec();
+    } catch (...) {
+        plat::handleException();
+        result = 1;
+    }
+    g_mainLoop = false;
+    finishProgram();
+    plat::Database::closeAll();
+    return result;
+}
+
+} // namespace ovex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Edition.h"
+
+#include <QString>
+
+namespace ovex {
+
+// The program's start-up, shared by both executables and by the tests.
+
+// Chooses the edition, reads the platform settings of workDir, creates the main window and then the data
+// module, and shows the main window (its first showing runs the sign-in). Returns false when the program is
+// to end because the sign-in failed. Needs a running application object.
+bool startProgram(const QString& workDir, Edition edition);
+
+// Frees the main window (when still there) and the data module.
+void finishProgram();
+
+// Asks the program to end: the message loop ends at its next turn, and a box still opened before that closes
+// with it. While no main loop is running only the request is remembered.
+void requestTerminate();
+bool terminateRequested();
+
+// The whole program: application object, start-up in the current folder, message loop, shut-down.
+int runProgram(int argc, char** argv, Edition edition);
+
+} // namespace ovex

@@ -1,0 +1,193 @@
+#include "core/uDmQ740.h"
+
+#include "core/TextFormat.h"
+#include "core/uMain.h"
+#include "platform/Database.h"
+#include "platform/SerialLink.h"
+#include "platform/Timer.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+TDmQ740* DmQ740 = nullptr;
+
+namespace {
+
+plat::Table* openTable(QObject* owner, const QString& file, bool open = true) {
+    auto* table = new plat::Table(plat::kMainAlias, file, owner);
+    if (open)
+        table->open();
+    return table;
+}
+
+plat::Query* openQuery(QObject* owner, const QString& sql, bool live) {
+    auto* query = new plat::Query(plat::kMainAlias, sql, owner);
+    query->setRequestLive(live);
+    if (!sql.isEmpty())
+        query->open();
+    return query;
+}
+
+plat::Timer* makeTimer(QObject* owner, int intervalMs) {
+    auto* timer = new plat::Timer(intervalMs, owner);
+    timer->setEnabled(false);
+    return timer;
+}
+
+} // namespace
+
+TDmQ740::TDmQ740(QObject* parent) : QObject(parent) { createComponents(); }
+
+TDmQ740::~TDmQ740() {
+    // Links first: their close events reach the main window, which may already be gone.
+    for (plat::SerialLink* link : {VaComm1, VaComm2, VaComm3}) {
+        if (link) {
+            link->disconnect(this);
+            link->close();
+        }
+    }
+}
+
+void TDmQ740::createComponents() {
+    QrLogin = openQuery(this, QString(), true); // the sign-in sets its text
+    QrOperatorList = openQuery(this, QStringLiteral("select * from TbOperatorList"), false);
+    TbCoin_item = openTable(this, QStringLiteral("Q740_KAVO12_Item.DB"), false); // opened per frame
+    QrCount = openQuery(this, QStringLiteral("select * from Tbcount"), true);
+    QrRoute_Import = openQuery(this, QStringLiteral("select * from TbRouteDetail"), true);
+    QrBoothType = openQuery(this, QStringLiteral("select * from TbMapeBoothType"), false);
+    Table2 = openTable(this, QStringLiteral("TbMapeBoothType.DB"));
+    TbComStatus = openTable(this, QStringLiteral("TbComStatus.db"));
+    TbBag = openTable(this, QStringLiteral("TbBagRcv.db"));
+    TbMoney_in_room = openTable(this, QStringLiteral("tbMoney_in_room.db"));
+    Tbworking_route = openTable(this, QStringLiteral("Tbworking_route.db"));
+    TbRoute_Sum = openTable(this, QStringLiteral("TbRoute_Sum.db"));
+
+    VaComm1 = new plat::SerialLink(this);
+    VaComm2 = new plat::SerialLink(this);
+    VaComm3 = new plat::SerialLink(this);
+    connect(VaComm1, &plat::SerialLink::rxChar, this, &TDmQ740::VaComm1RxChar);
+    connect(VaComm1, &plat::SerialLink::opened, this, &TDmQ740::VaComm1Open);
+    connect(VaComm1, &plat::SerialLink::closed, this, &TDmQ740::VaComm1Close);
+    connect(VaComm2, &plat::SerialLink::rxChar, this, &TDmQ740::VaComm2RxChar);
+    connect(VaComm2, &plat::SerialLink::opened, this, &TDmQ740::VaComm2Open);
+    connect(VaComm2, &plat::SerialLink::closed, this, &TDmQ740::VaComm2Close);
+    connect(VaComm3, &plat::SerialLink::opened, this, &TDmQ740::VaComm3Open);
+    connect(VaComm3, &plat::SerialLink::closed, this, &TDmQ740::VaComm3Close);
+
+    Timer1 = makeTimer(this, 500);
+    Timer2 = makeTimer(this, 1000);
+    Timer3 = makeTimer(this, 1000);
+    Timer4 = makeTimer(this, 100);
+    Timer5 = makeTimer(this, 1000);
+    Timer6 = makeTimer(this, 1000);
+    connect(Timer1, &plat::Timer::timeout, this, &TDmQ740::Timer1Timer);
+    connect(Timer2, &plat::Timer::timeout, this, &TDmQ740::Timer2Timer);
+    connect(Timer3, &plat::Timer::timeout, this, &TDmQ740::Timer3Timer);
+    connect(Timer4, &plat::Timer::timeout, this, &TDmQ740::Timer4Timer);
+    connect(Timer5, &plat::Timer::timeout, this, &TDmQ740::Timer5Timer);
+    connect(Timer6, &plat::Timer::timeout, this, &TDmQ740::Timer6Timer);
+}
+
+void TDmQ740::DataModuleCreate() {
+    FEditMode = false;
+    FAppDir = QDir::currentPath(); // Q740.ini lies in the working folder
+    clr_coin();
+    clr_BN();
+    Q740_ApplyConfig();
+    KeyPad_ApplyConfig();
+    ExternalPrinter_ApplyConfig();
+    current_grantotal();
+    if (QrCount->isEmpty() && frmMain) {
+        frmMain->Label4->setText(QStringLiteral("-"));
+        frmMain->Label5->setText(QStringLiteral("0"));
+        frmMain->Label7->setText(QStringLiteral("0"));
+        frmMain->Label9->setText(QStringLiteral("0"));
+    }
+}
+
+void TDmQ740::Load_CoinItems() {
+    TbCoin_item->open();
+    TbCoin_item->first();
+    int count = 0;
+    while (!TbCoin_item->eof() && count < 5) {
+        TCoin& item = FCoinItems[count];
+        item.Coin_name = TbCoin_item->fieldByName(QStringLiteral("Coin_name")).asString();
+        item.Coin_unit = TbCoin_item->fieldByName(QStringLiteral("Coin_unit")).asString();
+        item.key = TbCoin_item->fieldByName(QStringLiteral("key")).asString();
+        item.CountText.clear();
+        ++count;
+        TbCoin_item->next();
+    }
+    FCoinItemCount = count;
+    TbCoin_item->close();
+}
+
+void TDmQ740::clr_flag() {
+    for (int i = 0; i < FCoinItemCount && i < 5; ++i)
+        FCoinItems[i].CountText.clear();
+}
+
+void TDmQ740::clr_coin() { FCoin1 = FCoin2 = FCoin5 = FCoin10 = 0; }
+
+void TDmQ740::clr_BN() { FBN20 = FBN50 = FBN100 = FBN500 = FBN1000 = 0; }
+
+void TDmQ740::load_coin_in_room() {
+    TbMoney_in_room->first();
+    FRoomC1 = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger();
+    FRoomC2 = TbMoney_in_room->fieldByName(QStringLiteral("C2")).asInteger();
+    FRoomC5 = TbMoney_in_room->fieldByName(QStringLiteral("C5")).asInteger();
+    FRoomC10 = TbMoney_in_room->fieldByName(QStringLiteral("C10")).asInteger();
+}
+
+void TDmQ740::load_BN_in_room() {
+    TbMoney_in_room->first();
+    FRoomTotalBN = TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
+}
+
+void TDmQ740::show_updatedata() {
+    QrCount->close();
+    QrCount->setSql(QStringLiteral("select * from tbCount"));
+    QrCount->prepare();
+    QrCount->open();
+    QrCount->last();
+    if (frmMain)
+        frmMain->show_Boxdata();
+}
+
+void TDmQ740::current_grantotal() {
+    QrCount->last();
+    const QString route =
+        QrCount->isEmpty() ? QString() : QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    if (TbBag->locate(QStringLiteral("Route_name"), {route}, plat::loCaseInsensitive) && frmMain) {
+        frmMain->Label4->setText(TbBag->fieldByName(QStringLiteral("Route_name")).asString());
+        frmMain->Label5->setText(TbBag->fieldByName(QStringLiteral("Receive_num")).asString());
+        frmMain->Label7->setText(QString::number(QrCount->recordCount()));
+    }
+    if (QrCount->isEmpty()) {
+        if (frmMain)
+            frmMain->Label9->setText(QStringLiteral("0"));
+        return;
+    }
+    qint64 sum = 0;
+    QrCount->first();
+    while (!QrCount->eof()) {
+        sum += QrCount->fieldByName(QStringLiteral("Total")).asInteger();
+        QrCount->next();
+    }
+    QrCount->last();
+    if (frmMain)
+        frmMain->Label9->setText(FillComma(QString::number(sum)));
+}
+
+void TDmQ740::Timer4Timer() {
+    if (frmMain) {
+        frmMain->Edt_BoothID->clear();
+        frmMain->Edt_BoothType->clear();
+        frmMain->Edt_LOCATION_->clear();
+        frmMain->edt_RouteName->clear();
+        frmMain->edt_RouteOpt->clear();
+        frmMain->show_list();
+    }
+    Timer4->setEnabled(false);
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "core/CountSummary.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+
+class QAction;
+class QCloseEvent;
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QShowEvent;
+class QToolButton;
+
+namespace plat {
+class DBGrid;
+class Table;
+class Timer;
+} // namespace plat
+
+// A pane of the main window's status bar: an optional glyph from an image list, a caption and a background.
+class GlyphStatusPane : public QFrame {
+    Q_OBJECT
+public:
+    explicit GlyphStatusPane(const QString& caption, QWidget* parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    // Index into the image list; -1 shows no glyph.
+    int glyphIndex() const { return m_glyphIndex; }
+    void setGlyphIndex(int index);
+    void setImageList(const QList<QPixmap>* images);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_caption;
+    int m_glyphIndex = -1;
+    const QList<QPixmap>* m_images = nullptr;
+    QColor m_color;
+};
+
+// The main window: booth entry, counters, count grid and summary, bag panel, port panes, and the state of the
+// running job, which the data module and the other windows read and write directly through frmMain.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // ---- Tool bar and menus ----
+    QFrame* ToolBar1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;  // Import Route
+    QToolButton* btn_print = nullptr;     // Report: route close
+    QToolButton* Edit_BagData = nullptr;  // archive viewer (hidden)
+    QToolButton* old_report = nullptr;    // archive report window (hidden)
+    QToolButton* SpeedButton5 = nullptr;  // bag receipt
+    QToolButton* SpeedButton4 = nullptr;  // hand entry
+    QToolButton* SpeedButton3 = nullptr;  // payouts (hidden)
+    QPushButton* Button3 = nullptr;       // books (hidden, disabled)
+    QToolButton* SpeedButton6 = nullptr;  // Exit
+    QPushButton* Button1 = nullptr;       // test input (hidden)
+
+    QMenu* menu_job = nullptr;            // "ปฏิบัติงาน"
+    QAction* menu_newjob = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Clear1 = nullptr;
+    QAction* menu_endjob = nullptr;
+    QMenu* menu_edit = nullptr;           // "แก้ไข"
+    QAction* Menu_Password = nullptr;
+    QAction* N9 = nullptr;
+    QAction* Menu_Route = nullptr;
+    QAction* Menu_modifyBoothType = nullptr;
+    QAction* N11 = nullptr;
+    QAction* Menu_ImportRoute = nullptr;
+    QMenu* menu_report = nullptr;         // "Report"
+    QAction* N6 = nullptr;
+    QAction* menu_RouthReport = nullptr;
+    QAction* N12 = nullptr;
+    QMenu* menu_admin = nullptr;          // "Admin"
+    QMenu* menu_config = nullptr;         // "Config"
+    QAction* Menu_Q740 = nullptr;
+    QAction* Menu_KEYPAD = nullptr;
+    QAction* menu_Printer = nullptr;
+    QAction* Menu_ModifyCountData = nullptr;
+    QAction* menu_mapeboothtype = nullptr;
+    QMenu* menu_resolution = nullptr;     // "ปรับความละเอียดจอ" (hidden)
+    QAction* N8 = nullptr;
+    QAction* N10 = nullptr;
+
+    // ---- Booth entry and counters ----
+    QLineEdit* Edt_BoothID = nullptr;
+    QLineEdit* Edt_BoothType = nullptr;
+    QLineEdit* Edt_LOCATION_ = nullptr;
+    QLineEdit* edt_RouteName = nullptr;
+    QLineEdit* edt_RouteOpt = nullptr;
+    QLabel* Label4 = nullptr; // route of the working receipt
+    QLabel* Label5 = nullptr; // bags received
+    QLabel* Label8 = nullptr; // "/"
+    QLabel* Label7 = nullptr; // booths counted
+    QLabel* Label9 = nullptr; // grand total
+    QLabel* LabelTotalCaption = nullptr; // "รวม"
+
+    // ---- Count grid and summary ----
+    plat::DBGrid* DbgBooth = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+
+    // ---- Bag panel ----
+    QLabel* LabelBagHeader = nullptr; // "รายการรับถุง"
+    QRadioButton* chb_finish = nullptr;
+    QRadioButton* chb_not_finish = nullptr;
+    plat::DBGrid* DBGrid1 = nullptr;
+    QPushButton* RzBitBtn1 = nullptr; // edit
+    QPushButton* RzBitBtn2 = nullptr; // save
+    QPushButton* RzBitBtn4 = nullptr; // delete
+    QPushButton* RzBitBtn3 = nullptr; // cancel
+
+    // ---- Status bar ----
+    QFrame* status_bar = nullptr;
+    GlyphStatusPane* s_m1 = nullptr; // counting machine link
+    GlyphStatusPane* s_m2 = nullptr; // keypad link
+    GlyphStatusPane* s_m3 = nullptr; // external printer link
+    GlyphStatusPane* disp_receive_date = nullptr;
+    GlyphStatusPane* disp_opt_id = nullptr;
+    GlyphStatusPane* disp_opt_name = nullptr;
+    GlyphStatusPane* s_brantix2010 = nullptr;
+    // Glyphs of the port panes: 0 link open, 1 link closed.
+    QList<QPixmap> ImageList2;
+
+    // ---- Timers ----
+    plat::Timer* Timer1 = nullptr; // 1000 ms: booth lookup
+    plat::Timer* Timer2 = nullptr; // 1000 ms: route completion check
+
+    // ---- The window's own tables ----
+    plat::Table* Tbworking_date = nullptr;
+    plat::Table* TbCount = nullptr;
+    plat::Table* TbOld_report = nullptr;
+    plat::Table* TbRoute_sum = nullptr;
+    plat::Table* TbBag = nullptr;
+    plat::Table* TbOldReport = nullptr; // archive alias; table name set when archiving
+
+    // ---- Job state ----
+    bool FLoginOK = false;
+    bool FIsAdmin = false;
+    bool FJobStarted = false;
+    bool FRouteInBagList = false;
+    QString FServiceDate;
+    QString FBagReceived;
+    QString FBagCounted;
+    QString FOldReceiveNum;
+    int FStartWidth = 0;
+    int FStartHeight = 0;
+    int FStartRefresh = 0;
+    int FReportFileNo = 0;
+    bool FBoothWarned = false;
+    bool FReportSaved = false;
+    QString FTestC1, FTestC2, FTestC5, FTestC10;
+
+    // ---- Routines ----
+    void FormCreate();
+    void FormShow();
+    void check_continue_job();
+    int DisplaySettings(int bitsPerPixel, int width, int height, int frequency);
+    int Read_Refresh_Rate();
+    void Edt_BoothTypeChange();
+    void Edt_LOCATION_Change();
+    void Clear1Click();
+    void empty_tbcount();
+    void show_Boxdata();
+    void show_text();
+    QString MakeSp(int n) const;
+    void show_Q740connect_status();
+    void show_KEYPADconnect_status();
+    void show_PRINTERconnect_status();
+    void show_list();
+    void DbgBoothCellClick();
+    void Button1Click(); // test input
+    // Admin > Config: port settings windows, then the port set up anew.
+    void Menu_Q740Click();
+    void Menu_KEYPADClick();
+    void menu_PrinterClick();
+
+    // Summary inputs kept between show_Boxdata and show_text.
+    CountSummaryInput FSummary;
+
+    // The archive table component (alias of the archive tables; its table name is set when archiving).
+    plat::Table* oldReportTable();
+    // Binds the grids to the data module's datasets; the data module is created after the window.
+    void bindDataModule();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    QWidget* createBoothEntry();
+    QWidget* createCountArea();
+    QWidget* createBagPanel();
+    void createStatusBar();
+    void createTables();
+    void refreshPortPane(GlyphStatusPane* pane, bool open);
+    bool m_shownOnce = false;
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,108 @@
+#include "support/Installation.h"
+
+#include "core/Passwords.h"
+#include "core/Schema.h"
+#include "platform/Database.h"
+#include "platform/PlatformSettings.h"
+
+#include <QDir>
+#include <QStringList>
+
+Installation::Installation(const QString& adminName, const QString& adminPassword)
+    : m_previousDir(QDir::currentPath()) {
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    plat::Database::closeAll();
+    if (!ovex::createInstallation(m_dir.path(), adminName, adminPassword, &m_error))
+        return;
+    QDir::setCurrent(m_dir.path());
+    plat::PlatformSettings::load(m_dir.path());
+    m_valid = true;
+}
+
+Installation::~Installation() {
+    plat::Database::closeAll();
+    QDir::setCurrent(m_previousDir);
+}
+
+void Installation::addUser(const QString& name, const QString& password, const QString& level, bool inClear) {
+    insertRow(QStringLiteral("Tbpassword"), {{QStringLiteral("Username"), name},
+                                             {QStringLiteral("Upassword"),
+                                              inClear ? password : ovex::protectPassword(password)},
+                                             {QStringLiteral("ULevel"), level}});
+}
+
+QVariantMap Installation::countRow(int index, const QString& boothId, const QString& route, const QString& pickupDate,
+                                   const QString& receiveDate, int coin1, int coin2, int coin5, int coin10, int bn20,
+                                   int bn50, int bn100, int bn500, int bn1000) {
+    const int amountCoin = coin1 + 2 * coin2 + 5 * coin5 + 10 * coin10;
+    const int amountBN = 20 * bn20 + 50 * bn50 + 100 * bn100 + 500 * bn500 + 1000 * bn1000;
+    return {
+        {QStringLiteral("Index"), index},
+        {QStringLiteral("BoothID"), boothId},
+        {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+        {QStringLiteral("MapeBoothType"), QStringLiteral("CAN")},
+        {QStringLiteral("Route_Name"), route},
+        {QStringLiteral("Route_OptName"), QStringLiteral("สมชาย")},
+        {QStringLiteral("Location"), QStringLiteral("ตลาดสด")},
+        {QStringLiteral("Coin1"), coin1},
+        {QStringLiteral("Coin2"), coin2},
+        {QStringLiteral("Coin5"), coin5},
+        {QStringLiteral("Coin10"), coin10},
+        {QStringLiteral("BN20"), bn20},
+        {QStringLiteral("BN50"), bn50},
+        {QStringLiteral("BN100"), bn100},
+        {QStringLiteral("BN500"), bn500},
+        {QStringLiteral("BN1000"), bn1000},
+        {QStringLiteral("MCTYPE"), QStringLiteral("-")},
+        {QStringLiteral("Operator_Name"), QStringLiteral(" สมศรี")},
+        {QStringLiteral("Branch_Name"), route},
+        {QStringLiteral("Pickup_Date"), pickupDate},
+        {QStringLiteral("Count_Date"), receiveDate},
+        {QStringLiteral("AmountCoin"), amountCoin},
+        {QStringLiteral("AmountBN"), amountBN},
+        {QStringLiteral("Total"), amountCoin + amountBN},
+        {QStringLiteral("Adj"), 0},
+        {QStringLiteral("Picker_name"), QStringLiteral("สมปอง")},
+        {QStringLiteral("Count_time"), QStringLiteral("10:15:00")},
+        {QStringLiteral("O_id"), QStringLiteral("ID: 007")},
+        {QStringLiteral("O_name"), QStringLiteral("Name: สมศรี")},
+        {QStringLiteral("RCV_DATE"), receiveDate},
+    };
+}
+
+void Installation::addCountRow(const QVariantMap& fields) { insertRow(QStringLiteral("Tbcount"), fields); }
+
+void Installation::addBagReceipt(const QString& route, const QString& pickupDate, const QString& receiveDate,
+                                 int receiveNum, int countNum, const QString& status) {
+    insertRow(QStringLiteral("TbBagRcv"), {{QStringLiteral("Route_name"), route},
+                                           {QStringLiteral("Pickup_date"), pickupDate},
+                                           {QStringLiteral("Receive_date"), receiveDate},
+                                           {QStringLiteral("Receive_num"), receiveNum},
+                                           {QStringLiteral("Count_num"), countNum},
+                                           {QStringLiteral("Status"), status},
+                                           {QStringLiteral("Bag_equ"), status == QLatin1String("finish")},
+                                           {QStringLiteral("Picker_name"), QStringLiteral("สมปอง")},
+                                           {QStringLiteral("PICK_Time"), QStringLiteral("09-05-07")}});
+}
+
+void Installation::insertRow(const QString& table, const QVariantMap& fields) {
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        names << plat::Database::quoteIdentifier(it.key());
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    exec(QStringLiteral("insert into %1 (%2) values (%3)")
+             .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table)),
+                  names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+         values);
+}
+
+void Installation::exec(const QString& sql, const QVariantList& values) {
+    plat::Database::exec(plat::kMainAlias, sql, values);
+}

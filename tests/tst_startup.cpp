@@ -1,0 +1,438 @@
+#include "core/Startup.h"
+#include "core/uDmQ740.h"
+#include "core/uLogin.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/DataControls.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/DisplayMode.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+const QString kToday = QStringLiteral("2024/01/10");
+
+// A display whose mode the test chooses; records every change asked for.
+class FakeDisplay : public plat::DisplayModeBackend {
+public:
+    FakeDisplay(int result, QList<QList<int>>* calls) : m_result(result), m_calls(calls) {}
+    int changeMode(int width, int height, int refreshRate, bool updateRegistry) override {
+        m_calls->append({width, height, refreshRate, updateRegistry ? 1 : 0});
+        return m_result;
+    }
+    plat::DisplayModeInfo currentMode() override { return {1024, 768, 75}; }
+
+private:
+    int m_result;
+    QList<QList<int>>* m_calls;
+};
+
+void answerSignIn(const QString& user, const QString& password) {
+    ModalDriver::onNext([user, password](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("EdtUser"), user);
+        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
+        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
+    });
+}
+
+QStringList textsOf(plat::MsgKind kind) {
+    QStringList out;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages()) {
+        if (m.kind == kind)
+            out << m.text;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyTables_data();
+    void emptyTables();
+    void pendingCountIsRestored_data();
+    void pendingCountIsRestored();
+    void signIn_data();
+    void signIn();
+    void closedSignInEndsProgram();
+    void emptyCountFieldsKeepWindowUsable_data();
+    void emptyCountFieldsKeepWindowUsable();
+    void clearPendingCount();
+    void boothTypeField_data();
+    void boothTypeField();
+    void wheelMovesOneRowPerNotch();
+    void displayModeMessages_data();
+    void displayModeMessages();
+    void closingRestoresStartMode();
+
+private:
+    // Prepared installation with the administrator "admin" / "admin-pass".
+    void prepare();
+    // Runs the program's start-up, signing in as given.
+    bool start(const QString& user = QStringLiteral("admin"), const QString& password = QStringLiteral("admin-pass"));
+    std::unique_ptr<Installation> m_inst;
+};
+
+void TstStartup::init() {
+    plat::MessageHook::install();
+    plat::Clock::setNow(QDateTime(QDate(2024, 1, 10), QTime(8, 30)));
+}
+
+void TstStartup::cleanup() {
+    ModalDriver::cancelAll();
+    ovex::finishProgram();
+    m_inst.reset();
+    plat::setDisplayModeBackend(nullptr);
+    plat::Clock::reset();
+    plat::MessageHook::uninstall();
+}
+
+void TstStartup::prepare() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+}
+
+bool TstStartup::start(const QString& user, const QString& password) {
+    answerSignIn(user, password);
+    const bool going = ovex::startProgram(m_inst->folder(), ovex::Edition::Main);
+    return going;
+}
+
+// ---- First start and pending counts ----
+
+void TstStartup::emptyTables_data() {
+    QTest::addColumn<QString>("storedWorkingDate"); // empty: no row yet
+    QTest::newRow("first start") << QString();
+    QTest::newRow("stamped yesterday") << QStringLiteral("2024/01/09");
+    QTest::newRow("stamped today") << kToday;
+}
+
+void TstStartup::emptyTables() {
+    QFETCH(QString, storedWorkingDate);
+    prepare();
+    if (!storedWorkingDate.isEmpty())
+        m_inst->insertRow(QStringLiteral("Tbworking_route"), {{QStringLiteral("Working_date"), storedWorkingDate},
+                                                              {QStringLiteral("working_route"), QStringLiteral("R07")}});
+    QVERIFY(start());
+    QVERIFY(frmMain->isVisible());
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(frmMain->Label4->text(), QStringLiteral("-"));
+    QCOMPARE(frmMain->Label5->text(), QStringLiteral("0"));
+    QCOMPARE(frmMain->Label7->text(), QStringLiteral("0"));
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่Service:"));
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID:"));
+    QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name:"));
+    QCOMPARE(frmMain->FBagReceived, QStringLiteral("0"));
+    QCOMPARE(frmMain->FBagCounted, QStringLiteral("0"));
+    QVERIFY(frmMain->FRouteInBagList);
+
+    // One working-date row, stamped with today; the working route is not touched.
+    plat::Table wr(plat::kMainAlias, QStringLiteral("Tbworking_route"));
+    wr.open();
+    QCOMPARE(wr.recordCount(), 1);
+    QCOMPARE(wr.fieldByName(QStringLiteral("Working_date")).asString(), kToday);
+    QCOMPARE(wr.fieldByName(QStringLiteral("working_route")).asString(),
+             storedWorkingDate.isEmpty() ? QString() : QStringLiteral("R07"));
+}
+
+void TstStartup::pendingCountIsRestored_data() {
+    QTest::addColumn<QString>("receiptDate");  // service date of the route's receipt
+    QTest::addColumn<QString>("bagReceived");
+    QTest::addColumn<QString>("bagCounted");
+    QTest::newRow("receipt of the job") << QStringLiteral("2024/01/05") << QStringLiteral("12") << QStringLiteral("2");
+    // No receipt for that date: both keep their start values.
+    QTest::newRow("receipt of another date") << QStringLiteral("2024/01/04") << QString() << QString();
+}
+
+void TstStartup::pendingCountIsRestored() {
+    QFETCH(QString, receiptDate);
+    QFETCH(QString, bagReceived);
+    QFETCH(QString, bagCounted);
+    prepare();
+    m_inst->addBagReceipt(QStringLiteral("R02"), QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 3);
+    m_inst->addBagReceipt(QStringLiteral("R01"), receiptDate, QStringLiteral("2024/01/06"), 12, 2);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R01"),
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 150));
+    m_inst->addCountRow(Installation::countRow(2, QStringLiteral("1234"), QStringLiteral("R01"),
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 0, 0, 0,
+                                               0, 0, 0, 2, 0, 1));
+    QVERIFY(start());
+
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("Route:R01\r\nวันที่จัดเก็บ:2024/01/05\r\nค้างในระบบการนับ")});
+    QCOMPARE(plat::MessageHook::messages().first().kind, plat::MsgKind::Warning);
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่Service:2024/01/05"));
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 007"));
+    QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name: สมศรี"));
+    QCOMPARE(frmMain->FServiceDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->FPickupDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->FJobPickupDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->FReceiveDate, QStringLiteral("2024/01/06"));
+    QCOMPARE(DmQ740->FJobReceiveDate, QStringLiteral("2024/01/06"));
+    QCOMPARE(frmMain->FBagReceived, bagReceived);
+    QCOMPARE(frmMain->FBagCounted, bagCounted);
+
+    // Counters of the data module's creation, the last row's summary, and the receipts all listed again.
+    QCOMPARE(frmMain->Label4->text(), QStringLiteral("R01"));
+    QCOMPARE(frmMain->Label5->text(), QStringLiteral("12"));
+    QCOMPARE(frmMain->Label7->text(), QStringLiteral("2"));
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("1,350"));
+    QVERIFY(frmMain->Memo1->toPlainText().contains(QStringLiteral(" ID = 1234\n")));
+    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(DmQ740->TbBag->recordCount(), 2);
+    QCOMPARE(DmQ740->TbBag->recNo(), 1);
+}
+
+// ---- Sign-in ----
+
+void TstStartup::signIn_data() {
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedPassword");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("inClear");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<bool>("loginOK");
+    QTest::addColumn<bool>("admin");
+
+    QTest::newRow("admin") << "boss" << "s3cret" << "admin" << false << "boss" << "s3cret" << true << true;
+    QTest::newRow("user") << "clerk" << "abc" << "user" << false << "clerk" << "abc" << true << false;
+    QTest::newRow("level Admin is no admin") << "boss2" << "x" << "Admin" << false << "boss2" << "x" << true << false;
+    QTest::newRow("empty level") << "nobody" << "x" << "" << false << "nobody" << "x" << true << false;
+    QTest::newRow("stored in clear") << "old" << "pw1" << "admin" << true << "old" << "pw1" << true << true;
+    QTest::newRow("quotes matched literally") << "o'neil" << "it's" << "user" << false << "o'neil" << "it's" << true
+                                              << false;
+    QTest::newRow("wrong password") << "clerk" << "abc" << "user" << false << "clerk" << "abd" << false << false;
+    QTest::newRow("trailing blank") << "clerk" << "abc" << "user" << false << "clerk" << "abc " << false << false;
+    QTest::newRow("clear text, other case") << "old" << "pw1" << "admin" << true << "old" << "PW1" << false
+                                            << false;
+    QTest::newRow("name case matters") << "clerk" << "abc" << "user" << false << "Clerk" << "abc" << false
+                                       << false;
+    QTest::newRow("both empty") << "clerk" << "abc" << "user" << false << "" << "" << false << false;
+    QTest::newRow("quote is no wildcard") << "clerk" << "abc" << "user" << false << "' or '1'='1" << "abc" << false
+                                          << false;
+}
+
+void TstStartup::signIn() {
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedPassword);
+    QFETCH(QString, level);
+    QFETCH(bool, inClear);
+    QFETCH(QString, typedName);
+    QFETCH(QString, typedPassword);
+    QFETCH(bool, loginOK);
+    QFETCH(bool, admin);
+    prepare();
+    m_inst->addUser(storedName, storedPassword, level, inClear);
+
+    const bool going = start(typedName, typedPassword);
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QCOMPARE(going, loginOK);
+    QCOMPARE(ovex::terminateRequested(), !loginOK);
+    QCOMPARE(frmMain->FLoginOK, loginOK);
+    QCOMPARE(frmMain->FIsAdmin, admin);
+    QVERIFY(!frmMain->FJobStarted);
+    QCOMPARE(frmLogin, nullptr); // the dialog freed itself
+    if (loginOK) {
+        QCOMPARE(plat::MessageHook::texts(), QStringList());
+        QCOMPARE(frmMain->Menu_Password->isEnabled(), admin);
+        QCOMPARE(frmMain->menu_admin->menuAction()->isVisible(), admin);
+    } else {
+        QCOMPARE(plat::MessageHook::texts(), QStringList{QStringLiteral("รหัสผ่านไม่ถูกต้อง")});
+        QCOMPARE(plat::MessageHook::messages().first().kind, plat::MsgKind::Warning);
+    }
+    // The password is never written into the window or a message.
+    for (const QString& text : plat::MessageHook::texts())
+        QVERIFY(typedPassword.isEmpty() || !text.contains(typedPassword));
+}
+
+void TstStartup::closedSignInEndsProgram() {
+    prepare();
+    ModalDriver::onNext([](QWidget* w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("รหัสผ่าน"));
+        QCOMPARE(w->size(), QSize(362, 138));
+        ModalDriver::closeWindow(w);
+    });
+    QVERIFY(!ovex::startProgram(m_inst->folder(), ovex::Edition::Main));
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QVERIFY(ovex::terminateRequested());
+    QVERIFY(!frmMain->FLoginOK);
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// ---- Faults at start-up ----
+
+void TstStartup::emptyCountFieldsKeepWindowUsable_data() {
+    QTest::addColumn<QStringList>("emptyFields");
+    QTest::addColumn<bool>("warned"); // the pending-count warning came before the error
+    QTest::newRow("count fields empty") << QStringList{QStringLiteral("Coin1"), QStringLiteral("Coin2"),
+                                                       QStringLiteral("O_id"), QStringLiteral("O_name")}
+                                        << false;
+    QTest::newRow("operator fields empty") << QStringList{QStringLiteral("O_id"), QStringLiteral("O_name")} << true;
+}
+
+void TstStartup::emptyCountFieldsKeepWindowUsable() {
+    QFETCH(QStringList, emptyFields);
+    QFETCH(bool, warned);
+    prepare();
+    QVariantMap row = Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R01"),
+                                             QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 5);
+    for (const QString& f : emptyFields)
+        row.remove(f);
+    m_inst->addCountRow(row);
+
+    QVERIFY(start());
+    QVERIFY(frmMain->isVisible());
+    const QStringList errors = textsOf(plat::MsgKind::Error);
+    QCOMPARE(errors, QStringList{QStringLiteral("'' is not a valid integer value")});
+    QCOMPARE(textsOf(plat::MsgKind::Warning).size(), warned ? 1 : 0);
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID:"));
+
+    // The window goes on working: the clear command empties the pending count.
+    frmMain->Clear1->trigger();
+    QVERIFY(DmQ740->QrCount->isEmpty());
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));
+}
+
+void TstStartup::clearPendingCount() {
+    prepare();
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 4, 4,
+                          QStringLiteral("finish"));
+    m_inst->addBagReceipt(QStringLiteral("R02"), QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 4);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R01"),
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 5));
+    QVERIFY(start());
+    QVERIFY(!frmMain->Memo1->toPlainText().isEmpty());
+
+    frmMain->Clear1Click();
+    QVERIFY(DmQ740->QrCount->isEmpty());
+    QVERIFY(frmMain->Memo1->toPlainText().isEmpty());
+    QCOMPARE(frmMain->Label4->text(), QStringLiteral("R01")); // the route stays
+    QCOMPARE(frmMain->Label5->text(), QStringLiteral("0"));
+    QCOMPARE(frmMain->Label7->text(), QStringLiteral("0"));
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));
+    QVERIFY(DmQ740->TbBag->filtered());
+    QCOMPARE(DmQ740->TbBag->recordCount(), 1);
+    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("R02"));
+    // The job itself is still known.
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่Service:2024/01/05"));
+}
+
+// ---- Booth entry fields, wheel ----
+
+void TstStartup::boothTypeField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("boothType"); // the data module's booth type afterwards
+    QTest::newRow("lower-case t") << "top-up" << "Topup" << "before";
+    QTest::newRow("upper-case T") << "TOPUP" << "Topup" << "before";
+    QTest::newRow("other type copied") << "Snack" << "Snack" << "Snack";
+    QTest::newRow("empty copied") << "" << "" << "";
+}
+
+void TstStartup::boothTypeField() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, boothType);
+    prepare();
+    QVERIFY(start());
+    frmMain->Edt_BoothType->setText(QStringLiteral("x"));
+    DmQ740->FBoothType = QStringLiteral("before");
+    frmMain->Edt_BoothType->setText(typed);
+    QCOMPARE(frmMain->Edt_BoothType->text(), shown);
+    QCOMPARE(DmQ740->FBoothType, boothType);
+
+    frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
+    QCOMPARE(DmQ740->FLocation, QStringLiteral("ตลาดสด"));
+}
+
+void TstStartup::wheelMovesOneRowPerNotch() {
+    prepare();
+    for (int i = 1; i <= 4; ++i)
+        m_inst->addCountRow(Installation::countRow(i, QString::number(1000 + i), QStringLiteral("R01"),
+                                                   QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), i));
+    QVERIFY(start());
+    QApplication::setActiveWindow(frmMain);
+    frmMain->DbgBooth->setFocus();
+    DmQ740->QrCount->first();
+    QCOMPARE(DmQ740->QrCount->recNo(), 1);
+
+    auto turn = [](QWidget* target, int delta) {
+        const QPointF pos(10, 10);
+        QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    };
+    QWidget* viewport = frmMain->DbgBooth->viewport();
+    turn(viewport, -120); // towards the user: one row down
+    QCOMPARE(DmQ740->QrCount->recNo(), 2);
+    turn(viewport, -120);
+    QCOMPARE(DmQ740->QrCount->recNo(), 3);
+    turn(viewport, 120);
+    QCOMPARE(DmQ740->QrCount->recNo(), 2);
+}
+
+// ---- Display mode ----
+
+void TstStartup::displayModeMessages_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("success") << 0 << "";
+    QTest::newRow("restart") << 1 << "The computer must be restarted in order for the graphics mode to work.";
+    QTest::newRow("failed") << -1 << "The display driver failed the specified graphics mode.";
+    QTest::newRow("bad mode") << -2 << "The graphics mode is not supported.";
+    QTest::newRow("not updated") << -3 << "Unable to write settings to the registry.";
+    QTest::newRow("bad flags") << -4 << "An invalid set of flags was passed in.";
+    QTest::newRow("other code") << -5 << "";
+}
+
+void TstStartup::displayModeMessages() {
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    QList<QList<int>> calls;
+    plat::setDisplayModeBackend(std::make_unique<FakeDisplay>(result, &calls));
+    prepare();
+    TfrmMain window;
+    QCOMPARE(window.DisplaySettings(32, 1280, 800, 60), result);
+    QCOMPARE(calls, (QList<QList<int>>{{1280, 800, 60, 1}}));
+    QCOMPARE(textsOf(plat::MsgKind::Information), message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TstStartup::closingRestoresStartMode() {
+    QList<QList<int>> calls;
+    plat::setDisplayModeBackend(std::make_unique<FakeDisplay>(0, &calls));
+    prepare();
+    QVERIFY(start());
+    QCOMPARE(frmMain->FStartWidth, 1024);
+    QCOMPARE(frmMain->FStartHeight, 768);
+    QCOMPARE(frmMain->FStartRefresh, 75);
+    QPointer<TfrmMain> window = frmMain;
+    frmMain->close();
+    QCOMPARE(calls, (QList<QList<int>>{{1024, 768, 75, 1}}));
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(frmMain, nullptr);
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+OVEX_APP_TEST_MAIN(TstStartup)
+#include "tst_startup.moc"

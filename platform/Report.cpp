@@ -131,12 +131,14 @@ QPageLayout layoutFor(const ReportPage& page) {
 }
 
 // The one routine behind PDF and printing: pages first..last on a paged device.
-bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int first, int last) {
+bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int first, int last, int copies = 1) {
     QPainter painter;
     ReportPage blank;
     QList<const ReportPage*> pages;
-    for (int i = first; i <= last && i < document.pages.size(); ++i)
-        pages.append(&document.pages.at(i));
+    for (int copy = 0; copy < std::max(1, copies); ++copy) {
+        for (int i = first; i <= last && i < document.pages.size(); ++i)
+            pages.append(&document.pages.at(i));
+    }
     if (pages.isEmpty())
         pages.append(&blank);
 
@@ -565,7 +567,9 @@ void print(const ReportDocument& document, QPrinter* printer) {
     }
     if (document.pages.isEmpty() || first > last)
         return;
-    paintPages(printer, document, first, last);
+    // Where the print system cannot make copies itself, the pages are sent as often as asked.
+    const int copies = printer->supportsMultipleCopies() ? 1 : printer->copyCount();
+    paintPages(printer, document, first, last, copies);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -163,7 +163,8 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
 
 // Writes the pages to a PDF file; false when the file cannot be written.
 bool writePdf(const ReportDocument& document, const QString& path);
-// Prints every page on an already set up printer (page size and orientation follow each page).
+// Prints on an already set up printer: its page range and copy count are honoured; page size and orientation
+// follow each page.
 void print(const ReportDocument& document, QPrinter* printer);
 
 // The modal preview window (zoom, page navigation, find, print, PDF); returns when the user closes it.

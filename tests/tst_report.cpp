@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void pdfWritten_data();
     void pdfWritten();
     void pdfUnwritablePath();
+    void printerRangeAndCopies_data();
+    void printerRangeAndCopies();
     void thaiTextInPdf();
     void previewHookGetsDocument();
     void savedPagesLoadBack();
@@ -296,6 +299,56 @@ void TestReport::pdfUnwritablePath() {
     doc.pages << ReportPage();
     QTemporaryDir dir;
     QVERIFY(!writePdf(doc, dir.filePath(QStringLiteral("no/such/folder/out.pdf"))));
+}
+
+// Page widths in whole millimetres, read from the MediaBox entries of a PDF file.
+static QList<int> pageWidthsMm(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    QList<int> widths;
+    auto it = mediaBox.globalMatch(QString::fromLatin1(file.readAll()));
+    while (it.hasNext())
+        widths << qRound(it.next().captured(1).toDouble() * 25.4 / 72);
+    return widths;
+}
+
+void TestReport::printerRangeAndCopies_data() {
+    QTest::addColumn<int>("from"); // 0: all pages
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QList<int>>("widths");
+    // Page n of the document is 100 + 10 n mm wide, so the file tells which pages were printed.
+    QTest::newRow("all") << 0 << 0 << 1 << QList<int>{110, 120, 130, 140};
+    QTest::newRow("pages 2 to 3") << 2 << 3 << 1 << QList<int>{120, 130};
+    QTest::newRow("range beyond the end") << 3 << 9 << 1 << QList<int>{130, 140};
+    QTest::newRow("two copies of page 4") << 4 << 4 << 2 << QList<int>{140, 140};
+}
+
+void TestReport::printerRangeAndCopies() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(QList<int>, widths);
+    ReportDocument doc;
+    for (int n = 1; n <= 4; ++n) {
+        ReportPage page;
+        page.sizeMm = QSizeF(100 + 10 * n, 300);
+        page.items << ReportItem::makeText(QRectF(10, 10, 50, 10), QStringLiteral("page %1").arg(n));
+        doc.pages << page;
+    }
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    if (from > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(from, to);
+    }
+    printer.setCopyCount(copies);
+    print(doc, &printer);
+    QCOMPARE(pageWidthsMm(printer.outputFileName()), widths);
 }
 
 void TestReport::thaiTextInPdf() {

@@ -1,3 +1,5 @@
 #include "core/Startup.h"
 
-int main(int argc, char** argv) { return ovex::runProgram(argc, argv, ovex::Edition::Receive); }
+int main(int argc, char** argv) {
+    return ovex::runProgram(argc, argv, ovex::Edition::Receive);
+}

@@ -7,7 +7,9 @@ namespace {
 
 const QString kRule = QString(35, QLatin1Char('-'));
 
-qint64 valueOf(const QString& count, int faceValue) { return qint64(plat::StrToInt(count)) * faceValue; }
+qint64 valueOf(const QString& count, int faceValue) {
+    return qint64(plat::StrToInt(count)) * faceValue;
+}
 
 // One quantity line: label, quantity ending in column 15, value ending in column 30.
 QString quantityLine(const QString& label, const QString& quantity, int faceValue) {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 #include <QStringList>
+#include <QtGlobal>
 
 // What the 17-line count summary shows for one count row: the booth and the counts as the row holds them.
 struct CountSummaryInput {
     QString boothId;
-    QString c1, c2, c5, c10;                  // coin counts of 1, 2, 5 and 10 baht
-    QString n20, n50, n100, n500, n1000;      // note counts
+    QString c1, c2, c5, c10;             // coin counts of 1, 2, 5 and 10 baht
+    QString n20, n50, n100, n500, n1000; // note counts
 };
 
 // The 17 lines of the fixed-width count summary (without line breaks). Quantities are shown as stored;

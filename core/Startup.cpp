@@ -26,7 +26,9 @@ void requestTerminate() {
     }
 }
 
-bool terminateRequested() { return g_terminate; }
+bool terminateRequested() {
+    return g_terminate;
+}
 
 bool startProgram(const QString& workDir, Edition edition) {
     g_terminate = false;

@@ -17,4 +17,6 @@ QString FillComma(const QString& digits) {
     return sign + out;
 }
 
-QString MakeSp(int n) { return n > 0 ? QString(n, QLatin1Char(' ')) : QString(); }
+QString MakeSp(int n) {
+    return n > 0 ? QString(n, QLatin1Char(' ')) : QString();
+}

@@ -37,7 +37,9 @@ plat::Timer* makeTimer(QObject* owner, int intervalMs) {
 
 } // namespace
 
-TDmQ740::TDmQ740(QObject* parent) : QObject(parent) { createComponents(); }
+TDmQ740::TDmQ740(QObject* parent) : QObject(parent) {
+    createComponents();
+}
 
 TDmQ740::~TDmQ740() {
     // Links first: their close events reach the main window, which may already be gone.
@@ -128,9 +130,13 @@ void TDmQ740::clr_flag() {
         FCoinItems[i].CountText.clear();
 }
 
-void TDmQ740::clr_coin() { FCoin1 = FCoin2 = FCoin5 = FCoin10 = 0; }
+void TDmQ740::clr_coin() {
+    FCoin1 = FCoin2 = FCoin5 = FCoin10 = 0;
+}
 
-void TDmQ740::clr_BN() { FBN20 = FBN50 = FBN100 = FBN500 = FBN1000 = 0; }
+void TDmQ740::clr_BN() {
+    FBN20 = FBN50 = FBN100 = FBN500 = FBN1000 = 0;
+}
 
 void TDmQ740::load_coin_in_room() {
     TbMoney_in_room->first();

@@ -47,6 +47,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     EdtPassword = new QLineEdit(this);
     EdtPassword->setObjectName(QStringLiteral("EdtPassword"));
     EdtPassword->setEchoMode(QLineEdit::Password);
+    EdtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }")); // "*"
+
     BtnOK = new QPushButton(QIcon(tickGlyph()), QStringLiteral("ตกลง"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setMinimumWidth(90);

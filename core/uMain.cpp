@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +54,9 @@ const QColor kNavy(0, 0, 128);
 
 const QString kServicePrefix = QStringLiteral("วันที่Service:");
 
-QString colourCss(const QColor& c) { return c.name(QColor::HexRgb); }
+QString colourCss(const QColor& c) {
+    return c.name(QColor::HexRgb);
+}
 
 // Text of a start-up field that must hold a value: an empty field stops start-up with the conversion error.
 QString requiredText(plat::DataSet* ds, const QString& field) {
@@ -393,8 +397,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(SpeedButton6, &QToolButton::clicked, this, &QWidget::close);
     connect(N6, &QAction::triggered, btn_print, &QToolButton::click);
     connect(menu_RouthReport, &QAction::triggered, old_report, &QToolButton::click);
-    connect(N10, &QAction::triggered, this,
-            [this] { DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh); });
+    connect(N10, &QAction::triggered, this, [this] { DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh); });
     connect(DbgBooth, &QAbstractItemView::clicked, this, &TfrmMain::DbgBoothCellClick);
 
     // Sees every event of the application before it is delivered (the wheel translation).
@@ -422,7 +425,9 @@ void TfrmMain::createTables() {
     TbOldReport->setAlias(plat::kArchiveAlias);
 }
 
-plat::Table* TfrmMain::oldReportTable() { return TbOldReport; }
+plat::Table* TfrmMain::oldReportTable() {
+    return TbOldReport;
+}
 
 void TfrmMain::bindDataModule() {
     if (!DmQ740)
@@ -508,19 +513,18 @@ void TfrmMain::createToolBar() {
     h->setContentsMargins(4, 2, 4, 2);
     h->setSpacing(2);
 
-    SpeedButton2 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("Import Route"),
-                                   Glyph::Import);
+    SpeedButton2 =
+        makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("Import Route"), Glyph::Import);
     btn_print = makeSpeedButton(ToolBar1, QStringLiteral("btn_print"), QStringLiteral("Report"), Glyph::Report);
-    Edit_BagData = makeSpeedButton(ToolBar1, QStringLiteral("Edit_BagData"), QStringLiteral("แก้ไขผลการนับ"),
-                                   Glyph::EditData);
-    old_report = makeSpeedButton(ToolBar1, QStringLiteral("old_report"), QStringLiteral("รายงานย้อนลหลัง"),
-                                 Glyph::OldReport);
-    SpeedButton5 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton5"), QStringLiteral("รับถุงเหรียญ"),
-                                   Glyph::BagIn);
-    SpeedButton4 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton4"),
-                                   QStringLiteral("รับเหรียญ-ธนบัตรเข้าระบบ"), Glyph::CoinIn);
-    SpeedButton3 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton3"),
-                                   QStringLiteral("จ่ายเหรียญ-ธนบัตรออกจากระบบ"), Glyph::CoinOut);
+    Edit_BagData =
+        makeSpeedButton(ToolBar1, QStringLiteral("Edit_BagData"), QStringLiteral("แก้ไขผลการนับ"), Glyph::EditData);
+    old_report =
+        makeSpeedButton(ToolBar1, QStringLiteral("old_report"), QStringLiteral("รายงานย้อนลหลัง"), Glyph::OldReport);
+    SpeedButton5 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton5"), QStringLiteral("รับถุงเหรียญ"), Glyph::BagIn);
+    SpeedButton4 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton4"), QStringLiteral("รับเหรียญ-ธนบัตรเข้าระบบ"),
+                                   Glyph::CoinIn);
+    SpeedButton3 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton3"), QStringLiteral("จ่ายเหรียญ-ธนบัตรออกจากระบบ"),
+                                   Glyph::CoinOut);
     Button3 = new QPushButton(QStringLiteral("ยอดเหรียญ"), ToolBar1);
     Button3->setObjectName(QStringLiteral("Button3"));
     SpeedButton6 = makeSpeedButton(ToolBar1, QStringLiteral("SpeedButton6"), QStringLiteral("Exit"), Glyph::Exit);
@@ -544,16 +548,17 @@ void TfrmMain::createToolBar() {
 QWidget* TfrmMain::createBoothEntry() {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("BoothPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#BoothPanel { background: #e8eef7; border-bottom: 1px solid #9fb3cc; }"
-                                        " QLineEdit { background: white; border: 1px solid #7f9db9; padding: 1px 4px; }"));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#BoothPanel { background: #e8eef7; border-bottom: 1px solid #9fb3cc; }"
+                       " QLineEdit { background: white; border: 1px solid #7f9db9; padding: 1px 4px; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 6, 10, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
 
     Edt_BoothID = makeEntry(panel, QStringLiteral("Edt_BoothID"), 22);
-    Edt_BoothID->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; }")
-                                   .arg(colourCss(kYellow).toLower(), colourCss(kNavy)));
+    Edt_BoothID->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; }").arg(colourCss(kYellow).toLower(), colourCss(kNavy)));
     Edt_BoothID->setFixedWidth(150);
     Edt_BoothType = makeEntry(panel, QStringLiteral("Edt_BoothType"), 16);
     Edt_BoothType->setFixedWidth(150);
@@ -640,17 +645,18 @@ QWidget* TfrmMain::createCountArea() {
         gridColumn(QStringLiteral("Total"), QStringLiteral("Total"), 60, centre),
     });
     QFont gridFont = DbgBooth->font();
-    gridFont.setFamilies({QStringLiteral("Tahoma"), QApplication::font().family()});
+    // Tahoma where it exists; Loma is the closest installed Thai face and keeps the rows compact.
+    gridFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Loma"), QApplication::font().family()});
     gridFont.setPixelSize(15);
     DbgBooth->setFont(gridFont);
-    DbgBooth->setStyleSheet(QStringLiteral("QTableView { background: %1; gridline-color: #808080; }")
-                                .arg(colourCss(kMoneyGreen)));
+    DbgBooth->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; gridline-color: #808080; }").arg(colourCss(kMoneyGreen)));
     DbgBooth->setReadOnly(true);
     h->addWidget(DbgBooth, 1);
 
     // Summary memo and bag panel.
     auto* right = new QWidget(area);
-    right->setFixedWidth(370);
+    right->setFixedWidth(380);
     auto* v = new QVBoxLayout(right);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
@@ -665,8 +671,10 @@ QWidget* TfrmMain::createCountArea() {
     Memo1->setFont(memoFont);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: black; }").arg(colourCss(kCream)));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    v->addWidget(Memo1, 6);
-    v->addWidget(createBagPanel(), 5);
+    // Room for the whole 17-line summary without scrolling.
+    Memo1->setMinimumHeight(QFontMetrics(memoFont).lineSpacing() * 19 + 12);
+    v->addWidget(Memo1, 0);
+    v->addWidget(createBagPanel(), 1);
     h->addWidget(right);
     return area;
 }
@@ -702,15 +710,24 @@ QWidget* TfrmMain::createBagPanel() {
     DBGrid1 = new plat::DBGrid(panel);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     const Qt::Alignment centre = Qt::AlignCenter;
+    // The column widths suit an 8-point Tahoma; the Thai faces here run wider, so the bag list widens its
+    // columns a little to keep dates and statuses whole.
+    const auto bagWidth = [](int width) { return width * 9 / 8; };
     DBGrid1->setColumns({
-        gridColumn(QStringLiteral("Route_name"), QStringLiteral("ROUTE"), 45, centre),
-        gridColumn(QStringLiteral("Pickup_date"), QStringLiteral("วันที่ Service"), 70, centre),
-        gridColumn(QStringLiteral("Receive_date"), QStringLiteral("วันที่รับถุง"), 65, centre),
-        gridColumn(QStringLiteral("Receive_num"), QStringLiteral("ยอดรับ"), 40, centre),
-        gridColumn(QStringLiteral("Count_num"), QStringLiteral("นับแล้ว"), 40, centre),
-        gridColumn(QStringLiteral("Status"), QStringLiteral("สถานะ"), 55, centre, QColor(), true),
+        gridColumn(QStringLiteral("Route_name"), QStringLiteral("ROUTE"), bagWidth(45), centre),
+        gridColumn(QStringLiteral("Pickup_date"), QStringLiteral("วันที่ Service"), bagWidth(70), centre),
+        gridColumn(QStringLiteral("Receive_date"), QStringLiteral("วันที่รับถุง"), bagWidth(65), centre),
+        gridColumn(QStringLiteral("Receive_num"), QStringLiteral("ยอดรับ"), bagWidth(40), centre),
+        gridColumn(QStringLiteral("Count_num"), QStringLiteral("นับแล้ว"), bagWidth(40), centre),
+        gridColumn(QStringLiteral("Status"), QStringLiteral("สถานะ"), bagWidth(55), centre, QColor(), true),
     });
     DBGrid1->setReadOnly(true);
+    QFont bagFont = DBGrid1->font();
+    bagFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Loma"), QApplication::font().family()});
+    bagFont.setPixelSize(12);
+    DBGrid1->setFont(bagFont);
+    DBGrid1->horizontalHeader()->setFont(bagFont);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(bagFont).height() + 6);
     v->addWidget(DBGrid1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -759,7 +776,9 @@ void TfrmMain::createStatusBar() {
 // ---------------------------------------------------------------------------------------------------------------
 // Start-up
 
-void TfrmMain::FormCreate() { FBoothWarned = false; }
+void TfrmMain::FormCreate() {
+    FBoothWarned = false;
+}
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -902,7 +921,9 @@ int TfrmMain::DisplaySettings(int bitsPerPixel, int width, int height, int frequ
     return result;
 }
 
-int TfrmMain::Read_Refresh_Rate() { return plat::displayMode()->currentMode().refreshRate; }
+int TfrmMain::Read_Refresh_Rate() {
+    return plat::displayMode()->currentMode().refreshRate;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse wheel: one notch is one press of the up or down arrow, so the focused grid or list moves by one row.
@@ -992,21 +1013,31 @@ void TfrmMain::show_text() {
     Memo1->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
-QString TfrmMain::MakeSp(int n) const { return ::MakeSp(n); }
+QString TfrmMain::MakeSp(int n) const {
+    return ::MakeSp(n);
+}
 
 void TfrmMain::refreshPortPane(GlyphStatusPane* pane, bool open) {
     pane->setGlyphIndex(open ? 0 : 1);
     pane->setColor(open ? kLime : kRed);
 }
 
-void TfrmMain::show_Q740connect_status() { refreshPortPane(s_m1, DmQ740 && DmQ740->VaComm1->isOpen()); }
+void TfrmMain::show_Q740connect_status() {
+    refreshPortPane(s_m1, DmQ740 && DmQ740->VaComm1->isOpen());
+}
 
-void TfrmMain::show_KEYPADconnect_status() { refreshPortPane(s_m2, DmQ740 && DmQ740->VaComm2->isOpen()); }
+void TfrmMain::show_KEYPADconnect_status() {
+    refreshPortPane(s_m2, DmQ740 && DmQ740->VaComm2->isOpen());
+}
 
-void TfrmMain::show_PRINTERconnect_status() { refreshPortPane(s_m3, DmQ740 && DmQ740->VaComm3->isOpen()); }
+void TfrmMain::show_PRINTERconnect_status() {
+    refreshPortPane(s_m3, DmQ740 && DmQ740->VaComm3->isOpen());
+}
 
 void TfrmMain::show_list() {
     // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
 }
 
-void TfrmMain::DbgBoothCellClick() { show_Boxdata(); }
+void TfrmMain::DbgBoothCellClick() {
+    show_Boxdata();
+}

@@ -62,41 +62,41 @@ public:
 
     // ---- Tool bar and menus ----
     QFrame* ToolBar1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;  // Import Route
-    QToolButton* btn_print = nullptr;     // Report: route close
-    QToolButton* Edit_BagData = nullptr;  // archive viewer (hidden)
-    QToolButton* old_report = nullptr;    // archive report window (hidden)
-    QToolButton* SpeedButton5 = nullptr;  // bag receipt
-    QToolButton* SpeedButton4 = nullptr;  // hand entry
-    QToolButton* SpeedButton3 = nullptr;  // payouts (hidden)
-    QPushButton* Button3 = nullptr;       // books (hidden, disabled)
-    QToolButton* SpeedButton6 = nullptr;  // Exit
-    QPushButton* Button1 = nullptr;       // test input (hidden)
+    QToolButton* SpeedButton2 = nullptr; // Import Route
+    QToolButton* btn_print = nullptr;    // Report: route close
+    QToolButton* Edit_BagData = nullptr; // archive viewer (hidden)
+    QToolButton* old_report = nullptr;   // archive report window (hidden)
+    QToolButton* SpeedButton5 = nullptr; // bag receipt
+    QToolButton* SpeedButton4 = nullptr; // hand entry
+    QToolButton* SpeedButton3 = nullptr; // payouts (hidden)
+    QPushButton* Button3 = nullptr;      // books (hidden, disabled)
+    QToolButton* SpeedButton6 = nullptr; // Exit
+    QPushButton* Button1 = nullptr;      // test input (hidden)
 
-    QMenu* menu_job = nullptr;            // "ปฏิบัติงาน"
+    QMenu* menu_job = nullptr; // "ปฏิบัติงาน"
     QAction* menu_newjob = nullptr;
     QAction* N2 = nullptr;
     QAction* Clear1 = nullptr;
     QAction* menu_endjob = nullptr;
-    QMenu* menu_edit = nullptr;           // "แก้ไข"
+    QMenu* menu_edit = nullptr; // "แก้ไข"
     QAction* Menu_Password = nullptr;
     QAction* N9 = nullptr;
     QAction* Menu_Route = nullptr;
     QAction* Menu_modifyBoothType = nullptr;
     QAction* N11 = nullptr;
     QAction* Menu_ImportRoute = nullptr;
-    QMenu* menu_report = nullptr;         // "Report"
+    QMenu* menu_report = nullptr; // "Report"
     QAction* N6 = nullptr;
     QAction* menu_RouthReport = nullptr;
     QAction* N12 = nullptr;
-    QMenu* menu_admin = nullptr;          // "Admin"
-    QMenu* menu_config = nullptr;         // "Config"
+    QMenu* menu_admin = nullptr;  // "Admin"
+    QMenu* menu_config = nullptr; // "Config"
     QAction* Menu_Q740 = nullptr;
     QAction* Menu_KEYPAD = nullptr;
     QAction* menu_Printer = nullptr;
     QAction* Menu_ModifyCountData = nullptr;
     QAction* menu_mapeboothtype = nullptr;
-    QMenu* menu_resolution = nullptr;     // "ปรับความละเอียดจอ" (hidden)
+    QMenu* menu_resolution = nullptr; // "ปรับความละเอียดจอ" (hidden)
     QAction* N8 = nullptr;
     QAction* N10 = nullptr;
 
@@ -106,11 +106,11 @@ public:
     QLineEdit* Edt_LOCATION_ = nullptr;
     QLineEdit* edt_RouteName = nullptr;
     QLineEdit* edt_RouteOpt = nullptr;
-    QLabel* Label4 = nullptr; // route of the working receipt
-    QLabel* Label5 = nullptr; // bags received
-    QLabel* Label8 = nullptr; // "/"
-    QLabel* Label7 = nullptr; // booths counted
-    QLabel* Label9 = nullptr; // grand total
+    QLabel* Label4 = nullptr;            // route of the working receipt
+    QLabel* Label5 = nullptr;            // bags received
+    QLabel* Label8 = nullptr;            // "/"
+    QLabel* Label7 = nullptr;            // booths counted
+    QLabel* Label9 = nullptr;            // grand total
     QLabel* LabelTotalCaption = nullptr; // "รวม"
 
     // ---- Count grid and summary ----

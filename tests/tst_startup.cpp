@@ -130,8 +130,9 @@ void TstStartup::emptyTables() {
     QFETCH(QString, storedWorkingDate);
     prepare();
     if (!storedWorkingDate.isEmpty())
-        m_inst->insertRow(QStringLiteral("Tbworking_route"), {{QStringLiteral("Working_date"), storedWorkingDate},
-                                                              {QStringLiteral("working_route"), QStringLiteral("R07")}});
+        m_inst->insertRow(QStringLiteral("Tbworking_route"),
+                          {{QStringLiteral("Working_date"), storedWorkingDate},
+                           {QStringLiteral("working_route"), QStringLiteral("R07")}});
     QVERIFY(start());
     QVERIFY(frmMain->isVisible());
     QCOMPARE(plat::MessageHook::texts(), QStringList());
@@ -156,7 +157,7 @@ void TstStartup::emptyTables() {
 }
 
 void TstStartup::pendingCountIsRestored_data() {
-    QTest::addColumn<QString>("receiptDate");  // service date of the route's receipt
+    QTest::addColumn<QString>("receiptDate"); // service date of the route's receipt
     QTest::addColumn<QString>("bagReceived");
     QTest::addColumn<QString>("bagCounted");
     QTest::newRow("receipt of the job") << QStringLiteral("2024/01/05") << QStringLiteral("12") << QStringLiteral("2");
@@ -174,8 +175,8 @@ void TstStartup::pendingCountIsRestored() {
     m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R01"),
                                                QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 150));
     m_inst->addCountRow(Installation::countRow(2, QStringLiteral("1234"), QStringLiteral("R01"),
-                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 0, 0, 0,
-                                               0, 0, 0, 2, 0, 1));
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 0, 0, 0, 0,
+                                               0, 0, 2, 0, 1));
     QVERIFY(start());
 
     QCOMPARE(plat::MessageHook::texts(),
@@ -215,22 +216,54 @@ void TstStartup::signIn_data() {
     QTest::addColumn<bool>("loginOK");
     QTest::addColumn<bool>("admin");
 
-    QTest::newRow("admin") << "boss" << "s3cret" << "admin" << false << "boss" << "s3cret" << true << true;
-    QTest::newRow("user") << "clerk" << "abc" << "user" << false << "clerk" << "abc" << true << false;
-    QTest::newRow("level Admin is no admin") << "boss2" << "x" << "Admin" << false << "boss2" << "x" << true << false;
-    QTest::newRow("empty level") << "nobody" << "x" << "" << false << "nobody" << "x" << true << false;
-    QTest::newRow("stored in clear") << "old" << "pw1" << "admin" << true << "old" << "pw1" << true << true;
-    QTest::newRow("quotes matched literally") << "o'neil" << "it's" << "user" << false << "o'neil" << "it's" << true
-                                              << false;
-    QTest::newRow("wrong password") << "clerk" << "abc" << "user" << false << "clerk" << "abd" << false << false;
-    QTest::newRow("trailing blank") << "clerk" << "abc" << "user" << false << "clerk" << "abc " << false << false;
-    QTest::newRow("clear text, other case") << "old" << "pw1" << "admin" << true << "old" << "PW1" << false
-                                            << false;
-    QTest::newRow("name case matters") << "clerk" << "abc" << "user" << false << "Clerk" << "abc" << false
-                                       << false;
-    QTest::newRow("both empty") << "clerk" << "abc" << "user" << false << "" << "" << false << false;
-    QTest::newRow("quote is no wildcard") << "clerk" << "abc" << "user" << false << "' or '1'='1" << "abc" << false
-                                          << false;
+    QTest::newRow("admin") << "boss"
+                           << "s3cret"
+                           << "admin" << false << "boss"
+                           << "s3cret" << true << true;
+    QTest::newRow("user") << "clerk"
+                          << "abc"
+                          << "user" << false << "clerk"
+                          << "abc" << true << false;
+    QTest::newRow("level Admin is no admin") << "boss2"
+                                             << "x"
+                                             << "Admin" << false << "boss2"
+                                             << "x" << true << false;
+    QTest::newRow("empty level") << "nobody"
+                                 << "x"
+                                 << "" << false << "nobody"
+                                 << "x" << true << false;
+    QTest::newRow("stored in clear") << "old"
+                                     << "pw1"
+                                     << "admin" << true << "old"
+                                     << "pw1" << true << true;
+    QTest::newRow("quotes matched literally") << "o'neil"
+                                              << "it's"
+                                              << "user" << false << "o'neil"
+                                              << "it's" << true << false;
+    QTest::newRow("wrong password") << "clerk"
+                                    << "abc"
+                                    << "user" << false << "clerk"
+                                    << "abd" << false << false;
+    QTest::newRow("trailing blank") << "clerk"
+                                    << "abc"
+                                    << "user" << false << "clerk"
+                                    << "abc " << false << false;
+    QTest::newRow("clear text, other case") << "old"
+                                            << "pw1"
+                                            << "admin" << true << "old"
+                                            << "PW1" << false << false;
+    QTest::newRow("name case matters") << "clerk"
+                                       << "abc"
+                                       << "user" << false << "Clerk"
+                                       << "abc" << false << false;
+    QTest::newRow("both empty") << "clerk"
+                                << "abc"
+                                << "user" << false << ""
+                                << "" << false << false;
+    QTest::newRow("quote is no wildcard") << "clerk"
+                                          << "abc"
+                                          << "user" << false << "' or '1'='1"
+                                          << "abc" << false << false;
 }
 
 void TstStartup::signIn() {
@@ -344,10 +377,18 @@ void TstStartup::boothTypeField_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("boothType"); // the data module's booth type afterwards
-    QTest::newRow("lower-case t") << "top-up" << "Topup" << "before";
-    QTest::newRow("upper-case T") << "TOPUP" << "Topup" << "before";
-    QTest::newRow("other type copied") << "Snack" << "Snack" << "Snack";
-    QTest::newRow("empty copied") << "" << "" << "";
+    QTest::newRow("lower-case t") << "top-up"
+                                  << "Topup"
+                                  << "before";
+    QTest::newRow("upper-case T") << "TOPUP"
+                                  << "Topup"
+                                  << "before";
+    QTest::newRow("other type copied") << "Snack"
+                                       << "Snack"
+                                       << "Snack";
+    QTest::newRow("empty copied") << ""
+                                  << ""
+                                  << "";
 }
 
 void TstStartup::boothTypeField() {

@@ -65,7 +65,9 @@ CountSummaryInput boothExample() {
     return in;
 }
 
-QString sp(int n) { return QString(n, QLatin1Char(' ')); }
+QString sp(int n) {
+    return QString(n, QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -90,14 +92,22 @@ void TstSummary::makeWindow() {
 void TstSummary::fillComma_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("one digit") << "0" << "0";
-    QTest::newRow("three digits stay") << "999" << "999";
-    QTest::newRow("four digits") << "1350" << "1,350";
-    QTest::newRow("six digits") << "100000" << "100,000";
-    QTest::newRow("seven digits") << "1234567" << "1,234,567";
-    QTest::newRow("any length") << "12345678901234" << "12,345,678,901,234";
-    QTest::newRow("sign kept in front") << "-1234" << "-1,234";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one digit") << "0"
+                               << "0";
+    QTest::newRow("three digits stay") << "999"
+                                       << "999";
+    QTest::newRow("four digits") << "1350"
+                                 << "1,350";
+    QTest::newRow("six digits") << "100000"
+                                << "100,000";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "1,234,567";
+    QTest::newRow("any length") << "12345678901234"
+                                << "12,345,678,901,234";
+    QTest::newRow("sign kept in front") << "-1234"
+                                        << "-1,234";
 }
 
 void TstSummary::fillComma() {
@@ -176,8 +186,10 @@ void TstSummary::longTextsWidenTheLine() {
 void TstSummary::countThatIsNoNumber_data() {
     QTest::addColumn<QString>("c10");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "'' is not a valid integer value";
-    QTest::newRow("letters") << "7a" << "'7a' is not a valid integer value";
+    QTest::newRow("empty") << ""
+                           << "'' is not a valid integer value";
+    QTest::newRow("letters") << "7a"
+                             << "'7a' is not a valid integer value";
 }
 
 void TstSummary::countThatIsNoNumber() {
@@ -244,8 +256,8 @@ void TstSummary::routeCountersFollowTheReceipt() {
     frmMain->Label5->setText(QStringLiteral("Y"));
     frmMain->Label7->setText(QStringLiteral("Z"));
     m_inst->addCountRow(Installation::countRow(4, QStringLiteral("2000"), QStringLiteral("R09"),
-                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 0, 0, 0,
-                                               0, 0, 0, 0, 0, 2));
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 0, 0, 0, 0,
+                                               0, 0, 0, 0, 2));
     DmQ740->QrCount->refresh();
     DmQ740->current_grantotal();
     QCOMPARE(frmMain->Label4->text(), QStringLiteral("X"));
@@ -260,8 +272,8 @@ void TstSummary::memoShowsLastRowAndKeepsTextOnBadRow() {
     m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"),
                                                QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 1));
     m_inst->addCountRow(Installation::countRow(2, QStringLiteral("1234"), QStringLiteral("R01"),
-                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 12, 3, 0,
-                                               7, 1, 0, 2, 0, 1));
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 12, 3, 0, 7,
+                                               1, 0, 2, 0, 1));
     makeWindow();
     DmQ740->show_updatedata();
     const QString shown = frmMain->Memo1->toPlainText();

@@ -28,10 +28,10 @@ Installation::~Installation() {
 }
 
 void Installation::addUser(const QString& name, const QString& password, const QString& level, bool inClear) {
-    insertRow(QStringLiteral("Tbpassword"), {{QStringLiteral("Username"), name},
-                                             {QStringLiteral("Upassword"),
-                                              inClear ? password : ovex::protectPassword(password)},
-                                             {QStringLiteral("ULevel"), level}});
+    insertRow(QStringLiteral("Tbpassword"),
+              {{QStringLiteral("Username"), name},
+               {QStringLiteral("Upassword"), inClear ? password : ovex::protectPassword(password)},
+               {QStringLiteral("ULevel"), level}});
 }
 
 QVariantMap Installation::countRow(int index, const QString& boothId, const QString& route, const QString& pickupDate,
@@ -73,7 +73,9 @@ QVariantMap Installation::countRow(int index, const QString& boothId, const QStr
     };
 }
 
-void Installation::addCountRow(const QVariantMap& fields) { insertRow(QStringLiteral("Tbcount"), fields); }
+void Installation::addCountRow(const QVariantMap& fields) {
+    insertRow(QStringLiteral("Tbcount"), fields);
+}
 
 void Installation::addBagReceipt(const QString& route, const QString& pickupDate, const QString& receiveDate,
                                  int receiveNum, int countNum, const QString& status) {

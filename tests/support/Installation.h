@@ -26,9 +26,8 @@ public:
 
     // A complete count row of a booth (every field holds a value); change entries before adding it.
     static QVariantMap countRow(int index, const QString& boothId, const QString& route, const QString& pickupDate,
-                                const QString& receiveDate, int coin1 = 0, int coin2 = 0, int coin5 = 0,
-                                int coin10 = 0, int bn20 = 0, int bn50 = 0, int bn100 = 0, int bn500 = 0,
-                                int bn1000 = 0);
+                                const QString& receiveDate, int coin1 = 0, int coin2 = 0, int coin5 = 0, int coin10 = 0,
+                                int bn20 = 0, int bn50 = 0, int bn100 = 0, int bn500 = 0, int bn1000 = 0);
     // Adds a count row; fields not named stay without a value.
     void addCountRow(const QVariantMap& fields);
 

@@ -393,6 +393,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(edt_RouteOpt, &QLineEdit::textChanged, this, &TfrmMain::Edt_BoothTypeChange);
     connect(Edt_LOCATION_, &QLineEdit::textChanged, this, &TfrmMain::Edt_LOCATION_Change);
     connect(Clear1, &QAction::triggered, this, &TfrmMain::Clear1Click);
+    connect(Menu_Q740, &QAction::triggered, this, &TfrmMain::Menu_Q740Click);
+    connect(Menu_KEYPAD, &QAction::triggered, this, &TfrmMain::Menu_KEYPADClick);
+    connect(menu_Printer, &QAction::triggered, this, &TfrmMain::menu_PrinterClick);
     connect(menu_endjob, &QAction::triggered, this, &QWidget::close);
     connect(SpeedButton6, &QToolButton::clicked, this, &QWidget::close);
     connect(N6, &QAction::triggered, btn_print, &QToolButton::click);

@@ -402,6 +402,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(menu_RouthReport, &QAction::triggered, old_report, &QToolButton::click);
     connect(N10, &QAction::triggered, this, [this] { DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh); });
     connect(DbgBooth, &QAbstractItemView::clicked, this, &TfrmMain::DbgBoothCellClick);
+    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+    wireJobCommands();
+    wireBoothLookup();
+    wireRouteClose();
+    wireBagPanel();
 
     // Sees every event of the application before it is delivered (the wheel translation).
     qApp->installEventFilter(this);

@@ -192,6 +192,12 @@ public:
     void Menu_KEYPADClick();
     void menu_PrinterClick();
 
+    // Commands whose behaviour lives in units of their own; each connects its controls.
+    void wireJobCommands();   // new job and job start
+    void wireBoothLookup();   // booth lookup after the booth ID or route changes
+    void wireRouteClose();    // route close, archive and completion check
+    void wireBagPanel();      // bag panel buttons, shading, and the tool bar and grid commands
+
     // Summary inputs kept between show_Boxdata and show_text.
     CountSummaryInput FSummary;
 

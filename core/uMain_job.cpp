@@ -1,0 +1,4 @@
+// New job and job start.
+#include "core/uMain.h"
+
+void TfrmMain::wireJobCommands() {}

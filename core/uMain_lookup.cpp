@@ -1,0 +1,4 @@
+// Booth lookup.
+#include "core/uMain.h"
+
+void TfrmMain::wireBoothLookup() {}

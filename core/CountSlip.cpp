@@ -7,8 +7,12 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kRule = QString(35, QLatin1Char('-'));
 
-QString q(qint64 x) { return QString::number(x); }
-QString v(qint64 x) { return QString::number(x) + QStringLiteral(".00"); }
+QString q(qint64 x) {
+    return QString::number(x);
+}
+QString v(qint64 x) {
+    return QString::number(x) + QStringLiteral(".00");
+}
 
 // One coin or note row: 7-character face value, quantity right-aligned in 8 columns, value in 15.
 QString pieceRow(const QString& face, qint64 count, qint64 faceValue) {
@@ -76,7 +80,9 @@ QString boothTypeCategory(const QString& boothType) {
     return result.isEmpty() ? boothType : result;
 }
 
-QString fill_zero(const QString& text) { return text.rightJustified(9, QLatin1Char('0'), false); }
+QString fill_zero(const QString& text) {
+    return text.rightJustified(9, QLatin1Char('0'), false);
+}
 
 QString testFrameCountPart(QString& typed) {
     if (typed.length() <= 8)

@@ -40,7 +40,9 @@ TfrmDataQ740::TfrmDataQ740(QWidget* parent) : QDialog(parent) {
     frmDataQ740 = this;
 }
 
-TfrmDataQ740::~TfrmDataQ740() { FormClose(); }
+TfrmDataQ740::~TfrmDataQ740() {
+    FormClose();
+}
 
 void TfrmDataQ740::FormClose() {
     if (frmDataQ740 == this)
@@ -54,10 +56,18 @@ static bool moveOnEnter(QWidget* next, int key) {
     return true;
 }
 
-bool TfrmDataQ740::c1KeyPress(int key) { return moveOnEnter(c2, key); }
-bool TfrmDataQ740::c2KeyPress(int key) { return moveOnEnter(c5, key); }
-bool TfrmDataQ740::c5KeyPress(int key) { return moveOnEnter(c10, key); }
-bool TfrmDataQ740::c10KeyPress(int key) { return moveOnEnter(Button1, key); }
+bool TfrmDataQ740::c1KeyPress(int key) {
+    return moveOnEnter(c2, key);
+}
+bool TfrmDataQ740::c2KeyPress(int key) {
+    return moveOnEnter(c5, key);
+}
+bool TfrmDataQ740::c5KeyPress(int key) {
+    return moveOnEnter(c10, key);
+}
+bool TfrmDataQ740::c10KeyPress(int key) {
+    return moveOnEnter(Button1, key);
+}
 
 bool TfrmDataQ740::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

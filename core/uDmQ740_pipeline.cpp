@@ -36,6 +36,8 @@ void reachStage(const QString& stage) {
 constexpr int kKeypadMessageMs = 500;
 // How often the replay of held input looks again whether the booth fields have settled.
 constexpr int kReplayPollMs = 50;
+// How often the counting machine's port is looked at while input is held.
+constexpr int kMachinePollMs = 20;
 
 const QString kNoBoothWarning = QStringLiteral("ใส่หมายเลขตู้ก่อน แล้วกดลส่งข้อมูลจากเครื่องนับ");
 const QString kNoReceiptLine1 = QStringLiteral("Route หรือวันที่จัดเก็บของตู้ที่กำลังจะนับ");
@@ -84,6 +86,13 @@ public:
     }
 
 private:
+    // The serial link does not signal new bytes while the receive event that started the count is still being
+    // handled, so the counting machine's port is looked at here while input is held.
+    void pollMachine() {
+        if (m_dm->VaComm1->isOpen() && m_dm->VaComm1->waiting() > 0)
+            m_dm->VaComm1RxChar(m_dm->VaComm1->waiting());
+    }
+
     void holdKeypad() {
         // A keypad message still being gathered came before anything that arrives from now on.
         if (m_dm->Timer1->enabled()) {
@@ -98,12 +107,21 @@ private:
         QObject::disconnect(m_dm->VaComm2, &plat::SerialLink::rxChar, m_dm, &TDmQ740::VaComm2RxChar);
         m_hold = connect(m_dm->VaComm2, &plat::SerialLink::rxChar, this,
                          [this](int) { holdKeypadText(m_dm->VaComm2->readAllText()); });
+        if (!m_machinePoll) {
+            m_machinePoll = new QTimer(this);
+            m_machinePoll->setInterval(kMachinePollMs);
+            connect(m_machinePoll, &QTimer::timeout, this, [this] { pollMachine(); });
+        }
+        m_machinePoll->start();
     }
 
     void releaseKeypad() {
         if (!m_holding)
             return;
         m_holding = false;
+        m_machinePoll->stop();
+        // Bytes that came in the last moments of the count are taken once the receive event has returned.
+        QTimer::singleShot(0, this, [this] { pollMachine(); });
         QObject::disconnect(m_hold);
         connect(m_dm->VaComm2, &plat::SerialLink::rxChar, m_dm, &TDmQ740::VaComm2RxChar, Qt::UniqueConnection);
         // Bytes that arrived after the last receive event was taken are still waiting on the port.
@@ -185,6 +203,7 @@ private:
 
     TDmQ740* m_dm;
     QMetaObject::Connection m_hold;
+    QTimer* m_machinePoll = nullptr;
     bool m_holding = false;
     bool m_replaying = false;
     bool m_replayScheduled = false;
@@ -196,9 +215,13 @@ TCountGuard* TDmQ740::countGuard() {
     return FCountGuard;
 }
 
-bool TDmQ740::count_running() const { return FCountGuard && FCountGuard->running; }
+bool TDmQ740::count_running() const {
+    return FCountGuard && FCountGuard->running;
+}
 
-void TDmQ740::setCountStageHook(const std::function<void(const QString&)>& hook) { stageHook() = hook; }
+void TDmQ740::setCountStageHook(const std::function<void(const QString&)>& hook) {
+    stageHook() = hook;
+}
 
 void TDmQ740::process_data(const QString& body) {
     TCountGuard* guard = countGuard();
@@ -228,7 +251,9 @@ void reread(plat::DataSet* dataSet) {
     }
 }
 
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
 
 } // namespace
 
@@ -289,9 +314,9 @@ void TDmQ740::run_count(const QString& body) {
     bool routeComplete = false;
     try {
         plat::Transaction transaction(plat::kMainAlias);
-        SaveData_To_Database(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1,
-                             FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FAmountBN, FMCType,
-                             FOperatorName, FRouteName, FPickupDate, FCountDate, O_id, O_name, FReceiveDate);
+        SaveData_To_Database(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1, FCoin2,
+                             FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FAmountBN, FMCType, FOperatorName,
+                             FRouteName, FPickupDate, FCountDate, O_id, O_name, FReceiveDate);
         reachStage(QStringLiteral("saved"));
         current_grantotal();
 
@@ -331,9 +356,9 @@ void TDmQ740::run_count(const QString& body) {
 
         transaction.commit();
     } catch (...) {
-        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
-                                       static_cast<plat::DataSet*>(TbMoney_in_room),
-                                       static_cast<plat::DataSet*>(TbRoute_Sum)})
+        for (plat::DataSet* dataSet :
+             {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
+              static_cast<plat::DataSet*>(TbMoney_in_room), static_cast<plat::DataSet*>(TbRoute_Sum)})
             reread(dataSet);
         if (frmMain)
             frmMain->show_Boxdata();
@@ -372,9 +397,9 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
                                    const QString& Route_Name, const QString& Route_OptName, const QString& Location,
                                    int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100,
                                    int BN500, int BN1000, int AmountBN, const QString& MCTYPE,
-                                   const QString& Operator_Name, const QString& Branch_Name,
-                                   const QString& Pickup_Date, const QString& Count_Date, const QString& O_id,
-                                   const QString& O_name, const QString& RCV_DATE) {
+                                   const QString& Operator_Name, const QString& Branch_Name, const QString& Pickup_Date,
+                                   const QString& Count_Date, const QString& O_id, const QString& O_name,
+                                   const QString& RCV_DATE) {
     plat::Transaction transaction(plat::kMainAlias);
     if (FEditMode) {
         // A corrected row keeps its place in the job's numbering.

@@ -42,7 +42,9 @@ void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const
     VaComm3->writeText(countSlipText(slip));
 }
 
-QString TDmQ740::get_boothtype(const QString& boothType) { return boothTypeCategory(boothType); }
+QString TDmQ740::get_boothtype(const QString& boothType) {
+    return boothTypeCategory(boothType);
+}
 
 QString TDmQ740::GetBootType(const QString& boothType) {
     // Re-read: the mapping is edited through other windows' own table components.

@@ -30,7 +30,9 @@ QLineEdit* noteEdit(const QString& name, QWidget* parent) {
     return edit;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+QLabel* caption(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
 
 } // namespace
 
@@ -133,11 +135,21 @@ bool TInsert_BN::editKeyPress(QWidget* next, int key) {
     return false;
 }
 
-bool TInsert_BN::EdtBN20KeyPress(int key) { return editKeyPress(EdtBN50, key); }
-bool TInsert_BN::EdtBN50KeyPress(int key) { return editKeyPress(EdtBN100, key); }
-bool TInsert_BN::EdtBN100KeyPress(int key) { return editKeyPress(EdtBN500, key); }
-bool TInsert_BN::EdtBN500KeyPress(int key) { return editKeyPress(EdtBN1000, key); }
-bool TInsert_BN::EdtBN1000KeyPress(int key) { return editKeyPress(Btnsave, key); }
+bool TInsert_BN::EdtBN20KeyPress(int key) {
+    return editKeyPress(EdtBN50, key);
+}
+bool TInsert_BN::EdtBN50KeyPress(int key) {
+    return editKeyPress(EdtBN100, key);
+}
+bool TInsert_BN::EdtBN100KeyPress(int key) {
+    return editKeyPress(EdtBN500, key);
+}
+bool TInsert_BN::EdtBN500KeyPress(int key) {
+    return editKeyPress(EdtBN1000, key);
+}
+bool TInsert_BN::EdtBN1000KeyPress(int key) {
+    return editKeyPress(Btnsave, key);
+}
 
 bool TInsert_BN::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

@@ -41,7 +41,9 @@ CountSlipValues TestSlip::base() {
 }
 
 // Splits on CR LF only; a lone LF or CR inside a line would show up as a wrong line.
-QStringList TestSlip::lines(const QString& slip) { return slip.split(QStringLiteral("\r\n")); }
+QStringList TestSlip::lines(const QString& slip) {
+    return slip.split(QStringLiteral("\r\n"));
+}
 
 void TestSlip::wholeSlipWithoutNotes() {
     CountSlipValues v = base();
@@ -74,11 +76,15 @@ void TestSlip::slipLines_data() {
     const QList<int> c25 = {25, 0, 0, 0, 0, 0, 0, 0, 0};
     const QList<int> c10x3 = {0, 0, 0, 3, 0, 0, 0, 0, 0};
     const QList<int> n1000 = {0, 0, 0, 0, 0, 0, 0, 0, 1};
-    QTest::newRow("25 one-baht coins: coin row") << c25 << 8 << ("   1.00" + QString(6, ' ') + "25" + QString(10, ' ') + "25.00");
-    QTest::newRow("3 ten-baht coins: coin row") << c10x3 << 11 << ("  10.00" + QString(7, ' ') + "3" + QString(10, ' ') + "30.00");
-    QTest::newRow("3 ten-baht coins: coin total") << c10x3 << 12 << ("Total value of coins" + QString(5, ' ') + "30.00");
+    QTest::newRow("25 one-baht coins: coin row")
+        << c25 << 8 << ("   1.00" + QString(6, ' ') + "25" + QString(10, ' ') + "25.00");
+    QTest::newRow("3 ten-baht coins: coin row")
+        << c10x3 << 11 << ("  10.00" + QString(7, ' ') + "3" + QString(10, ' ') + "30.00");
+    QTest::newRow("3 ten-baht coins: coin total")
+        << c10x3 << 12 << ("Total value of coins" + QString(5, ' ') + "30.00");
     QTest::newRow("3 ten-baht coins: grand total") << c10x3 << 14 << ("Total             " + QString(6, ' ') + "30.00");
-    QTest::newRow("1000-baht note: coin rows stay zero") << n1000 << 9 << QStringLiteral("   2.00       0           0.00");
+    QTest::newRow("1000-baht note: coin rows stay zero")
+        << n1000 << 9 << QStringLiteral("   2.00       0           0.00");
     QTest::newRow("1000-baht note: coin total") << n1000 << 12 << QStringLiteral("Total value of coins      0.00");
     QTest::newRow("1000-baht note: rule") << n1000 << 13 << QString(35, '-');
     QTest::newRow("1000-baht note: heading") << n1000 << 14 << QStringLiteral("Banknote  Quantity     Value");
@@ -88,14 +94,14 @@ void TestSlip::slipLines_data() {
     QTest::newRow("1000-baht note: rule before total") << n1000 << 21 << QString(35, '-');
     QTest::newRow("1000-baht note: grand total") << n1000 << 22 << ("Total             " + QString(4, ' ') + "1000.00");
     QTest::newRow("1000-baht note: closing rule") << n1000 << 23 << QString(35, '-');
-    QTest::newRow("mixed: 5 and 100 rows") << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 10
-                                            << QStringLiteral("   5.00       1           5.00");
-    QTest::newRow("mixed: coin total 52") << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 12
-                                           << QStringLiteral("Total value of coins     52.00");
+    QTest::newRow("mixed: 5 and 100 rows")
+        << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 10 << QStringLiteral("   5.00       1           5.00");
+    QTest::newRow("mixed: coin total 52")
+        << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 12 << QStringLiteral("Total value of coins     52.00");
     QTest::newRow("mixed: 100 row") << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 17
-                                     << QStringLiteral(" 100.00       1         100.00");
-    QTest::newRow("mixed: grand total 152") << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 22
-                                             << QStringLiteral("Total                  152.00");
+                                    << QStringLiteral(" 100.00       1         100.00");
+    QTest::newRow("mixed: grand total 152")
+        << QList<int>{3, 2, 1, 4, 0, 0, 1, 0, 0} << 22 << QStringLiteral("Total                  152.00");
 }
 
 void TestSlip::slipLines() {
@@ -113,7 +119,7 @@ void TestSlip::slipLines() {
 }
 
 void TestSlip::noteBlockOnlyWithNotes_data() {
-    QTest::addColumn<int>("noteKind"); // -1: no notes; else index 0..4 of the note given one piece
+    QTest::addColumn<int>("noteKind");  // -1: no notes; else index 0..4 of the note given one piece
     QTest::addColumn<int>("lineCount"); // lines of the slip, the six empty feed lines and the final split included
     QTest::newRow("no notes") << -1 << 23;
     QTest::newRow("one 20") << 0 << 31;
@@ -150,15 +156,24 @@ void TestSlip::oversizedValuesAreNotCut() {
 void TestSlip::fillComma_data() {
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("0") << "0" << "0";
-    QTest::newRow("999") << "999" << "999";
-    QTest::newRow("1000") << "1000" << "1,000";
-    QTest::newRow("12345") << "12345" << "12,345";
-    QTest::newRow("123456") << "123456" << "123,456";
-    QTest::newRow("1234567") << "1234567" << "1,234,567";
-    QTest::newRow("12345678") << "12345678" << "12,345,678";
-    QTest::newRow("1234567890") << "1234567890" << "1,234,567,890";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("0") << "0"
+                       << "0";
+    QTest::newRow("999") << "999"
+                         << "999";
+    QTest::newRow("1000") << "1000"
+                          << "1,000";
+    QTest::newRow("12345") << "12345"
+                           << "12,345";
+    QTest::newRow("123456") << "123456"
+                            << "123,456";
+    QTest::newRow("1234567") << "1234567"
+                             << "1,234,567";
+    QTest::newRow("12345678") << "12345678"
+                              << "12,345,678";
+    QTest::newRow("1234567890") << "1234567890"
+                                << "1,234,567,890";
 }
 
 void TestSlip::fillComma() {
@@ -184,18 +199,30 @@ void TestSlip::makeSp() {
 void TestSlip::boothTypeCategory_data() {
     QTest::addColumn<QString>("boothType");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("CAN") << "ตู้ CAN 24" << "CAN";
-    QTest::newRow("CAN and PACK") << "CAN/PACK" << "CAN&PACK";
-    QTest::newRow("PACK alone is no key word") << "PACK" << "PACK";
-    QTest::newRow("lower-case can is no key word") << "can" << "can";
-    QTest::newRow("hot") << "ตู้ร้อนเย็น" << "HOT&COOL";
-    QTest::newRow("cup noodle") << "ตู้บะหมี่ถ้วย" << "CUP NOODDLE";
-    QTest::newRow("milk") << "ตู้นมเย็น" << "MILK";
-    QTest::newRow("CAN and milk: the later test wins") << "CAN นม" << "MILK";
-    QTest::newRow("snack") << "ของคบเคี้ยว" << "SNACK";
-    QTest::newRow("hot and snack") << "ร้อน ของคบเคี้ยว" << "SNACK";
-    QTest::newRow("no key word") << "ตู้น้ำ" << "ตู้น้ำ";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("CAN") << "ตู้ CAN 24"
+                         << "CAN";
+    QTest::newRow("CAN and PACK") << "CAN/PACK"
+                                  << "CAN&PACK";
+    QTest::newRow("PACK alone is no key word") << "PACK"
+                                               << "PACK";
+    QTest::newRow("lower-case can is no key word") << "can"
+                                                   << "can";
+    QTest::newRow("hot") << "ตู้ร้อนเย็น"
+                         << "HOT&COOL";
+    QTest::newRow("cup noodle") << "ตู้บะหมี่ถ้วย"
+                                << "CUP NOODDLE";
+    QTest::newRow("milk") << "ตู้นมเย็น"
+                          << "MILK";
+    QTest::newRow("CAN and milk: the later test wins") << "CAN นม"
+                                                       << "MILK";
+    QTest::newRow("snack") << "ของคบเคี้ยว"
+                           << "SNACK";
+    QTest::newRow("hot and snack") << "ร้อน ของคบเคี้ยว"
+                                   << "SNACK";
+    QTest::newRow("no key word") << "ตู้น้ำ"
+                                 << "ตู้น้ำ";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestSlip::boothTypeCategory() {

@@ -1,0 +1,872 @@
+// The count pipeline on prepared installations: stored row, room stock, bag progress, route sums, the rejects,
+// the banknote-count dialog, input held while a count runs, the ports end to end, the test input, and a count
+// killed at every stage.
+#include "core/CountSlip.h"
+#include "core/Q740Frame.h"
+#include "core/uDataQ740.h"
+#include "core/uDmQ740.h"
+#include "core/uInsert_BN.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformSettings.h"
+#include "platform/Report.h"
+#include "platform/SerialLink.h"
+#include "platform/Sound.h"
+#include "platform/Timer.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+#include "support/Pty.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
+const QString kNoBoothWarning = QStringLiteral("ใส่หมายเลขตู้ก่อน แล้วกดลส่งข้อมูลจากเครื่องนับ");
+const QString kNoReceiptWarning = QStringLiteral("Route หรือวันที่จัดเก็บของตู้ที่กำลังจะนับ\nไม่ตรงกับรายการรับถุงเหรียญโปรดตรวจสอบ");
+
+QString frameText(int c1, int c2, int c5, int c10) {
+    QString a = QString::number(c1), b = QString::number(c2), c = QString::number(c5), d = QString::number(c10);
+    return buildTestFrame(a, b, c, d);
+}
+
+QString body(int c1, int c2, int c5, int c10) {
+    return q740::frameBody(frameText(c1, c2, c5, c10));
+}
+
+QList<QVariantMap> rows(const QString& table) {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select * from %1 order by rowid")
+               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
+    QList<QVariantMap> result;
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m.insert(rec.fieldName(i), q.value(i));
+        result.append(m);
+    }
+    return result;
+}
+
+QVariantMap stock() {
+    return rows(QStringLiteral("tbMoney_in_room")).value(0);
+}
+
+QVariantMap receipt(const QString& route) {
+    for (const QVariantMap& r : rows(QStringLiteral("TbBagRcv")))
+        if (r.value(QStringLiteral("Route_name")).toString() == route)
+            return r;
+    return {};
+}
+
+void setStock(Installation& inst, int c1, int c2, int c5, int c10, int totalBN, int c1Black) {
+    inst.exec(QStringLiteral("update tbMoney_in_room set C1 = ?, C2 = ?, C5 = ?, C10 = ?, Total_BN = ?, C1_Black = ? "
+                             "where rowid = (select min(rowid) from tbMoney_in_room)"),
+              {c1, c2, c5, c10, totalBN, c1Black});
+}
+
+// The job and the booth as the job start and the booth lookup leave them.
+void setBooth(const QString& boothId, const QString& route) {
+    frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
+    frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
+    frmMain->edt_RouteName->setText(route);
+    frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
+    frmMain->Edt_BoothID->setText(boothId);
+    DmQ740->FBoothID = boothId;
+}
+
+void startProgramState() {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+    DmQ740->FPickupDate = kPickup;
+    DmQ740->FReceiveDate = kReceive;
+    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
+    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
+    setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
+}
+
+void stopProgramState() {
+    TDmQ740::setCountStageHook({});
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+}
+
+QLineEdit* edit(QWidget* w, const char* name) {
+    return w->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+QStringList warnings() {
+    QStringList texts;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Warning)
+            texts.append(m.text);
+    return texts;
+}
+
+QStringList errors() {
+    QStringList texts;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Error)
+            texts.append(m.text);
+    return texts;
+}
+
+// The count of a child process: run with OVEX_COUNT_CHILD = the installation folder and OVEX_KILL_AT = the stage
+// at which the process kills itself (it stands for a power cut at that point).
+int runCountChild() {
+    const QString folder = qEnvironmentVariable("OVEX_COUNT_CHILD");
+    const QString stage = qEnvironmentVariable("OVEX_KILL_AT");
+    QDir::setCurrent(folder);
+    plat::PlatformSettings::load(folder);
+    plat::MessageHook::install();
+    plat::Sound::setRecording(true);
+    plat::Clock::setNow(kNow);
+    const auto die = [] { ::kill(::getpid(), SIGKILL); };
+    plat::setPreviewHook([&](const plat::ReportDocument&) {
+        if (stage == QLatin1String("preview"))
+            die();
+    });
+    startProgramState();
+    TDmQ740::setCountStageHook([&](const QString& reached) {
+        if (reached == stage)
+            die();
+    });
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!Insert_BN || !Insert_BN->isVisible())
+            return;
+        if (stage == QLatin1String("dialog"))
+            die();
+        Insert_BN->EdtBN100->setText(QStringLiteral("1"));
+        Insert_BN->Btnsave->click();
+    });
+    answer.start();
+    try {
+        DmQ740->process_data(body(3, 2, 1, 4));
+    } catch (...) {
+        return 2;
+    }
+    stopProgramState();
+    plat::Database::closeAll();
+    return 0;
+}
+
+} // namespace
+
+class TestPipeline : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void storesCountRowAndStock();
+    void numberingAndBagProgress_data();
+    void numberingAndBagProgress();
+    void lastBagFinishesRoute();
+    void editModeKeepsIndex();
+    void noBoothIdStoresNothing();
+    void noBagReceiptRejects_data();
+    void noBagReceiptRejects();
+    void dialogAnswers_data();
+    void dialogAnswers();
+    void dialogBadCountStaysOpen();
+    void undecodableFrameStopsCount();
+    void endToEndThroughPorts();
+    void inputDuringCountWaitsItsTurn();
+    void testInputFrameIsCounted();
+    void killedCountIsWholeOrAbsent_data();
+    void killedCountIsWholeOrAbsent();
+
+private:
+    void start() { startProgramState(); }
+    // Opens the three devices on pseudo-terminals (COM1 machine, COM2 keypad, COM3 printer).
+    void openPorts();
+    // Answers the banknote-count dialog of the next count.
+    void answerDialog(const std::function<void(QWidget*)>& action) { ModalDriver::onNext(action); }
+    static void pressEsc(QWidget* dialog) { ModalDriver::pressKey(edit(dialog, "EdtBN20"), Qt::Key_Escape); }
+
+    std::unique_ptr<Installation> m_inst;
+    std::unique_ptr<Pty> m_machine, m_keypad, m_printer;
+    QList<plat::ReportDocument> m_previews;
+    std::function<void()> m_onPreview;
+};
+
+void TestPipeline::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    m_inst->insertRow(QStringLiteral("TbMapeBoothType"), {{QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                          {QStringLiteral("MapeName"), QStringLiteral("ตู้กระป๋อง")}});
+    m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), QStringLiteral("1234")},
+                                                        {QStringLiteral("Route_Name"), QStringLiteral("R01")},
+                                                        {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")},
+                                                        {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                        {QStringLiteral("Location"), QStringLiteral("ตลาดสด")}});
+    m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), QStringLiteral("5678")},
+                                                        {QStringLiteral("Route_Name"), QStringLiteral("R01")},
+                                                        {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")},
+                                                        {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                        {QStringLiteral("Location"), QStringLiteral("หน้าโรงเรียน")}});
+    plat::MessageHook::install();
+    plat::MessageHook::clear();
+    plat::Sound::setRecording(true);
+    plat::Sound::clearPlayed();
+    plat::Clock::setNow(kNow);
+    m_previews.clear();
+    m_onPreview = nullptr;
+    plat::setPreviewHook([this](const plat::ReportDocument& doc) {
+        m_previews.append(doc);
+        if (m_onPreview)
+            m_onPreview();
+    });
+    ModalDriver::clearFailures();
+}
+
+void TestPipeline::cleanup() {
+    ModalDriver::cancelAll();
+    stopProgramState();
+    m_machine.reset();
+    m_keypad.reset();
+    m_printer.reset();
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+    plat::Sound::setRecording(false);
+    plat::Clock::reset();
+    plat::clearPreviewHook();
+}
+
+void TestPipeline::openPorts() {
+    m_machine = std::make_unique<Pty>();
+    m_keypad = std::make_unique<Pty>();
+    m_printer = std::make_unique<Pty>();
+    QVERIFY(m_machine->isValid() && m_keypad->isValid() && m_printer->isValid());
+    {
+        plat::IniFile ovex(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM1"), m_machine->devicePath());
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM2"), m_keypad->devicePath());
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), m_printer->devicePath());
+        plat::IniFile ini(QDir(m_inst->folder()).filePath(QStringLiteral("Q740.ini")));
+        const QStringList sections = {QStringLiteral("Q740"), QStringLiteral("KEYPAD"), QStringLiteral("PRINTER")};
+        for (int i = 0; i < sections.size(); ++i) {
+            ini.writeInteger(sections[i], QStringLiteral("No"), i);
+            ini.writeInteger(sections[i], QStringLiteral("Baudrate"), 7); // 9600
+            ini.writeInteger(sections[i], QStringLiteral("Data"), 4);     // 8 bits
+            ini.writeInteger(sections[i], QStringLiteral("StopBit"), 0);
+            ini.writeInteger(sections[i], QStringLiteral("Parity"), 0);
+        }
+    }
+    plat::PlatformSettings::load(m_inst->folder());
+    m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {true, true, true});
+    start();
+    QVERIFY(ModalDriver::waitFor(
+        [] { return DmQ740->VaComm1->isOpen() && DmQ740->VaComm2->isOpen() && DmQ740->VaComm3->isOpen(); }, 4000));
+}
+
+// ---- Stored count ----
+
+void TestPipeline::storesCountRowAndStock() {
+    setStock(*m_inst, 10, 20, 50, 100, 1000, 7);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    start();
+    answerDialog([](QWidget* w) {
+        // The dialog names the booth it asks about.
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label13"))->text(), QStringLiteral("R01"));
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label14"))->text(), QStringLiteral("1234"));
+        ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));
+        ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+    });
+    DmQ740->process_data(body(3, 2, 1, 4));
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 1);
+    const QVariantMap r = stored.first();
+    const QVariantMap expected = {{"Index", 1},
+                                  {"BoothID", "1234"},
+                                  {"BoothType", "CAN"},
+                                  {"MapeBoothType", "CAN"},
+                                  {"Route_Name", "R01"},
+                                  {"Route_OptName", "สมชาย"},
+                                  {"Location", "ตลาดสด"},
+                                  {"Coin1", 3},
+                                  {"Coin2", 2},
+                                  {"Coin5", 1},
+                                  {"Coin10", 4},
+                                  {"BN20", 0},
+                                  {"BN50", 0},
+                                  {"BN100", 1},
+                                  {"BN500", 0},
+                                  {"BN1000", 0},
+                                  {"MCTYPE", "-"},
+                                  {"Operator_Name", " สมศรี"},
+                                  {"Branch_Name", "R01"},
+                                  {"Pickup_Date", kPickup},
+                                  {"Count_Date", "2024/01/06"},
+                                  {"AmountCoin", 52},
+                                  {"AmountBN", 100},
+                                  {"Total", 152},
+                                  {"Adj", 0},
+                                  {"Picker_name", "สมปอง"},
+                                  {"Count_time", "10:20:30"},
+                                  {"O_id", "ID: 007"},
+                                  {"O_name", "Name: สมศรี"},
+                                  {"RCV_DATE", kReceive}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(r.value(it.key()).toString(), it.value().toString());
+
+    // Record 0 grows by the booth's money; tarnished coins stay out of the totals.
+    const QVariantMap s = stock();
+    QCOMPARE(s.value("C1").toInt(), 13);
+    QCOMPARE(s.value("C2").toInt(), 24);
+    QCOMPARE(s.value("C5").toInt(), 55);
+    QCOMPARE(s.value("C10").toInt(), 140);
+    QCOMPARE(s.value("Total_BN").toInt(), 1100);
+    QCOMPARE(s.value("Money_in_room").toInt(), 1332);
+    QCOMPARE(s.value("Amount").toInt(), 1332);
+    QCOMPARE(s.value("C1_Black").toInt(), 7);
+    for (const QVariantMap& other : rows(QStringLiteral("tbMoney_in_room")).mid(1))
+        QCOMPARE(other.value("C1").toInt(), 0);
+
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 1);
+    QCOMPARE(receipt("R01").value("Status").toString(), QStringLiteral("not finish"));
+    QVERIFY(m_previews.isEmpty());
+    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("152"));
+    QCOMPARE(plat::Sound::played(), QStringList{plat::PlatformSettings::soundFile(QStringLiteral("Success"))});
+    QVERIFY(warnings().isEmpty());
+
+    // The booth is cleared at once, the main window's booth fields 100 ms later.
+    QCOMPARE(DmQ740->FBoothID, QString());
+    QCOMPARE(DmQ740->FBN100, 0);
+    QCOMPARE(DmQ740->FCoin1, 0);
+    QVERIFY(!DmQ740->TbBag->filtered());
+    QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
+    QCOMPARE(frmMain->edt_RouteName->text(), QString());
+    QCOMPARE(frmMain->Edt_LOCATION_->text(), QString());
+}
+
+void TestPipeline::numberingAndBagProgress_data() {
+    QTest::addColumn<QStringList>("existing"); // "index:route" rows already counted in the job
+    QTest::addColumn<QString>("route");        // route of the booth now counted
+    QTest::addColumn<int>("received");         // bags received on that route's receipt
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("countNum");
+
+    QTest::newRow("first count of a job") << QStringList() << "R01" << 3 << 1 << 1;
+    QTest::newRow("numbering continues from the last row, not the row count")
+        << QStringList{"1:R01", "7:R01"} << "R01" << 12 << 8 << 8;
+    QTest::newRow("second route counts the job's rows together")
+        << QStringList{"1:R01", "2:R01", "3:R01"} << "R02" << 5 << 4 << 4;
+}
+
+void TestPipeline::numberingAndBagProgress() {
+    QFETCH(QStringList, existing);
+    QFETCH(QString, route);
+    QFETCH(int, received);
+    QFETCH(int, index);
+    QFETCH(int, countNum);
+    for (const QString& e : existing) {
+        const QStringList parts = e.split(':');
+        m_inst->addCountRow(
+            Installation::countRow(parts[0].toInt(), QStringLiteral("B") + parts[0], parts[1], kPickup, kReceive, 1));
+    }
+    if (!existing.isEmpty())
+        m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, existing.size(), existing.size(),
+                              QStringLiteral("finish"));
+    if (route != QLatin1String("R01") || existing.isEmpty())
+        m_inst->addBagReceipt(route, kPickup, kReceive, received);
+    else
+        m_inst->exec(QStringLiteral("update TbBagRcv set Receive_num = ?, Status = 'not finish', Bag_equ = 0"),
+                     {received});
+    start();
+    setBooth(QStringLiteral("1234"), route);
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(1, 0, 0, 0));
+
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), existing.size() + 1);
+    QCOMPARE(stored.last().value("Index").toInt(), index);
+    QCOMPARE(stored.last().value("Route_Name").toString(), route);
+    QCOMPARE(receipt(route).value("Count_num").toInt(), countNum);
+    QCOMPARE(receipt(route).value("Status").toString(), QStringLiteral("not finish"));
+    QVERIFY(m_previews.isEmpty());
+}
+
+void TestPipeline::lastBagFinishesRoute() {
+    openPorts();
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10,
+                                               0, 0, 0, 0, 0, 1));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2, 1);
+    DmQ740->QrCount->refresh();
+    DmQ740->TbBag->refresh();
+
+    // When the sheet opens the count must already be on disk (seen from another connection) and its slip sent.
+    int committedRows = -1;
+    QByteArray slipBeforeSheet;
+    m_onPreview = [&] {
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            probe.setDatabaseName(plat::Database::aliasFile(plat::kMainAlias));
+            if (probe.open()) {
+                QSqlQuery q(probe);
+                q.exec(QStringLiteral("select count(*) from Tbcount"));
+                if (q.next())
+                    committedRows = q.value(0).toInt();
+            }
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        slipBeforeSheet = m_printer->readAvailable(500);
+    };
+    answerDialog([](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));
+        ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
+    });
+    DmQ740->process_data(body(3, 2, 1, 4));
+
+    const QVariantMap r = receipt("R01");
+    QCOMPARE(r.value("Count_num").toInt(), 2);
+    QCOMPARE(r.value("Status").toString(), QStringLiteral("finish"));
+    QVERIFY(r.value("Bag_equ").toBool());
+    QCOMPARE(m_previews.size(), 1);
+    QCOMPARE(committedRows, 2);
+    QVERIFY(slipBeforeSheet.contains("Booth ID  :            1234"));
+
+    // One route sum over every count row of the job: values, not counts.
+    const QList<QVariantMap> sums = rows(QStringLiteral("TbRoute_Sum"));
+    QCOMPARE(sums.size(), 1);
+    const QVariantMap s = sums.first();
+    QCOMPARE(s.value("route_name").toString(), QStringLiteral("R01"));
+    QCOMPARE(s.value("count_date").toString(), QStringLiteral("2024/01/06"));
+    QCOMPARE(s.value("pick_date").toString(), kPickup);
+    QCOMPARE(s.value("coin1").toInt(), 13);
+    QCOMPARE(s.value("coin2").toInt(), 4);
+    QCOMPARE(s.value("coin5").toInt(), 5);
+    QCOMPARE(s.value("coin10").toInt(), 40);
+    QCOMPARE(s.value("BN100").toInt(), 200);
+    QCOMPARE(s.value("BN1000").toInt(), 0);
+    QCOMPARE(s.value("total_coin").toInt(), 62);
+    QCOMPARE(s.value("total_bn").toInt(), 200);
+    QCOMPARE(s.value("Gran_total").toInt(), 262);
+    QCOMPARE(s.value("File").toString(), QString());
+    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(DmQ740->QrCount->recNo(), DmQ740->QrCount->recordCount());
+}
+
+void TestPipeline::editModeKeepsIndex() {
+    for (int i = 1; i <= 3; ++i)
+        m_inst->addCountRow(
+            Installation::countRow(i, QStringLiteral("B%1").arg(i), QStringLiteral("R01"), kPickup, kReceive, i));
+    start();
+    QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {2}));
+    DmQ740->FEditMode = true;
+    DmQ740->SaveData_To_Database(QStringLiteral("9999"), QStringLiteral("CAN"), QStringLiteral("CAN"),
+                                 QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ที่ใหม่"), 5, 0, 0, 1, 1,
+                                 0, 0, 0, 0, 20, QStringLiteral("-"), QStringLiteral(" สมศรี"), QStringLiteral("R01"),
+                                 kPickup, QStringLiteral("2024/01/06"), QStringLiteral("ID: 007"),
+                                 QStringLiteral("Name: สมศรี"), kReceive);
+    QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[1].value("Index").toInt(), 2);
+    QCOMPARE(stored[1].value("BoothID").toString(), QStringLiteral("9999"));
+    QCOMPARE(stored[1].value("Location").toString(), QStringLiteral("ที่ใหม่"));
+    QCOMPARE(stored[1].value("AmountCoin").toInt(), 15);
+    QCOMPARE(stored[1].value("Total").toInt(), 35);
+    QCOMPARE(stored[0].value("BoothID").toString(), QStringLiteral("B1"));
+    QCOMPARE(stored[2].value("BoothID").toString(), QStringLiteral("B3"));
+    QVERIFY(!DmQ740->FEditMode);
+    QCOMPARE(DmQ740->QrCount->recNo(), 3);
+
+    // The next save appends again.
+    DmQ740->SaveData_To_Database(QStringLiteral("4444"), QStringLiteral("CAN"), QStringLiteral("CAN"),
+                                 QStringLiteral("R01"), QString(), QString(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 QStringLiteral("-"), QString(), QStringLiteral("R01"), kPickup, kReceive, QString(),
+                                 QString(), kReceive);
+    stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 4);
+    QCOMPARE(stored[3].value("Index").toInt(), 4);
+    QCOMPARE(stored[3].value("BoothID").toString(), QStringLiteral("4444"));
+}
+
+// ---- Rejected counts ----
+
+void TestPipeline::noBoothIdStoresNothing() {
+    setStock(*m_inst, 10, 20, 50, 100, 1000, 0);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    openPorts();
+    setBooth(QString(), QStringLiteral("R01"));
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(3, 2, 1, 4));
+
+    QCOMPARE(plat::Sound::played(), QStringList{plat::PlatformSettings::soundFile(QStringLiteral("Alarm"))});
+    QCOMPARE(warnings(), QStringList{kNoBoothWarning});
+    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(stock().value("C1").toInt(), 10);
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
+    QVERIFY(!DmQ740->TbBag->filtered());
+    // Nothing goes to the keypad or the printer, and the booth fields stay for the operator to fix.
+    QCOMPARE(m_keypad->readAvailable(300), QByteArray());
+    QCOMPARE(m_printer->readAvailable(50), QByteArray());
+    QCOMPARE(frmMain->edt_RouteName->text(), QStringLiteral("R01"));
+    QCOMPARE(frmMain->Edt_LOCATION_->text(), QStringLiteral("ตลาดสด"));
+}
+
+void TestPipeline::noBagReceiptRejects_data() {
+    QTest::addColumn<QString>("pickup");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("route");
+    QTest::newRow("receipt of another receive date") << kPickup << "2024/01/07"
+                                                     << "R01";
+    QTest::newRow("receipt of another service date") << "2024/01/04" << kReceive << "R01";
+    QTest::newRow("receipt of another route only") << kPickup << kReceive << "R02";
+    QTest::newRow("route differs in letter case") << kPickup << kReceive << "r01";
+}
+
+void TestPipeline::noBagReceiptRejects() {
+    QFETCH(QString, pickup);
+    QFETCH(QString, received);
+    QFETCH(QString, route);
+    m_inst->addBagReceipt(route, pickup, received, 3);
+    openPorts();
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(3, 2, 1, 4));
+
+    QCOMPARE(m_keypad->readExactly(1, 2000), QByteArray("E"));
+    QCOMPARE(warnings(), QStringList{kNoReceiptWarning});
+    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(stock().value("C1").toInt(), 0);
+    QCOMPARE(receipt(route).value("Count_num").toInt(), 0);
+    QCOMPARE(m_printer->readAvailable(100), QByteArray());
+    // The receipt list stays filtered on what was looked for: it shows no receipt.
+    QVERIFY(DmQ740->TbBag->filtered());
+    QVERIFY(DmQ740->TbBag->isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
+    QCOMPARE(frmMain->edt_RouteName->text(), QString());
+    QVERIFY(plat::Sound::played().isEmpty());
+}
+
+// ---- The banknote-count dialog ----
+
+void TestPipeline::dialogAnswers_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("notes");
+    // The keypad delivered 1, 2, 0, 0, 0 before the frame.
+    QTest::newRow("Esc keeps the keypad's counts") << "esc" << QList<int>{1, 2, 0, 0, 0};
+    QTest::newRow("close box keeps them too") << "close" << QList<int>{1, 2, 0, 0, 0};
+    QTest::newRow("OK on the untouched dialog stores zeros") << "ok" << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("2 typed in the 100 edit") << "type100" << QList<int>{0, 0, 2, 0, 0};
+    QTest::newRow("emptied 20 edit keeps its count") << "empty20" << QList<int>{1, 0, 0, 0, 0};
+    QTest::newRow("Enter walks to the button") << "enter" << QList<int>{0, 0, 0, 0, 7};
+}
+
+void TestPipeline::dialogAnswers() {
+    QFETCH(QString, action);
+    QFETCH(QList<int>, notes);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    start();
+    DmQ740->FBN20 = 1;
+    DmQ740->FBN50 = 2;
+    answerDialog([action](QWidget* w) {
+        // The edits start at 0 whatever the keypad sent.
+        QCOMPARE(edit(w, "EdtBN20")->text(), QStringLiteral("0"));
+        QCOMPARE(edit(w, "EdtBN50")->text(), QStringLiteral("0"));
+        if (action == QLatin1String("esc")) {
+            pressEsc(w);
+        } else if (action == QLatin1String("close")) {
+            ModalDriver::closeWindow(w);
+        } else if (action == QLatin1String("ok")) {
+            ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+        } else if (action == QLatin1String("type100")) {
+            ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("2"));
+            ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+        } else if (action == QLatin1String("empty20")) {
+            ModalDriver::setText(w, QStringLiteral("EdtBN20"), QString());
+            ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+        } else if (action == QLatin1String("enter")) {
+            // Enter moves 20 -> 50 -> 100 -> 500 -> 1000 -> button; Enter on the button stores.
+            QCOMPARE(w->focusWidget(), edit(w, "EdtBN20"));
+            for (int i = 0; i < 4; ++i)
+                ModalDriver::pressKey(w, Qt::Key_Return);
+            QCOMPARE(w->focusWidget(), edit(w, "EdtBN1000"));
+            ModalDriver::typeText(w, QStringLiteral("7"));
+            ModalDriver::pressKey(w, Qt::Key_Return);
+            QCOMPARE(w->focusWidget(), w->findChild<QPushButton*>(QStringLiteral("Btnsave")));
+            QVERIFY(w->isVisible());
+            ModalDriver::pressKey(w, Qt::Key_Return);
+        }
+    });
+    DmQ740->process_data(body(1, 0, 0, 0));
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 1);
+    const QStringList fields = {"BN20", "BN50", "BN100", "BN500", "BN1000"};
+    const int faces[] = {20, 50, 100, 500, 1000};
+    int amount = 0;
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(stored.first().value(fields[i]).toInt(), notes[i]);
+        amount += faces[i] * notes[i];
+    }
+    QCOMPARE(stored.first().value("AmountBN").toInt(), amount);
+    QCOMPARE(stock().value("Total_BN").toInt(), amount);
+}
+
+void TestPipeline::dialogBadCountStaysOpen() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    start();
+    DmQ740->FBN50 = 2;
+    answerDialog([](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("EdtBN20"), QStringLiteral("5"));
+        ModalDriver::setText(w, QStringLiteral("EdtBN50"), QStringLiteral("x"));
+        ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+        // The conversion error is shown and the dialog waits; the count before the bad one is already stored.
+        QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(QStringLiteral("x"))});
+        QVERIFY(w->isVisible());
+        QCOMPARE(DmQ740->FBN20, 5);
+        QCOMPARE(DmQ740->FBN50, 2);
+        pressEsc(w);
+    });
+    DmQ740->process_data(body(1, 0, 0, 0));
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value("BN20").toInt(), 5);
+    QCOMPARE(stored.first().value("BN50").toInt(), 2);
+}
+
+void TestPipeline::undecodableFrameStopsCount() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    start();
+    DmQ740->FBN20 = 1;
+    // "05." missing: the 2-baht count is an empty text.
+    QString broken = body(3, 2, 1, 4);
+    broken.replace(QStringLiteral("05."), QStringLiteral("xx."));
+    QVERIFY_THROWS_EXCEPTION(plat::EConvertError, DmQ740->process_data(broken));
+    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QVERIFY(!DmQ740->count_running());
+    // The booth and the keypad's counts stay for the next frame.
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
+    QCOMPARE(DmQ740->FBN20, 1);
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(3, 2, 1, 4));
+    QCOMPARE(rows(QStringLiteral("Tbcount")).size(), 1);
+}
+
+// ---- Through the serial links ----
+
+void TestPipeline::endToEndThroughPorts() {
+    setStock(*m_inst, 10, 20, 50, 100, 1000, 0);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    openPorts();
+    setBooth(QString(), QStringLiteral("R01"));
+    frmMain->Edt_BoothID->clear();
+
+    QVERIFY(m_keypad->write("ID:1234|TYPE:1|BN20:1|BN50:2|BN100:00|BN500:00|BN1000:00|"));
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("1234"), 2000);
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
+    QCOMPARE(DmQ740->FBN50, 2);
+
+    answerDialog(pressEsc);
+    QVERIFY(m_machine->write(plat::toCp874(frameText(3, 2, 1, 4))));
+
+    CountSlipValues slip;
+    slip.operatorId = QStringLiteral(" 007");
+    slip.routeName = QStringLiteral("R01");
+    slip.boothId = QStringLiteral("1234");
+    slip.boothTypeName = QStringLiteral("ตู้กระป๋อง");
+    slip.coin1 = 3, slip.coin2 = 2, slip.coin5 = 1, slip.coin10 = 4;
+    slip.bn20 = 1, slip.bn50 = 2;
+    slip.date = kNow.date();
+    slip.time = kNow.time();
+    const QByteArray expected = plat::toCp874(countSlipText(slip));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("Tbcount")).size(), 1, 5000);
+    QVERIFY(expected.contains("\xB5\xD9\xE9\xA1\xC3\xD0\xBB\xEB\xCD\xA7")); // the Thai type name in code page 874
+    QCOMPARE(m_printer->readExactly(expected.size(), 5000), expected);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
+
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(stored.first().value("AmountCoin").toInt(), 52);
+    QCOMPARE(stored.first().value("AmountBN").toInt(), 120);
+    QCOMPARE(stock().value("C10").toInt(), 140);
+    QCOMPARE(stock().value("Total_BN").toInt(), 1120);
+    QCOMPARE(stock().value("Money_in_room").toInt(), 13 + 24 + 55 + 140 + 1120);
+    // An accepted count sends nothing back to the keypad.
+    QCOMPARE(m_keypad->readAvailable(200), QByteArray());
+}
+
+void TestPipeline::inputDuringCountWaitsItsTurn() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
+    openPorts();
+    DmQ740->FBN20 = 1;
+    DmQ740->FBN50 = 2;
+    // Stands in for the main window's booth lookup: the booth ID fills the booth fields from the route details.
+    connect(frmMain->Edt_BoothID, &QLineEdit::textChanged, this, [](const QString& id) {
+        if (id == QLatin1String("5678")) {
+            frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
+            frmMain->Edt_LOCATION_->setText(QStringLiteral("หน้าโรงเรียน"));
+            frmMain->edt_RouteName->setText(QStringLiteral("R01"));
+            frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
+        }
+    });
+
+    answerDialog([this](QWidget* w) {
+        // The next booth is keyed in and counted while this count's dialog is still open.
+        QVERIFY(m_keypad->write("ID:5678|BN20:9|BN50:0|BN100:0|BN500:0|BN1000:0|"));
+        QVERIFY(m_machine->write(plat::toCp874(frameText(7, 0, 0, 0))));
+        QTest::qWait(900);
+        QVERIFY(DmQ740->count_running());
+        QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
+        QCOMPARE(DmQ740->FBN20, 1);
+        QCOMPARE(DmQ740->FCoin1, 3);
+        QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
+        QCOMPARE(w, QApplication::activeModalWidget());
+        pressEsc(w);
+    });
+    answerDialog([](QWidget* w) {
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("Label14"))->text(), QStringLiteral("5678"));
+        pressEsc(w);
+    });
+    QVERIFY(m_machine->write(plat::toCp874(frameText(3, 0, 0, 0))));
+
+    QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("Tbcount")).size(), 2, 8000);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored[0].value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(stored[0].value("Coin1").toInt(), 3);
+    QCOMPARE(stored[0].value("BN20").toInt(), 1);
+    QCOMPARE(stored[0].value("BN50").toInt(), 2);
+    QCOMPARE(stored[1].value("BoothID").toString(), QStringLiteral("5678"));
+    QCOMPARE(stored[1].value("Location").toString(), QStringLiteral("หน้าโรงเรียน"));
+    QCOMPARE(stored[1].value("Coin1").toInt(), 7);
+    QCOMPARE(stored[1].value("BN20").toInt(), 9);
+    QCOMPARE(stored[1].value("BN50").toInt(), 0);
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 2);
+    QVERIFY(warnings().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->count_running(), 1000);
+}
+
+void TestPipeline::testInputFrameIsCounted() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    start();
+    ModalDriver::onNext([](QWidget* w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("DataQ740"));
+        QCOMPARE(edit(w, "c1")->text(), QStringLiteral("0"));
+        ModalDriver::setText(w, QStringLiteral("c1"), QStringLiteral("12"));
+        ModalDriver::setText(w, QStringLiteral("c2"), QStringLiteral("0"));
+        ModalDriver::setText(w, QStringLiteral("c5"), QStringLiteral("3"));
+        ModalDriver::setText(w, QStringLiteral("c10"), QStringLiteral("150"));
+        ModalDriver::clickButton(w, QStringLiteral("Send"));
+    });
+    frmMain->Button1Click();
+    QCOMPARE(DmQ740->FQ740Frame.length(), 127);
+    QCOMPARE(DmQ740->FQ740Frame, frameText(12, 0, 3, 150));
+    QCOMPARE(frmMain->FTestC10, QStringLiteral("150"));
+    QVERIFY(DmQ740->Timer6->enabled());
+    QVERIFY(frmDataQ740 == nullptr);
+
+    answerDialog(pressEsc);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("Tbcount")).size(), 1, 3000);
+    const QVariantMap r = rows(QStringLiteral("Tbcount")).first();
+    QCOMPARE(r.value("Coin1").toInt(), 12);
+    QCOMPARE(r.value("Coin2").toInt(), 0);
+    QCOMPARE(r.value("Coin5").toInt(), 3);
+    QCOMPARE(r.value("Coin10").toInt(), 150);
+    QCOMPARE(r.value("AmountCoin").toInt(), 12 + 15 + 1500);
+}
+
+// ---- A count killed part-way ----
+
+void TestPipeline::killedCountIsWholeOrAbsent_data() {
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<int>("received"); // 1: this count finishes the route
+    QTest::addColumn<bool>("kept");
+    const QList<QPair<QString, bool>> stages = {{"dialog", false},       {"saved", false},    {"stock", false},
+                                                {"bag progress", false}, {"committed", true}, {"slip sent", true},
+                                                {"done", true}};
+    for (const auto& s : stages)
+        QTest::newRow(qPrintable(s.first)) << s.first << 3 << s.second;
+    for (const auto& s : stages)
+        QTest::newRow(qPrintable(s.first + " (last bag)")) << s.first << 1 << s.second;
+    QTest::newRow("preview (last bag)") << "preview" << 1 << true;
+    QTest::newRow("sheet shown (last bag)") << "sheet shown" << 1 << true;
+}
+
+void TestPipeline::killedCountIsWholeOrAbsent() {
+    QFETCH(QString, stage);
+    QFETCH(int, received);
+    QFETCH(bool, kept);
+    setStock(*m_inst, 10, 20, 50, 100, 1000, 0);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, received);
+    plat::Database::closeAll();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OVEX_COUNT_CHILD"), m_inst->folder());
+    env.insert(QStringLiteral("OVEX_KILL_AT"), stage);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit); // every stage is reached and kills the child
+
+    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QVariantMap s = stock();
+    const QVariantMap r = receipt("R01");
+    const int sums = rows(QStringLiteral("TbRoute_Sum")).size();
+    if (kept) {
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value("Total").toInt(), 152);
+        QCOMPARE(s.value("C1").toInt(), 13);
+        QCOMPARE(s.value("Total_BN").toInt(), 1100);
+        QCOMPARE(s.value("Money_in_room").toInt(), 1332);
+        QCOMPARE(r.value("Count_num").toInt(), 1);
+        QCOMPARE(r.value("Status").toString(), received == 1 ? QStringLiteral("finish") : QStringLiteral("not finish"));
+        QCOMPARE(sums, received == 1 ? 1 : 0);
+    } else {
+        QCOMPARE(stored.size(), 0);
+        QCOMPARE(s.value("C1").toInt(), 10);
+        QCOMPARE(s.value("Total_BN").toInt(), 1000);
+        QCOMPARE(s.value("Money_in_room").toInt(), 0);
+        QCOMPARE(r.value("Count_num").toInt(), 0);
+        QCOMPARE(r.value("Status").toString(), QStringLiteral("not finish"));
+        QCOMPARE(sums, 0);
+    }
+}
+
+int main(int argc, char** argv) {
+    plat::Application app(argc, argv);
+    if (qEnvironmentVariableIsSet("OVEX_COUNT_CHILD"))
+        return runCountChild();
+    TestPipeline tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_pipeline.moc"

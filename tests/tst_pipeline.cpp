@@ -197,6 +197,8 @@ private slots:
     void dialogAnswers();
     void dialogBadCountStaysOpen();
     void undecodableFrameStopsCount();
+    void boothTypeNames_data();
+    void boothTypeNames();
     void endToEndThroughPorts();
     void inputDuringCountWaitsItsTurn();
     void testInputFrameIsCounted();
@@ -674,6 +676,39 @@ void TestPipeline::undecodableFrameStopsCount() {
     answerDialog(pressEsc);
     DmQ740->process_data(body(3, 2, 1, 4));
     QCOMPARE(rows(QStringLiteral("Tbcount")).size(), 1);
+}
+
+void TestPipeline::boothTypeNames_data() {
+    QTest::addColumn<QString>("boothType");
+    QTest::addColumn<QString>("slipName");   // line 6 of the slip: exact match in the mapping, else the type
+    QTest::addColumn<QString>("lookupName"); // GetBootType: match without regard to case, else empty
+    QTest::newRow("mapped") << "CAN"
+                            << "ตู้กระป๋อง"
+                            << "ตู้กระป๋อง";
+    QTest::newRow("other letter case") << "can"
+                                       << "can"
+                                       << "ตู้กระป๋อง";
+    QTest::newRow("not mapped") << "SNACK 9"
+                                << "SNACK 9"
+                                << "";
+    QTest::newRow("quote in the type") << "CAN' or '1'='1"
+                                       << "CAN' or '1'='1"
+                                       << "";
+}
+
+void TestPipeline::boothTypeNames() {
+    QFETCH(QString, boothType);
+    QFETCH(QString, slipName);
+    QFETCH(QString, lookupName);
+    openPorts();
+    QCOMPARE(DmQ740->GetBootType(boothType), lookupName);
+    DmQ740->print_slip(QStringLiteral("1234"), boothType, QStringLiteral("-"), QStringLiteral("R01"), QString(),
+                       QString(), 1, 0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("-"), QStringLiteral(" 007"),
+                       QStringLiteral("R01"), kPickup, kReceive);
+    const QByteArray slip = m_printer->readAvailable(2000);
+    const QStringList lines = plat::fromCp874(slip).split(QStringLiteral("\r\n"));
+    QVERIFY(lines.size() > 6);
+    QCOMPARE(lines[5], QStringLiteral("Booth Type:            ") + slipName);
 }
 
 // ---- Through the serial links ----

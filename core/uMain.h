@@ -198,6 +198,42 @@ public:
     void wireRouteClose();    // route close, archive and completion check
     void wireBagPanel();      // bag panel buttons, shading, and the tool bar and grid commands
 
+    // Bag panel: edit, save, cancel, delete, and the shading of receipts with counted bags.
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    void RzBitBtn3Click();
+    void RzBitBtn4Click();
+    bool DBGrid1DrawColumnCell(int row, int column, QColor* background, QColor* text);
+    // Tool bar and count grid commands.
+    void DbgBoothDblClick();   // count correction, admin only
+    void SpeedButton3Click();  // payouts, admin only
+    void SpeedButton4Click();  // hand entry of the current booth
+    void SpeedButton5Click();  // bag receipt, then the shared receipt cursor repositioned
+    // Fresh sign-in for an admin command; true when the signed-in user is an administrator.
+    bool admin_command();
+
+    // New job: clears out a finished receipt, runs the job-start dialog and, for a started job, empties the
+    // count table.
+    void menu_newjobClick();
+
+    // Booth lookup.
+    void Edt_BoothIDChange();
+    void Timer1Timer();
+    void GetBoothDetail();
+    void SearchRoute();
+    // True when a bag receipt of the route exists (any date, any status); leaves the shared receipt cursor
+    // filtered on that route.
+    bool check_route_from_bagreceive_tabel(const QString& route);
+    void save_new_working_route();
+
+    // Route close: finishes the job's receipt when every received bag is counted, previews the route count
+    // sheet, appends the route sum and archives the count table once per job.
+    void btn_printClick();
+    // Archives the count table as a numbered table under the archive alias (one per route and day).
+    void save_old_report();
+    // Route completion check after a bag count was edited in the bag panel.
+    void Timer2Timer();
+
     // Summary inputs kept between show_Boxdata and show_text.
     CountSummaryInput FSummary;
 

@@ -1,0 +1,369 @@
+// The new-job command and the job-start dialog on prepared installations: a job starts only on an open receipt
+// of both dates, the count rows of the last job go, finished receipts are cleared out however the dialog is left,
+// and the operator is looked up as the ID is typed.
+#include "core/UJobLogin.h"
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kService = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QString kNoReceiptWarning =
+    QStringLiteral("ระบุวันที่ Service ให้ถูกต้อง\r\nหรือ ตรวจสอบว่าได้ทำรายการรับถุงเงินเข้าถูกต้องหรือไม่");
+
+QStringList statuses() {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select Status from TbBagRcv order by rowid"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+int countRows() {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select count(*) from Tbcount"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+TfrmJobLogin* dialogOf(QWidget* w) {
+    auto* d = qobject_cast<TfrmJobLogin*>(w);
+    if (!d)
+        QTest::qFail("the job-start dialog did not come up", __FILE__, __LINE__);
+    return d;
+}
+
+} // namespace
+
+class TstJobStart : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void jobStartNeedsOpenReceipt_data();
+    void jobStartNeedsOpenReceipt();
+    void rejectedOkThenCorrectedStarts();
+    void finishedReceiptsCleared_data();
+    void finishedReceiptsCleared();
+    void operatorLookedUpPerLetter_data();
+    void operatorLookedUpPerLetter();
+    void operatorListDropsDownInTableOrder();
+    void picksStartAtToday();
+
+private:
+    void start();
+    std::unique_ptr<Installation> m_inst;
+};
+
+void TstJobStart::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+    plat::Clock::setNow(QDateTime(QDate(2024, 1, 6), QTime(9, 0)));
+    m_inst->insertRow(QStringLiteral("TbOperatorList"),
+                      {{QStringLiteral("ID"), QStringLiteral("007")}, {QStringLiteral("OperatorName"), "สมศรี"}});
+}
+
+void TstJobStart::cleanup() {
+    ModalDriver::cancelAll();
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    m_inst.reset();
+    plat::Clock::reset();
+    plat::MessageHook::uninstall();
+}
+
+void TstJobStart::start() {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+}
+
+// ---- Starting a job ----
+
+// Each row: the receipt in the table and whether the dates 2024/01/05 / 2024/01/06 start a job on it.
+void TstJobStart::jobStartNeedsOpenReceipt_data() {
+    QTest::addColumn<QString>("pickup");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("open receipt of both dates") << kService << kReceive << "not finish" << true;
+    QTest::newRow("finished receipt") << kService << kReceive << "finish" << false;
+    QTest::newRow("receipt of another receive date") << kService << "2024/01/07"
+                                                     << "not finish" << false;
+    QTest::newRow("receipt of another service date") << "2024/01/04" << kReceive << "not finish" << false;
+}
+
+void TstJobStart::jobStartNeedsOpenReceipt() {
+    QFETCH(QString, pickup);
+    QFETCH(QString, received);
+    QFETCH(QString, status);
+    QFETCH(bool, starts);
+
+    m_inst->addBagReceipt(QStringLiteral("R01"), pickup, received, 12, 0, status);
+    m_inst->addBagReceipt(QStringLiteral("R02"), QStringLiteral("2024/01/02"), QStringLiteral("2024/01/03"), 4, 0);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R09"),
+                                               QStringLiteral("2024/01/02"), QStringLiteral("2024/01/03"), 150));
+    start();
+    frmMain->Memo1->setPlainText(QStringLiteral("summary of the last job"));
+    frmMain->Label4->setText(QStringLiteral("R09"));
+    frmMain->FReportSaved = true;
+
+    bool stayedOpen = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        QCOMPARE(d->windowTitle(), QStringLiteral("JobLogin"));
+        ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+        d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+        d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+        QPointer<QWidget> guard(w);
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+        stayedOpen = guard && w->isVisible();
+        if (stayedOpen)
+            ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(!frmJobLogin);
+
+    QCOMPARE(frmMain->FJobStarted, starts);
+    QCOMPARE(stayedOpen, !starts);
+    // What the OK wrote stays written, started or not.
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่Service:2024/01/05"));
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 007"));
+    QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name: สมศรี"));
+    QCOMPARE(frmMain->FServiceDate, kService);
+    QCOMPARE(DmQ740->FOperatorID, QStringLiteral("007"));
+    QCOMPARE(DmQ740->FOperatorName, QStringLiteral("สมศรี"));
+    QCOMPARE(DmQ740->FPickupDate, kService);
+    QCOMPARE(DmQ740->FJobPickupDate, kService);
+    QCOMPARE(DmQ740->FReceiveDate, kReceive);
+    QCOMPARE(DmQ740->FJobReceiveDate, kReceive);
+
+    plat::Table* bag = DmQ740->TbBag;
+    if (starts) {
+        QCOMPARE(plat::MessageHook::texts(), QStringList());
+        QCOMPARE(countRows(), 0);
+        QVERIFY(DmQ740->QrCount->isEmpty());
+        QCOMPARE(frmMain->Memo1->toPlainText(), QString());
+        QCOMPARE((QStringList{frmMain->Label4->text(), frmMain->Label5->text(), frmMain->Label7->text(),
+                              frmMain->Label9->text()}),
+                 (QStringList{"-", "0", "0", "0"}));
+        QCOMPARE(frmMain->FBagReceived, QStringLiteral("0"));
+        QCOMPARE(frmMain->FBagCounted, QStringLiteral("0"));
+        QVERIFY(DmQ740->FNewTextFile);
+        QVERIFY(!frmMain->FReportSaved);
+        // The bag panel lists the open receipts.
+        QVERIFY(bag->filtered());
+        QCOMPARE(bag->filterText(), QStringLiteral("status='not finish'"));
+        QCOMPARE(bag->recordCount(), 2);
+    } else {
+        QCOMPARE(plat::MessageHook::texts(), QStringList{kNoReceiptWarning});
+        QCOMPARE(plat::MessageHook::messages().first().kind, plat::MsgKind::Warning);
+        QCOMPARE(countRows(), 1);
+        QCOMPARE(frmMain->Memo1->toPlainText(), QStringLiteral("summary of the last job"));
+        QCOMPARE(frmMain->Label4->text(), QStringLiteral("R09"));
+        QVERIFY(frmMain->FReportSaved);
+        QVERIFY(!DmQ740->FNewTextFile);
+        QVERIFY(!bag->filtered());
+    }
+}
+
+// A rejected OK, then a corrected OK in the same dialog: the second one starts the job and empties the count table.
+void TstJobStart::rejectedOkThenCorrectedStarts() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kService, kReceive, 12);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R09"),
+                                               QStringLiteral("2024/01/02"), QStringLiteral("2024/01/03"), 150));
+    start();
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        d->Edt_PICK_Date->setDate(QDate(2024, 1, 4));
+        d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+        QVERIFY(w->isVisible());
+        QVERIFY(!frmMain->FJobStarted);
+        d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNoReceiptWarning});
+    QVERIFY(frmMain->FJobStarted);
+    QCOMPARE(countRows(), 0);
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่Service:2024/01/05"));
+}
+
+// ---- Finished receipts ----
+
+// Each row: the statuses of the receipts, how the dialog is left, whether the window's own receipt cursor is
+// held on an open receipt (as after a route close), and the statuses left afterwards.
+void TstJobStart::finishedReceiptsCleared_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("mainHeld");
+    QTest::addColumn<QStringList>("after");
+
+    const QString open = QStringLiteral("not finish");
+    const QString fin = QStringLiteral("finish");
+    QTest::newRow("two finished, cancelled") << QStringList{fin, open, fin} << "cancel" << false << QStringList{open};
+    QTest::newRow("four finished: three go")
+        << QStringList{fin, fin, open, fin, fin} << "cancel" << false << QStringList{open, fin};
+    QTest::newRow("close box") << QStringList{fin, fin, fin, open} << "close box" << false << QStringList{open};
+    QTest::newRow("escape") << QStringList{fin, fin, fin, fin} << "escape" << false << QStringList{fin};
+    QTest::newRow("job started") << QStringList{fin, open, fin, fin, fin} << "ok" << false << QStringList{open, fin};
+    QTest::newRow("letter case ignored") << QStringList{"FINISH", open, "Finish"} << "cancel" << false
+                                         << QStringList{open};
+    QTest::newRow("window cursor held on a closed route's receipt")
+        << QStringList{fin, open, fin, fin} << "cancel" << true << QStringList{open, fin};
+}
+
+void TstJobStart::finishedReceiptsCleared() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, leave);
+    QFETCH(bool, mainHeld);
+    QFETCH(QStringList, after);
+
+    for (int i = 0; i < before.size(); ++i) {
+        const bool isOpen = before.at(i) == QLatin1String("not finish");
+        m_inst->addBagReceipt(QStringLiteral("R%1").arg(i + 1), isOpen ? kService : QStringLiteral("2024/01/01"),
+                              isOpen ? kReceive : QStringLiteral("2024/01/02"), 3, isOpen ? 0 : 3, before.at(i));
+    }
+    start();
+    if (mainHeld) {
+        const int openAt = before.indexOf(QStringLiteral("not finish"));
+        frmMain->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R%1").arg(openAt + 1)}});
+        frmMain->TbBag->setFiltered(true);
+    }
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+        d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+        if (leave == QLatin1String("cancel"))
+            ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+        else if (leave == QLatin1String("close box"))
+            ModalDriver::closeWindow(w);
+        else if (leave == QLatin1String("escape"))
+            ModalDriver::pressKey(w, Qt::Key_Escape);
+        else
+            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(!frmJobLogin);
+    QCOMPARE(statuses(), after);
+    QCOMPARE(frmMain->FJobStarted, leave == QLatin1String("ok"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// ---- Operator ----
+
+// Each row: operators in the list, the ID typed one letter at a time and the name shown after each letter.
+void TstJobStart::operatorLookedUpPerLetter_data() {
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("name once the whole ID matches")
+        << QStringList{"007"} << QStringList{"สมศรี"} << "007" << QStringList{"", "", "สมศรี"};
+    QTest::newRow("every prefix that is an ID")
+        << QStringList{"1", "12", "123"} << QStringList{"A", "B", "C"} << "1234" << QStringList{"A", "B", "C", "C"};
+    QTest::newRow("unknown ID keeps the name") << QStringList{"5"} << QStringList{"E"} << "56" << QStringList{"E", "E"};
+    QTest::newRow("quote matched literally")
+        << QStringList{"x'1", "x"} << QStringList{"Q", "X"} << "x'1" << QStringList{"X", "X", "Q"};
+}
+
+void TstJobStart::operatorLookedUpPerLetter() {
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, names);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+
+    m_inst->exec(QStringLiteral("delete from TbOperatorList"));
+    for (int i = 0; i < ids.size(); ++i)
+        m_inst->insertRow(QStringLiteral("TbOperatorList"),
+                          {{QStringLiteral("ID"), ids.at(i)}, {QStringLiteral("OperatorName"), names.at(i)}});
+    start();
+    QStringList seen;
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        d->Edt_OPT_ID->setFocus();
+        for (const QChar c : typed) {
+            ModalDriver::typeText(d->Edt_OPT_ID->lineEdit(), QString(c));
+            seen << d->Edt_Name->text();
+        }
+        ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(seen, shown);
+}
+
+// The list holds the IDs in the order returned; filling it neither changes what is typed nor the name, and
+// picking an entry looks the operator up.
+void TstJobStart::operatorListDropsDownInTableOrder() {
+    m_inst->insertRow(QStringLiteral("TbOperatorList"),
+                      {{QStringLiteral("ID"), QStringLiteral("003")}, {QStringLiteral("OperatorName"), "สมชาย"}});
+    start();
+    QStringList items;
+    QString textAfter, nameAfter, pickedName;
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        d->Edt_OPT_ID->setEditText(QStringLiteral("9"));
+        d->Edt_Name->setText(QStringLiteral("typed name"));
+        d->Edt_OPT_IDDropDown();
+        d->Edt_OPT_IDDropDown(); // a second drop-down does not add the IDs twice
+        for (int i = 0; i < d->Edt_OPT_ID->count(); ++i)
+            items << d->Edt_OPT_ID->itemText(i);
+        textAfter = d->Edt_OPT_ID->currentText();
+        nameAfter = d->Edt_Name->text();
+        d->Edt_OPT_ID->setCurrentIndex(1);
+        pickedName = d->Edt_Name->text();
+        ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(items, (QStringList{"007", "003"}));
+    QCOMPARE(textAfter, QStringLiteral("9"));
+    QCOMPARE(nameAfter, QStringLiteral("typed name"));
+    QCOMPARE(pickedName, QStringLiteral("สมชาย"));
+}
+
+void TstJobStart::picksStartAtToday() {
+    start();
+    QDate pick, receive;
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        pick = d->Edt_PICK_Date->date();
+        receive = d->Edt_Recive_Date->date();
+        ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QCOMPARE(pick, QDate(2024, 1, 6));
+    QCOMPARE(receive, QDate(2024, 1, 6));
+}
+
+QTEST_MAIN(TstJobStart)
+#include "tst_jobstart.moc"

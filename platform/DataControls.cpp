@@ -87,6 +87,14 @@ void DataSetModel::setCellColours(const CellColourFn& fn) {
         emit dataChanged(index(0, 0), index(m_rows - 1, qMax(0, columnCount() - 1)));
 }
 
+void DataSetModel::setHoldRowEdits(bool hold) {
+    m_holdRowEdits = hold;
+}
+
+bool DataSetModel::holdRowEdits() const {
+    return m_holdRowEdits;
+}
+
 int DataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
@@ -178,10 +186,12 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
             ds->setRecNo(index.row() + 1);
         ds->edit();
         ds->field(field).setAsString(value.toString());
-        ds->post();
+        if (!m_holdRowEdits)
+            ds->post();
         return true;
     } catch (const Exception& e) {
-        ds->cancel();
+        if (!m_holdRowEdits)
+            ds->cancel();
         ShowError(e.message(), nullptr);
         return false;
     }
@@ -258,6 +268,10 @@ bool DBGrid::readOnly() const {
 
 void DBGrid::setCellColours(const CellColourFn& fn) {
     m_model->setCellColours(fn);
+}
+
+void DBGrid::setHoldRowEdits(bool hold) {
+    m_model->setHoldRowEdits(hold);
 }
 
 void DBGrid::applyWidths() {

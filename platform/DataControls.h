@@ -50,6 +50,10 @@ public:
     void setReadOnly(bool readOnly);
     bool readOnly() const;
     void setCellColours(const CellColourFn& fn);
+    // When set, a cell edit leaves its row in edit state instead of posting it: the row is posted when the
+    // cursor leaves it, or posted or cancelled by the window. A rejected value then keeps the row's other changes.
+    void setHoldRowEdits(bool hold);
+    bool holdRowEdits() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -72,6 +76,7 @@ private:
     int m_rows = 0;
     int m_fields = 0;
     CellColourFn m_cellColours;
+    bool m_holdRowEdits = false;
 };
 
 // Data-aware grid: shows a dataset through a DataSetModel and keeps the grid's current row and the dataset's
@@ -89,6 +94,8 @@ public:
     void setReadOnly(bool readOnly);
     bool readOnly() const;
     void setCellColours(const CellColourFn& fn);
+    // See DataSetModel::setHoldRowEdits.
+    void setHoldRowEdits(bool hold);
     DataSetModel* dataModel() const { return m_model; }
 
 protected:

@@ -1,0 +1,385 @@
+// The booth lookup of the main window on prepared installations: the booth fields, the working route and the bag
+// count it fills, the warnings it shows and the reject signal it sends to the keypad (played on a pseudo-terminal),
+// and its timing after keypad input and typing.
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformSettings.h"
+#include "platform/SerialLink.h"
+#include "platform/Timer.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+#include "support/Pty.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kService = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QString kNoJob = QStringLiteral("ท่านยังไม่ได้สั่งให้มีการเริ่มงาน");
+const QString kNotFound = QStringLiteral("ไม่พบหมายเลขตู้ในฐานข้อมูล");
+const QString kNoReceipt = QStringLiteral("ไม่พบชื่อ Route ในรายการนำเข้าถุงเหรียญ\r\nโปรดทำรายการนำเข้าถุงเหรียญก่อนทำการ\r\n"
+                                          "นับหรือตรวจสอบว่าหมายเลขตู้ดังกล่าวถูกย้าย Route หรือไม่ ");
+
+QString otherRoute(const QString& id) {
+    return QStringLiteral("หมายเลขตู้ ID ") + id + QStringLiteral("ไม่ได้อยู่ใน route ที่กำลังนับโปรดตรวจสอบ\r\n1.ID ") + id +
+           QStringLiteral(" อาจโดนเปลี่ยน route\r\n2.ID ") + id + QStringLiteral(" อาจถูกจัดเก็บสลับ route");
+}
+
+QStringList boothFields() {
+    return {frmMain->Edt_BoothID->text(), frmMain->Edt_BoothType->text(), frmMain->Edt_LOCATION_->text(),
+            frmMain->edt_RouteName->text(), frmMain->edt_RouteOpt->text()};
+}
+
+QList<QStringList> workingRouteRows() {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select Working_date, working_route from Tbworking_route order by rowid"));
+    QList<QStringList> out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+} // namespace
+
+class TstLookup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void lookup_data();
+    void lookup();
+    void firstBoothWritesTheStampedRow();
+    void keypadBoothWithoutJob();
+    void typingSlowly();
+
+private:
+    void start();
+    // Opens the keypad's link on the pseudo-terminal.
+    void openKeypad(Pty& pty);
+    void startJob();
+    std::unique_ptr<Installation> m_inst;
+};
+
+void TstLookup::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+    plat::Clock::setNow(QDateTime(QDate(2024, 1, 6), QTime(9, 0)));
+
+    const auto booth = [this](const QString& id, const QString& route, const QString& type) {
+        m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), id},
+                                                            {QStringLiteral("Route_Name"), route},
+                                                            {QStringLiteral("BoothType"), type},
+                                                            {QStringLiteral("Location"), QStringLiteral("ตลาดสด")},
+                                                            {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")}});
+    };
+    booth(QStringLiteral("1001"), QStringLiteral("R01"), QStringLiteral("CAN "));
+    booth(QStringLiteral("1002"), QStringLiteral("R01"), QStringLiteral("top-up"));
+    booth(QStringLiteral("12'34"), QStringLiteral("R01"), QStringLiteral("CAN"));
+    booth(QStringLiteral("2001"), QStringLiteral("R02"), QStringLiteral("CAN"));
+    booth(QStringLiteral("3001"), QStringLiteral("R03"), QStringLiteral("CAN"));
+    booth(QStringLiteral("4001"), QStringLiteral("R04"), QStringLiteral("CAN"));
+    booth(QStringLiteral("5001"), QStringLiteral("R05"), QStringLiteral("CAN"));
+    booth(QStringLiteral("7001"), QStringLiteral("R'7"), QStringLiteral("CAN"));
+    m_inst->insertRow(QStringLiteral("TbMapeBoothType"),
+                      {{QStringLiteral("BoothType"), QStringLiteral("can")}, {QStringLiteral("MapeName"), "กระป๋อง"}});
+    m_inst->insertRow(QStringLiteral("TbMapeBoothType"),
+                      {{QStringLiteral("BoothType"), QStringLiteral("Topup")}, {QStringLiteral("MapeName"), "เติมเงิน"}});
+
+    m_inst->addBagReceipt(QStringLiteral("R01"), kService, kReceive, 12);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kService, kReceive, 5);
+    m_inst->addBagReceipt(QStringLiteral("R04"), QStringLiteral("2024/01/04"), kReceive, 7);
+    m_inst->addBagReceipt(QStringLiteral("R05"), QStringLiteral("2024/01/04"), kReceive, 6);
+    m_inst->addBagReceipt(QStringLiteral("R'7"), kService, kReceive, 8);
+}
+
+void TstLookup::cleanup() {
+    ModalDriver::cancelAll();
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    m_inst.reset();
+    plat::Clock::reset();
+    plat::MessageHook::uninstall();
+}
+
+void TstLookup::start() {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+}
+
+void TstLookup::openKeypad(Pty& pty) {
+    QVERIFY(pty.isValid());
+    plat::IniFile ovex(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
+    ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM2"), pty.devicePath());
+    plat::PlatformSettings::load(m_inst->folder());
+    DmQ740->VaComm2->setPortNumber(2);
+    QVERIFY(DmQ740->VaComm2->open());
+}
+
+void TstLookup::startJob() {
+    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kService);
+    frmMain->FServiceDate = kService;
+    frmMain->FRouteInBagList = true; // as start-up leaves it
+}
+
+// ---- One lookup ----
+
+// Each row: the job state (job running or not, route of the count rows, stored working route), the booth ID in
+// the field, and what the lookup leaves: the five booth fields (ID, type, location, route, route option), the
+// warnings, whether "E" reached the keypad, FBagReceived (3 before), the working route, the data module's booth
+// ID and booth type ("prev" before; emptying the type field empties it too), and whether the shared receipt cursor
+// stays filtered.
+void TstLookup::lookup_data() {
+    QTest::addColumn<bool>("job");
+    QTest::addColumn<QString>("countRoute");
+    QTest::addColumn<QString>("working");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<bool>("reject");
+    QTest::addColumn<QString>("bagReceived");
+    QTest::addColumn<QString>("workingAfter");
+    QTest::addColumn<QString>("boothId");
+    QTest::addColumn<QString>("boothType");
+    QTest::addColumn<bool>("bagFiltered");
+
+    const QString loc = QStringLiteral("ตลาดสด");
+    const QString opt = QStringLiteral("สมชาย");
+    const QStringList empty{"", "", "", "", ""};
+    const QString prev = QStringLiteral("prev");
+
+    QTest::newRow("first booth of the job")
+        << true << ""
+        << ""
+        << "1001" << QStringList{"1001", "CAN ", loc, "R01", opt} << QStringList{} << false << "12"
+        << "R01"
+        << "1001"
+        << "กระป๋อง" << false;
+    QTest::newRow("blanks kept for the count")
+        << true << ""
+        << ""
+        << " 1001 " << QStringList{" 1001 ", "CAN ", loc, "R01", opt} << QStringList{} << false << "12"
+        << "R01"
+        << " 1001 "
+        << "กระป๋อง" << false;
+    QTest::newRow("booth of the working route")
+        << true << "R01"
+        << "R01"
+        << "1002" << QStringList{"1002", "Topup", loc, "R01", opt} << QStringList{} << false << "12"
+        << "R01"
+        << "1002"
+        << "เติมเงิน" << false;
+    QTest::newRow("other route: no reject") << true << "R01"
+                                            << "R01"
+                                            << "2001" << empty << QStringList{otherRoute("2001")} << false << "3"
+                                            << "R01"
+                                            << ""
+                                            << "" << false;
+    QTest::newRow("route without receipt")
+        << true << ""
+        << ""
+        << "3001" << QStringList{"", "CAN", loc, "R03", opt} << QStringList{kNoReceipt} << true << "3"
+        << ""
+        << "3001"
+        << "กระป๋อง" << false;
+    // The route warning empties the ID before the other-route warning reads it.
+    QTest::newRow("route without receipt while counting another")
+        << true << "R01"
+        << "R01"
+        << "3001" << empty << QStringList{kNoReceipt, otherRoute("")} << true << "3"
+        << "R01"
+        << ""
+        << "" << false;
+    QTest::newRow("receipt only for another service date")
+        << true << ""
+        << ""
+        << "4001" << QStringList{"4001", "CAN", loc, "R04", opt} << QStringList{} << false << "3"
+        << "R04"
+        << "4001"
+        << "กระป๋อง" << false;
+    // The working route's receipt is not of the job's service date: the bag panel is left listing none.
+    QTest::newRow("working route without receipt of the service date")
+        << true << "R05"
+        << "R05"
+        << "5001" << QStringList{"5001", "CAN", loc, "R05", opt} << QStringList{} << false << "3"
+        << "R05"
+        << "5001"
+        << "กระป๋อง" << true;
+    QTest::newRow("route with a quote") << true << ""
+                                        << ""
+                                        << "7001" << QStringList{"7001", "CAN", loc, "R'7", opt} << QStringList{}
+                                        << false << "8"
+                                        << "R'7"
+                                        << "7001"
+                                        << "กระป๋อง" << false;
+    QTest::newRow("booth not found") << true << ""
+                                     << ""
+                                     << "9999" << QStringList{"9999", "-", "-", "-", "-"} << QStringList{kNotFound}
+                                     << true << "3"
+                                     << ""
+                                     << "9999"
+                                     << "-" << false;
+    QTest::newRow("booth not found while counting")
+        << true << "R01"
+        << "R01"
+        << "9999" << QStringList{"9999", "-", "-", "-", "-"} << QStringList{kNotFound} << true << "3"
+        << "R01"
+        << "9999"
+        << "-" << false;
+    QTest::newRow("quote in the ID matched literally")
+        << true << ""
+        << ""
+        << "12'34" << QStringList{"12'34", "CAN", loc, "R01", opt} << QStringList{} << false << "12"
+        << "R01"
+        << "12'34"
+        << "กระป๋อง" << false;
+    QTest::newRow("quoted condition finds nothing")
+        << true << ""
+        << ""
+        << "x' or '1'='1" << QStringList{"x' or '1'='1", "-", "-", "-", "-"} << QStringList{kNotFound} << true << "3"
+        << ""
+        << "x' or '1'='1"
+        << "-" << false;
+    QTest::newRow("booth 0 ignored") << true << "R01"
+                                     << "R01"
+                                     << "0" << QStringList{"0", "", "", "", ""} << QStringList{} << false << "3"
+                                     << "R01" << prev << prev << false;
+    QTest::newRow("booth 0 with blanks ignored")
+        << true << ""
+        << ""
+        << " 0 " << QStringList{" 0 ", "", "", "", ""} << QStringList{} << false << "3"
+        << "" << prev << prev << false;
+    QTest::newRow("no job") << false << ""
+                            << ""
+                            << "1001" << empty << QStringList{kNoJob} << true << "3"
+                            << "" << prev << prev << false;
+}
+
+void TstLookup::lookup() {
+    QFETCH(bool, job);
+    QFETCH(QString, countRoute);
+    QFETCH(QString, working);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, warnings);
+    QFETCH(bool, reject);
+    QFETCH(QString, bagReceived);
+    QFETCH(QString, workingAfter);
+    QFETCH(QString, boothId);
+    QFETCH(QString, boothType);
+    QFETCH(bool, bagFiltered);
+
+    if (!countRoute.isEmpty())
+        m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1000"), countRoute, kService, kReceive, 10));
+    if (!working.isEmpty())
+        m_inst->insertRow(QStringLiteral("Tbworking_route"),
+                          {{QStringLiteral("Working_date"), kReceive}, {QStringLiteral("working_route"), working}});
+    start();
+    Pty pty;
+    openKeypad(pty);
+    if (job)
+        startJob();
+    frmMain->FRouteInBagList = true;
+    frmMain->FBagReceived = QStringLiteral("3");
+    DmQ740->FBoothID = QStringLiteral("prev");
+    frmMain->Edt_BoothID->setText(typed);
+    DmQ740->FBoothType = QStringLiteral("prev");
+
+    frmMain->Timer1Timer();
+
+    QCOMPARE(boothFields(), fields);
+    QCOMPARE(plat::MessageHook::texts(), warnings);
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        QCOMPARE(m.kind, plat::MsgKind::Warning);
+    QCOMPARE(pty.readAvailable(300), reject ? QByteArray("E") : QByteArray());
+    QCOMPARE(frmMain->FBagReceived, bagReceived);
+    QCOMPARE(DmQ740->FBoothID, boothId);
+    QCOMPARE(DmQ740->FBoothType, boothType);
+    QVERIFY(frmMain->FRouteInBagList);
+    QCOMPARE(DmQ740->TbBag->filtered(), bagFiltered);
+    if (bagFiltered)
+        QVERIFY(DmQ740->TbBag->isEmpty());
+    const QList<QStringList> rows = workingRouteRows();
+    QCOMPARE(rows.size(), workingAfter.isEmpty() ? 0 : 1);
+    if (!rows.isEmpty())
+        QCOMPARE(rows.first().at(1), workingAfter);
+}
+
+// Start-up stamps the working date through the window's own cursor after the data module opened its one: the
+// first booth's route goes into that same row.
+void TstLookup::firstBoothWritesTheStampedRow() {
+    start();
+    frmMain->Tbworking_date->append();
+    frmMain->Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(kReceive);
+    frmMain->Tbworking_date->postAndRefresh();
+    startJob();
+    frmMain->Edt_BoothID->setText(QStringLiteral("1001"));
+    frmMain->Timer1Timer();
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(workingRouteRows(), (QList<QStringList>{{kReceive, QStringLiteral("R01")}}));
+    QCOMPARE(frmMain->FBagReceived, QStringLiteral("12"));
+}
+
+// ---- Timing ----
+
+// The keypad sends a booth while no job runs: one second after its first bytes the fields are emptied, "E" goes
+// back and the warning is shown.
+void TstLookup::keypadBoothWithoutJob() {
+    start();
+    Pty pty;
+    openKeypad(pty);
+    frmMain->Edt_BoothID->setText(QStringLiteral("5555")); // the booth of the last count
+    frmMain->Timer1->stop();
+    frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
+    frmMain->Timer1->stop();
+
+    QElapsedTimer clock;
+    QVERIFY(pty.write("ID:1234|BN20:0|BN50:0|BN100:0|BN500:0|BN1000:0|"));
+    clock.start();
+    QVERIFY(ModalDriver::waitFor([] { return frmMain->Edt_BoothID->text() == QLatin1String("1234"); }, 2000));
+    QVERIFY(plat::MessageHook::texts().isEmpty());
+    QVERIFY(ModalDriver::waitFor([] { return !plat::MessageHook::texts().isEmpty(); }, 3000));
+    const qint64 at = clock.elapsed();
+    QVERIFY2(at >= 850 && at < 1400, qPrintable(QString::number(at)));
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNoJob});
+    QCOMPARE(boothFields(), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(pty.readAvailable(500), QByteArray("E"));
+    // The emptied fields start no second warning.
+    QTest::qWait(1200);
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNoJob});
+}
+
+// Keys 400 ms apart: the lookup runs one second after the first key with what is typed by then ("100", unknown);
+// its own writes start the next lookup, which finds the whole ID.
+void TstLookup::typingSlowly() {
+    start();
+    startJob();
+    for (const QChar c : QStringLiteral("1001")) {
+        ModalDriver::typeText(frmMain->Edt_BoothID, QString(c));
+        QTest::qWait(400);
+    }
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
+    QVERIFY(ModalDriver::waitFor([] { return frmMain->edt_RouteName->text() == QLatin1String("R01"); }, 2000));
+    QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
+}
+
+QTEST_MAIN(TstLookup)
+#include "tst_lookup.moc"

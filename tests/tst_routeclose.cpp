@@ -1,0 +1,405 @@
+// Route close from the main window: the report command only for a complete route, the archive once per job and
+// program run with its numbering by route and day, route sums with their archive number, a failed archive, and
+// the completion check after a bag count was edited.
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Report.h"
+#include "platform/Timer.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QString kToday = QStringLiteral("2024/01/08");
+const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
+
+QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
+    QList<QVariantMap> result;
+    const QString stored = plat::Database::resolveTable(alias, table);
+    if (stored.isEmpty())
+        return result;
+    QSqlQuery q(plat::Database::connection(alias));
+    q.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m.insert(rec.fieldName(i), q.value(i));
+        result.append(m);
+    }
+    return result;
+}
+
+QList<QVariantMap> rows(const QString& table) {
+    return rowsOf(plat::kMainAlias, table);
+}
+
+QList<QVariantMap> archive(const QString& number) {
+    return rowsOf(plat::kArchiveAlias, number);
+}
+
+QStringList boothsOf(const QList<QVariantMap>& countRows) {
+    QStringList booths;
+    for (const QVariantMap& r : countRows)
+        booths.append(r.value(QStringLiteral("BoothID")).toString());
+    return booths;
+}
+
+QVariantMap receipt(const QString& route) {
+    for (const QVariantMap& r : rows(QStringLiteral("TbBagRcv")))
+        if (r.value(QStringLiteral("Route_name")).toString() == route)
+            return r;
+    return {};
+}
+
+// Index entries as "Filename|Routename|Countdate".
+QStringList indexEntries() {
+    QStringList entries;
+    for (const QVariantMap& r : rows(QStringLiteral("OldReport")))
+        entries.append(QStringList{r.value(QStringLiteral("Filename")).toString(),
+                                   r.value(QStringLiteral("Routename")).toString(),
+                                   r.value(QStringLiteral("Countdate")).toString()}
+                           .join(QLatin1Char('|')));
+    return entries;
+}
+
+QStringList routeSumFiles() {
+    QStringList files;
+    for (const QVariantMap& r : rows(QStringLiteral("TbRoute_Sum")))
+        files.append(r.value(QStringLiteral("File")).toString());
+    return files;
+}
+
+} // namespace
+
+class TestRouteClose : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void incompleteRouteDoesNothing_data();
+    void incompleteRouteDoesNothing();
+    void firstArchive();
+    void archiveNumbering_data();
+    void archiveNumbering();
+    void archiveOncePerJob();
+    void newJobArchivesAgain();
+    void noCountRows();
+    void failedArchiveKeepsNothingAndRetries();
+    void badArchiveNumber();
+    void completionCheck_data();
+    void completionCheck();
+
+private:
+    void start();
+    void stop();
+    // The job's count rows: booths 1111 and 2222 of the route, a receipt of two bags of which countNum counted.
+    void prepareJob(const QString& route, int receiveNum, int countNum);
+
+    std::unique_ptr<Installation> m_inst;
+    QList<plat::ReportDocument> m_previews;
+};
+
+void TestRouteClose::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+    plat::MessageHook::clear();
+    plat::Clock::setNow(kNow);
+    m_previews.clear();
+    plat::setPreviewHook([this](const plat::ReportDocument& doc) { m_previews.append(doc); });
+}
+
+void TestRouteClose::cleanup() {
+    stop();
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+    plat::Clock::reset();
+    plat::clearPreviewHook();
+}
+
+void TestRouteClose::start() {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+    DmQ740->FPickupDate = kPickup;
+    DmQ740->FReceiveDate = kReceive;
+}
+
+void TestRouteClose::stop() {
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+}
+
+void TestRouteClose::prepareJob(const QString& route, int receiveNum, int countNum) {
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), route, kPickup, kReceive, 10, 0, 0, 2));
+    m_inst->addCountRow(
+        Installation::countRow(2, QStringLiteral("2222"), route, kPickup, kReceive, 0, 3, 0, 0, 0, 0, 1));
+    m_inst->addBagReceipt(route, kPickup, kReceive, receiveNum, countNum);
+}
+
+void TestRouteClose::incompleteRouteDoesNothing_data() {
+    QTest::addColumn<QString>("receiptRoute");
+    QTest::addColumn<QString>("receiptReceiveDate");
+    QTest::addColumn<int>("receiveNum");
+    QTest::addColumn<int>("countNum");
+    QTest::newRow("bags still to count") << "R01" << kReceive << 3 << 2;
+    QTest::newRow("no receipt of the route") << "R02" << kReceive << 2 << 2;
+    QTest::newRow("receipt of another receive date") << "R01"
+                                                     << "2024/01/07" << 2 << 2;
+    QTest::newRow("route name differs in letter case") << "r01" << kReceive << 2 << 2;
+}
+
+// The report command shows nothing and changes nothing unless every received bag of the job's route is counted.
+void TestRouteClose::incompleteRouteDoesNothing() {
+    QFETCH(QString, receiptRoute);
+    QFETCH(QString, receiptReceiveDate);
+    QFETCH(int, receiveNum);
+    QFETCH(int, countNum);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive));
+    m_inst->addCountRow(Installation::countRow(2, QStringLiteral("2222"), QStringLiteral("R01"), kPickup, kReceive));
+    m_inst->addBagReceipt(receiptRoute, kPickup, receiptReceiveDate, receiveNum, countNum);
+    start();
+    frmMain->btn_print->click();
+
+    QVERIFY(m_previews.isEmpty());
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(!frmMain->FReportSaved);
+    const QVariantMap r = receipt(receiptRoute);
+    QCOMPARE(r.value("Status").toString(), QStringLiteral("not finish"));
+    QVERIFY(!r.value("Bag_equ").toBool());
+}
+
+// The first archive ever: entry 1 with the route and today, archive table 1 holding the job's rows, the route
+// sum with its values and File 1, the receipt finished, and the sheet of the job previewed.
+void TestRouteClose::firstArchive() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    m_inst->addBagReceipt(QStringLiteral("R07"), kPickup, kReceive, 4, 0); // another route stays open
+    start();
+    frmMain->btn_print->click();
+
+    const QVariantMap r = receipt(QStringLiteral("R01"));
+    QCOMPARE(r.value("Status").toString(), QStringLiteral("finish"));
+    QVERIFY(r.value("Bag_equ").toBool());
+    QCOMPARE(receipt(QStringLiteral("R07")).value("Status").toString(), QStringLiteral("not finish"));
+
+    QCOMPARE(m_previews.size(), 1);
+    const QStringList texts = m_previews.first().texts();
+    QVERIFY(texts.contains(QStringLiteral("1111")));
+    QVERIFY(texts.contains(QStringLiteral("2222")));
+
+    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(archive(QStringLiteral("1")), rows(QStringLiteral("Tbcount")));
+    QCOMPARE(frmMain->FReportFileNo, 1);
+    QVERIFY(frmMain->FReportSaved);
+
+    const QList<QVariantMap> sums = rows(QStringLiteral("TbRoute_Sum"));
+    QCOMPARE(sums.size(), 1);
+    QCOMPARE(sums.first().value("route_name").toString(), QStringLiteral("R01"));
+    QCOMPARE(sums.first().value("coin1").toInt(), 10);
+    QCOMPARE(sums.first().value("coin2").toInt(), 6);
+    QCOMPARE(sums.first().value("coin10").toInt(), 20);
+    QCOMPARE(sums.first().value("BN100").toInt(), 100);
+    QCOMPARE(sums.first().value("Gran_total").toInt(), 136);
+    QCOMPARE(sums.first().value("File").toString(), QStringLiteral("1"));
+
+    // The shared receipt cursor is left unfiltered.
+    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(DmQ740->TbBag->recNo(), 1);
+}
+
+void TestRouteClose::archiveNumbering_data() {
+    QTest::addColumn<QStringList>("entries"); // existing index entries "Filename|Routename|Countdate"
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("newEntry");
+    QStringList nine;
+    for (int i = 1; i <= 9; ++i)
+        nine.append(QStringLiteral("%1|R01|2024/01/0%1").arg(i));
+    QTest::newRow("tenth archive, first close of R02 today") << nine << "R02" << 10 << true;
+    QTest::newRow("route archived today before a restart")
+        << QStringList{"1|R05|2024/01/07", "2|R01|2024/01/08", "3|R02|2024/01/08"} << "R01" << 2 << false;
+    QTest::newRow("R1 on a day R10 was archived") << QStringList{"1|R10|2024/01/08"} << "R1" << 2 << true;
+    QTest::newRow("same route on another day") << QStringList{"1|R01|2024/01/07"} << "R01" << 2 << true;
+    QTest::newRow("number follows the last entry")
+        << QStringList{"7|R03|2024/01/02", "12|R04|2024/01/03"} << "R01" << 13 << true;
+}
+
+// Archive numbers: a new route or day takes the last entry's number plus one; the same route on the same day
+// reuses its entry and rewrites its table with the current rows.
+void TestRouteClose::archiveNumbering() {
+    QFETCH(QStringList, entries);
+    QFETCH(QString, route);
+    QFETCH(int, number);
+    QFETCH(bool, newEntry);
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char('|'));
+        m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), parts.at(0)},
+                                                        {QStringLiteral("Routename"), parts.at(1)},
+                                                        {QStringLiteral("Countdate"), parts.at(2)}});
+    }
+    // A stale archive table of the number in question, with one row only.
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("9999"), route, kPickup, kReceive));
+    plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QString::number(number));
+    m_inst->exec(QStringLiteral("delete from Tbcount"));
+    prepareJob(route, 2, 2);
+    start();
+    frmMain->btn_print->click();
+
+    QStringList expected = entries;
+    if (newEntry)
+        expected.append(QStringLiteral("%1|%2|%3").arg(number).arg(route, kToday));
+    QCOMPARE(indexEntries(), expected);
+    QCOMPARE(boothsOf(archive(QString::number(number))), (QStringList{"1111", "2222"}));
+    QCOMPARE(frmMain->FReportFileNo, number);
+    QCOMPARE(routeSumFiles(), QStringList{QString::number(number)});
+}
+
+// Two closes in one job: the sheet twice and two route sums, but one archive; the table is not rewritten.
+void TestRouteClose::archiveOncePerJob() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    frmMain->btn_print->click();
+    m_inst->addCountRow(Installation::countRow(3, QStringLiteral("3333"), QStringLiteral("R01"), kPickup, kReceive));
+    DmQ740->QrCount->refresh();
+    frmMain->btn_print->click();
+
+    QCOMPARE(m_previews.size(), 2);
+    QVERIFY(m_previews.last().texts().contains(QStringLiteral("3333")));
+    QCOMPARE(indexEntries().size(), 1);
+    QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
+    // File goes only into the row that was last when archiving.
+    QCOMPARE(routeSumFiles(), (QStringList{"1", ""}));
+}
+
+// After a new job (or a restart) the next close archives again; the same route on the same day reuses its table.
+void TestRouteClose::newJobArchivesAgain() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    frmMain->btn_print->click();
+    m_inst->addCountRow(Installation::countRow(3, QStringLiteral("3333"), QStringLiteral("R01"), kPickup, kReceive));
+    DmQ740->QrCount->refresh();
+    frmMain->FReportSaved = false; // what a new job or a restart leaves
+    frmMain->btn_print->click();
+
+    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222", "3333"}));
+    QCOMPARE(routeSumFiles(), (QStringList{"1", "1"}));
+}
+
+// Without count rows the command stops with the conversion error and changes nothing.
+void TestRouteClose::noCountRows() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 0, 0);
+    start();
+    QVERIFY_THROWS_EXCEPTION(plat::EConvertError, frmMain->btn_printClick());
+    QVERIFY(m_previews.isEmpty());
+    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QVERIFY(indexEntries().isEmpty());
+    QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("not finish"));
+}
+
+// An archive folder that cannot be written: the error reaches the caller, no index entry names a table that does
+// not exist, the route sum stays without File, and the next close of the job archives.
+void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
+    plat::Database::closeAll();
+    plat::Database::registerAlias(plat::kArchiveAlias, QDir(m_inst->folder()).filePath("missing/folder/old.db"));
+    QVERIFY_THROWS_EXCEPTION(plat::EDatabaseError, frmMain->btn_printClick());
+    plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
+
+    QCOMPARE(m_previews.size(), 1);
+    QVERIFY(indexEntries().isEmpty());
+    QCOMPARE(routeSumFiles(), QStringList{QString()});
+    QVERIFY(!frmMain->FReportSaved);
+    QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("finish"));
+
+    frmMain->btn_print->click();
+    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
+    QCOMPARE(routeSumFiles(), (QStringList{"", "1"}));
+}
+
+// A last index entry whose number is no whole number: the conversion error, no entry and no copy.
+void TestRouteClose::badArchiveNumber() {
+    m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), QStringLiteral("x1")},
+                                                    {QStringLiteral("Routename"), QStringLiteral("R09")},
+                                                    {QStringLiteral("Countdate"), kToday}});
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    QVERIFY_THROWS_EXCEPTION(plat::EConvertError, frmMain->btn_printClick());
+    QCOMPARE(indexEntries(), QStringList{QStringLiteral("x1|R09|2024/01/08")});
+    QVERIFY(plat::Database::resolveTable(plat::kArchiveAlias, QStringLiteral("1")).isEmpty());
+    QCOMPARE(routeSumFiles(), QStringList{QString()});
+}
+
+void TestRouteClose::completionCheck_data() {
+    QTest::addColumn<int>("receiveNum");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("edited to the counted bags") << 5 << true;
+    QTest::newRow("still bags to count") << 6 << false;
+}
+
+// 1000 ms after a bag count was saved in the bag panel: a receipt whose bags are all counted is finished and the
+// sheet of the current job previewed with a route sum, even for a receipt of another route; no archive is made.
+void TestRouteClose::completionCheck() {
+    QFETCH(int, receiveNum);
+    QFETCH(bool, finished);
+    prepareJob(QStringLiteral("R01"), 2, 1);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, receiveNum, 5);
+    start();
+    plat::Table* shared = DmQ740->TbBag;
+    shared->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R02")}});
+    shared->setFiltered(true);
+    QCOMPARE(shared->recordCount(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    frmMain->Timer2->start();
+    if (finished) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_previews.size(), 1, 3000);
+        QVERIFY(clock.elapsed() >= 900);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!shared->filtered(), 3000);
+        QVERIFY(m_previews.isEmpty());
+    }
+    QVERIFY(!frmMain->Timer2->enabled());
+    QVERIFY(!shared->filtered());
+
+    const QVariantMap r = receipt(QStringLiteral("R02"));
+    QCOMPARE(r.value("Status").toString(), finished ? QStringLiteral("finish") : QStringLiteral("not finish"));
+    QCOMPARE(r.value("Bag_equ").toBool(), finished);
+    QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("not finish"));
+    QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).size(), finished ? 1 : 0);
+    if (finished) {
+        QVERIFY(m_previews.first().texts().contains(QStringLiteral("1111")));
+        QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).first().value("route_name").toString(), QStringLiteral("R01"));
+    }
+    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(!frmMain->FReportSaved);
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+}
+
+OVEX_APP_TEST_MAIN(TestRouteClose)
+#include "tst_routeclose.moc"

@@ -300,7 +300,7 @@ void TDmQ740::run_count(const QString& body) {
     TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {
         VaComm2->writeText(QStringLiteral("E"));
-        plat::ShowWarning(kNoReceiptLine1 + QLatin1Char('\n') + kNoReceiptLine2, frmMain);
+        plat::ShowWarning(kNoReceiptLine1 + QStringLiteral("\r\n") + kNoReceiptLine2, frmMain);
         Timer4->setEnabled(true);
         return;
     }

@@ -43,7 +43,7 @@ const QString kPickup = QStringLiteral("2024/01/05");
 const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
 const QString kNoBoothWarning = QStringLiteral("ใส่หมายเลขตู้ก่อน แล้วกดลส่งข้อมูลจากเครื่องนับ");
-const QString kNoReceiptWarning = QStringLiteral("Route หรือวันที่จัดเก็บของตู้ที่กำลังจะนับ\nไม่ตรงกับรายการรับถุงเหรียญโปรดตรวจสอบ");
+const QString kNoReceiptWarning = QStringLiteral("Route หรือวันที่จัดเก็บของตู้ที่กำลังจะนับ\r\nไม่ตรงกับรายการรับถุงเหรียญโปรดตรวจสอบ");
 
 QString frameText(int c1, int c2, int c5, int c10) {
     QString a = QString::number(c1), b = QString::number(c2), c = QString::number(c5), d = QString::number(c10);
@@ -94,6 +94,8 @@ void setBooth(const QString& boothId, const QString& route) {
     frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
     frmMain->Edt_BoothID->setText(boothId);
     DmQ740->FBoothID = boothId;
+    // The fields stand as the lookup leaves them: no second lookup is due.
+    frmMain->Timer1->setEnabled(false);
 }
 
 void startProgramState() {
@@ -105,6 +107,9 @@ void startProgramState() {
     DmQ740->FReceiveDate = kReceive;
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
+    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
+    frmMain->FServiceDate = kPickup;
+    frmMain->FRouteInBagList = true;
     setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
 }
 

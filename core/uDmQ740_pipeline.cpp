@@ -9,6 +9,7 @@
 #include "platform/SerialLink.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
+#include "reports/RouteCountSheet.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -534,39 +535,6 @@ void TDmQ740::route_sum() {
 }
 
 // The route count sheet over the job's count rows, in the report preview; returns when the preview is closed.
-// The sheet's own layout replaces this plain listing.
 void TDmQ740::show_route_sheet() {
-    plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(6, 6, 6, 6));
-    builder.setTitle(QStringLiteral("รายงานสรุปการนับเหรียญ"));
-    plat::ReportBand heading;
-    heading.height = 12;
-    heading.addText(QRectF(0, 0, 120, 10), QStringLiteral("รายงานสรุปการนับเหรียญ"), 16, true);
-    builder.setPageHeader(heading);
-
-    struct Line {
-        QString index, booth, route, total;
-    };
-    QList<Line> lines;
-    const int keep = QrCount->recNo();
-    QrCount->first();
-    while (!QrCount->eof()) {
-        lines.append({QrCount->fieldByName(QStringLiteral("Index")).asString(),
-                      QrCount->fieldByName(QStringLiteral("BoothID")).asString(),
-                      QrCount->fieldByName(QStringLiteral("Route_Name")).asString(),
-                      QrCount->fieldByName(QStringLiteral("Total")).asString()});
-        QrCount->next();
-    }
-    if (keep > 0)
-        QrCount->setRecNo(keep);
-    builder.addMasterData(int(lines.size()), [&lines](int row) {
-        plat::ReportBand band;
-        band.height = 6;
-        const Line& l = lines.at(row);
-        band.addText(QRectF(0, 0, 15, 6), l.index, 10, false, Qt::AlignCenter | Qt::AlignTop);
-        band.addText(QRectF(15, 0, 30, 6), l.booth);
-        band.addText(QRectF(45, 0, 30, 6), l.route);
-        band.addText(QRectF(75, 0, 30, 6), l.total, 10, false, Qt::AlignRight | Qt::AlignTop);
-        return band;
-    });
-    plat::showPreview(builder.finish(), frmMain);
+    reports::showRouteCountSheet(QrCount, frmMain);
 }

@@ -1,0 +1,399 @@
+#include "books/uaccount.h"
+
+#include "core/Edition.h"
+#include "core/TextFormat.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/PlatformSettings.h"
+#include "platform/SpreadsheetWriter.h"
+#include "platform/Timer.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+Taccount* account = nullptr;
+
+namespace {
+
+constexpr int kRows = 6;
+constexpr int kMoneyColumns = 9; // eight coin fields and Total_BN
+constexpr int kNotesColumn = 8;
+constexpr int kAmountColumn = 9;
+
+int entryNumber(int row, int col) {
+    if (col < 8)
+        return 1 + 8 * row + col;
+    if (col == kNotesColumn)
+        return 49 + 2 * row;
+    return 50 + 2 * row;
+}
+
+// Each typed value is read from its digits only, as a 32-bit whole number.
+int entryValue(const QString& text) {
+    return plat::StrToInt(convert(text));
+}
+
+} // namespace
+
+QString convert(const QString& text) {
+    QString digits;
+    for (const QChar ch : text)
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            digits.append(ch);
+    return digits;
+}
+
+QString booksExportStamp(const QDateTime& moment) {
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QStringLiteral("%1-%2-%3_%4-%5-%6")
+        .arg(d.day())
+        .arg(d.month())
+        .arg(d.year())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
+}
+
+QString booksExportFileName(const QDateTime& moment) {
+    return QDir(plat::PlatformSettings::excelFolder()).filePath(booksExportStamp(moment) + QStringLiteral(".xls"));
+}
+
+QString booksExportSheetName(const QDateTime& moment) {
+    return QStringLiteral("ยอดเหรียญ") + booksExportStamp(moment);
+}
+
+const QStringList& Taccount::moneyFields() {
+    static const QStringList fields = {
+        QStringLiteral("C1"),       QStringLiteral("C1_Black"),  QStringLiteral("C2"),
+        QStringLiteral("C2_Black"), QStringLiteral("C5"),        QStringLiteral("C5_Black"),
+        QStringLiteral("C10"),      QStringLiteral("C10_Black"), QStringLiteral("Total_BN")};
+    return fields;
+}
+
+Taccount::Taccount(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("account"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("ทำรายการเบิก"));
+    setWindowState(Qt::WindowMaximized);
+
+    Table1 = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room.DB"), this);
+    Table1->setObjectName(QStringLiteral("Table1"));
+    Table1->open();
+    Timer1 = new plat::Timer(1000, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &plat::Timer::timeout, this, &Taccount::Timer1Timer);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    auto makeButton = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+    Button2 = makeButton(QStringLiteral("Button2"), QStringLiteral("เริ่มทำรายการใหม่"));
+    Button4 = makeButton(QStringLiteral("Button4"), QStringLiteral("แก้ไข"));
+    Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Save"));
+    Button5 = makeButton(QStringLiteral("Button5"), QStringLiteral("Export(Excel)"));
+    Button6 = makeButton(QStringLiteral("Button6"), QStringLiteral("Button6"));
+    Button1->setEnabled(false);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button4);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button5);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    auto* second = new QHBoxLayout;
+    second->addWidget(Button6);
+    second->addStretch();
+    outer->addLayout(second);
+
+    connect(Button1, &QPushButton::clicked, this, &Taccount::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Taccount::Button2Click);
+    connect(Button4, &QPushButton::clicked, this, &Taccount::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &Taccount::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &Taccount::Button6Click);
+
+    auto* grid = new QGridLayout;
+    const QStringList coins = {QStringLiteral("เหรียญ 1"), QStringLiteral("เหรียญ 2"), QStringLiteral("เหรียญ 5"),
+                               QStringLiteral("เหรียญ 10")};
+    for (int d = 0; d < 4; ++d) {
+        auto* head = new QLabel(coins.at(d), this);
+        head->setAlignment(Qt::AlignCenter);
+        grid->addWidget(head, 0, 1 + 2 * d, 1, 2);
+        auto* good = new QLabel(QStringLiteral("เหรียญดี"), this);
+        auto* black = new QLabel(QStringLiteral("เหรียญดำ"), this);
+        good->setAlignment(Qt::AlignCenter);
+        black->setAlignment(Qt::AlignCenter);
+        grid->addWidget(good, 1, 1 + 2 * d);
+        grid->addWidget(black, 1, 2 + 2 * d);
+    }
+    auto* notesHead = new QLabel(QStringLiteral("ธนบัตร"), this);
+    auto* amountHead = new QLabel(QStringLiteral("Amount"), this);
+    notesHead->setAlignment(Qt::AlignCenter);
+    amountHead->setAlignment(Qt::AlignCenter);
+    grid->addWidget(notesHead, 0, 9, 2, 1);
+    grid->addWidget(amountHead, 0, 10, 2, 1);
+
+    const QStringList rowLabels = {QStringLiteral("ยอดเหรียญยกมาต้นวัน"), QStringLiteral("ขายประจำวัน"),
+                                   QStringLiteral("แลกเหรียญเป็นธนบัตร"), QStringLiteral("หักนำฝากธนาคาร"),
+                                   QStringLiteral("หักนำส่ง Center"),    QStringLiteral("รวมเงินคงเหลือ")};
+    for (int k = 0; k < kRows; ++k) {
+        grid->addWidget(new QLabel(rowLabels.at(k), this), 2 + k, 0);
+        for (int col = 0; col <= kAmountColumn; ++col) {
+            const int n = entryNumber(k, col);
+            auto* e = new QLineEdit(QStringLiteral("0"), this);
+            e->setObjectName(QStringLiteral("Edit%1").arg(n));
+            e->setEnabled(false);
+            e->setAlignment(Qt::AlignRight);
+            if (k == row_stock || k == row_remaining)
+                e->setReadOnly(true);
+            m_edits[n] = e;
+            grid->addWidget(e, 2 + k, 1 + col);
+            // Every change of an entry of rows 1 to 4, typed or set by the window, marks the books as changed.
+            if (k >= row_daily_sales && k <= row_sent_to_center)
+                connect(e, &QLineEdit::textChanged, this, [this] { FEntriesChanged = true; });
+        }
+    }
+    outer->addLayout(grid);
+    outer->addStretch();
+
+    m_edits[9]->installEventFilter(this);
+    account = this;
+}
+
+Taccount::~Taccount() {
+    if (account == this)
+        account = nullptr;
+}
+
+QLineEdit* Taccount::entry(int row, int col) const {
+    if (row < 0 || row >= kRows || col < 0 || col > kAmountColumn)
+        return nullptr;
+    return m_edits[entryNumber(row, col)];
+}
+
+QLineEdit* Taccount::editByNumber(int number) const {
+    return number >= 1 && number <= 60 ? m_edits[number] : nullptr;
+}
+
+void Taccount::gotoRecord(int k) {
+    Table1->first();
+    Table1->moveBy(k);
+}
+
+void Taccount::setTypingEntriesEnabled(bool on) {
+    for (int k = row_daily_sales; k <= row_remaining; ++k)
+        for (int col = 0; col <= kNotesColumn; ++col)
+            entry(k, col)->setEnabled(on);
+}
+
+QStringList Taccount::load_coin() {
+    // Counts saved while the window is open raise the stock through other datasets.
+    Table1->refresh();
+    gotoRecord(row_stock);
+    QStringList texts;
+    for (const QString& f : moneyFields())
+        texts.append(Table1->fieldByName(f).asString());
+    texts.append(Table1->fieldByName(QStringLiteral("Amount")).asString());
+    return texts;
+}
+
+void Taccount::show_money_on_disp(const QStringList& stock) {
+    for (int col = 0; col <= kAmountColumn; ++col)
+        entry(row_stock, col)->setText(stock.value(col));
+}
+
+QStringList Taccount::get_money_from_disp() const {
+    QStringList texts;
+    for (int n = 1; n <= 60; ++n)
+        texts.append(m_edits[n]->text());
+    return texts;
+}
+
+void Taccount::FormShow() {
+    show_money_on_disp(load_coin());
+}
+
+void Taccount::Button4Click() {
+    setTypingEntriesEnabled(true);
+    Button1->setEnabled(true);
+    show_money_on_disp(load_coin());
+}
+
+void Taccount::Button1Click() {
+    if (FEntriesChanged) {
+        // The coins taken in for exchange become notes of the same value; black coins are not exchanged.
+        qint64 exchanged = 0;
+        for (int d = 0; d < 4; ++d)
+            exchanged += plat::StrToInt(entry(row_exchange, 2 * d)->text());
+        entry(row_exchange, kNotesColumn)->setText(QString::number(exchanged));
+        save_data();
+        gotoRecord(row_remaining);
+        for (int col = 0; col <= kNotesColumn; ++col)
+            entry(row_remaining, col)->setText(Table1->fieldByName(moneyFields().at(col)).asString());
+    }
+    Button1->setEnabled(false);
+    setTypingEntriesEnabled(false);
+}
+
+void Taccount::save_data() {
+    const QStringList texts = get_money_from_disp();
+    // Every typed value is converted before the first write, so a bad entry leaves the books untouched.
+    int values[kRows][kMoneyColumns] = {};
+    for (int k = row_daily_sales; k <= row_sent_to_center; ++k)
+        for (int col = 0; col < kMoneyColumns; ++col)
+            values[k][col] = entryValue(texts.at(entryNumber(k, col) - 1));
+
+    for (int k = row_daily_sales; k <= row_sent_to_center; ++k) {
+        gotoRecord(k);
+        Table1->edit();
+        for (int col = 0; col < kMoneyColumns; ++col)
+            Table1->fieldByName(moneyFields().at(col)).setAsInteger(values[k][col]);
+        Table1->postAndRefresh();
+    }
+
+    // The stock is taken as stored now, not as shown: counts may have raised it since the window read it.
+    qint64 stored[row_remaining][kMoneyColumns] = {};
+    for (int k = row_stock; k < row_remaining; ++k) {
+        gotoRecord(k);
+        for (int col = 0; col < kMoneyColumns; ++col)
+            stored[k][col] = Table1->fieldByName(moneyFields().at(col)).asInteger();
+    }
+    qint64 remaining[kMoneyColumns] = {};
+    for (int col = 0; col < kMoneyColumns; ++col) {
+        const qint64 moved = col == kNotesColumn ? stored[row_exchange][col] : -stored[row_exchange][col];
+        remaining[col] = stored[row_stock][col] + stored[row_daily_sales][col] + moved - stored[row_bank_deposit][col] -
+                         stored[row_sent_to_center][col];
+    }
+    gotoRecord(row_remaining);
+    Table1->edit();
+    for (int col = 0; col < kMoneyColumns; ++col)
+        Table1->fieldByName(moneyFields().at(col)).setValue(remaining[col]);
+    Table1->postAndRefresh();
+
+    Timer1->start();
+}
+
+void Taccount::Timer1Timer() {
+    Timer1->stop();
+    Table1->refresh();
+    for (int k = row_stock; k <= row_remaining; ++k) {
+        gotoRecord(k);
+        qint64 sum = 0;
+        for (const QString& f : moneyFields())
+            sum += Table1->fieldByName(f).asInteger();
+        entry(k, kAmountColumn)->setText(QString::number(sum));
+    }
+}
+
+void Taccount::carryRemainingCoins() {
+    Table1->refresh();
+    gotoRecord(row_remaining);
+    int remaining[8];
+    for (int col = 0; col < 8; ++col)
+        remaining[col] = Table1->fieldByName(moneyFields().at(col)).asInteger();
+    gotoRecord(row_stock);
+    Table1->edit();
+    for (int col = 0; col < 8; ++col)
+        if (remaining[col] != 0)
+            Table1->fieldByName(moneyFields().at(col)).setAsInteger(remaining[col]);
+    Table1->postAndRefresh();
+}
+
+void Taccount::Button2Click() {
+    Button1->setEnabled(true);
+    carryRemainingCoins();
+    gotoRecord(row_remaining);
+    Table1->edit();
+    for (const QString& f : moneyFields())
+        Table1->fieldByName(f).setAsInteger(0);
+    Table1->postAndRefresh();
+    show_money_on_disp(load_coin());
+    setTypingEntriesEnabled(true);
+    for (int k = row_daily_sales; k <= row_remaining; ++k)
+        for (int col = 0; col <= kNotesColumn; ++col)
+            entry(k, col)->setText(QStringLiteral("0"));
+}
+
+void Taccount::Button6Click() {
+    Table1->refresh();
+    Table1->last();
+    Table1->edit();
+    for (const QString& f : moneyFields())
+        Table1->fieldByName(f).setAsInteger(0);
+    Table1->fieldByName(QStringLiteral("Amount")).setAsString(QStringLiteral("0"));
+    Table1->postAndRefresh();
+    for (int k = row_exchange; k <= row_sent_to_center; ++k) {
+        gotoRecord(k);
+        Table1->edit();
+        for (int col = 0; col < 8; ++col)
+            Table1->fieldByName(moneyFields().at(col)).setAsInteger(0);
+        Table1->postAndRefresh();
+    }
+}
+
+void Taccount::Button5Click() {
+    const QDateTime moment = plat::Clock::now();
+    Table1->refresh();
+    plat::writeDataSetWorkbook(*Table1, booksExportFileName(moment), booksExportSheetName(moment), QColor(255, 255, 0));
+}
+
+void Taccount::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Taccount::closeEvent(QCloseEvent* event) {
+    if (ovex::isReceiveEdition()) {
+        // The second edition carries the remaining coins into the stock whenever the books close.
+        try {
+            carryRemainingCoins();
+        } catch (...) {
+            plat::handleException();
+            event->ignore();
+            return;
+        }
+    }
+    Timer1->stop();
+    QDialog::closeEvent(event);
+}
+
+void Taccount::keyPressEvent(QKeyEvent* event) {
+    // The window closes only through its close box.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Taccount::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edits[9] && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_edits[9]->setText(FillComma(m_edits[9]->text()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void openBooksWindow(QWidget* parent) {
+    auto* w = new Taccount(parent);
+    w->setWindowState(Qt::WindowMaximized);
+    w->exec();
+}

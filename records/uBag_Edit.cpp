@@ -1,0 +1,219 @@
+#include "records/uBag_Edit.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+TfrmBag_Edit* frmBag_Edit = nullptr;
+
+namespace {
+
+const char* const kCountFields[] = {"coin1", "coin2", "coin5", "coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
+
+QLineEdit* makeEdit(const QString& name, int width, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMinimumWidth(width);
+    return edit;
+}
+
+int* countSlot(THandCounts& c, int i) {
+    int* const all[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
+    return all[i];
+}
+
+void reread(plat::DataSet* dataSet) {
+    try {
+        dataSet->cancel();
+        if (dataSet->active())
+            dataSet->refresh();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TfrmBag_Edit::TfrmBag_Edit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmBag_Edit"));
+    setWindowTitle(QStringLiteral("แก้ไขข้อมูล"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+
+    // Booth texts.
+    DBEdit1 = makeEdit(QStringLiteral("DBEdit1"), 120, this);
+    DBEdit2 = makeEdit(QStringLiteral("DBEdit2"), 120, this);
+    DBEdit3 = makeEdit(QStringLiteral("DBEdit3"), 120, this);
+    DBEdit4 = makeEdit(QStringLiteral("DBEdit4"), 120, this);
+    DBEdit5 = makeEdit(QStringLiteral("DBEdit5"), 300, this);
+    grid->addWidget(new QLabel(QStringLiteral("ID "), this), 0, 0);
+    grid->addWidget(DBEdit1, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral(" ROUTE: "), this), 0, 4);
+    grid->addWidget(DBEdit2, 0, 5, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ประเภทตู้"), this), 1, 0);
+    grid->addWidget(DBEdit3, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral(" เจ้าหน้าที่ "), this), 1, 4);
+    grid->addWidget(DBEdit4, 1, 5, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("สถานที่ติดตั้ง"), this), 2, 0);
+    grid->addWidget(DBEdit5, 2, 1, 1, 6);
+
+    // Counts.
+    auto* coinHeading = new QLabel(QStringLiteral("   เหรียญ                           "), this);
+    auto* noteHeading = new QLabel(QStringLiteral("   ธนบัตร                          "), this);
+    QFont strong = coinHeading->font();
+    strong.setBold(true);
+    coinHeading->setFont(strong);
+    noteHeading->setFont(strong);
+    grid->addWidget(coinHeading, 3, 0, 1, 3);
+    grid->addWidget(noteHeading, 3, 4, 1, 3);
+    grid->setColumnMinimumWidth(3, 24);
+
+    QLineEdit** places[] = {&DBEdit6, &DBEdit7, &DBEdit8, &DBEdit9, &DBEdit10,
+                            &DBEdit11, &DBEdit12, &DBEdit13, &DBEdit14};
+    const char* const faces[] = {"1 บาท",  "2 บาท",   "5 บาท",   "10 บาท",  "20 บาท",
+                                 "50 บาท", "100 บาท", "500 บาท", "1000 บาท"};
+    for (int i = 0; i < 9; ++i) {
+        QLineEdit* edit = makeEdit(QStringLiteral("DBEdit%1").arg(i + 6), 90, this);
+        edit->setAlignment(Qt::AlignRight);
+        *places[i] = edit;
+        const bool coin = i < 4;
+        const int row = 4 + (coin ? i : i - 4);
+        const int col = coin ? 0 : 4;
+        grid->addWidget(new QLabel(QString::fromUtf8(faces[i]), this), row, col);
+        grid->addWidget(edit, row, col + 1);
+        grid->addWidget(new QLabel(coin ? QStringLiteral("เหรียญ") : QStringLiteral("ฉบับ"), this), row, col + 2);
+    }
+
+    RzBitBtn2 = new QPushButton(QStringLiteral("Save"), this);
+    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
+    RzBitBtn3 = new QPushButton(QStringLiteral("Exit"), this);
+    RzBitBtn3->setObjectName(QStringLiteral("RzBitBtn3"));
+    for (QPushButton* b : {RzBitBtn2, RzBitBtn3}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(100);
+    }
+    grid->addWidget(RzBitBtn2, 10, 4, 1, 2);
+    grid->addWidget(RzBitBtn3, 10, 6);
+    connect(RzBitBtn2, &QPushButton::clicked, this, [this] {
+        // A count that is no whole number is reported here and the window stays open.
+        try {
+            RzBitBtn2Click();
+        } catch (...) {
+            plat::handleException();
+        }
+    });
+    connect(RzBitBtn3, &QPushButton::clicked, this, &TfrmBag_Edit::RzBitBtn3Click);
+
+    adjustSize();
+    setFixedSize(sizeHint());
+    frmBag_Edit = this;
+}
+
+TfrmBag_Edit::~TfrmBag_Edit() {
+    if (frmBag_Edit == this)
+        frmBag_Edit = nullptr;
+}
+
+QLineEdit* TfrmBag_Edit::countEdit(int i) const {
+    QLineEdit* const all[] = {DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBEdit14};
+    return all[i];
+}
+
+void TfrmBag_Edit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmBag_Edit::FormShow() {
+    plat::Query* row = DmQ740->QrCount;
+    auto text = [row](const char* name) { return row->fieldByName(QLatin1String(name)).asString(); };
+    FRowIndex = row->fieldByName(QStringLiteral("Index")).asInteger();
+    FRowOperatorCaption = text("O_id");
+    FRowRcvDate = text("RCV_DATE");
+    FRowMapeBoothType = text("MapeBoothType");
+    FRowMCType = text("MCTYPE");
+    FRowOperatorName = text("O_name");
+    FRowPickupDate = text("Pickup_Date");
+    FRowCountDate = text("Count_Date");
+    DBEdit1->setText(text("BoothID"));
+    DBEdit2->setText(text("Route_Name"));
+    DBEdit3->setText(text("BoothType"));
+    DBEdit4->setText(text("Route_OptName"));
+    DBEdit5->setText(text("Location"));
+    for (int i = 0; i < 9; ++i) {
+        *countSlot(FStored, i) = row->fieldByName(QLatin1String(kCountFields[i])).asInteger();
+        countEdit(i)->setText(QString::number(*countSlot(FStored, i)));
+    }
+}
+
+void TfrmBag_Edit::RzBitBtn2Click() {
+    THandCounts corrected;
+    for (int i = 0; i < 9; ++i)
+        *countSlot(corrected, i) = plat::StrToInt(countEdit(i)->text());
+
+    TDmQ740* dm = DmQ740;
+    plat::Query* count = dm->QrCount;
+    // Counts stored while the window was open move the count query to its last row: the row rewritten is the
+    // one the window was opened on.
+    count->refresh();
+    if (!count->locate(QStringLiteral("Index"), {FRowIndex}))
+        throw plat::EDatabaseError(QStringLiteral("Record not found: the count row %1 no longer exists").arg(FRowIndex));
+
+    const QString boothId = DBEdit1->text();
+    const QString route = DBEdit2->text();
+    const QString boothType = DBEdit3->text();
+    const QString routeOpt = DBEdit4->text();
+    const QString location = DBEdit5->text();
+    const THandCounts& c = corrected;
+
+    dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
+                   c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, FRowMCType,
+                   operatorIdFromCaption(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
+
+    THandCounts change;
+    for (int i = 0; i < 9; ++i)
+        *countSlot(change, i) = *countSlot(corrected, i) - *countSlot(FStored, i);
+
+    try {
+        plat::Transaction transaction(plat::kMainAlias);
+        dm->FEditMode = true;
+        dm->SaveData_To_Database(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2,
+                                 c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, c.notesValue(),
+                                 FRowMCType, FRowOperatorName, route, FRowPickupDate, FRowCountDate,
+                                 frmMain->disp_opt_id->caption(), frmMain->disp_opt_name->caption(), FRowRcvDate);
+        dm->current_grantotal();
+        moveRoomStock(change);
+        transaction.commit();
+    } catch (...) {
+        // A failed rewrite must not leave the next count rewriting a row instead of appending.
+        dm->FEditMode = false;
+        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(dm->QrCount),
+                                       static_cast<plat::DataSet*>(dm->TbMoney_in_room)})
+            reread(dataSet);
+        frmMain->show_Boxdata();
+        throw;
+    }
+    accept();
+}
+
+void TfrmBag_Edit::RzBitBtn3Click() {
+    reject();
+}
+
+void openCountCorrectionWindow(QWidget* parent) {
+    auto* window = new TfrmBag_Edit(parent);
+    window->exec();
+}

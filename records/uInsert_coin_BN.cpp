@@ -1,0 +1,258 @@
+#include "records/uInsert_coin_BN.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+TfrmInsert_coin_BN* frmInsert_coin_BN = nullptr;
+
+int THandCounts::notesValue() const {
+    return 20 * bn20 + 50 * bn50 + 100 * bn100 + 500 * bn500 + 1000 * bn1000;
+}
+
+QString handEntryCountDate(const QDate& date) {
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
+QString operatorIdFromCaption(const QString& caption) {
+    return caption.mid(3).trimmed();
+}
+
+void moveRoomStock(const THandCounts& counts) {
+    TDmQ740* dm = DmQ740;
+    plat::Table* room = dm->TbMoney_in_room;
+    // The books and payout windows write the stock through tables of their own.
+    room->refresh();
+    if (room->isEmpty()) {
+        dm->FRoomC1 = dm->FRoomC2 = dm->FRoomC5 = dm->FRoomC10 = dm->FRoomTotalBN = 0;
+    } else {
+        dm->load_coin_in_room();
+        dm->load_BN_in_room();
+    }
+    room->first();
+    room->edit();
+    room->fieldByName(QStringLiteral("C1")).setAsInteger(dm->FRoomC1 + counts.coin1);
+    room->fieldByName(QStringLiteral("C2")).setAsInteger(dm->FRoomC2 + 2 * counts.coin2);
+    room->fieldByName(QStringLiteral("C5")).setAsInteger(dm->FRoomC5 + 5 * counts.coin5);
+    room->fieldByName(QStringLiteral("C10")).setAsInteger(dm->FRoomC10 + 10 * counts.coin10);
+    room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(dm->FRoomTotalBN + counts.notesValue());
+    room->postAndRefresh();
+
+    dm->load_coin_in_room();
+    dm->load_BN_in_room();
+    dm->FRoomCoinValue = dm->FRoomC1 + dm->FRoomC2 + dm->FRoomC5 + dm->FRoomC10;
+    dm->FRoomBNValue = dm->FRoomTotalBN;
+    room->first();
+    room->edit();
+    room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(dm->FRoomBNValue);
+    room->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(dm->FRoomCoinValue + dm->FRoomBNValue);
+    room->fieldByName(QStringLiteral("Amount")).setAsInteger(dm->FRoomCoinValue + dm->FRoomBNValue);
+    room->postAndRefresh();
+}
+
+namespace {
+
+// After a failed save the datasets may hold rows that the rolled-back transaction never kept.
+void reread(plat::DataSet* dataSet) {
+    try {
+        dataSet->cancel();
+        if (dataSet->active())
+            dataSet->refresh();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void storeHandEntry(const THandCounts& c) {
+    TDmQ740* dm = DmQ740;
+    TfrmMain* main = frmMain;
+    const QString boothId = main->Edt_BoothID->text();
+    const QString boothType = main->Edt_BoothType->text();
+    const QString route = main->edt_RouteName->text();
+    const QString routeOpt = main->edt_RouteOpt->text();
+    const QString location = main->Edt_LOCATION_->text();
+    const QString countDate = handEntryCountDate(plat::Clock::today());
+    const QString operatorCaption = main->disp_opt_id->caption();
+    const QString operatorId = operatorIdFromCaption(operatorCaption);
+    const QString machineType = QStringLiteral("-");
+
+    dm->FEditMode = false;
+
+    // The slip goes out before the row is stored, as the counting room hands it over with the money.
+    dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5, c.coin10,
+                   c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, machineType, operatorId, route, dm->FJobPickupDate,
+                   countDate);
+
+    try {
+        plat::Transaction transaction(plat::kMainAlias);
+        dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
+                                 c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, c.notesValue(), machineType,
+                                 operatorId, route, dm->FJobPickupDate, countDate, operatorCaption,
+                                 main->disp_opt_name->caption(), dm->FJobReceiveDate);
+        dm->current_grantotal();
+        moveRoomStock(c);
+        dm->update_table_bagrcv_field_bagcount();
+        transaction.commit();
+    } catch (...) {
+        dm->FEditMode = false;
+        for (plat::DataSet* dataSet :
+             {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
+              static_cast<plat::DataSet*>(dm->TbMoney_in_room), static_cast<plat::DataSet*>(dm->TbRoute_Sum)})
+            reread(dataSet);
+        main->show_Boxdata();
+        throw;
+    }
+
+    dm->clr_coin();
+    dm->clr_BN();
+    main->Edt_BoothID->clear();
+    main->Edt_BoothType->clear();
+    main->Edt_LOCATION_->clear();
+    main->edt_RouteName->clear();
+    main->edt_RouteOpt->clear();
+    main->show_list();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Window
+
+namespace {
+
+QLineEdit* countEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFixedWidth(90);
+    return edit;
+}
+
+} // namespace
+
+TfrmInsert_coin_BN::TfrmInsert_coin_BN(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmInsert_coin_BN"));
+    setWindowTitle(QStringLiteral("COIN & BN"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+
+    auto* coinHeading = new QLabel(QStringLiteral("        เหรียญ        "), this);
+    auto* noteHeading = new QLabel(QStringLiteral("        ธนบัตร        "), this);
+    QFont strong = coinHeading->font();
+    strong.setBold(true);
+    coinHeading->setFont(strong);
+    noteHeading->setFont(strong);
+    grid->addWidget(coinHeading, 0, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(noteHeading, 0, 4, 1, 3, Qt::AlignHCenter);
+    grid->setColumnMinimumWidth(3, 24);
+
+    QLineEdit** places[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
+    const char* const faces[] = {"1 บาท",  "2 บาท",   "5 บาท",   "10 บาท",  "20 บาท",
+                                 "50 บาท", "100 บาท", "500 บาท", "1000 บาท"};
+    for (int i = 0; i < 9; ++i) {
+        QLineEdit* edit = countEdit(QStringLiteral("Edit%1").arg(i + 1), this);
+        *places[i] = edit;
+        edit->installEventFilter(this);
+        const bool coin = i < 4;
+        const int row = 1 + (coin ? i : i - 4);
+        const int col = coin ? 0 : 4;
+        grid->addWidget(new QLabel(QString::fromUtf8(faces[i]), this), row, col);
+        grid->addWidget(edit, row, col + 1);
+        grid->addWidget(new QLabel(coin ? QStringLiteral("เหรียญ") : QStringLiteral("ฉบับ"), this), row, col + 2);
+    }
+
+    RzBitBtn2 = new QPushButton(QStringLiteral("Save"), this);
+    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
+    RzBitBtn2->setAutoDefault(false);
+    RzBitBtn2->setMinimumWidth(100);
+    grid->addWidget(RzBitBtn2, 7, 4, 1, 3, Qt::AlignRight);
+    connect(RzBitBtn2, &QPushButton::clicked, this, [this] {
+        // A count that is no whole number is reported here and the window stays open.
+        try {
+            RzBitBtn2Click();
+        } catch (...) {
+            plat::handleException();
+        }
+    });
+
+    for (int i = 1; i < 9; ++i)
+        setTabOrder(edits(i - 1), edits(i));
+    setTabOrder(Edit9, RzBitBtn2);
+    adjustSize();
+    setFixedSize(sizeHint());
+    frmInsert_coin_BN = this;
+}
+
+TfrmInsert_coin_BN::~TfrmInsert_coin_BN() {
+    if (frmInsert_coin_BN == this)
+        frmInsert_coin_BN = nullptr;
+}
+
+QLineEdit* TfrmInsert_coin_BN::edits(int i) const {
+    QLineEdit* const all[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9};
+    return all[i];
+}
+
+void TfrmInsert_coin_BN::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmInsert_coin_BN::FormShow() {
+    Edit1->setFocus();
+}
+
+bool TfrmInsert_coin_BN::EditKeyPress(QLineEdit* edit, int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    for (int i = 0; i < 9; ++i) {
+        if (edits(i) != edit)
+            continue;
+        if (i < 8)
+            edits(i + 1)->setFocus();
+        else
+            RzBitBtn2->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmInsert_coin_BN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            if (EditKeyPress(edit, static_cast<QKeyEvent*>(event)->key()))
+                return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmInsert_coin_BN::RzBitBtn2Click() {
+    THandCounts c;
+    int* const targets[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20,
+                            &c.bn50,  &c.bn100, &c.bn500, &c.bn1000};
+    for (int i = 0; i < 9; ++i)
+        *targets[i] = plat::StrToInt(edits(i)->text());
+    storeHandEntry(c);
+    accept();
+}
+
+void openHandEntryWindow(QWidget* parent) {
+    auto* window = new TfrmInsert_coin_BN(parent);
+    window->exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+
+// Reads the cells of a workbook's first worksheet as texts: Excel 97-2003 workbooks (.xls) and Office Open XML
+// workbooks (.xlsx). The format is told by the file's content, not by its name. Numbers come out as plain
+// decimal texts ("1001", "12.5"), dates of .xls workbooks as "yyyy-mm-dd", logical values as "True" / "False".
+class SpreadsheetReader {
+public:
+    // Reads the workbook; false (with errorString()) when the file is missing or is no readable workbook.
+    bool read(const QString& path);
+    QString errorString() const { return m_error; }
+
+    // Rows of the worksheet from its first row to its last used one; each row as long as its last used cell.
+    const QList<QStringList>& rows() const { return m_rows; }
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    // Text of one cell by 0-based row and column; empty outside the used range.
+    QString cell(int row, int column) const;
+
+    // 0-based index of a column letter reference ("A" is 0, "Z" 25, "AA" 26, "AE" 30); -1 when not letters.
+    static int columnIndex(const QString& letters);
+
+private:
+    bool readXls(const QString& path);
+    bool readXlsx(const QString& path);
+    void setCell(int row, int column, const QString& text);
+
+    QList<QStringList> m_rows;
+    QString m_error;
+};
+
+} // namespace plat

@@ -1,0 +1,446 @@
+// The route-detail window and the workbook reading behind its import: which columns land in which field, what
+// an unreadable workbook or a refused row leaves behind, the search, emptying, and hand edits through the grid.
+#include "platform/DataControls.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/SpreadsheetReader.h"
+#include "records/uRouteImport.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+// One worksheet cell to write: 0-based row, column letters, and either a text or a number.
+struct CellSpec {
+    int row;
+    QString column;
+    QVariant value;
+};
+using Sheet = QList<CellSpec>;
+
+// Writes an .xlsx workbook whose first worksheet holds the cells; a second worksheet holds a decoy row.
+// inlineStrings writes texts into the cells instead of the shared-string table.
+bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings = false) {
+    lxw_workbook_options options = {};
+    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+    if (!wb)
+        return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Routes");
+    QList<CellSpec> sorted = cells; // constant-memory mode writes rows in order only
+    std::stable_sort(sorted.begin(), sorted.end(), [](const CellSpec& a, const CellSpec& b) { return a.row < b.row; });
+    for (const CellSpec& c : sorted) {
+        const auto col = static_cast<lxw_col_t>(plat::SpreadsheetReader::columnIndex(c.column));
+        if (c.value.typeId() == QMetaType::QString)
+            worksheet_write_string(ws, c.row, col, c.value.toString().toUtf8().constData(), nullptr);
+        else if (c.value.typeId() == QMetaType::Bool)
+            worksheet_write_boolean(ws, c.row, col, c.value.toBool(), nullptr);
+        else
+            worksheet_write_number(ws, c.row, col, c.value.toDouble(), nullptr);
+    }
+    lxw_worksheet* other = workbook_add_worksheet(wb, "Other");
+    worksheet_write_string(other, 0, 0, "DECOY", nullptr);
+    worksheet_write_string(other, 0, 2, "DECOY-ID", nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// A full booth row of the sheet: every mapped column filled, plus a value in column B that no field takes.
+Sheet boothRow(int row, const QString& route, const QString& booth, const QString& type = QStringLiteral("ตู้ นม")) {
+    return {{row, "A", route},
+            {row, "B", QStringLiteral("not imported")},
+            {row, "C", booth},
+            {row, "G", type},
+            {row, "M", QStringLiteral("CIA372")},
+            {row, "R", QStringLiteral("สมชาย")},
+            {row, "W", QStringLiteral("ตลาดสด")},
+            {row, "AE", QStringLiteral("ชั้น 1")}};
+}
+
+// Stored rows, every field joined by "|", in table order.
+QStringList storedRows() {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select Route_Name, BoothID, BoothType, Series, Route_opt, Location, \"From\" "
+                          "from TbRouteDetail order by rowid"));
+    QStringList out;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < 7; ++i)
+            fields << q.value(i).toString();
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+const QString kFullRow = QStringLiteral("R01|B100|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1");
+
+} // namespace
+
+Q_DECLARE_METATYPE(CellSpec)
+
+class TstRouteImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void columnIndex_data();
+    void columnIndex();
+
+    void importMapsColumns_data();
+    void importMapsColumns();
+    void importKeepsExistingRows();
+    void emptyThenImportLeavesOnlyWorkbook();
+    void emptyOnEmptyTable();
+    void unreadableWorkbook_data();
+    void unreadableWorkbook();
+    void refusedRowStopsImport();
+    void importThroughFileDialog();
+    void cancelledFileDialogDoesNothing();
+
+    void search_data();
+    void search();
+    void searchNeedsText();
+
+    void addSaveCancel_data();
+    void addSaveCancel();
+    void editTypesOutsidePickList();
+    void deleteAsks_data();
+    void deleteAsks();
+    void buttonsAtOpen();
+
+private:
+    QString path(const QString& name) const { return m_files.filePath(name); }
+    void addRow(const QString& route, const QString& booth);
+    std::unique_ptr<Installation> m_inst;
+    QTemporaryDir m_files;
+    QPointer<TfrmRouthImport> m_window;
+};
+
+void TstRouteImport::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+}
+
+void TstRouteImport::cleanup() {
+    ModalDriver::cancelAll();
+    delete m_window.data();
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+}
+
+void TstRouteImport::addRow(const QString& route, const QString& booth) {
+    m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("Route_Name"), route},
+                                                        {QStringLiteral("BoothID"), booth},
+                                                        {QStringLiteral("BoothType"), QStringLiteral("ตู้ นม")}});
+}
+
+// ---- Column letters ----
+
+void TstRouteImport::columnIndex_data() {
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<int>("index");
+    QTest::newRow("A") << "A" << 0;
+    QTest::newRow("C") << "C" << 2;
+    QTest::newRow("Z") << "Z" << 25;
+    QTest::newRow("AA") << "AA" << 26;
+    QTest::newRow("AE") << "AE" << 30;
+    QTest::newRow("lower case") << "ae" << 30;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("digit") << "A1" << -1;
+}
+
+void TstRouteImport::columnIndex() {
+    QFETCH(QString, letters);
+    QFETCH(int, index);
+    QCOMPARE(plat::SpreadsheetReader::columnIndex(letters), index);
+}
+
+// ---- Import ----
+
+void TstRouteImport::importMapsColumns_data() {
+    QTest::addColumn<Sheet>("sheet");
+    QTest::addColumn<bool>("inlineStrings");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("full row, column B ignored") << boothRow(0, "R01", "B100") << false << QStringList{kFullRow};
+    QTest::newRow("inline texts") << boothRow(0, "R01", "B100") << true << QStringList{kFullRow};
+    QTest::newRow("booth ID and route only")
+        << Sheet{{0, "A", QStringLiteral("R07")}, {0, "B", QStringLiteral("x")}, {0, "C", QStringLiteral("7001")}}
+        << false << QStringList{"R07|7001|||||"};
+    QTest::newRow("numeric booth ID as whole number")
+        << Sheet{{0, "A", QStringLiteral("R07")}, {0, "C", 7001.0}, {0, "M", 460.5}} << false
+        << QStringList{"R07|7001||460.5|||"};
+    QTest::newRow("booth type outside the pick list")
+        << boothRow(0, "R01", "B100", QStringLiteral("ตู้ไอศกรีม")) << false
+        << QStringList{"R01|B100|ตู้ไอศกรีม|CIA372|สมชาย|ตลาดสด|ชั้น 1"};
+    QTest::newRow("columns next to the mapped ones ignored")
+        << Sheet{{0, "A", QStringLiteral("R02")}, {0, "D", QStringLiteral("no")}, {0, "F", QStringLiteral("no")},
+                 {0, "H", QStringLiteral("no")}, {0, "AD", QStringLiteral("no")}, {0, "AF", QStringLiteral("no")},
+                 {0, "AE", QStringLiteral("ทางเข้า")}}
+        << false << QStringList{"R02||||||ทางเข้า"};
+    Sheet rows = boothRow(0, "R01", "B100") + boothRow(3, "R02", "B200");
+    QTest::newRow("rows in order, blank rows skipped")
+        << rows << false << QStringList{kFullRow, "R02|B200|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1"};
+    QTest::newRow("row with only an unmapped column skipped")
+        << Sheet{{0, "B", QStringLiteral("x")}, {1, "A", QStringLiteral("R03")}} << false
+        << QStringList{"R03||||||"};
+}
+
+void TstRouteImport::importMapsColumns() {
+    QFETCH(Sheet, sheet);
+    QFETCH(bool, inlineStrings);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(writeWorkbook(path("routes.xlsx"), sheet, inlineStrings));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(storedRows(), expected);
+    // The grid's table shows what was appended.
+    QCOMPARE(m_window->Table1->recordCount(), expected.size());
+}
+
+void TstRouteImport::importKeepsExistingRows() {
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100")));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), (QStringList{"R09|OLD1|ตู้ นม||||", kFullRow}));
+}
+
+void TstRouteImport::emptyThenImportLeavesOnlyWorkbook() {
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD2"));
+    QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100") + boothRow(1, "R01", "B101")));
+    m_window = new TfrmRouthImport;
+    m_window->Table1->last();
+    m_window->RzButton3->click();
+    QCOMPARE(storedRows(), QStringList());
+    QVERIFY(plat::MessageHook::texts().isEmpty()); // no question before emptying
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), (QStringList{kFullRow, "R01|B101|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1"}));
+    QCOMPARE(m_window->Table1->recordCount(), 2);
+}
+
+void TstRouteImport::emptyOnEmptyTable() {
+    m_window = new TfrmRouthImport;
+    m_window->RzButton3Click();
+    QCOMPARE(storedRows(), QStringList());
+    QVERIFY(plat::MessageHook::texts().isEmpty());
+}
+
+void TstRouteImport::unreadableWorkbook_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("plain text") << QByteArray("Route_Name,BoothID\r\nR01,B100\r\n");
+    QTest::newRow("damaged xls") << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x01');
+    QTest::newRow("zip without a worksheet") << QByteArray("PK\x03\x04") + QByteArray(100, '\0');
+}
+
+void TstRouteImport::unreadableWorkbook() {
+    QFETCH(QByteArray, content);
+    const QString file = path("broken.xls");
+    if (!content.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(file);
+    QCOMPARE(storedRows(), QStringList{"R09|OLD1|ตู้ นม||||"});
+    const auto messages = plat::MessageHook::messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().kind, plat::MsgKind::Warning);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("after 0 row")), qPrintable(messages.first().text));
+}
+
+void TstRouteImport::refusedRowStopsImport() {
+    // The database refuses one booth; rows before it stay, the rest of the sheet is not read in.
+    m_inst->exec(QStringLiteral("create trigger refuse_bad before insert on TbRouteDetail when new.BoothID = 'BAD' "
+                                "begin select raise(abort, 'booth refused'); end"));
+    QVERIFY(writeWorkbook(path("routes.xlsx"),
+                          boothRow(0, "R01", "B100") + boothRow(1, "R01", "BAD") + boothRow(2, "R01", "B300")));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), QStringList{kFullRow});
+    const QStringList texts = plat::MessageHook::texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(QStringLiteral("after 1 row")), qPrintable(texts.first()));
+    // The window goes on working with the table.
+    QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
+    QCOMPARE(m_window->Table1->recordCount(), 1);
+}
+
+void TstRouteImport::importThroughFileDialog() {
+    QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100")));
+    m_window = new TfrmRouthImport;
+    const QString file = path("routes.xlsx");
+    ModalDriver::onNext([file](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameFilters(), QStringList{"All Files (*)"});
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    m_window->RzButton2->click();
+    QCOMPARE(ModalDriver::pending(), 0);
+    QCOMPARE(storedRows(), QStringList{kFullRow});
+}
+
+void TstRouteImport::cancelledFileDialogDoesNothing() {
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    m_window = new TfrmRouthImport;
+    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); });
+    m_window->RzButton2Click();
+    QCOMPARE(ModalDriver::pending(), 0);
+    QCOMPARE(storedRows(), QStringList{"R09|OLD1|ตู้ นม||||"});
+    QVERIFY(plat::MessageHook::texts().isEmpty());
+}
+
+// ---- Search ----
+
+void TstRouteImport::search_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("foundBooth"); // booth of the current row afterwards
+
+    QTest::newRow("same case") << "AB12" << "AB12";
+    QTest::newRow("other letter case") << "ab12" << "AB12";
+    QTest::newRow("mixed case, later row") << "xY9" << "Xy9";
+    QTest::newRow("no such booth keeps the cursor") << "ZZZ" << "C3";
+    QTest::newRow("part of an ID is no match") << "AB1" << "C3";
+}
+
+void TstRouteImport::search() {
+    QFETCH(QString, text);
+    QFETCH(QString, foundBooth);
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    addRow(QStringLiteral("R01"), QStringLiteral("AB12"));
+    addRow(QStringLiteral("R01"), QStringLiteral("C3"));
+    addRow(QStringLiteral("R02"), QStringLiteral("Xy9"));
+    m_window = new TfrmRouthImport;
+    m_window->Table1->locate(QStringLiteral("BoothID"), {QStringLiteral("C3")});
+    m_window->Edit1->setText(text);
+    m_window->RzButton1->click();
+    QCOMPARE(m_window->Table1->fieldByName(QStringLiteral("BoothID")).asString(), foundBooth);
+    QVERIFY(plat::MessageHook::texts().isEmpty());
+    QVERIFY(m_window->AddBtn->isEnabled() && m_window->EditBtn->isEnabled() && m_window->DeleteBtn->isEnabled());
+}
+
+void TstRouteImport::searchNeedsText() {
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    addRow(QStringLiteral("R01"), QStringLiteral("B2"));
+    m_window = new TfrmRouthImport;
+    m_window->Table1->last();
+    m_window->RzButton1Click();
+    const auto messages = plat::MessageHook::messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().kind, plat::MsgKind::Warning);
+    QCOMPARE(messages.first().text, QStringLiteral("กรุณาใส่หมาเลขตู้"));
+    QCOMPARE(m_window->Table1->recNo(), 2);
+}
+
+// ---- Hand edits ----
+
+void TstRouteImport::addSaveCancel_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("save stores the row") << true;
+    QTest::newRow("cancel discards the row") << false;
+}
+
+void TstRouteImport::addSaveCancel() {
+    QFETCH(bool, save);
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    addRow(QStringLiteral("R01"), QStringLiteral("B2"));
+    m_window = new TfrmRouthImport;
+    m_window->Table1->first();
+    m_window->AddBtn->click();
+    QVERIFY(m_window->SaveBtn->isEnabled() && m_window->CanCelBtn->isEnabled());
+    QCOMPARE(m_window->Table1->state(), plat::DataSetState::Insert);
+    QVERIFY(!m_window->DBGrid1->readOnly());
+
+    // Typed into the grid's cells like the operator does.
+    plat::DataSetModel* model = m_window->DBGrid1->dataModel();
+    const int row = m_window->Table1->currentRow();
+    QCOMPARE(row, 2);
+    QVERIFY(model->setData(model->index(row, 0), QStringLiteral("R05")));
+    QVERIFY(model->setData(model->index(row, 1), QStringLiteral("N1")));
+    QVERIFY(model->setData(model->index(row, 2), QStringLiteral("ตู้ CAN & PACK")));
+
+    (save ? m_window->SaveBtn : m_window->CanCelBtn)->click();
+    QVERIFY(!m_window->SaveBtn->isEnabled() && !m_window->CanCelBtn->isEnabled());
+    QVERIFY(m_window->DBGrid1->readOnly());
+    QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
+    QStringList expected{"R01|A1|ตู้ นม||||", "R01|B2|ตู้ นม||||"};
+    if (save)
+        expected << "R05|N1|ตู้ CAN & PACK||||";
+    QCOMPARE(storedRows(), expected);
+    QCOMPARE(m_window->Table1->recordCount(), expected.size());
+}
+
+void TstRouteImport::editTypesOutsidePickList() {
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    m_window = new TfrmRouthImport;
+    m_window->EditBtnClick();
+    QCOMPARE(m_window->Table1->state(), plat::DataSetState::Edit);
+    plat::DataSetModel* model = m_window->DBGrid1->dataModel();
+    QVERIFY(model->setData(model->index(0, 2), QStringLiteral("ตู้ผลไม้สด")));
+    QVERIFY(model->setData(model->index(0, 3), QStringLiteral("NEW-900")));
+    m_window->SaveBtnClick();
+    QCOMPARE(storedRows(), QStringList{"R01|A1|ตู้ผลไม้สด|NEW-900|||"});
+}
+
+void TstRouteImport::deleteAsks_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes deletes the current row") << true;
+    QTest::newRow("no keeps it") << false;
+}
+
+void TstRouteImport::deleteAsks() {
+    QFETCH(bool, yes);
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    addRow(QStringLiteral("R01"), QStringLiteral("B2"));
+    addRow(QStringLiteral("R01"), QStringLiteral("C3"));
+    m_window = new TfrmRouthImport;
+    m_window->Edit1->setText(QStringLiteral("b2"));
+    m_window->RzButton1Click();
+    plat::MessageHook::queueAnswer(yes);
+    m_window->DeleteBtn->click();
+    const auto messages = plat::MessageHook::messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().kind, plat::MsgKind::Question);
+    QCOMPARE(messages.first().text, QStringLiteral("ต้องการลบข้อมูลหรือไม่\r\nยืนยันกด 'Yes'\r\nยกเลิกกด 'No'"));
+    const QStringList expected = yes ? QStringList{"R01|A1|ตู้ นม||||", "R01|C3|ตู้ นม||||"}
+                                     : QStringList{"R01|A1|ตู้ นม||||", "R01|B2|ตู้ นม||||", "R01|C3|ตู้ นม||||"};
+    QCOMPARE(storedRows(), expected);
+}
+
+void TstRouteImport::buttonsAtOpen() {
+    m_window = new TfrmRouthImport;
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Import Route detail"));
+    QVERIFY(m_window->AddBtn->isEnabled() && m_window->EditBtn->isEnabled() && m_window->DeleteBtn->isEnabled());
+    QVERIFY(!m_window->SaveBtn->isEnabled() && !m_window->CanCelBtn->isEnabled());
+    QVERIFY(!m_window->DBGrid1->readOnly());
+    QCOMPARE(frmRouthImport, m_window.data());
+    delete m_window.data();
+    QCOMPARE(frmRouthImport, nullptr);
+}
+
+OVEX_APP_TEST_MAIN(TstRouteImport)
+#include "tst_routeimport.moc"

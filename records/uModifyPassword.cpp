@@ -1,0 +1,141 @@
+#include "records/uModifyPassword.h"
+
+#include "core/Passwords.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+TfrmPassword* frmPassword = nullptr;
+
+namespace {
+
+// Columns of the grid, in order.
+enum { kUserColumn = 0, kPasswordColumn = 1, kLevelColumn = 2 };
+
+// Shows the mask instead of the stored text and takes a new password through a masked editor that starts
+// empty. Leaving the editor empty changes nothing.
+class PasswordDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant&, const QLocale&) const override { return passwordMask(); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* edit = new QLineEdit(parent);
+        edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex&) const override { static_cast<QLineEdit*>(editor)->clear(); }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const QString stored = storedPasswordFor(static_cast<QLineEdit*>(editor)->text());
+        if (!stored.isEmpty())
+            model->setData(index, stored, Qt::EditRole);
+    }
+};
+
+// The level as typed, with "admin" and "user" offered.
+class LevelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems({QStringLiteral("admin"), QStringLiteral("user")});
+        return box;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+};
+
+plat::DataSet* userQuery() {
+    auto* q = new plat::Query(plat::kMainAlias, QStringLiteral("select * from Tbpassword"));
+    q->setRequestLive(true);
+    return q;
+}
+
+} // namespace
+
+QString passwordMask() {
+    return QStringLiteral("********");
+}
+
+QString storedPasswordFor(const QString& typed) {
+    if (typed.isEmpty())
+        return QString();
+    const QString stored = ovex::protectPassword(typed);
+    // Never fall back to keeping the password as typed.
+    if (stored.isEmpty())
+        throw plat::Exception(QStringLiteral("The password could not be protected."));
+    return stored;
+}
+
+TfrmPassword::TfrmPassword(QWidget* parent)
+    : TReferenceList(QStringLiteral("Password"), userQuery(),
+                     {{QStringLiteral("Username"), QStringLiteral("ชื่อ"), 160},
+                      {QStringLiteral("Upassword"), QStringLiteral("รหัสผ่าน"), 120},
+                      {QStringLiteral("ULevel"), QStringLiteral("กำหนดสิทธิ์"), 100}},
+                     Options(), parent) {
+    setObjectName(QStringLiteral("frmPassword"));
+    resize(480, 380);
+    DBGrid1->setItemDelegateForColumn(kPasswordColumn, new PasswordDelegate(DBGrid1));
+    DBGrid1->setItemDelegateForColumn(kLevelColumn, new LevelDelegate(DBGrid1));
+
+    RzBitBtn1 = new QPushButton(QStringLiteral("แก้ไข"), this);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    RzBitBtn1->setAutoDefault(false);
+    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
+    // Beside the Add button.
+    if (auto* row = AddBtn->parentWidget()->findChild<QHBoxLayout*>())
+        row->insertWidget(row->indexOf(AddBtn) + 1, RzBitBtn1);
+
+    DBGrid1->setReadOnly(true);
+    SaveBtn->setEnabled(true);
+}
+
+TfrmPassword::~TfrmPassword() {
+    if (frmPassword == this)
+        frmPassword = nullptr;
+}
+
+void TfrmPassword::AddBtnClick() {
+    guarded([this] {
+        enterPending(1);
+        dataSet()->append();
+    });
+}
+
+void TfrmPassword::RzBitBtn1Click() {
+    guarded([this] {
+        enterPending(2);
+        dataSet()->edit();
+    });
+}
+
+void TfrmPassword::SaveBtnClick() {
+    guarded([this] {
+        if (FModifyMode == 1 || FModifyMode == 2)
+            postPending();
+        leavePending(true);
+    });
+}
+
+void openUserListWindow(QWidget* parent) {
+    if (!frmPassword)
+        frmPassword = new TfrmPassword(parent);
+    frmPassword->exec();
+}

@@ -414,6 +414,8 @@ void TfrmSpend::buildHeader() {
         label(this, caption, x, 100, 80);
         auto* box = new DropDownComboBox(this);
         box->setObjectName(name);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
         box->setGeometry(x + 80, 100, 180, 26);
         return box;
     };

@@ -1,0 +1,318 @@
+#include "records/uAddwork.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "records/uchang_money.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* yellowLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: yellow;"));
+    return label;
+}
+
+} // namespace
+
+TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(parent), m_archive(archiveTable) {
+    setObjectName(QStringLiteral("AddWork"));
+    setWindowTitle(QStringLiteral("เพิ่มรายการ"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowState(Qt::WindowMaximized);
+
+    TbRoute_detail = new plat::Table(plat::kMainAlias, QStringLiteral("TbRouteDetail"), this);
+    Tbmapbooth_type = new plat::Table(plat::kMainAlias, QStringLiteral("TbMapeBoothType"), this);
+    TbMoney_in_room = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
+
+    auto* band = new QWidget(this);
+    band->setAutoFillBackground(true);
+    band->setStyleSheet(QStringLiteral("background-color: navy; color: white;"));
+    auto* bandLayout = new QHBoxLayout(band);
+    lb_date = yellowLabel(QString(), band);
+    lb_date->setObjectName(QStringLiteral("lb_date"));
+    lb_id = yellowLabel(QString(), band);
+    lb_id->setObjectName(QStringLiteral("lb_id"));
+    lb_name = yellowLabel(QString(), band);
+    lb_name->setObjectName(QStringLiteral("lb_name"));
+    bandLayout->addWidget(new QLabel(QStringLiteral("วันที่จัดเก็บ"), band));
+    bandLayout->addWidget(lb_date);
+    bandLayout->addWidget(new QLabel(QStringLiteral("รหัส"), band));
+    bandLayout->addWidget(lb_id);
+    bandLayout->addWidget(new QLabel(QStringLiteral("ชื่อ"), band));
+    bandLayout->addWidget(lb_name);
+    bandLayout->addStretch();
+
+    auto* booth = new QGridLayout;
+    auto addRow = [&](int row, const QString& caption, QWidget* field) {
+        if (!caption.isEmpty()) {
+            auto* label = new QLabel(caption, this);
+            label->setStyleSheet(QStringLiteral("background-color: yellow;"));
+            booth->addWidget(label, row, 0);
+        }
+        booth->addWidget(field, row, 1);
+    };
+    edt_id = new QLineEdit(this);
+    edt_id->setObjectName(QStringLiteral("edt_id"));
+    edt_route = new QComboBox(this);
+    edt_route->setObjectName(QStringLiteral("edt_route"));
+    edt_route->setEditable(true);
+    edt_boothtype = new QLineEdit(this);
+    edt_boothtype->setObjectName(QStringLiteral("edt_boothtype"));
+    edt_location = new QLineEdit(this);
+    edt_location->setObjectName(QStringLiteral("edt_location"));
+    edt_RouteOPT = new QLineEdit(this);
+    edt_RouteOPT->setObjectName(QStringLiteral("edt_RouteOPT"));
+    // Only the booth lookup fills these.
+    for (QLineEdit* e : {edt_boothtype, edt_location, edt_RouteOPT})
+        e->setEnabled(false);
+    addRow(0, QStringLiteral("ID"), edt_id);
+    addRow(1, QStringLiteral("Route"), edt_route);
+    addRow(2, QStringLiteral("ประเภทตู้"), edt_boothtype);
+    addRow(3, QStringLiteral("สถานที่ติดตั้ง"), edt_location);
+    addRow(4, QString(), edt_RouteOPT);
+
+    auto* counts = new QGridLayout;
+    counts->addWidget(new QLabel(QStringLiteral(" เหรียญ(เหรียญ) "), this), 0, 0, 1, 2);
+    counts->addWidget(new QLabel(QStringLiteral(" ธนบัตร(ใบ) "), this), 0, 2, 1, 2);
+    const char* const names[9] = {"edt_C1",   "edt_C2",    "edt_C5",    "edt_C10",   "edt_BN20",
+                                  "edt_BN50", "edt_BN100", "edt_BN500", "edt_BN1000"};
+    const char* const labels[9] = {" 1 บาท",  " 2 บาท",   " 5 บาท",   " 10 บาท",  " 20 บาท",
+                                   " 50 บาท", " 100 บาท", " 500 บาท", " 1000 บาท"};
+    QLineEdit** edits[9] = {&edt_C1,   &edt_C2,    &edt_C5,    &edt_C10,   &edt_BN20,
+                            &edt_BN50, &edt_BN100, &edt_BN500, &edt_BN1000};
+    for (int i = 0; i < 9; ++i) {
+        auto* edit = new QLineEdit(QStringLiteral("0"), this);
+        edit->setObjectName(QLatin1String(names[i]));
+        edit->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 240);"));
+        edit->installEventFilter(this);
+        *edits[i] = edit;
+        const int column = i < 4 ? 0 : 2;
+        const int row = 1 + (i < 4 ? i : i - 4);
+        counts->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), row, column);
+        counts->addWidget(edit, row, column + 1);
+    }
+    Btn_Save = new QPushButton(QStringLiteral("Save"), this);
+    Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
+    Btn_Save->setAutoDefault(false);
+    Btn_Save->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240);"));
+    counts->addWidget(Btn_Save, 6, 3);
+    edt_id->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(band);
+    layout->addLayout(booth);
+    layout->addLayout(counts);
+    layout->addStretch();
+
+    connect(edt_id, &QLineEdit::textChanged, this, &TAddWork::edt_idChange);
+    connect(Btn_Save, &QPushButton::clicked, this, &TAddWork::Btn_SaveClick);
+
+    FormShow();
+}
+
+TAddWork::~TAddWork() = default;
+
+QLineEdit* TAddWork::countEdit(int i) const {
+    QLineEdit* const edits[9] = {edt_C1, edt_C2, edt_C5, edt_C10, edt_BN20, edt_BN50, edt_BN100, edt_BN500, edt_BN1000};
+    return edits[i];
+}
+
+void TAddWork::FormShow() {
+    // Without an archive row there is nothing to take: the labels stay empty and every booth ID is refused.
+    if (m_archive && m_archive->active()) {
+        m_archive->refresh();
+        if (!m_archive->isEmpty()) {
+            m_archive->last();
+            m_pickupDate = m_archive->fieldByName(QStringLiteral("Pickup_Date")).asString();
+            m_operatorId = m_archive->fieldByName(QStringLiteral("O_id")).asString();
+            m_operatorName = m_archive->fieldByName(QStringLiteral("Operator_Name")).asString();
+            m_countDate = m_archive->fieldByName(QStringLiteral("Count_Date")).asString();
+            m_pickerName = m_archive->fieldByName(QStringLiteral("Picker_name")).asString();
+        }
+    }
+    lb_date->setText(m_pickupDate);
+    lb_id->setText(m_operatorId);
+    lb_name->setText(m_operatorName);
+    edt_id->setFocus();
+}
+
+void TAddWork::clearLookedUp() {
+    edt_route->setEditText(QString());
+    edt_boothtype->clear();
+    edt_location->clear();
+    edt_RouteOPT->clear();
+}
+
+void TAddWork::edt_idChange() {
+    const QString id = edt_id->text();
+    if (id.isEmpty())
+        return;
+    if (lb_date->text().isEmpty() || lb_id->text().isEmpty() || lb_name->text().isEmpty()) {
+        plat::ShowWarning(QStringLiteral("ยังไม่สั่งเริ่มงานใหม่"), this);
+        clearLookedUp();
+        edt_id->clear();
+        return;
+    }
+    TbRoute_detail->refresh();
+    if (!TbRoute_detail->locate(QStringLiteral("BoothID"), {id}, plat::loCaseInsensitive)) {
+        clearLookedUp();
+        return;
+    }
+    edt_route->setEditText(TbRoute_detail->fieldByName(QStringLiteral("Route_Name")).asString());
+    edt_boothtype->setText(TbRoute_detail->fieldByName(QStringLiteral("BoothType")).asString());
+    edt_location->setText(TbRoute_detail->fieldByName(QStringLiteral("Location")).asString());
+    edt_RouteOPT->setText(TbRoute_detail->fieldByName(QStringLiteral("Route_opt")).asString());
+}
+
+QString TAddWork::mapbooth_type(const QString& boothType) {
+    Tbmapbooth_type->refresh();
+    if (!Tbmapbooth_type->locate(QStringLiteral("BoothType"), {boothType}, plat::loCaseInsensitive))
+        return QString();
+    return Tbmapbooth_type->fieldByName(QStringLiteral("MapeName")).asString();
+}
+
+void TAddWork::Btn_SaveClick() {
+    const QString boothId = edt_id->text();
+    const QString boothType = edt_boothtype->text();
+    const QString route = edt_route->currentText();
+    const QString routeOpt = edt_RouteOPT->text();
+    const QString location = edt_location->text();
+    const QString category = mapbooth_type(boothType);
+
+    if (route.isEmpty() || boothId.isEmpty()) {
+        plat::ShowWarning(QStringLiteral("กรุณาใส่ข้อมูลให้ครบ"), this);
+        return;
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (countEdit(i)->text().isEmpty()) {
+            plat::ShowWarning(QStringLiteral("จำนวนเงินไม่ถูกต้อง"), this);
+            return;
+        }
+    }
+    ArchiveCounts counts;
+    for (int i = 0; i < 9; ++i)
+        counts.n[i] = plat::StrToInt(countEdit(i)->text());
+    const int coinValue = counts.coinValue();
+    const int noteValue = counts.noteValue();
+
+    m_archive->refresh();
+    m_archive->last();
+    const int index = m_archive->fieldByName(QStringLiteral("Index")).asInteger() + 1;
+    const QString operatorIdCaption = frmMain ? frmMain->disp_opt_id->caption() : QString();
+    const QString operatorNameCaption = frmMain ? frmMain->disp_opt_name->caption() : QString();
+
+    m_archive->append();
+    auto set = [this](const char* name, const QVariant& value) {
+        m_archive->fieldByName(QLatin1String(name)).setValue(value);
+    };
+    set("Index", index);
+    set("BoothID", boothId);
+    set("BoothType", boothType);
+    set("MapeBoothType", category);
+    set("Route_Name", route);
+    set("Route_OptName", routeOpt);
+    set("Location", location);
+    for (int i = 0; i < 9; ++i)
+        set(archiveCountField(i), counts.n[i]);
+    // A hand-added row carries its booth type as machine type, as its slip does.
+    set("MCTYPE", boothType);
+    set("Operator_Name", m_operatorName);
+    set("Branch_Name", route);
+    set("Pickup_Date", m_pickupDate);
+    set("Count_Date", m_countDate);
+    set("AmountCoin", coinValue);
+    set("AmountBN", noteValue);
+    set("Total", coinValue + noteValue);
+    set("Adj", 0);
+    set("Picker_name", m_pickerName);
+    set("Count_time", plat::timeText(plat::Clock::now().time()));
+    set("O_id", operatorIdCaption);
+    set("O_name", operatorNameCaption);
+    m_archive->postAndRefresh();
+
+    if (DmQ740)
+        DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts.n[0], counts.n[1],
+                           counts.n[2], counts.n[3], counts.n[4], counts.n[5], counts.n[6], counts.n[7], counts.n[8],
+                           boothType, m_operatorId, route, m_pickupDate, m_countDate);
+
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        TbMoney_in_room->refresh();
+        TbMoney_in_room->first();
+        const int c1 = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger();
+        const int c2 = TbMoney_in_room->fieldByName(QStringLiteral("C2")).asInteger();
+        const int c5 = TbMoney_in_room->fieldByName(QStringLiteral("C5")).asInteger();
+        const int c10 = TbMoney_in_room->fieldByName(QStringLiteral("C10")).asInteger();
+        const int totalBN = TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
+        TbMoney_in_room->edit();
+        TbMoney_in_room->fieldByName(QStringLiteral("C1")).setAsInteger(c1 + counts.n[0]);
+        TbMoney_in_room->fieldByName(QStringLiteral("C2")).setAsInteger(c2 + 2 * counts.n[1]);
+        TbMoney_in_room->fieldByName(QStringLiteral("C5")).setAsInteger(c5 + 5 * counts.n[2]);
+        TbMoney_in_room->fieldByName(QStringLiteral("C10")).setAsInteger(c10 + 10 * counts.n[3]);
+        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(totalBN + noteValue);
+        TbMoney_in_room->postAndRefresh();
+
+        TbMoney_in_room->first();
+        const int amount = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger() +
+                           TbMoney_in_room->fieldByName(QStringLiteral("C2")).asInteger() +
+                           TbMoney_in_room->fieldByName(QStringLiteral("C5")).asInteger() +
+                           TbMoney_in_room->fieldByName(QStringLiteral("C10")).asInteger() +
+                           TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
+        const int notes = TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
+        TbMoney_in_room->edit();
+        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(notes);
+        TbMoney_in_room->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(amount);
+        TbMoney_in_room->fieldByName(QStringLiteral("Amount")).setAsInteger(amount);
+        TbMoney_in_room->postAndRefresh();
+        transaction.commit();
+    }
+
+    edt_id->clear();
+    edt_boothtype->clear();
+    edt_location->clear();
+    edt_RouteOPT->clear();
+    for (int i = 0; i < 9; ++i)
+        countEdit(i)->setText(QStringLiteral("0"));
+}
+
+bool TAddWork::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edt_id) {
+                edt_C1->setFocus();
+                return true;
+            }
+            for (int i = 0; i < 9; ++i) {
+                if (watched == countEdit(i)) {
+                    if (i < 8)
+                        countEdit(i + 1)->setFocus();
+                    else
+                        Btn_Save->setFocus();
+                    return true;
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void openAddWorkWindow(plat::DataSet* archiveTable, QWidget* parent) {
+    auto* window = new TAddWork(archiveTable, parent);
+    window->exec();
+}

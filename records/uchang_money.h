@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QEvent;
+
+namespace plat {
+class DataSet;
+class Table;
+} // namespace plat
+
+// The nine counts of one count row: 1, 2, 5, 10 baht coins, then 20, 50, 100, 500, 1000 baht notes.
+struct ArchiveCounts {
+    int n[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int coinValue() const;
+    int noteValue() const;
+};
+
+// Field names of the nine counts in a count row, in the order of ArchiveCounts.
+const char* archiveCountField(int i);
+
+// Rewrites the counts and amounts of the current row of an archive table and moves the difference against
+// oldCounts into the coin room's current stock (record 0 of tbMoney_in_room, read through stock).
+void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ArchiveCounts& oldCounts,
+                        const ArchiveCounts& newCounts);
+
+// Corrects the nine counts of one archived count row and moves the money difference into the coin room's
+// current stock. Modal; frees itself when it closes.
+class Tchang_money : public QDialog {
+    Q_OBJECT
+public:
+    Tchang_money(plat::DataSet* archiveTable, QWidget* parent = nullptr);
+    ~Tchang_money() override;
+
+    QLineEdit* edt_C1 = nullptr;
+    QLineEdit* edt_C2 = nullptr;
+    QLineEdit* edt_C5 = nullptr;
+    QLineEdit* edt_C10 = nullptr;
+    QLineEdit* edt_BN20 = nullptr;
+    QLineEdit* edt_BN50 = nullptr;
+    QLineEdit* edt_BN100 = nullptr;
+    QLineEdit* edt_BN500 = nullptr;
+    QLineEdit* edt_BN1000 = nullptr;
+    QPushButton* Btn_Save = nullptr;
+    plat::Table* TbMoney_in_room = nullptr;
+
+    void FormShow();
+    void Btn_SaveClick();
+    const ArchiveCounts& oldCounts() const { return m_old; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* countEdit(int i) const;
+
+    plat::DataSet* m_archive;
+    ArchiveCounts m_old;
+};
+
+// Opens the correction for the current row of an archive table and returns when it closes. Does nothing when
+// the table is closed or holds no rows.
+void openChangeMoneyWindow(plat::DataSet* archiveTable, QWidget* parent);

@@ -1,9 +1,11 @@
 #include "core/Startup.h"
 
+#include "core/Schema.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
 
 #include <QCoreApplication>
@@ -57,8 +59,21 @@ int runProgram(int argc, char** argv, Edition edition) {
                                                     : QStringLiteral("Ovex_Link_Receive"));
     g_mainLoop = true;
     int result = 0;
+    const QString workDir = QDir::currentPath();
+    // The program never creates its tables itself: the installation program does. An older installation is
+    // brought to the current layout (missing tables and fields added, rows kept) before anything opens it.
+    if (!installationExists(workDir)) {
+        plat::ShowError(QStringLiteral("No installation was found in %1.\nCreate one with Ovex_Link_Setup.")
+                            .arg(QDir::toNativeSeparators(workDir)));
+        return 1;
+    }
+    QString error;
+    if (!upgradeInstallation(workDir, &error)) {
+        plat::ShowError(error);
+        return 1;
+    }
     try {
-        if (startProgram(QDir::currentPath(), edition))
+        if (startProgram(workDir, edition))
             result = app.exec();
     } catch (...) {
         plat::handleException();

@@ -80,7 +80,7 @@ TfrmBag_Edit::TfrmBag_Edit(QWidget* parent) : QDialog(parent) {
     grid->addWidget(noteHeading, 3, 4, 1, 3);
     grid->setColumnMinimumWidth(3, 24);
 
-    QLineEdit** places[] = {&DBEdit6, &DBEdit7, &DBEdit8, &DBEdit9, &DBEdit10,
+    QLineEdit** places[] = {&DBEdit6,  &DBEdit7,  &DBEdit8,  &DBEdit9, &DBEdit10,
                             &DBEdit11, &DBEdit12, &DBEdit13, &DBEdit14};
     const char* const faces[] = {"1 บาท",  "2 บาท",   "5 บาท",   "10 บาท",  "20 บาท",
                                  "50 บาท", "100 บาท", "500 บาท", "1000 บาท"};
@@ -170,7 +170,8 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     // one the window was opened on.
     count->refresh();
     if (!count->locate(QStringLiteral("Index"), {FRowIndex}))
-        throw plat::EDatabaseError(QStringLiteral("Record not found: the count row %1 no longer exists").arg(FRowIndex));
+        throw plat::EDatabaseError(
+            QStringLiteral("Record not found: the count row %1 no longer exists").arg(FRowIndex));
 
     const QString boothId = DBEdit1->text();
     const QString route = DBEdit2->text();
@@ -200,8 +201,8 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     } catch (...) {
         // A failed rewrite must not leave the next count rewriting a row instead of appending.
         dm->FEditMode = false;
-        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(dm->QrCount),
-                                       static_cast<plat::DataSet*>(dm->TbMoney_in_room)})
+        for (plat::DataSet* dataSet :
+             {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbMoney_in_room)})
             reread(dataSet);
         frmMain->show_Boxdata();
         throw;

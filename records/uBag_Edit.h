@@ -18,20 +18,20 @@ public:
     explicit TfrmBag_Edit(QWidget* parent = nullptr);
     ~TfrmBag_Edit() override;
 
-    QLineEdit* DBEdit1 = nullptr;  // BoothID
-    QLineEdit* DBEdit2 = nullptr;  // Route_Name
-    QLineEdit* DBEdit3 = nullptr;  // BoothType
-    QLineEdit* DBEdit4 = nullptr;  // Route_OptName
-    QLineEdit* DBEdit5 = nullptr;  // Location
-    QLineEdit* DBEdit6 = nullptr;  // coin1
-    QLineEdit* DBEdit7 = nullptr;  // coin2
-    QLineEdit* DBEdit8 = nullptr;  // coin5
-    QLineEdit* DBEdit9 = nullptr;  // coin10
-    QLineEdit* DBEdit10 = nullptr; // BN20
-    QLineEdit* DBEdit11 = nullptr; // BN50
-    QLineEdit* DBEdit12 = nullptr; // BN100
-    QLineEdit* DBEdit13 = nullptr; // BN500
-    QLineEdit* DBEdit14 = nullptr; // BN1000
+    QLineEdit* DBEdit1 = nullptr;     // BoothID
+    QLineEdit* DBEdit2 = nullptr;     // Route_Name
+    QLineEdit* DBEdit3 = nullptr;     // BoothType
+    QLineEdit* DBEdit4 = nullptr;     // Route_OptName
+    QLineEdit* DBEdit5 = nullptr;     // Location
+    QLineEdit* DBEdit6 = nullptr;     // coin1
+    QLineEdit* DBEdit7 = nullptr;     // coin2
+    QLineEdit* DBEdit8 = nullptr;     // coin5
+    QLineEdit* DBEdit9 = nullptr;     // coin10
+    QLineEdit* DBEdit10 = nullptr;    // BN20
+    QLineEdit* DBEdit11 = nullptr;    // BN50
+    QLineEdit* DBEdit12 = nullptr;    // BN100
+    QLineEdit* DBEdit13 = nullptr;    // BN500
+    QLineEdit* DBEdit14 = nullptr;    // BN1000
     QPushButton* RzBitBtn2 = nullptr; // Save
     QPushButton* RzBitBtn3 = nullptr; // Exit
 

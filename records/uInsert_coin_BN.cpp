@@ -244,8 +244,7 @@ bool TfrmInsert_coin_BN::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmInsert_coin_BN::RzBitBtn2Click() {
     THandCounts c;
-    int* const targets[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20,
-                            &c.bn50,  &c.bn100, &c.bn500, &c.bn1000};
+    int* const targets[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
     for (int i = 0; i < 9; ++i)
         *targets[i] = plat::StrToInt(edits(i)->text());
     storeHandEntry(c);

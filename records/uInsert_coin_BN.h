@@ -39,15 +39,15 @@ public:
     explicit TfrmInsert_coin_BN(QWidget* parent = nullptr);
     ~TfrmInsert_coin_BN() override;
 
-    QLineEdit* Edit1 = nullptr; // 1 baht coins
-    QLineEdit* Edit2 = nullptr; // 2 baht coins
-    QLineEdit* Edit3 = nullptr; // 5 baht coins
-    QLineEdit* Edit4 = nullptr; // 10 baht coins
-    QLineEdit* Edit5 = nullptr; // 20 baht notes
-    QLineEdit* Edit6 = nullptr; // 50 baht notes
-    QLineEdit* Edit7 = nullptr; // 100 baht notes
-    QLineEdit* Edit8 = nullptr; // 500 baht notes
-    QLineEdit* Edit9 = nullptr; // 1000 baht notes
+    QLineEdit* Edit1 = nullptr;       // 1 baht coins
+    QLineEdit* Edit2 = nullptr;       // 2 baht coins
+    QLineEdit* Edit3 = nullptr;       // 5 baht coins
+    QLineEdit* Edit4 = nullptr;       // 10 baht coins
+    QLineEdit* Edit5 = nullptr;       // 20 baht notes
+    QLineEdit* Edit6 = nullptr;       // 50 baht notes
+    QLineEdit* Edit7 = nullptr;       // 100 baht notes
+    QLineEdit* Edit8 = nullptr;       // 500 baht notes
+    QLineEdit* Edit9 = nullptr;       // 1000 baht notes
     QPushButton* RzBitBtn2 = nullptr; // Save
 
     void FormShow();

@@ -202,10 +202,10 @@ void TestHandEntry::storesRowStockAndProgress_data() {
     QTest::addColumn<int>("amountBN");
 
     QTest::newRow("all nine left at zero") << QStringList() << QList<int>{0, 0, 0, 0, 0} << 0 << 0;
-    QTest::newRow("every kind counted")
-        << QStringList{"3", "2", "1", "4", "1", "2", "3", "1", "2"} << QList<int>{3, 4, 5, 40, 2920} << 52 << 2920;
-    QTest::newRow("blanks around a count") << QStringList{" 7", "0", "0", "0", "0", "0", "0", "0", " 1"}
-                                           << QList<int>{7, 0, 0, 0, 1000} << 7 << 1000;
+    QTest::newRow("every kind counted") << QStringList{"3", "2", "1", "4", "1", "2", "3", "1", "2"}
+                                        << QList<int>{3, 4, 5, 40, 2920} << 52 << 2920;
+    QTest::newRow("blanks around a count")
+        << QStringList{" 7", "0", "0", "0", "0", "0", "0", "0", " 1"} << QList<int>{7, 0, 0, 0, 1000} << 7 << 1000;
 }
 
 void TestHandEntry::storesRowStockAndProgress() {
@@ -214,8 +214,8 @@ void TestHandEntry::storesRowStockAndProgress() {
     QFETCH(int, amountCoin);
     QFETCH(int, amountBN);
     setStock(*m_inst, 10, 20, 50, 100, 1000);
-    m_inst->addCountRow(Installation::countRow(4, QStringLiteral("9999"), QStringLiteral("R01"), kJobPickup,
-                                               kJobReceive, 1));
+    m_inst->addCountRow(
+        Installation::countRow(4, QStringLiteral("9999"), QStringLiteral("R01"), kJobPickup, kJobReceive, 1));
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3, 1);
     start();
     DmQ740->FEditMode = true; // left over: hand entry always appends
@@ -250,8 +250,7 @@ void TestHandEntry::storesRowStockAndProgress() {
                                   {"RCV_DATE", kJobReceive}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         QCOMPARE(r.value(it.key()).toString(), it.value().toString());
-    const char* const countFields[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20",
-                                       "BN50",  "BN100", "BN500", "BN1000"};
+    const char* const countFields[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
     for (int i = 0; i < 9; ++i)
         QCOMPARE(r.value(countFields[i]).toInt(), counts.isEmpty() ? 0 : counts[i].trimmed().toInt());
 
@@ -306,8 +305,8 @@ void TestHandEntry::slipCarriesOperatorIdAndRawType() {
 }
 
 void TestHandEntry::lastBagFinishesRoute() {
-    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kJobPickup,
-                                               kJobReceive, 4));
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kJobPickup, kJobReceive, 4));
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 2, 1);
     start();
 

@@ -1,0 +1,387 @@
+// Count correction: the row rewritten in place, the room stock moved by the change, the reprinted slip, Exit,
+// conversion errors, and the row that was opened being the one rewritten.
+#include "core/CountSlip.h"
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformSettings.h"
+#include "platform/SerialLink.h"
+#include "records/uBag_Edit.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+#include "support/Pty.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/04");
+const QString kReceive = QStringLiteral("2024/01/05");
+const QDateTime kNow(QDate(2024, 1, 6), QTime(14, 15, 16));
+const char* const kCountFields[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
+
+QList<QVariantMap> rows(const QString& table) {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select * from %1 order by rowid")
+               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
+    QList<QVariantMap> result;
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m.insert(rec.fieldName(i), q.value(i));
+        result.append(m);
+    }
+    return result;
+}
+
+QVariantMap stock() {
+    return rows(QStringLiteral("tbMoney_in_room")).value(0);
+}
+
+QStringList errors() {
+    QStringList texts;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Error)
+            texts.append(m.text);
+    return texts;
+}
+
+// A stored row of booth 1234 counted by operator 0042 in an earlier run of the job.
+QVariantMap storedRow(int index, const QList<int>& counts) {
+    QVariantMap row =
+        Installation::countRow(index, QStringLiteral("1234"), QStringLiteral("R01"), kPickup, kReceive, counts[0],
+                               counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], counts[7], counts[8]);
+    row[QStringLiteral("BoothType")] = QStringLiteral("CAN 12");
+    row[QStringLiteral("MapeBoothType")] = QStringLiteral("CAN");
+    row[QStringLiteral("MCTYPE")] = QStringLiteral("Q");
+    row[QStringLiteral("O_id")] = QStringLiteral("ID: 0042");
+    row[QStringLiteral("O_name")] = QStringLiteral("Name: สมหญิง");
+    row[QStringLiteral("Count_Date")] = QStringLiteral("2024/01/05");
+    row[QStringLiteral("RCV_DATE")] = QStringLiteral("2024/01/03");
+    return row;
+}
+
+} // namespace
+
+class TestCountCorrection : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void savedCorrection_data();
+    void savedCorrection();
+    void slipReprintedWithRowOperator();
+    void boothTextsAreRewritten();
+    void exitKeepsRowAndStock();
+    void badCountWritesNothing_data();
+    void badCountWritesNothing();
+    void rowOpenedIsTheRowRewritten();
+
+private:
+    void start();
+    void openPrinter();
+    // Opens the correction on the count query's row with the given Index and runs action on the window.
+    void correct(int index, const std::function<void(QWidget*)>& action);
+
+    std::unique_ptr<Installation> m_inst;
+    std::unique_ptr<Pty> m_printer;
+};
+
+void TestCountCorrection::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = ?, C2 = ?, C5 = ?, C10 = ?, Total_BN = ?, "
+                                "Money_in_room = ?, Amount = ? where rowid = (select min(rowid) from tbMoney_in_room)"),
+                 {100, 200, 500, 1000, 5000, 6800, 6800});
+    plat::MessageHook::install();
+    plat::Clock::setNow(kNow);
+    ModalDriver::clearFailures();
+}
+
+void TestCountCorrection::cleanup() {
+    ModalDriver::cancelAll();
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    m_printer.reset();
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+    plat::Clock::reset();
+}
+
+// The running job's operator is 007; the rows were counted by 0042.
+void TestCountCorrection::start() {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+    DmQ740->FPickupDate = kPickup;
+    DmQ740->FReceiveDate = kReceive;
+    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
+    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
+    DmQ740->QrCount->refresh();
+}
+
+void TestCountCorrection::openPrinter() {
+    m_printer = std::make_unique<Pty>();
+    QVERIFY(m_printer->isValid());
+    {
+        plat::IniFile ovex(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), m_printer->devicePath());
+        plat::IniFile ini(QDir(m_inst->folder()).filePath(QStringLiteral("Q740.ini")));
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("No"), 2);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Baudrate"), 7);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Data"), 4);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("StopBit"), 0);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Parity"), 0);
+    }
+    plat::PlatformSettings::load(m_inst->folder());
+    m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {false, false, true});
+}
+
+void TestCountCorrection::correct(int index, const std::function<void(QWidget*)>& action) {
+    QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {index}));
+    ModalDriver::onNext([action](QWidget* w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("แก้ไขข้อมูล"));
+        action(w);
+    });
+    openCountCorrectionWindow(frmMain);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QTRY_VERIFY(frmBag_Edit == nullptr);
+}
+
+void TestCountCorrection::savedCorrection_data() {
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QList<int>>("corrected");
+    QTest::addColumn<QList<int>>("stockChange"); // C1, C2, C5, C10, Total_BN
+
+    const QList<int> base{4, 3, 3, 2, 1, 1, 10, 1, 1};
+    QTest::newRow("nothing changed") << base << base << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("100 baht notes 10 to 8")
+        << base << QList<int>{4, 3, 3, 2, 1, 1, 8, 1, 1} << QList<int>{0, 0, 0, 0, -200};
+    QTest::newRow("5 baht coins 3 to 5") << base << QList<int>{4, 3, 5, 2, 1, 1, 10, 1, 1}
+                                         << QList<int>{0, 0, 10, 0, 0};
+    QTest::newRow("every kind moved, up and down")
+        << base << QList<int>{1, 5, 0, 7, 0, 3, 10, 0, 2} << QList<int>{-3, 4, -15, 50, -20 + 100 - 500 + 1000};
+}
+
+void TestCountCorrection::savedCorrection() {
+    QFETCH(QList<int>, stored);
+    QFETCH(QList<int>, corrected);
+    QFETCH(QList<int>, stockChange);
+    m_inst->addCountRow(storedRow(1, stored));
+    m_inst->addCountRow(Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R01"), kPickup, kReceive, 6));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2, 2, QStringLiteral("finish"));
+    start();
+    const QVariantMap before = stock();
+    const QVariantMap bagBefore = rows(QStringLiteral("TbBagRcv")).first();
+
+    correct(1, [corrected](QWidget* w) {
+        for (int i = 0; i < 9; ++i)
+            ModalDriver::setText(w, QStringLiteral("DBEdit%1").arg(i + 6), QString::number(corrected[i]));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+    });
+
+    const QList<QVariantMap> all = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(all.size(), 2);
+    const QVariantMap r = all.first();
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(r.value(kCountFields[i]).toInt(), corrected[i]);
+    const int coins = corrected[0] + 2 * corrected[1] + 5 * corrected[2] + 10 * corrected[3];
+    const int notes =
+        20 * corrected[4] + 50 * corrected[5] + 100 * corrected[6] + 500 * corrected[7] + 1000 * corrected[8];
+    const QVariantMap expected = {{"Index", 1},
+                                  {"BoothID", "1234"},
+                                  {"BoothType", "CAN 12"},
+                                  {"MapeBoothType", "CAN"},
+                                  {"MCTYPE", "Q"},
+                                  {"Operator_Name", "Name: สมหญิง"},
+                                  {"Branch_Name", "R01"},
+                                  {"Pickup_Date", kPickup},
+                                  {"Count_Date", "2024/01/05"},
+                                  {"AmountCoin", coins},
+                                  {"AmountBN", notes},
+                                  {"Total", coins + notes},
+                                  {"O_id", "ID: 007"},
+                                  {"O_name", "Name: สมศรี"},
+                                  {"RCV_DATE", "2024/01/03"}};
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(r.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(all.last().value("BoothID").toString(), QStringLiteral("5678"));
+    QCOMPARE(all.last().value("Coin1").toInt(), 6);
+
+    const QVariantMap s = stock();
+    const char* const stockFields[] = {"C1", "C2", "C5", "C10", "Total_BN"};
+    int sum = 0;
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(s.value(stockFields[i]).toInt(), before.value(stockFields[i]).toInt() + stockChange[i]);
+        sum += s.value(stockFields[i]).toInt();
+    }
+    QCOMPARE(s.value("Money_in_room").toInt(), sum);
+    QCOMPARE(s.value("Amount").toInt(), sum);
+    if (stockChange == QList<int>{0, 0, 0, 0, 0})
+        QCOMPARE(s, before);
+
+    // A correction does not touch the bag progress.
+    QCOMPARE(rows(QStringLiteral("TbBagRcv")).first(), bagBefore);
+    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(errors().isEmpty());
+}
+
+void TestCountCorrection::slipReprintedWithRowOperator() {
+    m_inst->addCountRow(storedRow(1, {1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    openPrinter();
+    start();
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+
+    correct(1, [](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit9"), QStringLiteral("3"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit14"), QStringLiteral("1"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+    });
+
+    CountSlipValues v;
+    v.operatorId = QStringLiteral("0042"); // who counted the row, not the job's operator now
+    v.routeName = QStringLiteral("R01");
+    v.boothId = QStringLiteral("1234");
+    v.boothTypeName = QStringLiteral("CAN 12");
+    v.coin1 = 1;
+    v.coin10 = 3;
+    v.bn1000 = 1;
+    v.date = kNow.date();
+    v.time = kNow.time();
+    const QByteArray slip = plat::toCp874(countSlipText(v));
+    QCOMPARE(m_printer->readExactly(slip.size(), 2000), slip);
+}
+
+void TestCountCorrection::boothTextsAreRewritten() {
+    m_inst->addCountRow(storedRow(1, {1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    start();
+
+    correct(1, [](QWidget* w) {
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("DBEdit1"))->text(), QStringLiteral("1234"));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("DBEdit6"))->text(), QStringLiteral("1"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit1"), QStringLiteral("1243"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit2"), QStringLiteral("R02"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit3"), QStringLiteral("SNACK"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit4"), QStringLiteral("สมหมาย"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit5"), QStringLiteral("หน้าวัด"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+    });
+
+    const QVariantMap r = rows(QStringLiteral("Tbcount")).first();
+    QCOMPARE(r.value("BoothID").toString(), QStringLiteral("1243"));
+    QCOMPARE(r.value("Route_Name").toString(), QStringLiteral("R02"));
+    QCOMPARE(r.value("Branch_Name").toString(), QStringLiteral("R02"));
+    QCOMPARE(r.value("BoothType").toString(), QStringLiteral("SNACK"));
+    QCOMPARE(r.value("MapeBoothType").toString(), QStringLiteral("CAN"));
+    QCOMPARE(r.value("Route_OptName").toString(), QStringLiteral("สมหมาย"));
+    QCOMPARE(r.value("Location").toString(), QStringLiteral("หน้าวัด"));
+}
+
+void TestCountCorrection::exitKeepsRowAndStock() {
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    openPrinter();
+    start();
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    const QVariantMap rowBefore = rows(QStringLiteral("Tbcount")).first();
+    const QVariantMap before = stock();
+
+    correct(1, [](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit1"), QStringLiteral("9999"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("40"));
+        ModalDriver::setText(w, QStringLiteral("DBEdit12"), QStringLiteral("0"));
+        ModalDriver::clickButton(w, QStringLiteral("Exit"));
+    });
+
+    QCOMPARE(rows(QStringLiteral("Tbcount")).first(), rowBefore);
+    QCOMPARE(stock(), before);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
+    // The data module's row shows the stored values too.
+    QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("1234"));
+    QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);
+}
+
+void TestCountCorrection::badCountWritesNothing_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters in the 10 baht coins") << "DBEdit9"
+                                                  << "ten";
+    QTest::newRow("emptied 20 baht notes") << "DBEdit10"
+                                           << "";
+    QTest::newRow("sign only in the 1000 baht notes") << "DBEdit14"
+                                                      << "-";
+}
+
+void TestCountCorrection::badCountWritesNothing() {
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    openPrinter();
+    start();
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    const QVariantMap rowBefore = rows(QStringLiteral("Tbcount")).first();
+    const QVariantMap before = stock();
+
+    bool stayedOpen = false;
+    correct(1, [&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("7"));
+        ModalDriver::setText(w, edit, text);
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        stayedOpen = w->isVisible();
+        ModalDriver::clickButton(w, QStringLiteral("Exit"));
+    });
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(text)});
+    QCOMPARE(rows(QStringLiteral("Tbcount")).first(), rowBefore);
+    QCOMPARE(stock(), before);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
+    // The next count is appended, not written over this row.
+    QVERIFY(!DmQ740->FEditMode);
+}
+
+// A count stored while the window is open moves the count query to the new last row; the save still rewrites the
+// row the window was opened on.
+void TestCountCorrection::rowOpenedIsTheRowRewritten() {
+    m_inst->addCountRow(storedRow(1, {4, 0, 0, 0, 0, 0, 0, 0, 0}));
+    m_inst->addCountRow(Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R01"), kPickup, kReceive, 6));
+    start();
+
+    correct(1, [](QWidget* w) {
+        DmQ740->SaveData_To_Database(QStringLiteral("7777"), QStringLiteral("CAN"), QStringLiteral("CAN"),
+                                     QStringLiteral("R01"), QStringLiteral("-"), QStringLiteral("-"), 9, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, QStringLiteral("-"), QStringLiteral(" สมศรี"), QStringLiteral("R01"),
+                                     kPickup, QStringLiteral("2024/01/06"), QStringLiteral("ID: 007"),
+                                     QStringLiteral("Name: สมศรี"), kReceive);
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("5"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+    });
+
+    const QList<QVariantMap> all = rows(QStringLiteral("Tbcount"));
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all[0].value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(all[0].value("Coin1").toInt(), 5);
+    QCOMPARE(all[1].value("Coin1").toInt(), 6);
+    QCOMPARE(all[2].value("BoothID").toString(), QStringLiteral("7777"));
+    QCOMPARE(all[2].value("Index").toInt(), 3);
+    QCOMPARE(all[2].value("Coin1").toInt(), 9);
+    QCOMPARE(stock().value("C1").toInt(), 101);
+}
+
+OVEX_APP_TEST_MAIN(TestCountCorrection)
+#include "tst_countcorrection.moc"

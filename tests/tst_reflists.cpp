@@ -1,0 +1,477 @@
+// The reference lists on prepared installations: which deletes ask first, the Enter key walking the columns,
+// additions saved or cancelled, the mapping window's free-standing buttons, and each window opened modally
+// from its entry function and freed when it closes.
+#include "records/uBrance_name.h"
+#include "records/uDep_name.h"
+#include "records/uMapeBoothType.h"
+#include "records/uModifyBoothType.h"
+#include "records/uModifyRoute.h"
+#include "records/uOPList.h"
+#include "records/uPicker_name.h"
+#include "records/uReceive_name.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("ต้องการลบข้อมูลหรือไม่ ");
+
+// One member of the family with the common buttons.
+struct Member {
+    const char* name;
+    std::function<TReferenceList*()> make;
+    std::function<void(QWidget*)> open;
+    QString caption;
+    QString table;
+    QStringList fields;
+    bool asksBeforeDelete;
+};
+
+const QList<Member>& members() {
+    static const QList<Member> list = {
+        {"picker",
+         [] { return new TfrmPicker_name; },
+         openPickerNameWindow,
+         QStringLiteral("เจ้าหน้าที่เก็บตู้"),
+         QStringLiteral("Tbpicker_name"),
+         {QStringLiteral("Picker_name")},
+         true},
+        {"route",
+         [] { return new TfrmRouth; },
+         openRouteNameWindow,
+         QStringLiteral("RouthName"),
+         QStringLiteral("TbRouteName"),
+         {QStringLiteral("RouthName")},
+         true},
+        {"booth type",
+         [] { return new TfrmBoothType; },
+         openBoothTypeWindow,
+         QStringLiteral("ประเภทตู้"),
+         QStringLiteral("TbBoothType"),
+         {QStringLiteral("BoothType")},
+         true},
+        {"branch",
+         [] { return new TfrmBrance_name; },
+         openBranchNameWindow,
+         QStringLiteral("สาขา"),
+         QStringLiteral("Brance_list"),
+         {QStringLiteral("Brance_Name")},
+         true},
+        {"department",
+         [] { return new TfrmDep_name; },
+         openDepartmentNameWindow,
+         QStringLiteral("แผนก"),
+         QStringLiteral("Dep_list"),
+         {QStringLiteral("Dep_Name")},
+         true},
+        {"requester",
+         [] { return new TfrmReceive_name; },
+         openRequesterNameWindow,
+         QStringLiteral("ผู้ขอเบิก"),
+         QStringLiteral("receive_name"),
+         {QStringLiteral("Name")},
+         true},
+        {"operator",
+         [] { return new TfrmOPList; },
+         openOperatorListWindow,
+         QStringLiteral("frmOPList"),
+         QStringLiteral("TbOperatorList"),
+         {QStringLiteral("OperatorName"), QStringLiteral("ID")},
+         false},
+    };
+    return list;
+}
+
+// Every row of a table, each as its fields joined by "|", in table order.
+QStringList rowsOf(const QString& table, const QStringList& fields) {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    QStringList cols;
+    for (const QString& f : fields)
+        cols << QStringLiteral("coalesce(%1, '<null>')").arg(f);
+    q.exec(QStringLiteral("select %1 from %2 order by rowid").arg(cols.join(QStringLiteral(" || '|' || ")), table));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QStringList questions() {
+    QStringList out;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Warning || m.kind == plat::MsgKind::Question)
+            out << m.text;
+    return out;
+}
+
+bool anyError() {
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Error)
+            return true;
+    return false;
+}
+
+// Types a value into a cell of the grid's current row as the grid's editor would hand it over.
+void typeInto(plat::DBGrid* grid, int column, const QString& text) {
+    const int row = grid->dataSet()->currentRow();
+    QVERIFY(row >= 0);
+    QVERIFY(grid->model()->flags(grid->model()->index(row, column)) & Qt::ItemIsEditable);
+    QVERIFY(grid->model()->setData(grid->model()->index(row, column), text, Qt::EditRole));
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TstRefLists : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void deleteAsksOnlyWhereItShould_data();
+    void deleteAsksOnlyWhereItShould();
+    void deleteFromEmptyListShowsError_data();
+    void deleteFromEmptyListShowsError();
+    void addThenSaveStoresRow_data();
+    void addThenSaveStoresRow();
+    void cancelAfterAddDropsRowGridStillEditable_data();
+    void cancelAfterAddDropsRowGridStillEditable();
+    void enterWalksColumns_data();
+    void enterWalksColumns();
+    void mappingWindow();
+    void mappingCancelDiscardsEdit();
+    void opensModallyAndFreesItself_data();
+    void opensModallyAndFreesItself();
+
+private:
+    std::unique_ptr<Installation> m_inst;
+};
+
+void TstRefLists::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+}
+
+void TstRefLists::cleanup() {
+    ModalDriver::cancelAll();
+    flushDeletes();
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+}
+
+// ---- Deleting ----
+
+void TstRefLists::deleteAsksOnlyWhereItShould_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<bool>("answerYes");
+    for (int i = 0; i < members().size(); ++i) {
+        const Member& m = members().at(i);
+        QTest::addRow("%s, answered yes", m.name) << i << true;
+        if (m.asksBeforeDelete)
+            QTest::addRow("%s, answered no", m.name) << i << false;
+    }
+    QTest::addRow("mapping") << -1 << true;
+}
+
+void TstRefLists::deleteAsksOnlyWhereItShould() {
+    QFETCH(int, member);
+    QFETCH(bool, answerYes);
+    const bool mapping = member < 0;
+    const QString table = mapping ? QStringLiteral("TbMapeBoothType") : members().at(member).table;
+    const QStringList fields =
+        mapping ? QStringList{QStringLiteral("BoothType"), QStringLiteral("MapeName"), QStringLiteral("BoothCode")}
+                : members().at(member).fields;
+    const bool asks = !mapping && members().at(member).asksBeforeDelete;
+    for (const QString& v : {QStringLiteral("ก"), QStringLiteral("ข"), QStringLiteral("ค")}) {
+        QVariantMap row;
+        for (const QString& f : fields)
+            row.insert(f, v);
+        m_inst->insertRow(table, row);
+    }
+    const QStringList before = rowsOf(table, fields);
+
+    std::unique_ptr<QWidget> holder;
+    std::function<void()> del;
+    plat::DataSet* ds = nullptr;
+    if (mapping) {
+        auto* w = new TfrmMapeBoothType;
+        holder.reset(w);
+        ds = w->dataSet();
+        del = [w] { w->DeleteBtnClick(); };
+    } else {
+        TReferenceList* w = members().at(member).make();
+        holder.reset(w);
+        ds = w->dataSet();
+        del = [w] { w->DelBtnClick(); };
+    }
+    ds->setRecNo(2);
+    plat::MessageHook::queueAnswer(answerYes);
+    del();
+
+    if (asks) {
+        QCOMPARE(questions(), QStringList{kDeleteQuestion});
+        QCOMPARE(plat::MessageHook::messages().constFirst().kind, plat::MsgKind::Question); // Yes and No
+    } else {
+        QVERIFY(plat::MessageHook::messages().isEmpty());
+    }
+    QStringList expected = before;
+    if (answerYes || !asks)
+        expected.removeAt(1); // the current row, not the first or last
+    QCOMPARE(rowsOf(table, fields), expected);
+    QCOMPARE(ds->recordCount(), expected.size());
+}
+
+void TstRefLists::deleteFromEmptyListShowsError_data() {
+    QTest::addColumn<int>("member");
+    for (int i = 0; i < members().size(); ++i)
+        QTest::addRow("%s", members().at(i).name) << i;
+    QTest::addRow("mapping") << -1;
+}
+
+void TstRefLists::deleteFromEmptyListShowsError() {
+    QFETCH(int, member);
+    std::unique_ptr<QWidget> w;
+    if (member < 0) {
+        auto* m = new TfrmMapeBoothType;
+        w.reset(m);
+        m->DeleteBtnClick();
+    } else {
+        TReferenceList* l = members().at(member).make();
+        w.reset(l);
+        l->DelBtnClick();
+        QVERIFY(l->AddBtn->isEnabled());
+    }
+    QVERIFY2(anyError(), "deleting from an empty list shows the error box");
+}
+
+// ---- Adding ----
+
+void TstRefLists::addThenSaveStoresRow_data() {
+    QTest::addColumn<int>("member");
+    for (int i = 0; i < members().size(); ++i)
+        QTest::addRow("%s", members().at(i).name) << i;
+}
+
+void TstRefLists::addThenSaveStoresRow() {
+    QFETCH(int, member);
+    const Member& m = members().at(member);
+    QVariantMap existing;
+    for (const QString& f : m.fields)
+        existing.insert(f, QStringLiteral("เดิม"));
+    m_inst->insertRow(m.table, existing);
+
+    std::unique_ptr<TReferenceList> w(m.make());
+    QVERIFY(!w->SaveBtn->isEnabled());
+    QVERIFY(!w->CancelBtn->isEnabled());
+    w->AddBtnClick();
+    QVERIFY(!w->AddBtn->isEnabled());
+    QVERIFY(w->SaveBtn->isEnabled());
+    QVERIFY(w->CancelBtn->isEnabled());
+    QCOMPARE(w->dataSet()->state(), plat::DataSetState::Insert);
+
+    QStringList typed;
+    for (int c = 0; c < m.fields.size(); ++c) {
+        typed << QStringLiteral("ใหม่ 'x' %1").arg(c); // quotes stay as typed
+        typeInto(w->DBGrid1, c, typed.last());
+    }
+    // Nothing is written before Save.
+    QCOMPARE(rowsOf(m.table, m.fields).size(), 1);
+    w->SaveBtnClick();
+
+    QCOMPARE(rowsOf(m.table, m.fields),
+             (QStringList{QStringList(m.fields.size(), QStringLiteral("เดิม")).join('|'), typed.join('|')}));
+    QVERIFY(w->AddBtn->isEnabled());
+    QVERIFY(!w->SaveBtn->isEnabled());
+    QVERIFY(!w->CancelBtn->isEnabled());
+    QVERIFY(w->DBGrid1->readOnly());
+    QCOMPARE(w->dataSet()->recordCount(), 2);
+    QVERIFY(!anyError());
+}
+
+void TstRefLists::cancelAfterAddDropsRowGridStillEditable_data() {
+    addThenSaveStoresRow_data();
+}
+
+void TstRefLists::cancelAfterAddDropsRowGridStillEditable() {
+    QFETCH(int, member);
+    const Member& m = members().at(member);
+    QVariantMap existing;
+    for (const QString& f : m.fields)
+        existing.insert(f, QStringLiteral("เดิม"));
+    m_inst->insertRow(m.table, existing);
+
+    std::unique_ptr<TReferenceList> w(m.make());
+    w->AddBtnClick();
+    QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
+    typeInto(w->DBGrid1, 0, QStringLiteral("ไม่เอา"));
+    w->CancelBtnClick();
+
+    QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(rowsOf(m.table, m.fields).size(), 1);
+    QVERIFY(w->AddBtn->isEnabled());
+    QVERIFY(!w->SaveBtn->isEnabled());
+    QVERIFY(!w->CancelBtn->isEnabled());
+
+    // The grid still takes a change in place, and the change is kept.
+    QVERIFY(!w->DBGrid1->readOnly());
+    w->dataSet()->first();
+    typeInto(w->DBGrid1, 0, QStringLiteral("แก้แล้ว"));
+    QVERIFY(rowsOf(m.table, m.fields).constFirst().startsWith(QStringLiteral("แก้แล้ว")));
+}
+
+// ---- Enter in the grid ----
+
+void TstRefLists::enterWalksColumns_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QList<int>>("columns"); // the focused column after each Enter
+
+    QTest::newRow("picker: one column") << 0 << QList<int>{0, 0, 0};
+    QTest::newRow("branch: one column") << 3 << QList<int>{0, 0};
+    QTest::newRow("requester: one column") << 5 << QList<int>{0, 0};
+    QTest::newRow("operator: Enter is the grid's own") << 6 << QList<int>{0, 0, 0};
+    QTest::newRow("mapping: three columns and back") << -1 << QList<int>{1, 2, 0, 1};
+}
+
+void TstRefLists::enterWalksColumns() {
+    QFETCH(int, member);
+    QFETCH(QList<int>, columns);
+    const QString table = member < 0 ? QStringLiteral("TbMapeBoothType") : members().at(member).table;
+    const QStringList fields =
+        member < 0 ? QStringList{QStringLiteral("BoothType"), QStringLiteral("MapeName"), QStringLiteral("BoothCode")}
+                   : members().at(member).fields;
+    for (const QString& v : {QStringLiteral("1"), QStringLiteral("2")}) {
+        QVariantMap row;
+        for (const QString& f : fields)
+            row.insert(f, v);
+        m_inst->insertRow(table, row);
+    }
+    std::unique_ptr<TReferenceGridForm> w;
+    if (member < 0) {
+        auto* m = new TfrmMapeBoothType;
+        w.reset(m);
+        m->EditBtnClick(); // the grid is disabled until then
+        m->CanCelBtnClick();
+    } else {
+        w.reset(members().at(member).make());
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->dataSet()->setRecNo(2);
+    w->DBGrid1->setFocus();
+    for (int i = 0; i < columns.size(); ++i) {
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QCOMPARE(w->DBGrid1->currentIndex().column(), columns.at(i));
+        QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+    }
+    // Showing the window again starts from the first column.
+    if (auto* l = qobject_cast<TReferenceList*>(w.get())) {
+        w->hide();
+        w->show();
+        QCOMPARE(l->enterColumn(), 0);
+    }
+}
+
+// ---- The mapping window ----
+
+void TstRefLists::mappingWindow() {
+    const QStringList fields{QStringLiteral("BoothType"), QStringLiteral("MapeName"), QStringLiteral("BoothCode")};
+    m_inst->insertRow(QStringLiteral("TbMapeBoothType"),
+                      {{"BoothType", "A1"}, {"MapeName", "ตู้เติมเงิน"}, {"BoothCode", "01"}});
+    std::unique_ptr<TfrmMapeBoothType> w(new TfrmMapeBoothType);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mape ประเภทตู้"));
+    QVERIFY(!w->DBGrid1->isEnabled());
+
+    w->AddBtnClick();
+    QVERIFY(w->DBGrid1->isEnabled());
+    typeInto(w->DBGrid1, 0, QStringLiteral("B2"));
+    typeInto(w->DBGrid1, 1, QStringLiteral("ตู้น้ำ"));
+    typeInto(w->DBGrid1, 2, QStringLiteral("02"));
+    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields).size(), 1);
+    w->SaveBtnClick();
+    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields),
+             (QStringList{QStringLiteral("A1|ตู้เติมเงิน|01"), QStringLiteral("B2|ตู้น้ำ|02")}));
+    QVERIFY(w->DBGrid1->isEnabled());
+
+    w->dataSet()->first();
+    w->EditBtnClick();
+    typeInto(w->DBGrid1, 1, QStringLiteral("ตู้เติมเงินใหม่"));
+    w->SaveBtnClick();
+    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields).constFirst(), QStringLiteral("A1|ตู้เติมเงินใหม่|01"));
+
+    for (QToolButton* b : {w->AddBtn, w->EditBtn, w->DeleteBtn, w->SaveBtn, w->CanCelBtn, w->CloseBtn})
+        QVERIFY(b->isEnabled());
+    QVERIFY(!anyError());
+}
+
+void TstRefLists::mappingCancelDiscardsEdit() {
+    const QStringList fields{QStringLiteral("BoothType"), QStringLiteral("MapeName"), QStringLiteral("BoothCode")};
+    m_inst->insertRow(QStringLiteral("TbMapeBoothType"),
+                      {{"BoothType", "A1"}, {"MapeName", "ตู้เติมเงิน"}, {"BoothCode", "01"}});
+    std::unique_ptr<TfrmMapeBoothType> w(new TfrmMapeBoothType);
+    w->EditBtnClick();
+    typeInto(w->DBGrid1, 1, QStringLiteral("ผิด"));
+    w->CanCelBtnClick();
+    w->AddBtnClick();
+    w->CanCelBtnClick();
+    w->SaveBtnClick(); // nothing pending any more
+    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields), QStringList{QStringLiteral("A1|ตู้เติมเงิน|01")});
+    QCOMPARE(w->dataSet()->recordCount(), 1);
+}
+
+// ---- Opening ----
+
+void TstRefLists::opensModallyAndFreesItself_data() {
+    QTest::addColumn<int>("member");
+    for (int i = 0; i < members().size(); ++i)
+        QTest::addRow("%s", members().at(i).name) << i;
+    QTest::addRow("mapping") << -1;
+}
+
+void TstRefLists::opensModallyAndFreesItself() {
+    QFETCH(int, member);
+    const QString caption = member < 0 ? QStringLiteral("Mape ประเภทตู้") : members().at(member).caption;
+    const auto open = member < 0 ? std::function<void(QWidget*)>(openMapeBoothTypeWindow) : members().at(member).open;
+    QPointer<QWidget> seen;
+    bool modal = false;
+    QString title;
+    ModalDriver::onNext([&](QWidget* w) {
+        seen = w;
+        modal = w->isModal();
+        title = w->windowTitle();
+        ModalDriver::clickButton(w, member < 0 ? QStringLiteral("CloseBtn") : QStringLiteral("ExitBtn"));
+    });
+    open(nullptr);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(modal);
+    QCOMPARE(title, caption);
+    flushDeletes();
+    QVERIFY(seen.isNull());
+    QVERIFY(!frmPicker_name && !frmRouth && !frmBoothType && !frmBrance_name && !frmDep_name && !frmReceive_name &&
+            !frmOPList && !frmMapeBoothType);
+}
+
+OVEX_APP_TEST_MAIN(TstRefLists)
+#include "tst_reflists.moc"

@@ -1,0 +1,337 @@
+// The user list on prepared installations: users added or changed here sign in through the sign-in dialog with
+// the rights of their level, passwords are stored only in their protected form and never shown, and a row
+// whose password was not typed into keeps it.
+#include "records/uModifyPassword.h"
+
+#include "core/Passwords.h"
+#include "core/uDmQ740.h"
+#include "core/uLogin.h"
+#include "core/uMain.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const int kUser = 0, kPassword = 1, kLevel = 2;
+
+QString storedPassword(const QString& user) {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.prepare(QStringLiteral("select Upassword from Tbpassword where Username = ?"));
+    q.addBindValue(user);
+    q.exec();
+    return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+}
+
+QString storedLevel(const QString& user) {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.prepare(QStringLiteral("select ULevel from Tbpassword where Username = ?"));
+    q.addBindValue(user);
+    q.exec();
+    return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+}
+
+int userCount() {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select count(*) from Tbpassword"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+struct SignIn {
+    bool ok = false;
+    bool admin = false;
+};
+
+// Signs in through the sign-in dialog.
+SignIn signIn(const QString& user, const QString& password) {
+    auto* login = new TfrmLogin;
+    login->EdtUser->setText(user);
+    login->EdtPassword->setText(password);
+    frmMain->FLoginOK = false;
+    frmMain->FIsAdmin = false;
+    login->BtnOKClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return {frmMain->FLoginOK, frmMain->FIsAdmin};
+}
+
+// Types into a cell of the current row through the grid's own editor for that column.
+void typeInto(TfrmPassword* w, int column, const QString& text) {
+    plat::DBGrid* grid = w->DBGrid1;
+    const QModelIndex index = grid->model()->index(grid->dataSet()->currentRow(), column);
+    QVERIFY(index.isValid());
+    QVERIFY(grid->model()->flags(index) & Qt::ItemIsEditable);
+    QAbstractItemDelegate* delegate = grid->itemDelegateForIndex(index);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), index));
+    QVERIFY(editor);
+    delegate->setEditorData(editor.get(), index);
+    if (column == kPassword) {
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        QVERIFY(edit);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QVERIFY2(edit->text().isEmpty(), "the password editor starts empty");
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor.get()))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<QComboBox*>(editor.get()))
+        box->setEditText(text);
+    else
+        QFAIL("unexpected editor");
+    delegate->setModelData(editor.get(), grid->model(), index);
+}
+
+bool locateUser(TfrmPassword* w, const QString& user) {
+    return w->dataSet()->locate(QStringLiteral("Username"), {user});
+}
+
+} // namespace
+
+class TstUserList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void addedUserSignsInWithLevel_data();
+    void addedUserSignsInWithLevel();
+    void passwordChangedReplacesOldOne_data();
+    void passwordChangedReplacesOldOne();
+    void levelOnlyEditKeepsPassword_data();
+    void levelOnlyEditKeepsPassword();
+    void samePasswordDifferentStoredTexts();
+    void passwordNeverShown();
+    void buttonsAndCancel();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void opensModallyAndFreesItself();
+
+private:
+    std::unique_ptr<Installation> m_inst;
+};
+
+void TstUserList::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+}
+
+void TstUserList::cleanup() {
+    ModalDriver::cancelAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+}
+
+void TstUserList::addedUserSignsInWithLevel_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("admin") << "admin" << true;
+    QTest::newRow("user") << "user" << false;
+    QTest::newRow("Admin as typed gives no rights") << "Admin" << false;
+    QTest::newRow("admin with a blank gives no rights") << "admin " << false;
+}
+
+void TstUserList::addedUserSignsInWithLevel() {
+    QFETCH(QString, level);
+    QFETCH(bool, admin);
+    const QString password = QStringLiteral("ลับ'; drop table Tbpassword; --");
+    {
+        std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+        w->AddBtnClick();
+        QCOMPARE(w->modifyMode(), 1);
+        typeInto(w.get(), kUser, QStringLiteral("somchai"));
+        typeInto(w.get(), kPassword, password);
+        typeInto(w.get(), kLevel, level);
+        w->SaveBtnClick();
+        QVERIFY(w->DBGrid1->readOnly());
+    }
+    const QString stored = storedPassword(QStringLiteral("somchai"));
+    QVERIFY(ovex::isProtected(stored));
+    QVERIFY(!stored.contains(password));
+    QCOMPARE(storedLevel(QStringLiteral("somchai")), level);
+
+    const SignIn in = signIn(QStringLiteral("somchai"), password);
+    QVERIFY(in.ok);
+    QCOMPARE(in.admin, admin);
+    QVERIFY(!signIn(QStringLiteral("somchai"), QStringLiteral("ลับ")).ok);
+    QVERIFY(!signIn(QStringLiteral("Somchai"), password).ok);
+}
+
+void TstUserList::passwordChangedReplacesOldOne_data() {
+    QTest::addColumn<bool>("inClear");
+    QTest::newRow("stored in clear") << true;
+    QTest::newRow("stored protected") << false;
+}
+
+void TstUserList::passwordChangedReplacesOldOne() {
+    QFETCH(bool, inClear);
+    m_inst->addUser(QStringLiteral("malee"), QStringLiteral("old-pass"), QStringLiteral("user"), inClear);
+    QVERIFY(signIn(QStringLiteral("malee"), QStringLiteral("old-pass")).ok);
+
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    QVERIFY(locateUser(w.get(), QStringLiteral("malee")));
+    w->RzBitBtn1Click();
+    QCOMPARE(w->modifyMode(), 2);
+    QVERIFY(!w->AddBtn->isEnabled());
+    QVERIFY(w->SaveBtn->isEnabled());
+    QVERIFY(w->CancelBtn->isEnabled());
+    typeInto(w.get(), kPassword, QStringLiteral("new-pass"));
+    w->SaveBtnClick();
+
+    QVERIFY(ovex::isProtected(storedPassword(QStringLiteral("malee"))));
+    QVERIFY(signIn(QStringLiteral("malee"), QStringLiteral("new-pass")).ok);
+    QVERIFY(!signIn(QStringLiteral("malee"), QStringLiteral("old-pass")).ok);
+    // The administrator of the installation is untouched.
+    QVERIFY(signIn(QStringLiteral("admin"), QStringLiteral("admin-pass")).admin);
+}
+
+void TstUserList::levelOnlyEditKeepsPassword_data() {
+    passwordChangedReplacesOldOne_data();
+}
+
+void TstUserList::levelOnlyEditKeepsPassword() {
+    QFETCH(bool, inClear);
+    m_inst->addUser(QStringLiteral("malee"), QStringLiteral("old-pass"), QStringLiteral("user"), inClear);
+    const QString before = storedPassword(QStringLiteral("malee"));
+
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    QVERIFY(locateUser(w.get(), QStringLiteral("malee")));
+    w->RzBitBtn1Click();
+    typeInto(w.get(), kLevel, QStringLiteral("admin"));
+    typeInto(w.get(), kPassword, QString()); // the editor opened and left empty
+    w->SaveBtnClick();
+
+    QCOMPARE(storedPassword(QStringLiteral("malee")), before);
+    const SignIn in = signIn(QStringLiteral("malee"), QStringLiteral("old-pass"));
+    QVERIFY(in.ok);
+    QVERIFY(in.admin);
+}
+
+void TstUserList::samePasswordDifferentStoredTexts() {
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    for (const QString& user : {QStringLiteral("a1"), QStringLiteral("a2")}) {
+        w->AddBtnClick();
+        typeInto(w.get(), kUser, user);
+        typeInto(w.get(), kPassword, QStringLiteral("same"));
+        typeInto(w.get(), kLevel, QStringLiteral("user"));
+        w->SaveBtnClick();
+    }
+    const QString s1 = storedPassword(QStringLiteral("a1"));
+    const QString s2 = storedPassword(QStringLiteral("a2"));
+    QVERIFY(ovex::isProtected(s1) && ovex::isProtected(s2));
+    QVERIFY(s1 != s2);
+    QVERIFY(signIn(QStringLiteral("a1"), QStringLiteral("same")).ok);
+    QVERIFY(signIn(QStringLiteral("a2"), QStringLiteral("same")).ok);
+}
+
+void TstUserList::passwordNeverShown() {
+    m_inst->addUser(QStringLiteral("clear"), QStringLiteral("visible-secret"), QStringLiteral("user"), true);
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Password"));
+    auto* model = w->DBGrid1->model();
+    QCOMPARE(model->headerData(kUser, Qt::Horizontal).toString(), QStringLiteral("ชื่อ"));
+    QCOMPARE(model->headerData(kPassword, Qt::Horizontal).toString(), QStringLiteral("รหัสผ่าน"));
+    QCOMPARE(model->headerData(kLevel, Qt::Horizontal).toString(), QStringLiteral("กำหนดสิทธิ์"));
+    QCOMPARE(model->rowCount(), 2);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(w->DBGrid1->itemDelegateForColumn(kPassword));
+    QVERIFY(delegate);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString shown = delegate->displayText(model->index(row, kPassword).data(), QLocale());
+        QCOMPARE(shown, passwordMask());
+    }
+    QVERIFY(!passwordMask().contains(QStringLiteral("visible-secret")));
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+}
+
+void TstUserList::buttonsAndCancel() {
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    QVERIFY(w->DBGrid1->readOnly());
+    QVERIFY(w->AddBtn->isEnabled());
+    QVERIFY(w->SaveBtn->isEnabled());
+    QVERIFY(!w->CancelBtn->isEnabled());
+
+    // Save with nothing pending only settles the buttons.
+    w->SaveBtnClick();
+    QVERIFY(!w->SaveBtn->isEnabled());
+    QCOMPARE(userCount(), 1);
+
+    w->AddBtnClick();
+    QVERIFY(!w->DBGrid1->readOnly());
+    typeInto(w.get(), kUser, QStringLiteral("ghost"));
+    typeInto(w.get(), kPassword, QStringLiteral("x"));
+    w->CancelBtnClick();
+    QCOMPARE(userCount(), 1);
+    QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+    QVERIFY(w->AddBtn->isEnabled());
+    QVERIFY(!w->SaveBtn->isEnabled());
+    QVERIFY(!w->CancelBtn->isEnabled());
+    QVERIFY(!w->DBGrid1->readOnly());
+
+    // An edit cancelled leaves the row as it was.
+    const QString before = storedPassword(QStringLiteral("admin"));
+    w->RzBitBtn1Click();
+    typeInto(w.get(), kLevel, QStringLiteral("user"));
+    typeInto(w.get(), kPassword, QStringLiteral("other"));
+    w->CancelBtnClick();
+    QCOMPARE(storedPassword(QStringLiteral("admin")), before);
+    QCOMPARE(storedLevel(QStringLiteral("admin")), QStringLiteral("admin"));
+}
+
+void TstUserList::deleteAsksFirst_data() {
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TstUserList::deleteAsksFirst() {
+    QFETCH(bool, answerYes);
+    m_inst->addUser(QStringLiteral("malee"), QStringLiteral("p"), QStringLiteral("user"));
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    QVERIFY(locateUser(w.get(), QStringLiteral("malee")));
+    plat::MessageHook::queueAnswer(answerYes);
+    w->DelBtnClick();
+    QCOMPARE(plat::MessageHook::texts(), QStringList{QStringLiteral("ต้องการลบข้อมูลหรือไม่ ")});
+    QCOMPARE(userCount(), answerYes ? 1 : 2);
+    QCOMPARE(storedPassword(QStringLiteral("admin")) == QStringLiteral("<no row>"), false);
+}
+
+void TstUserList::opensModallyAndFreesItself() {
+    QPointer<QWidget> seen;
+    bool modal = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        seen = w;
+        modal = w->isModal() && qobject_cast<TfrmPassword*>(w) == frmPassword;
+        ModalDriver::clickButton(w, QStringLiteral("ExitBtn"));
+    });
+    openUserListWindow(nullptr);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(modal);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(seen.isNull());
+    QVERIFY(!frmPassword);
+}
+
+OVEX_APP_TEST_MAIN(TstUserList)
+#include "tst_userlist.moc"

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/SpreadsheetReader.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,13 +23,13 @@ namespace {
 
 const QStringList kBoothTypes = {
     QStringLiteral("ตู้  CAN"),     QStringLiteral("ตู้ CAN & PACK"), QStringLiteral("ตู้ นม"),
-    QStringLiteral("ตู้ของขบเคี้ยว"), QStringLiteral("ตู้บะหมี่ถ้วย"),   QStringLiteral("ตู้ร้อน และ เย็น"),
+    QStringLiteral("ตู้ของขบเคี้ยว"), QStringLiteral("ตู้บะหมี่ถ้วย"),     QStringLiteral("ตู้ร้อน และ เย็น"),
 };
 
 const QStringList kSeries = {
-    QStringLiteral("CIA372"),   QStringLiteral("CIA470"),  QStringLiteral("CIA503"), QStringLiteral("CIA-503"),
-    QStringLiteral("CIA508"),   QStringLiteral("CIA-508"), QStringLiteral("CIAB-372"), QStringLiteral("JVK1702"),
-    QStringLiteral("JVS"),      QStringLiteral("SG460"),   QStringLiteral("SG460Z"), QStringLiteral("SG-508J"),
+    QStringLiteral("CIA372"), QStringLiteral("CIA470"),  QStringLiteral("CIA503"),   QStringLiteral("CIA-503"),
+    QStringLiteral("CIA508"), QStringLiteral("CIA-508"), QStringLiteral("CIAB-372"), QStringLiteral("JVK1702"),
+    QStringLiteral("JVS"),    QStringLiteral("SG460"),   QStringLiteral("SG460Z"),   QStringLiteral("SG-508J"),
 };
 
 // A grid cell editor that offers a pick list but takes any typed text.

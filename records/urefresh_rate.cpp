@@ -22,8 +22,7 @@ QList<ResolutionEntry> resolutionEntries() {
     };
 }
 
-Tfrmrefresh_rate::Tfrmrefresh_rate(QWidget* parent, TfrmMain* main)
-    : QDialog(parent), m_main(main ? main : frmMain) {
+Tfrmrefresh_rate::Tfrmrefresh_rate(QWidget* parent, TfrmMain* main) : QDialog(parent), m_main(main ? main : frmMain) {
     setObjectName(QStringLiteral("frmrefresh_rate"));
     setWindowTitle(QStringLiteral("ปรับค่าความละเอียดจอภาพ"));
 

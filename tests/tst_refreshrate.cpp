@@ -1,8 +1,8 @@
 // The screen resolution window: which display mode each entry (chosen, typed or none) asks of the main window's
 // display change, the restore of the start-up mode, and a refused mode.
 #include "core/uMain.h"
-#include "platform/DisplayMode.h"
 #include "platform/Dialogs.h"
+#include "platform/DisplayMode.h"
 #include "records/urefresh_rate.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
@@ -85,8 +85,8 @@ void TstRefreshRate::showsStartMode() {
 }
 
 void TstRefreshRate::apply_data() {
-    QTest::addColumn<int>("chosen");   // entry chosen from the list; -1: none
-    QTest::addColumn<QString>("typed"); // text typed afterwards; null: nothing typed
+    QTest::addColumn<int>("chosen");         // entry chosen from the list; -1: none
+    QTest::addColumn<QString>("typed");      // text typed afterwards; null: nothing typed
     QTest::addColumn<QList<int>>("request"); // width, height, rate asked of the display; empty: no change
 
     const QList<int> none;

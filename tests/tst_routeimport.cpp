@@ -32,6 +32,143 @@ struct CellSpec {
 };
 using Sheet = QList<CellSpec>;
 
+// ---- A small Excel 97-2003 workbook, written by hand ----
+
+void putU16(QByteArray& b, int at, quint16 v) {
+    b[at] = char(v & 0xff);
+    b[at + 1] = char(v >> 8);
+}
+void putU32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+QByteArray u16(quint16 v) {
+    QByteArray b(2, '\0');
+    putU16(b, 0, v);
+    return b;
+}
+QByteArray u32(quint32 v) {
+    QByteArray b(4, '\0');
+    putU32(b, 0, v);
+    return b;
+}
+QByteArray record(quint16 type, const QByteArray& body) {
+    return u16(type) + u16(quint16(body.size())) + body;
+}
+QByteArray utf16(const QString& s) {
+    QByteArray b;
+    for (QChar c : s)
+        b += u16(c.unicode());
+    return b;
+}
+QByteArray bof(quint16 kind) {
+    return record(0x0809, u16(0x0600) + u16(kind) + u16(0x0DBB) + u16(0x07CC) + u32(0) + u32(6));
+}
+
+// The Workbook stream: globals with the shared strings and one worksheet entry, then the worksheet's cells.
+QByteArray biffStream(const Sheet& cells) {
+    QStringList strings;
+    QByteArray cellRecords;
+    int lastRow = 0, lastCol = 0;
+    for (const CellSpec& c : cells) {
+        const int col = plat::SpreadsheetReader::columnIndex(c.column);
+        lastRow = std::max(lastRow, c.row);
+        lastCol = std::max(lastCol, col);
+        const QByteArray where = u16(quint16(c.row)) + u16(quint16(col)) + u16(15);
+        if (c.value.typeId() == QMetaType::QString) {
+            strings << c.value.toString();
+            cellRecords += record(0x00FD, where + u32(quint32(strings.size() - 1)));
+        } else {
+            const double d = c.value.toDouble();
+            QByteArray bytes(8, '\0');
+            memcpy(bytes.data(), &d, 8);
+            cellRecords += record(0x0203, where + bytes);
+        }
+    }
+    QByteArray sst = u32(quint32(strings.size())) + u32(quint32(strings.size()));
+    for (const QString& s : strings)
+        sst += u16(quint16(s.size())) + QByteArray(1, '\x01') + utf16(s);
+
+    QByteArray xfs; // the default cell formats the sheet's cells point at
+    for (int i = 0; i < 16; ++i)
+        xfs += record(0x00E0, u16(0) + u16(0) + u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+
+    const QByteArray sheetName("Routes");
+    const QByteArray boundSheetHead = u16(0x0085) + u16(quint16(4 + 2 + 2 + sheetName.size()));
+    QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + xfs;
+    const int boundSheetAt = globals.size();
+    globals += boundSheetHead + u32(0) + QByteArray(2, '\0') + char(sheetName.size()) + char(0) + sheetName;
+    globals += record(0x00FC, sst);
+    // Streams shorter than 4096 bytes would go to the mini stream; a padding record keeps this one plain.
+    const int pad = std::max(0, 4096 - int(globals.size()) - 8);
+    globals += record(0x01AF, QByteArray(std::min(pad, 8000), '\0'));
+    globals += record(0x000A, QByteArray());
+    putU32(globals, boundSheetAt + 4, quint32(globals.size()));
+
+    QByteArray sheet = bof(0x0010);
+    sheet += record(0x0200, u32(0) + u32(quint32(lastRow + 1)) + u16(0) + u16(quint16(lastCol + 1)) + u16(0));
+    sheet += cellRecords + record(0x000A, QByteArray());
+    QByteArray stream = globals + sheet;
+    if (stream.size() < 4096)
+        stream += QByteArray(4096 - stream.size(), '\0');
+    return stream;
+}
+
+// A compound file holding one stream named "Workbook": FAT in sector 0, directory in 1, the stream from 2 on.
+bool writeXls(const QString& path, const Sheet& cells) {
+    const QByteArray stream = biffStream(cells);
+    const int sectors = (int(stream.size()) + 511) / 512;
+    QByteArray header(512, '\0');
+    header.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    putU16(header, 24, 0x003E);
+    putU16(header, 26, 0x0003);
+    putU16(header, 28, 0xFFFE);
+    putU16(header, 30, 9);
+    putU16(header, 32, 6);
+    putU32(header, 44, 1);          // FAT sectors
+    putU32(header, 48, 1);          // first directory sector
+    putU32(header, 56, 4096);       // mini stream cutoff
+    putU32(header, 60, 0xFFFFFFFE); // no mini FAT
+    putU32(header, 68, 0xFFFFFFFE); // no DIFAT sectors
+    for (int i = 0; i < 109; ++i)
+        putU32(header, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+
+    QByteArray fat(512, '\xff');
+    putU32(fat, 0, 0xFFFFFFFD);
+    putU32(fat, 4, 0xFFFFFFFE);
+    for (int i = 0; i < sectors; ++i)
+        putU32(fat, 4 * (2 + i), i + 1 < sectors ? quint32(3 + i) : 0xFFFFFFFE);
+
+    QByteArray dir(512, '\0');
+    auto entry = [&dir](int n, const QString& name, int type, quint32 child, quint32 start, quint32 size) {
+        const int at = 128 * n;
+        const QByteArray nameBytes = utf16(name);
+        dir.replace(at, nameBytes.size(), nameBytes);
+        putU16(dir, at + 64, quint16(nameBytes.size() + 2));
+        dir[at + 66] = char(type);
+        dir[at + 67] = char(1);
+        putU32(dir, at + 68, 0xFFFFFFFF);
+        putU32(dir, at + 72, 0xFFFFFFFF);
+        putU32(dir, at + 76, child);
+        putU32(dir, at + 116, start);
+        putU32(dir, at + 120, size);
+    };
+    entry(0, QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0);
+    entry(1, QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+    for (int n = 2; n < 4; ++n) {
+        putU32(dir, 128 * n + 68, 0xFFFFFFFF);
+        putU32(dir, 128 * n + 72, 0xFFFFFFFF);
+        putU32(dir, 128 * n + 76, 0xFFFFFFFF);
+    }
+
+    QByteArray body = stream;
+    body.append(QByteArray(sectors * 512 - stream.size(), '\0'));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write(header + fat + dir + body) == 512 * (3 + sectors);
+}
+
 // Writes an .xlsx workbook whose first worksheet holds the cells; a second worksheet holds a decoy row.
 // inlineStrings writes texts into the cells instead of the shared-string table.
 bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings = false) {
@@ -175,41 +312,46 @@ void TstRouteImport::columnIndex() {
 
 void TstRouteImport::importMapsColumns_data() {
     QTest::addColumn<Sheet>("sheet");
-    QTest::addColumn<bool>("inlineStrings");
+    QTest::addColumn<QString>("format"); // "xlsx", "xlsx inline" (texts in the cells) or "xls"
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("full row, column B ignored") << boothRow(0, "R01", "B100") << false << QStringList{kFullRow};
-    QTest::newRow("inline texts") << boothRow(0, "R01", "B100") << true << QStringList{kFullRow};
+    QTest::newRow("full row, column B ignored") << boothRow(0, "R01", "B100") << "xlsx" << QStringList{kFullRow};
+    QTest::newRow("xls workbook") << boothRow(0, "R01", "B100") << "xls" << QStringList{kFullRow};
+    QTest::newRow("xls numeric booth ID") << Sheet{{0, "A", QStringLiteral("R07")}, {0, "C", 7001.0}, {0, "M", 460.5}}
+                                          << "xls" << QStringList{"R07|7001||460.5|||"};
+    QTest::newRow("inline texts") << boothRow(0, "R01", "B100") << "xlsx inline" << QStringList{kFullRow};
     QTest::newRow("booth ID and route only")
         << Sheet{{0, "A", QStringLiteral("R07")}, {0, "B", QStringLiteral("x")}, {0, "C", QStringLiteral("7001")}}
-        << false << QStringList{"R07|7001|||||"};
+        << "xlsx" << QStringList{"R07|7001|||||"};
     QTest::newRow("numeric booth ID as whole number")
-        << Sheet{{0, "A", QStringLiteral("R07")}, {0, "C", 7001.0}, {0, "M", 460.5}} << false
+        << Sheet{{0, "A", QStringLiteral("R07")}, {0, "C", 7001.0}, {0, "M", 460.5}} << "xlsx"
         << QStringList{"R07|7001||460.5|||"};
-    QTest::newRow("booth type outside the pick list")
-        << boothRow(0, "R01", "B100", QStringLiteral("ตู้ไอศกรีม")) << false
-        << QStringList{"R01|B100|ตู้ไอศกรีม|CIA372|สมชาย|ตลาดสด|ชั้น 1"};
+    QTest::newRow("booth type outside the pick list") << boothRow(0, "R01", "B100", QStringLiteral("ตู้ไอศกรีม")) << "xlsx"
+                                                      << QStringList{"R01|B100|ตู้ไอศกรีม|CIA372|สมชาย|ตลาดสด|ชั้น 1"};
     QTest::newRow("columns next to the mapped ones ignored")
-        << Sheet{{0, "A", QStringLiteral("R02")}, {0, "D", QStringLiteral("no")}, {0, "F", QStringLiteral("no")},
-                 {0, "H", QStringLiteral("no")}, {0, "AD", QStringLiteral("no")}, {0, "AF", QStringLiteral("no")},
+        << Sheet{{0, "A", QStringLiteral("R02")},    {0, "D", QStringLiteral("no")},  {0, "F", QStringLiteral("no")},
+                 {0, "H", QStringLiteral("no")},     {0, "AD", QStringLiteral("no")}, {0, "AF", QStringLiteral("no")},
                  {0, "AE", QStringLiteral("ทางเข้า")}}
-        << false << QStringList{"R02||||||ทางเข้า"};
+        << "xlsx" << QStringList{"R02||||||ทางเข้า"};
     Sheet rows = boothRow(0, "R01", "B100") + boothRow(3, "R02", "B200");
     QTest::newRow("rows in order, blank rows skipped")
-        << rows << false << QStringList{kFullRow, "R02|B200|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1"};
+        << rows << "xlsx" << QStringList{kFullRow, "R02|B200|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1"};
     QTest::newRow("row with only an unmapped column skipped")
-        << Sheet{{0, "B", QStringLiteral("x")}, {1, "A", QStringLiteral("R03")}} << false
-        << QStringList{"R03||||||"};
+        << Sheet{{0, "B", QStringLiteral("x")}, {1, "A", QStringLiteral("R03")}} << "xlsx" << QStringList{"R03||||||"};
 }
 
 void TstRouteImport::importMapsColumns() {
     QFETCH(Sheet, sheet);
-    QFETCH(bool, inlineStrings);
+    QFETCH(QString, format);
     QFETCH(QStringList, expected);
 
-    QVERIFY(writeWorkbook(path("routes.xlsx"), sheet, inlineStrings));
+    const QString file = path(format == QLatin1String("xls") ? "routes.xls" : "routes.xlsx");
+    if (format == QLatin1String("xls"))
+        QVERIFY(writeXls(file, sheet));
+    else
+        QVERIFY(writeWorkbook(file, sheet, format == QLatin1String("xlsx inline")));
     m_window = new TfrmRouthImport;
-    m_window->importFile(path("routes.xlsx"));
+    m_window->importFile(file);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
     QCOMPARE(storedRows(), expected);
     // The grid's table shows what was appended.
@@ -320,11 +462,16 @@ void TstRouteImport::search_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("foundBooth"); // booth of the current row afterwards
 
-    QTest::newRow("same case") << "AB12" << "AB12";
-    QTest::newRow("other letter case") << "ab12" << "AB12";
-    QTest::newRow("mixed case, later row") << "xY9" << "Xy9";
-    QTest::newRow("no such booth keeps the cursor") << "ZZZ" << "C3";
-    QTest::newRow("part of an ID is no match") << "AB1" << "C3";
+    QTest::newRow("same case") << "AB12"
+                               << "AB12";
+    QTest::newRow("other letter case") << "ab12"
+                                       << "AB12";
+    QTest::newRow("mixed case, later row") << "xY9"
+                                           << "Xy9";
+    QTest::newRow("no such booth keeps the cursor") << "ZZZ"
+                                                    << "C3";
+    QTest::newRow("part of an ID is no match") << "AB1"
+                                               << "C3";
 }
 
 void TstRouteImport::search() {

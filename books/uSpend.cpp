@@ -94,9 +94,9 @@ void lowerStock(const QString& table, const QList<int>& amounts) {
 
 const QStringList& payAmountFields() {
     static const QStringList fields = {
-        QStringLiteral("PayCoin1"), QStringLiteral("PayCoin2"),  QStringLiteral("PayCoin5"),
+        QStringLiteral("PayCoin1"),  QStringLiteral("PayCoin2"), QStringLiteral("PayCoin5"),
         QStringLiteral("PayCoin10"), QStringLiteral("PayBN20"),  QStringLiteral("PayBN50"),
-        QStringLiteral("PayBN100"), QStringLiteral("PayBN500"), QStringLiteral("PayBN1000")};
+        QStringLiteral("PayBN100"),  QStringLiteral("PayBN500"), QStringLiteral("PayBN1000")};
     return fields;
 }
 
@@ -183,7 +183,8 @@ QVariantMap lastPayout() {
 }
 
 QList<QVariantMap> findPayouts(const QDate& day, const QString& slipNumber) {
-    plat::Query query(plat::kMainAlias, QStringLiteral("select * from TbPay where PDate = :PDate and PayNum = :PayNum"));
+    plat::Query query(plat::kMainAlias,
+                      QStringLiteral("select * from TbPay where PDate = :PDate and PayNum = :PayNum"));
     query.setParam(QStringLiteral("PDate"), plat::dateText(day));
     query.setParam(QStringLiteral("PayNum"), slipNumber);
     query.open();
@@ -265,8 +266,7 @@ AdvanceResult saveAdvance(const AdvanceEntry& entry, const QDateTime& at, QVaria
     advances.fieldByName(QStringLiteral("amount")).setAsInteger(remaining);
     advances.fieldByName(QStringLiteral("spend_date")).setAsString(plat::dateText(at.date()));
     advances.fieldByName(QStringLiteral("spend_time")).setAsString(plat::timeText(at.time()));
-    advances.fieldByName(QStringLiteral("spend_code"))
-        .setAsString(advanceCode(entry.branch, entry.department, number));
+    advances.fieldByName(QStringLiteral("spend_code")).setAsString(advanceCode(entry.branch, entry.department, number));
     advances.fieldByName(QStringLiteral("receive_name")).setAsString(entry.requester);
     advances.fieldByName(QStringLiteral("comment")).setAsString(entry.comment);
     advances.postAndRefresh();
@@ -321,8 +321,7 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, int x, int y, int w = 
     return e;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, int x, int y, int w = 140,
-                    int h = 32) {
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, int x, int y, int w = 140, int h = 32) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setGeometry(x, y, w, h);
@@ -332,8 +331,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
 
 // Runs a handler the way the application's event delivery does: an exception ends the handler and is shown
 // in the default error box.
-template <typename Fn>
-void guarded(Fn fn) {
+template <typename Fn> void guarded(Fn fn) {
     try {
         fn();
     } catch (...) {
@@ -489,9 +487,9 @@ void TfrmSpend::buildAdvanceTab(QWidget* page) {
 }
 
 void TfrmSpend::buildAccountingTab(QWidget* page) {
-    static const std::array<const char*, 9> captions = {
-        "เหรียญ 1 บาท",  "เหรียญ 2 บาท",  "เหรียญ 5 บาท",   "เหรียญ 10 บาท",  "ธนบัตร 20 บาท",
-        "ธนบัตร 50 บาท", "ธนบัตร 100 บาท", "ธนบัตร 500 บาท", "ธนบัตร 1000 บาท"};
+    static const std::array<const char*, 9> captions = {"เหรียญ 1 บาท",   "เหรียญ 2 บาท",   "เหรียญ 5 บาท",
+                                                        "เหรียญ 10 บาท",  "ธนบัตร 20 บาท",  "ธนบัตร 50 บาท",
+                                                        "ธนบัตร 100 บาท", "ธนบัตร 500 บาท", "ธนบัตร 1000 บาท"};
     static const std::array<int, 9> amountNumbers = {1, 2, 3, 4, 6, 7, 8, 9, 10};
 
     auto* coinGroup = new QGroupBox(QStringLiteral("  รายการจ่ายเหรียญ  "), page);
@@ -507,8 +505,7 @@ void TfrmSpend::buildAccountingTab(QWidget* page) {
         const int row = i < books::kCoinKinds ? i : i - books::kCoinKinds;
         const int y = 50 + row * 34;
         label(group, QString::fromUtf8(captions.at(size_t(i))), 10, y, 130);
-        QLineEdit* amount =
-            lineEdit(group, QStringLiteral("Edit%1").arg(amountNumbers.at(size_t(i))), 150, y, 120);
+        QLineEdit* amount = lineEdit(group, QStringLiteral("Edit%1").arg(amountNumbers.at(size_t(i))), 150, y, 120);
         amount->setText(QStringLiteral("0"));
         label(group, QStringLiteral("บาท"), 275, y, 40);
         QLineEdit* stock = lineEdit(group, QStringLiteral("Edit%1").arg(12 + i), 330, y, 120);
@@ -576,8 +573,7 @@ void TfrmSpend::FormShow() {
     load_bn_in_room();
     cb_Office_name->setEditText(books::lastBranchCode());
     if (books::fundExists()) {
-        Label35->setText(QLatin1Char(' ') + books::fundComma(QString::number(books::fundPrice())) +
-                         QLatin1Char(' '));
+        Label35->setText(QLatin1Char(' ') + books::fundComma(QString::number(books::fundPrice())) + QLatin1Char(' '));
         show_price();
     }
 }
@@ -780,12 +776,13 @@ void refill(DropDownComboBox* box, const QStringList& names) {
 } // namespace
 
 void TfrmSpend::cb_Office_nameDropDown() {
-    refill(cb_Office_name,
-           books::distinctRunNames(QStringLiteral("select Brance_Name from Brance_list"), QStringLiteral("Brance_Name")));
+    refill(cb_Office_name, books::distinctRunNames(QStringLiteral("select Brance_Name from Brance_list"),
+                                                   QStringLiteral("Brance_Name")));
 }
 
 void TfrmSpend::cb_Dep_nameDropDown() {
-    refill(cb_Dep_name, books::distinctRunNames(QStringLiteral("select Dep_Name from Dep_list"), QStringLiteral("Dep_Name")));
+    refill(cb_Dep_name,
+           books::distinctRunNames(QStringLiteral("select Dep_Name from Dep_list"), QStringLiteral("Dep_Name")));
 }
 
 void TfrmSpend::ComboBox1DropDown() {

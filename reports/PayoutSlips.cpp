@@ -171,8 +171,8 @@ plat::ReportBand advanceSummary(const QVariantMap& row) {
     plat::ReportBand band;
     band.height = kAdvanceSummaryHeight;
     text(band, top, 27, 59, 54, QStringLiteral("จำนวนเงินที่จ่ายออกจากสาขา"), true, kCentre);
-    text(band, top, 89, 59, 40, plat::formatReportNumber(numberOf(row, QStringLiteral("spend")), kAdvanceMoney),
-         true, kCentre);
+    text(band, top, 89, 59, 40, plat::formatReportNumber(numberOf(row, QStringLiteral("spend")), kAdvanceMoney), true,
+         kCentre);
     text(band, top, 133, 59, 18, QStringLiteral("บาท"), true, kCentre);
     text(band, top, 43, 82, 23, QStringLiteral("ผู้อนุมัติ"));
     text(band, top, 17, 92, 23, QStringLiteral("ตำแหน่ง"));

@@ -473,10 +473,14 @@ void TstPayouts::dropDownSkipsRepeats() {
 void TstPayouts::fundComma_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("short") << "999" << "999";
-    QTest::newRow("four") << "1500" << "1,500";
-    QTest::newRow("seven: one comma only") << "1234567" << "1234,567";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("short") << "999"
+                           << "999";
+    QTest::newRow("four") << "1500"
+                          << "1,500";
+    QTest::newRow("seven: one comma only") << "1234567"
+                                           << "1234,567";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstPayouts::fundComma() {
@@ -556,8 +560,7 @@ void TstPayouts::fundChangeMovesCeiling() {
     books::saveFund(newFund);
     QCOMPARE(rowCount(QStringLiteral("spend_source")), 1);
     entry.amount = advance;
-    QCOMPARE(books::saveAdvance(entry, kNow),
-             accepted ? books::AdvanceResult::Saved : books::AdvanceResult::NotEnough);
+    QCOMPARE(books::saveAdvance(entry, kNow), accepted ? books::AdvanceResult::Saved : books::AdvanceResult::NotEnough);
     QCOMPARE(books::totalAdvanced(), accepted ? 4000 + advance : 4000);
 }
 
@@ -589,10 +592,21 @@ void TstPayouts::advanceWindowChecksEntries_data() {
     QTest::addColumn<QString>("department");
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no amount") << "" << "ACC" << "กรุณาใส่ข้อมูลให้ครบ" << "";
-    QTest::newRow("no department") << "100" << "" << "กรุณาใส่ข้อมูลให้ครบ" << "";
-    QTest::newRow("above the fund") << "1001" << "ACC" << "ยอดเงินไม่พอจ่าย" << "";
-    QTest::newRow("not a number") << "12a" << "ACC" << "" << plat::invalidIntegerMessage(QStringLiteral("12a"));
+    QTest::newRow("no amount") << ""
+                               << "ACC"
+                               << "กรุณาใส่ข้อมูลให้ครบ"
+                               << "";
+    QTest::newRow("no department") << "100"
+                                   << ""
+                                   << "กรุณาใส่ข้อมูลให้ครบ"
+                                   << "";
+    QTest::newRow("above the fund") << "1001"
+                                    << "ACC"
+                                    << "ยอดเงินไม่พอจ่าย"
+                                    << "";
+    QTest::newRow("not a number") << "12a"
+                                  << "ACC"
+                                  << "" << plat::invalidIntegerMessage(QStringLiteral("12a"));
 }
 
 void TstPayouts::advanceWindowChecksEntries() {

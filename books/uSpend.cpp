@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -795,6 +796,8 @@ void TfrmSpend::openReferenceList(SpendReferenceList list) {
 }
 
 void openSpendWindow(QWidget* parent) {
-    auto* window = new TfrmSpend(parent);
+    QPointer<TfrmSpend> window = new TfrmSpend(parent);
     window->exec();
+    // Closed: freed now rather than on the next pass of the event loop, so the caller finds frmSpend cleared.
+    delete window.data();
 }

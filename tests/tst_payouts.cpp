@@ -9,6 +9,7 @@
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -105,6 +106,8 @@ private slots:
     void advanceWindowSavesAndPreviews();
     void fundLabelsOnShow();
     void fundEntry();
+    void windowLife_data();
+    void windowLife();
 
 private:
     void setStock(const QString& table, const QList<int>& values);
@@ -700,6 +703,36 @@ void TstPayouts::fundEntry() {
     w->N5Click();
     w->Button2->click();
     QVERIFY(!w->Edit21->isVisible());
+}
+
+void TstPayouts::windowLife_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Exit button") << false;
+    QTest::newRow("menu") << true;
+}
+
+void TstPayouts::windowLife() {
+    QFETCH(bool, byMenu);
+    bool seen = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        auto* spend = qobject_cast<TfrmSpend*>(w);
+        QVERIFY(spend);
+        seen = frmSpend == spend && spend->isModal() && spend->size() == QSize(1032, 746) &&
+               spend->windowTitle() == QStringLiteral(" ข้อมูลการเบิกจ่าย") &&
+               spend->Label25->text() == QStringLiteral("05-03-2024");
+        if (byMenu) {
+            for (QAction* action : spend->findChildren<QAction*>()) {
+                if (action->objectName() == QStringLiteral("N4"))
+                    action->trigger();
+            }
+        } else {
+            ModalDriver::clickButton(w, QStringLiteral("RzBitBtn1"));
+        }
+    });
+    openSpendWindow(nullptr);
+    QVERIFY(seen);
+    QCOMPARE(frmSpend, nullptr);
+    QVERIFY(ModalDriver::failures().isEmpty());
 }
 
 OVEX_APP_TEST_MAIN(TstPayouts)

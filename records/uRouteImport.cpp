@@ -1,5 +1,6 @@
 #include "records/uRouteImport.h"
 
+#include "core/Edition.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -174,6 +175,12 @@ TfrmRouthImport::TfrmRouthImport(QWidget* parent) : QDialog(parent) {
     layout->addLayout(tools);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(bottom);
+
+    // The receive edition words two of the buttons differently; they do the same.
+    if (ovex::isReceiveEdition()) {
+        RzButton1->setText(QStringLiteral("    ค้นหา"));
+        RzButton2->setText(QStringLiteral("IMPORT ROUTE"));
+    }
 
     for (QPushButton* b : {RzButton1, RzButton2, RzButton3, RzButton4})
         b->setAutoDefault(false);

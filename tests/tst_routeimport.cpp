@@ -1,5 +1,6 @@
 // The route-detail window and the workbook reading behind its import: which columns land in which field, what
 // an unreadable workbook or a refused row leaves behind, the search, emptying, and hand edits through the grid.
+#include "core/Edition.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -258,7 +259,9 @@ private slots:
     void editTypesOutsidePickList();
     void deleteAsks_data();
     void deleteAsks();
+    void buttonsAtOpen_data();
     void buttonsAtOpen();
+    void exitClosesAndFrees();
 
 private:
     QString path(const QString& name) const { return m_files.filePath(name); }
@@ -279,6 +282,7 @@ void TstRouteImport::cleanup() {
     delete m_window.data();
     m_inst.reset();
     plat::MessageHook::uninstall();
+    ovex::setEdition(ovex::Edition::Main);
 }
 
 void TstRouteImport::addRow(const QString& route, const QString& booth) {
@@ -578,8 +582,26 @@ void TstRouteImport::deleteAsks() {
     QCOMPARE(storedRows(), expected);
 }
 
+void TstRouteImport::buttonsAtOpen_data() {
+    QTest::addColumn<bool>("receiveEdition");
+    QTest::addColumn<QString>("searchCaption");
+    QTest::addColumn<QString>("importCaption");
+    QTest::newRow("main edition") << false << "ค้นหา"
+                                  << "IMPORT";
+    QTest::newRow("receive edition") << true << "    ค้นหา"
+                                     << "IMPORT ROUTE";
+}
+
 void TstRouteImport::buttonsAtOpen() {
+    QFETCH(bool, receiveEdition);
+    QFETCH(QString, searchCaption);
+    QFETCH(QString, importCaption);
+    ovex::setEdition(receiveEdition ? ovex::Edition::Receive : ovex::Edition::Main);
     m_window = new TfrmRouthImport;
+    QCOMPARE(m_window->RzButton1->text(), searchCaption);
+    QCOMPARE(m_window->RzButton2->text(), importCaption);
+    QCOMPARE(m_window->RzButton3->text(), QStringLiteral("EMPTY"));
+    QCOMPARE(m_window->RzButton4->text(), QStringLiteral("Exit"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Import Route detail"));
     QVERIFY(m_window->AddBtn->isEnabled() && m_window->EditBtn->isEnabled() && m_window->DeleteBtn->isEnabled());
     QVERIFY(!m_window->SaveBtn->isEnabled() && !m_window->CanCelBtn->isEnabled());
@@ -587,6 +609,19 @@ void TstRouteImport::buttonsAtOpen() {
     QCOMPARE(frmRouthImport, m_window.data());
     delete m_window.data();
     QCOMPARE(frmRouthImport, nullptr);
+}
+
+void TstRouteImport::exitClosesAndFrees() {
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    bool sawWindow = false;
+    ModalDriver::onNext([&sawWindow](QWidget* w) {
+        sawWindow = qobject_cast<TfrmRouthImport*>(w) != nullptr && frmRouthImport == w;
+        ModalDriver::clickButton(w, QStringLiteral("RzButton4"));
+    });
+    openRouteImportWindow(nullptr);
+    QVERIFY(sawWindow);
+    QCOMPARE(frmRouthImport, nullptr);
+    QCOMPARE(storedRows(), QStringList{"R01|A1|ตู้ นม||||"});
 }
 
 OVEX_APP_TEST_MAIN(TstRouteImport)

@@ -133,6 +133,7 @@ private slots:
     void resetClearsMovementsButNotSalesOrNotes();
     void exportWritesWorkbook();
     void exportTwiceInOneSecondReplacesFile();
+    void exportIntoUnwritableFolderFails();
     void secondEditionCloseCarriesRemainingCoins();
     void openedModallyFromTheMainWindow();
 
@@ -490,6 +491,29 @@ void TestBooks::exportTwiceInOneSecondReplacesFile() {
     const QString sheet = QString::fromUtf8(
         zipEntry(QDir(plat::PlatformSettings::excelFolder()).filePath(files.first()), "xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains("<f>SUM(C2:C7)</f><v>55</v>"));
+}
+
+void TestBooks::exportIntoUnwritableFolderFails() {
+    // A plain file where the export folder should be: nothing can be written below it.
+    const QString folder = plat::PlatformSettings::excelFolder();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    fillBooks(*m_inst);
+    const QList<QVariantMap> before = books();
+    auto w = openWindow();
+    const QStringList shown = w->get_money_from_disp();
+    QString error;
+    try {
+        w->Button5Click();
+    } catch (const plat::EInOutError& e) {
+        error = e.message();
+    }
+    QVERIFY2(!error.isEmpty(), "the failed export must raise");
+    QVERIFY(QFileInfo(folder).isFile());
+    QCOMPARE(books(), before);
+    QCOMPARE(w->get_money_from_disp(), shown);
 }
 
 void TestBooks::secondEditionCloseCarriesRemainingCoins() {

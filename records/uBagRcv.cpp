@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "records/BagReceiptFile.h"
+#include "records/uPicker_name.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -29,11 +30,6 @@ const QString kNotFinish = QStringLiteral("not finish");
 const QString kNoPicker = QStringLiteral("กรุณาใส่ชื่อพนักงานจัดเก็บ");
 const QString kIncomplete = QStringLiteral("กรุณาใส่ข้อมูลให้ครบ");
 const QString kAskAdjust = QStringLiteral("ยืนยันการปรับจำวนวนถุงกด 'Yes'\r\nต้องการยกเลิกการปรับจำวนวนถุงกด 'No'");
-
-std::function<void(QWidget*)>& pickerListOpener() {
-    static std::function<void(QWidget*)> opener;
-    return opener;
-}
 
 QString storedDate(const QDate& d) {
     return d.toString(QStringLiteral("yyyy/MM/dd"));
@@ -370,8 +366,8 @@ void TfrmBag_Rcv::RzBitBtn3Click() {
 }
 
 void TfrmBag_Rcv::RzBitBtn4Click() {
-    if (pickerListOpener())
-        pickerListOpener()(this);
+    // The drop-down reads the table afresh each time, so nothing to reload here.
+    openPickerNameWindow(this);
 }
 
 void TfrmBag_Rcv::RzBitBtn2Click() {
@@ -381,8 +377,4 @@ void TfrmBag_Rcv::RzBitBtn2Click() {
 void openBagReceiptWindow(QWidget* parent) {
     frmBag_Rcv = new TfrmBag_Rcv(parent);
     frmBag_Rcv->exec(); // frees itself when it closes
-}
-
-void setPickerListOpener(const std::function<void(QWidget*)>& opener) {
-    pickerListOpener() = opener;
 }

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 class DropDownComboBox;
 class QDateEdit;
@@ -74,7 +73,3 @@ extern TfrmBag_Rcv* frmBag_Rcv;
 
 // Creates the bag receipt window and shows it modally; returns when it has closed (and freed itself).
 void openBagReceiptWindow(QWidget* parent);
-
-// The picker list window, opened modally by the button "เพิ่มชื่อเจ้าหน้าที่รับถุง". Set by whoever wires the
-// reference lists; while unset the button does nothing.
-void setPickerListOpener(const std::function<void(QWidget*)>& opener);

@@ -14,6 +14,7 @@
 #include "platform/SerialLink.h"
 #include "records/BagReceiptFile.h"
 #include "records/uBagRcv.h"
+#include "records/uPicker_name.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
@@ -139,7 +140,7 @@ void TstBagRcv::windowOpensOnTodayAndFreesItself() {
     start();
     QDate receive, service;
     QString caption;
-    bool save = false, adjust = true;
+    bool save = false, adjust = true, enterToRoute = false, pickerList = false;
     ModalDriver::onNext([&](QWidget* w) {
         auto* win = qobject_cast<TfrmBag_Rcv*>(w);
         QVERIFY(win);
@@ -149,10 +150,23 @@ void TstBagRcv::windowOpensOnTodayAndFreesItself() {
         service = win->DateTimePicker2->date();
         save = win->RzBitBtn1->isEnabled();
         adjust = win->RzBitBtn3->isEnabled();
+        // Enter in the bag amount goes on to the route.
+        win->activateWindow();
+        win->edt_bag_amount->setFocus();
+        ModalDriver::pressKey(win->edt_bag_amount, Qt::Key_Return);
+        enterToRoute = ModalDriver::waitFor([win] { return win->edt_route_name->hasFocus(); }, 2000);
+        // The picker list opens over the window and hands back to it.
+        ModalDriver::onNext([&](QWidget* list) {
+            pickerList = qobject_cast<TfrmPicker_name*>(list) != nullptr;
+            ModalDriver::closeWindow(list);
+        });
+        QVERIFY(ModalDriver::clickButton(w, QStringLiteral("RzBitBtn4")));
         QVERIFY(ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2")));
     });
     openBagReceiptWindow(nullptr);
     QCOMPARE(ModalDriver::pending(), 0);
+    QVERIFY(enterToRoute);
+    QVERIFY(pickerList);
     QCOMPARE(caption, QStringLiteral("รับถุงเหรียญ"));
     QCOMPARE(receive, kToday);
     QCOMPARE(service, kToday);

@@ -38,6 +38,9 @@ TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(paren
     TbRoute_detail = new plat::Table(plat::kMainAlias, QStringLiteral("TbRouteDetail"), this);
     Tbmapbooth_type = new plat::Table(plat::kMainAlias, QStringLiteral("TbMapeBoothType"), this);
     TbMoney_in_room = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
+    TbRoute_detail->open();
+    Tbmapbooth_type->open();
+    TbMoney_in_room->open();
 
     auto* band = new QWidget(this);
     band->setAutoFillBackground(true);

@@ -188,8 +188,7 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     DBGrid3->setFixedWidth(148);
     DBGrid3->setReadOnly(true);
     DBGrid3->setColumns({plat::DataColumn(QStringLiteral("Route_Name"), QStringLiteral("Route"), 50, Qt::AlignCenter),
-                         plat::DataColumn(QStringLiteral("Count_Date"), QStringLiteral("วันที่นับ"), 80,
-                                          Qt::AlignCenter)});
+                         plat::DataColumn(QStringLiteral("Count_Date"), QStringLiteral("วันที่นับ"), 80, Qt::AlignCenter)});
     DBGrid3->setDataSet(Query3);
     DBGrid4 = new plat::DBGrid(detailFrame);
     DBGrid4->setObjectName(QStringLiteral("DBGrid4"));

@@ -44,7 +44,10 @@ void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const A
     for (int i = 0; i < 9; ++i)
         diff[i] = newCounts.n[i] - oldCounts.n[i];
 
-    stock->refresh();
+    if (stock->active())
+        stock->refresh();
+    else
+        stock->open();
     stock->first();
     const int c1 = stock->fieldByName(QStringLiteral("C1")).asInteger();
     const int c2 = stock->fieldByName(QStringLiteral("C2")).asInteger();
@@ -89,6 +92,7 @@ Tchang_money::Tchang_money(plat::DataSet* archiveTable, QWidget* parent) : QDial
     resize(587, 274);
 
     TbMoney_in_room = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
+    TbMoney_in_room->open();
 
     auto* layout = new QGridLayout(this);
     auto heading = [this](const QString& text) {

@@ -89,6 +89,7 @@ private slots:
     void badCountWritesNothing_data();
     void badCountWritesNothing();
     void rowOpenedIsTheRowRewritten();
+    void failedStockKeepsStoredRow();
 
 private:
     void start();
@@ -381,6 +382,25 @@ void TestCountCorrection::rowOpenedIsTheRowRewritten() {
     QCOMPARE(all[2].value("Index").toInt(), 3);
     QCOMPARE(all[2].value("Coin1").toInt(), 9);
     QCOMPARE(stock().value("C1").toInt(), 101);
+}
+
+// The rewritten row and the stock move are one unit; a failed save leaves the next count appending.
+void TestCountCorrection::failedStockKeepsStoredRow() {
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    start();
+    const QVariantMap rowBefore = rows(QStringLiteral("Tbcount")).first();
+    m_inst->exec(QStringLiteral("drop table tbMoney_in_room"));
+
+    correct(1, [](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("9"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        ModalDriver::clickButton(w, QStringLiteral("Exit"));
+    });
+
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(rows(QStringLiteral("Tbcount")).first(), rowBefore);
+    QVERIFY(!DmQ740->FEditMode);
+    QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);
 }
 
 OVEX_APP_TEST_MAIN(TestCountCorrection)

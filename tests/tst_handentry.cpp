@@ -92,6 +92,7 @@ private slots:
     void routeWithoutReceiptIsStillStored();
     void badCountStoresNothing_data();
     void badCountStoresNothing();
+    void failedStockKeepsNothing();
     void enterWalksTheEdits();
     void closingStoresNothing();
 
@@ -377,6 +378,31 @@ void TestHandEntry::badCountStoresNothing() {
     QCOMPARE(stock(), before);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
+}
+
+// The row, the stock and the bag progress are one unit: when the stock cannot be written the row is not kept.
+void TestHandEntry::failedStockKeepsNothing() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
+    start();
+    m_inst->exec(QStringLiteral("drop table tbMoney_in_room"));
+
+    bool stayedOpen = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("3"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        stayedOpen = w->isVisible();
+        ModalDriver::closeWindow(w);
+    });
+    openHandEntryWindow(frmMain);
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(errors().size(), 1);
+    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(DmQ740->QrCount->recordCount(), 0);
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
+    QVERIFY(!DmQ740->FEditMode);
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
 }
 

@@ -10,10 +10,12 @@
 #include "records/uPicker_name.h"
 #include "records/uReceive_name.h"
 
+#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "records/uBagRcv.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -160,6 +162,7 @@ private slots:
     void mappingCancelDiscardsEdit();
     void opensModallyAndFreesItself_data();
     void opensModallyAndFreesItself();
+    void pickerAddedShowsInBagReceiptList();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -471,6 +474,32 @@ void TstRefLists::opensModallyAndFreesItself() {
     QVERIFY(seen.isNull());
     QVERIFY(!frmPicker_name && !frmRouth && !frmBoothType && !frmBrance_name && !frmDep_name && !frmReceive_name &&
             !frmOPList && !frmMapeBoothType);
+}
+
+// ---- A picker added from the bag receipt window ----
+
+void TstRefLists::pickerAddedShowsInBagReceiptList() {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+
+    std::unique_ptr<TfrmBag_Rcv> bag(new TfrmBag_Rcv);
+    bag->cbpicker_nameDropDown();
+    QCOMPARE(bag->cbpicker_name->findText(QStringLiteral("สมหญิง")), -1);
+
+    ModalDriver::onNext([](QWidget* w) {
+        auto* list = qobject_cast<TfrmPicker_name*>(w);
+        QVERIFY(list);
+        list->AddBtnClick();
+        typeInto(list->DBGrid1, 0, QStringLiteral("สมหญิง"));
+        list->SaveBtnClick();
+        ModalDriver::clickButton(w, QStringLiteral("ExitBtn"));
+    });
+    bag->RzBitBtn4Click();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    bag->cbpicker_nameDropDown();
+    QVERIFY(bag->cbpicker_name->findText(QStringLiteral("สมหญิง")) >= 0);
 }
 
 OVEX_APP_TEST_MAIN(TstRefLists)

@@ -8,7 +8,26 @@
 #include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Timer.h"
+#include "books/uSpend.h"
+#include "books/uaccount.h"
 #include "records/BagReceiptFile.h"
+#include "records/uBagRcv.h"
+#include "records/uBag_Edit.h"
+#include "records/uBrance_name.h"
+#include "records/uDep_name.h"
+#include "records/uEdit_BagData.h"
+#include "records/uInsert_coin_BN.h"
+#include "records/uMapeBoothType.h"
+#include "records/uModifyBoothType.h"
+#include "records/uModifyPassword.h"
+#include "records/uModifyRoute.h"
+#include "records/uOPList.h"
+#include "records/uOldReport.h"
+#include "records/uPicker_name.h"
+#include "records/uReceive_name.h"
+#include "records/uRouteImport.h"
+#include "records/uRoute_sum.h"
+#include "records/urefresh_rate.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,20 +42,22 @@ const QColor kAqua(0, 255, 255);
 // ---- Windows of units of their own. Each command below opens its window through exactly one of these calls;
 // ---- fill each in (create, show modally, let it free itself) when its window is built.
 
-void openCountCorrection(TfrmMain* /*owner*/) {
-    // TfrmBag_Edit: correction of the current count row.
+void openCountCorrection(TfrmMain* owner) {
+    openCountCorrectionWindow(owner);
 }
 
-void openPayouts(TfrmMain* /*owner*/) {
-    // TfrmSpend: payouts from the coin room.
+void openPayouts(TfrmMain* owner) {
+    openSpendWindow(owner);
+    // A payout lowers the room's money through the window's own table.
+    DmQ740->TbMoney_in_room->refresh();
 }
 
-void openHandEntry(TfrmMain* /*owner*/) {
-    // TfrmInsert_coin_BN: hand entry of the current booth's counts.
+void openHandEntry(TfrmMain* owner) {
+    openHandEntryWindow(owner);
 }
 
-void openBagReceipt(TfrmMain* /*owner*/) {
-    // TfrmBag_Rcv: bag receipt.
+void openBagReceipt(TfrmMain* owner) {
+    openBagReceiptWindow(owner);
 }
 
 bool editing(plat::DataSet* ds) {
@@ -60,6 +81,38 @@ void TfrmMain::wireBagPanel() {
     connect(SpeedButton3, &QToolButton::clicked, this, &TfrmMain::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TfrmMain::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TfrmMain::SpeedButton5Click);
+
+    // Windows opened straight from the menus and the tool bar.
+    auto opens = [this](QAction* item, void (*open)(QWidget*)) {
+        connect(item, &QAction::triggered, this, [this, open] { open(this); });
+    };
+    opens(N2, openBagReceiptWindow);
+    opens(Menu_Password, openUserListWindow);
+    opens(N9, openOperatorListWindow);
+    opens(Menu_Route, openRouteNameWindow);
+    opens(Menu_modifyBoothType, openBoothTypeWindow);
+    opens(N11, openPickerNameWindow);
+    opens(Menu_ImportRoute, openRouteImportWindow);
+    opens(N12, openRouteSumWindow);
+    opens(menu_mapeboothtype, openMapeBoothTypeWindow);
+    opens(N8, openRefreshRateWindow);
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { openRouteImportWindow(this); });
+    connect(old_report, &QToolButton::clicked, this, [this] { openOldReportWindow(this); });
+    connect(Edit_BagData, &QToolButton::clicked, this, [this] { openEditBagDataWindow(this); });
+    connect(Button3, &QPushButton::clicked, this, [this] { openBooksWindow(this); });
+    TfrmSpend::setReferenceListOpener([](SpendReferenceList list, QWidget* parent) {
+        switch (list) {
+        case SpendReferenceList::Branches:
+            openBranchNameWindow(parent);
+            break;
+        case SpendReferenceList::Departments:
+            openDepartmentNameWindow(parent);
+            break;
+        case SpendReferenceList::Requesters:
+            openRequesterNameWindow(parent);
+            break;
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

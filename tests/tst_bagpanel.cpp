@@ -418,6 +418,14 @@ void TstBagPanel::adminCommands() {
         ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
         ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
     });
+    // An administrator gets the command's window; it is closed at once.
+    const bool opens = loginOk && expectedWarnings.isEmpty();
+    QString opened;
+    if (opens)
+        ModalDriver::onNext([&opened](QWidget* w) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            ModalDriver::closeWindow(w);
+        });
     if (command == QLatin1String("payouts"))
         frmMain->SpeedButton3->click();
     else
@@ -426,6 +434,8 @@ void TstBagPanel::adminCommands() {
     QCOMPARE(ModalDriver::failures(), QStringList());
 
     QCOMPARE(warnings(), expectedWarnings);
+    QCOMPARE(opened, !opens ? QString() : command == QLatin1String("payouts") ? QStringLiteral("TfrmSpend")
+                                                                              : QStringLiteral("TfrmBag_Edit"));
     QCOMPARE(frmMain->FLoginOK, loginOk);
     QCOMPARE(frmMain->FIsAdmin, isAdmin);
     QVERIFY(!frmMain->Menu_Password->isEnabled());
@@ -446,8 +456,16 @@ void TstBagPanel::handEntryNeedsBoothId() {
     frmMain->Timer1->stop();
     const QSignalBlocker quiet(frmMain->Edt_BoothID); // no booth lookup: only the command's own gate is looked at
     frmMain->Edt_BoothID->setText(boothId);
+    QString opened;
+    if (!warned)
+        ModalDriver::onNext([&opened](QWidget* w) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            ModalDriver::closeWindow(w);
+        });
     frmMain->SpeedButton4->click();
+    QCOMPARE(ModalDriver::pending(), 0);
     QCOMPARE(warnings(), warned ? QStringList{kNoBoothId} : QStringList());
+    QCOMPARE(opened, warned ? QString() : QStringLiteral("TfrmInsert_coin_BN"));
 }
 
 // After the bag receipt window the shared receipt cursor is unfiltered and stands on the row whose number the
@@ -477,7 +495,9 @@ void TstBagPanel::bagReceiptRepositionsSharedCursor() {
     DmQ740->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R02")}});
     DmQ740->TbBag->setFiltered(true);
 
+    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); });
     frmMain->SpeedButton5->click();
+    QCOMPARE(ModalDriver::pending(), 0);
     QCOMPARE(DmQ740->TbBag->filtered(), expectedFiltered);
     QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), expectedRoute);
 }

@@ -180,3 +180,9 @@ void TReferenceList::DelBtnClick() {
 void TReferenceList::ExitBtnClick() {
     close();
 }
+
+plat::DataSet* referenceQuery(const QString& sql) {
+    auto* q = new plat::Query(plat::kMainAlias, sql);
+    q->setRequestLive(true);
+    return q;
+}

@@ -90,3 +90,6 @@ protected:
     int FModifyMode = 0;
     Options m_options;
 };
+
+// A live query over one reference table, for a list window to own.
+plat::DataSet* referenceQuery(const QString& sql);

@@ -1,25 +1,10 @@
 #include "records/uBrance_name.h"
 
-#include "platform/Database.h"
-
 TfrmBrance_name* frmBrance_name = nullptr;
 
-namespace {
-plat::DataSet* liveQuery(const QString& sql) {
-    auto* q = new plat::Query(plat::kMainAlias, sql);
-    q->setRequestLive(true);
-    return q;
-}
-
-TReferenceList::Options memberOptions() {
-    TReferenceList::Options options;
-    return options;
-}
-} // namespace
-
 TfrmBrance_name::TfrmBrance_name(QWidget* parent)
-    : TReferenceList(QStringLiteral("สาขา"), liveQuery(QStringLiteral("select * from Brance_list")),
-                     {{QStringLiteral("Brance_name"), QStringLiteral("สาขา"), 200}}, memberOptions(), parent) {
+    : TReferenceList(QStringLiteral("สาขา"), referenceQuery(QStringLiteral("select * from Brance_list")),
+                     {{QStringLiteral("Brance_name"), QStringLiteral("สาขา"), 200}}, Options(), parent) {
     setObjectName(QStringLiteral("frmBrance_name"));
 }
 

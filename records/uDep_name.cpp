@@ -1,25 +1,10 @@
 #include "records/uDep_name.h"
 
-#include "platform/Database.h"
-
 TfrmDep_name* frmDep_name = nullptr;
 
-namespace {
-plat::DataSet* liveQuery(const QString& sql) {
-    auto* q = new plat::Query(plat::kMainAlias, sql);
-    q->setRequestLive(true);
-    return q;
-}
-
-TReferenceList::Options memberOptions() {
-    TReferenceList::Options options;
-    return options;
-}
-} // namespace
-
 TfrmDep_name::TfrmDep_name(QWidget* parent)
-    : TReferenceList(QStringLiteral("แผนก"), liveQuery(QStringLiteral("select * from Dep_list")),
-                     {{QStringLiteral("Dep_name"), QStringLiteral("แผนก"), 200}}, memberOptions(), parent) {
+    : TReferenceList(QStringLiteral("แผนก"), referenceQuery(QStringLiteral("select * from Dep_list")),
+                     {{QStringLiteral("Dep_name"), QStringLiteral("แผนก"), 200}}, Options(), parent) {
     setObjectName(QStringLiteral("frmDep_name"));
 }
 

@@ -1,17 +1,10 @@
 #include "records/uModifyBoothType.h"
 
-#include "platform/Database.h"
-
 TfrmBoothType* frmBoothType = nullptr;
 
 namespace {
-plat::DataSet* liveQuery(const QString& sql) {
-    auto* q = new plat::Query(plat::kMainAlias, sql);
-    q->setRequestLive(true);
-    return q;
-}
-
-TReferenceList::Options memberOptions() {
+// One column: Enter stays in it.
+TReferenceList::Options singleColumn() {
     TReferenceList::Options options;
     options.enterWalksColumns = false;
     return options;
@@ -19,8 +12,8 @@ TReferenceList::Options memberOptions() {
 } // namespace
 
 TfrmBoothType::TfrmBoothType(QWidget* parent)
-    : TReferenceList(QStringLiteral("ประเภทตู้"), liveQuery(QStringLiteral("select * from TbBoothType")),
-                     {{QStringLiteral("BoothType"), QStringLiteral("ประเภทตู้"), 200}}, memberOptions(), parent) {
+    : TReferenceList(QStringLiteral("ประเภทตู้"), referenceQuery(QStringLiteral("select * from TbBoothType")),
+                     {{QStringLiteral("BoothType"), QStringLiteral("ประเภทตู้"), 200}}, singleColumn(), parent) {
     setObjectName(QStringLiteral("frmBoothType"));
 }
 

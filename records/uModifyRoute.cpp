@@ -1,17 +1,10 @@
 #include "records/uModifyRoute.h"
 
-#include "platform/Database.h"
-
 TfrmRouth* frmRouth = nullptr;
 
 namespace {
-plat::DataSet* liveQuery(const QString& sql) {
-    auto* q = new plat::Query(plat::kMainAlias, sql);
-    q->setRequestLive(true);
-    return q;
-}
-
-TReferenceList::Options memberOptions() {
+// One column: Enter stays in it.
+TReferenceList::Options singleColumn() {
     TReferenceList::Options options;
     options.enterWalksColumns = false;
     return options;
@@ -19,8 +12,8 @@ TReferenceList::Options memberOptions() {
 } // namespace
 
 TfrmRouth::TfrmRouth(QWidget* parent)
-    : TReferenceList(QStringLiteral("RouthName"), liveQuery(QStringLiteral("select * from TbRouteName")),
-                     {{QStringLiteral("RouthName"), QStringLiteral("Routh"), 200}}, memberOptions(), parent) {
+    : TReferenceList(QStringLiteral("RouthName"), referenceQuery(QStringLiteral("select * from TbRouteName")),
+                     {{QStringLiteral("RouthName"), QStringLiteral("Routh"), 200}}, singleColumn(), parent) {
     setObjectName(QStringLiteral("frmRouth"));
 }
 

@@ -1,25 +1,10 @@
 #include "records/uReceive_name.h"
 
-#include "platform/Database.h"
-
 TfrmReceive_name* frmReceive_name = nullptr;
 
-namespace {
-plat::DataSet* liveQuery(const QString& sql) {
-    auto* q = new plat::Query(plat::kMainAlias, sql);
-    q->setRequestLive(true);
-    return q;
-}
-
-TReferenceList::Options memberOptions() {
-    TReferenceList::Options options;
-    return options;
-}
-} // namespace
-
 TfrmReceive_name::TfrmReceive_name(QWidget* parent)
-    : TReferenceList(QStringLiteral("ผู้ขอเบิก"), liveQuery(QStringLiteral("select * from receive_name")),
-                     {{QStringLiteral("Name"), QStringLiteral("ชื่อ"), 200}}, memberOptions(), parent) {
+    : TReferenceList(QStringLiteral("ผู้ขอเบิก"), referenceQuery(QStringLiteral("select * from receive_name")),
+                     {{QStringLiteral("Name"), QStringLiteral("ชื่อ"), 200}}, Options(), parent) {
     setObjectName(QStringLiteral("frmReceive_name"));
 }
 

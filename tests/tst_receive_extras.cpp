@@ -1,5 +1,6 @@
 // Second edition extras: the payout-slip return window (overdue flags and recorded returns) and the archive
 // viewer of the second edition (service date, edit buttons, printing the running job).
+#include "books/uaccount.h"
 #include "core/Edition.h"
 #include "core/Schema.h"
 #include "core/uDmQ740.h"
@@ -99,6 +100,8 @@ private slots:
 
     void viewerServiceDateAndEditButtons();
     void viewerPrintShowsRunningJob();
+
+    void booksCloseWithEmptyRemainingCoinStaysOpen();
 
 private:
     void addPay(const QString& payNum, const QString& pdate, const QString& returnStatus, const QString& amountDay);
@@ -362,6 +365,26 @@ void TstReceiveExtras::viewerPrintShowsRunningJob() {
     std::unique_ptr<Tfrmedit_data> empty(new Tfrmedit_data);
     empty->RzBitBtn5->click();
     QCOMPARE(m_previews.size(), 2);
+}
+
+// A remaining coin field without a value stops the carry-over before the stock is touched; the books stay open.
+void TstReceiveExtras::booksCloseWithEmptyRemainingCoinStaysOpen() {
+    const QString nthRow = QStringLiteral("(select rowid from tbMoney_in_room order by rowid limit 1 offset %1)");
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = 1100, C5 = 300 where rowid = ") + nthRow.arg(0));
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = 900, C5 = NULL where rowid = ") + nthRow.arg(5));
+
+    Taccount w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(messagesOf(plat::MsgKind::Error).size(), 1);
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    QVERIFY(q.exec(QStringLiteral("select C1, C5 from tbMoney_in_room order by rowid limit 1")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1100);
+    QCOMPARE(q.value(1).toInt(), 300);
+    w.hide();
 }
 
 QTEST_MAIN(TstReceiveExtras)

@@ -31,25 +31,6 @@ const QString kReceive = QStringLiteral("2024/01/05");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(14, 15, 16));
 const char* const kCountFields[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
 
-QList<QVariantMap> rows(const QString& table) {
-    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
-    q.exec(QStringLiteral("select * from %1 order by rowid")
-               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
-    QList<QVariantMap> result;
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i), q.value(i));
-        result.append(m);
-    }
-    return result;
-}
-
-QVariantMap stock() {
-    return rows(QStringLiteral("tbMoney_in_room")).value(0);
-}
-
 QStringList errors() {
     QStringList texts;
     for (const plat::RecordedMessage& m : plat::MessageHook::messages())
@@ -188,8 +169,8 @@ void TestCountCorrection::savedCorrection() {
     m_inst->addCountRow(Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R01"), kPickup, kReceive, 6));
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2, 2, QStringLiteral("finish"));
     start();
-    const QVariantMap before = stock();
-    const QVariantMap bagBefore = rows(QStringLiteral("TbBagRcv")).first();
+    const QVariantMap before = Installation::stock();
+    const QVariantMap bagBefore = Installation::rows(QStringLiteral("TbBagRcv")).first();
 
     correct(1, [corrected](QWidget* w) {
         for (int i = 0; i < 9; ++i)
@@ -197,7 +178,7 @@ void TestCountCorrection::savedCorrection() {
         ModalDriver::clickButton(w, QStringLiteral("Save"));
     });
 
-    const QList<QVariantMap> all = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> all = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(all.size(), 2);
     const QVariantMap r = all.first();
     for (int i = 0; i < 9; ++i)
@@ -225,7 +206,7 @@ void TestCountCorrection::savedCorrection() {
     QCOMPARE(all.last().value("BoothID").toString(), QStringLiteral("5678"));
     QCOMPARE(all.last().value("Coin1").toInt(), 6);
 
-    const QVariantMap s = stock();
+    const QVariantMap s = Installation::stock();
     const char* const stockFields[] = {"C1", "C2", "C5", "C10", "Total_BN"};
     int sum = 0;
     for (int i = 0; i < 5; ++i) {
@@ -238,7 +219,7 @@ void TestCountCorrection::savedCorrection() {
         QCOMPARE(s, before);
 
     // A correction does not touch the bag progress.
-    QCOMPARE(rows(QStringLiteral("TbBagRcv")).first(), bagBefore);
+    QCOMPARE(Installation::rows(QStringLiteral("TbBagRcv")).first(), bagBefore);
     QVERIFY(!DmQ740->FEditMode);
     QVERIFY(errors().isEmpty());
 }
@@ -284,7 +265,7 @@ void TestCountCorrection::boothTextsAreRewritten() {
         ModalDriver::clickButton(w, QStringLiteral("Save"));
     });
 
-    const QVariantMap r = rows(QStringLiteral("Tbcount")).first();
+    const QVariantMap r = Installation::rows(QStringLiteral("Tbcount")).first();
     QCOMPARE(r.value("BoothID").toString(), QStringLiteral("1243"));
     QCOMPARE(r.value("Route_Name").toString(), QStringLiteral("R02"));
     QCOMPARE(r.value("Branch_Name").toString(), QStringLiteral("R02"));
@@ -299,8 +280,8 @@ void TestCountCorrection::exitKeepsRowAndStock() {
     openPrinter();
     start();
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
-    const QVariantMap rowBefore = rows(QStringLiteral("Tbcount")).first();
-    const QVariantMap before = stock();
+    const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
+    const QVariantMap before = Installation::stock();
 
     correct(1, [](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("DBEdit1"), QStringLiteral("9999"));
@@ -309,8 +290,8 @@ void TestCountCorrection::exitKeepsRowAndStock() {
         ModalDriver::clickButton(w, QStringLiteral("Exit"));
     });
 
-    QCOMPARE(rows(QStringLiteral("Tbcount")).first(), rowBefore);
-    QCOMPARE(stock(), before);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
+    QCOMPARE(Installation::stock(), before);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
     // The data module's row shows the stored values too.
     QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("1234"));
@@ -335,8 +316,8 @@ void TestCountCorrection::badCountWritesNothing() {
     openPrinter();
     start();
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
-    const QVariantMap rowBefore = rows(QStringLiteral("Tbcount")).first();
-    const QVariantMap before = stock();
+    const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
+    const QVariantMap before = Installation::stock();
 
     bool stayedOpen = false;
     correct(1, [&](QWidget* w) {
@@ -349,8 +330,8 @@ void TestCountCorrection::badCountWritesNothing() {
 
     QVERIFY(stayedOpen);
     QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(text)});
-    QCOMPARE(rows(QStringLiteral("Tbcount")).first(), rowBefore);
-    QCOMPARE(stock(), before);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
+    QCOMPARE(Installation::stock(), before);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
     // The next count is appended, not written over this row.
     QVERIFY(!DmQ740->FEditMode);
@@ -373,7 +354,7 @@ void TestCountCorrection::rowOpenedIsTheRowRewritten() {
         ModalDriver::clickButton(w, QStringLiteral("Save"));
     });
 
-    const QList<QVariantMap> all = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> all = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(all.size(), 3);
     QCOMPARE(all[0].value("BoothID").toString(), QStringLiteral("1234"));
     QCOMPARE(all[0].value("Coin1").toInt(), 5);
@@ -381,14 +362,14 @@ void TestCountCorrection::rowOpenedIsTheRowRewritten() {
     QCOMPARE(all[2].value("BoothID").toString(), QStringLiteral("7777"));
     QCOMPARE(all[2].value("Index").toInt(), 3);
     QCOMPARE(all[2].value("Coin1").toInt(), 9);
-    QCOMPARE(stock().value("C1").toInt(), 101);
+    QCOMPARE(Installation::stock().value("C1").toInt(), 101);
 }
 
 // The rewritten row and the stock move are one unit; a failed save leaves the next count appending.
 void TestCountCorrection::failedStockKeepsStoredRow() {
     m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
     start();
-    const QVariantMap rowBefore = rows(QStringLiteral("Tbcount")).first();
+    const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
     m_inst->exec(QStringLiteral("drop table tbMoney_in_room"));
 
     correct(1, [](QWidget* w) {
@@ -398,7 +379,7 @@ void TestCountCorrection::failedStockKeepsStoredRow() {
     });
 
     QCOMPARE(errors().size(), 1);
-    QCOMPARE(rows(QStringLiteral("Tbcount")).first(), rowBefore);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
     QVERIFY(!DmQ740->FEditMode);
     QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);
 }

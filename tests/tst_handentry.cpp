@@ -35,27 +35,8 @@ const QString kJobPickup = QStringLiteral("2024/01/04");
 const QString kJobReceive = QStringLiteral("2024/01/05");
 const QDateTime kNow(QDate(2024, 1, 5), QTime(9, 8, 7));
 
-QList<QVariantMap> rows(const QString& table) {
-    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
-    q.exec(QStringLiteral("select * from %1 order by rowid")
-               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
-    QList<QVariantMap> result;
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i), q.value(i));
-        result.append(m);
-    }
-    return result;
-}
-
-QVariantMap stock() {
-    return rows(QStringLiteral("tbMoney_in_room")).value(0);
-}
-
 QVariantMap receipt(const QString& route) {
-    for (const QVariantMap& r : rows(QStringLiteral("TbBagRcv")))
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("TbBagRcv")))
         if (r.value(QStringLiteral("Route_name")).toString() == route)
             return r;
     return {};
@@ -225,7 +206,7 @@ void TestHandEntry::storesRowStockAndProgress() {
 
     enter(counts);
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 2);
     const QVariantMap r = stored.last();
     const QVariantMap expected = {{"Index", 5},
@@ -255,7 +236,7 @@ void TestHandEntry::storesRowStockAndProgress() {
     for (int i = 0; i < 9; ++i)
         QCOMPARE(r.value(countFields[i]).toInt(), counts.isEmpty() ? 0 : counts[i].trimmed().toInt());
 
-    const QVariantMap s = stock();
+    const QVariantMap s = Installation::stock();
     QCOMPARE(s.value("C1").toInt(), 10 + stockGain[0]);
     QCOMPARE(s.value("C2").toInt(), 20 + stockGain[1]);
     QCOMPARE(s.value("C5").toInt(), 50 + stockGain[2]);
@@ -302,7 +283,7 @@ void TestHandEntry::slipCarriesOperatorIdAndRawType() {
     v.time = kNow.time();
     const QByteArray slip = plat::toCp874(countSlipText(v));
     QCOMPARE(m_printer->readExactly(slip.size(), 2000), slip);
-    QCOMPARE(rows(QStringLiteral("Tbcount")).size(), 1);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
 }
 
 void TestHandEntry::lastBagFinishesRoute() {
@@ -319,11 +300,11 @@ void TestHandEntry::lastBagFinishesRoute() {
     QVERIFY(r.value("Bag_equ").toBool());
     QCOMPARE(m_previews.size(), 1);
     // The finished route's sum holds both rows and is stored together with them.
-    const QList<QVariantMap> sums = rows(QStringLiteral("TbRoute_Sum"));
+    const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
     QCOMPARE(sums.size(), 1);
     QCOMPARE(sums.first().value("coin1").toInt(), 9);
-    QCOMPARE(rows(QStringLiteral("Tbcount")).size(), 2);
-    QCOMPARE(stock().value("C1").toInt(), 5);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
+    QCOMPARE(Installation::stock().value("C1").toInt(), 5);
 }
 
 void TestHandEntry::routeWithoutReceiptIsStillStored() {
@@ -332,11 +313,11 @@ void TestHandEntry::routeWithoutReceiptIsStillStored() {
 
     enter({"0", "0", "0", "0", "0", "0", "2"});
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("Route_Name").toString(), QStringLiteral("R01"));
-    QCOMPARE(stock().value("Total_BN").toInt(), 200);
-    QCOMPARE(stock().value("Money_in_room").toInt(), 200);
+    QCOMPARE(Installation::stock().value("Total_BN").toInt(), 200);
+    QCOMPARE(Installation::stock().value("Money_in_room").toInt(), 200);
     QCOMPARE(receipt("R77").value("Count_num").toInt(), 0);
     // No warning and no reject signal: the counts were typed in.
     QVERIFY(plat::MessageHook::messages().isEmpty());
@@ -359,7 +340,7 @@ void TestHandEntry::badCountStoresNothing() {
     openPrinter();
     start();
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
-    const QVariantMap before = stock();
+    const QVariantMap before = Installation::stock();
 
     bool stayedOpen = false;
     ModalDriver::onNext([&](QWidget* w) {
@@ -374,8 +355,8 @@ void TestHandEntry::badCountStoresNothing() {
 
     QVERIFY(stayedOpen);
     QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(text)});
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
-    QCOMPARE(stock(), before);
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(Installation::stock(), before);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
@@ -399,7 +380,7 @@ void TestHandEntry::failedStockKeepsNothing() {
 
     QVERIFY(stayedOpen);
     QCOMPARE(errors().size(), 1);
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(DmQ740->QrCount->recordCount(), 0);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
     QVERIFY(!DmQ740->FEditMode);
@@ -421,7 +402,7 @@ void TestHandEntry::enterWalksTheEdits() {
         QCOMPARE(QApplication::focusWidget(), next);
     }
     // Enter moves on; it does not save.
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     w->close();
     QTRY_VERIFY(frmInsert_coin_BN == nullptr);
 }
@@ -429,14 +410,14 @@ void TestHandEntry::enterWalksTheEdits() {
 void TestHandEntry::closingStoresNothing() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
     start();
-    const QVariantMap before = stock();
+    const QVariantMap before = Installation::stock();
     ModalDriver::onNext([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("Edit4"), QStringLiteral("8"));
         ModalDriver::closeWindow(w);
     });
     openHandEntryWindow(frmMain);
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
-    QCOMPARE(stock(), before);
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(Installation::stock(), before);
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
     QTRY_VERIFY(frmInsert_coin_BN == nullptr);
 }

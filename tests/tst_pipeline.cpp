@@ -54,27 +54,8 @@ QString body(int c1, int c2, int c5, int c10) {
     return q740::frameBody(frameText(c1, c2, c5, c10));
 }
 
-QList<QVariantMap> rows(const QString& table) {
-    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
-    q.exec(QStringLiteral("select * from %1 order by rowid")
-               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
-    QList<QVariantMap> result;
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i), q.value(i));
-        result.append(m);
-    }
-    return result;
-}
-
-QVariantMap stock() {
-    return rows(QStringLiteral("tbMoney_in_room")).value(0);
-}
-
 QVariantMap receipt(const QString& route) {
-    for (const QVariantMap& r : rows(QStringLiteral("TbBagRcv")))
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("TbBagRcv")))
         if (r.value(QStringLiteral("Route_name")).toString() == route)
             return r;
     return {};
@@ -310,7 +291,7 @@ void TestPipeline::storesCountRowAndStock() {
     DmQ740->process_data(body(3, 2, 1, 4));
     QVERIFY(ModalDriver::failures().isEmpty());
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     const QVariantMap r = stored.first();
     const QVariantMap expected = {{"Index", 1},
@@ -347,7 +328,7 @@ void TestPipeline::storesCountRowAndStock() {
         QCOMPARE(r.value(it.key()).toString(), it.value().toString());
 
     // Record 0 grows by the booth's money; tarnished coins stay out of the totals.
-    const QVariantMap s = stock();
+    const QVariantMap s = Installation::stock();
     QCOMPARE(s.value("C1").toInt(), 13);
     QCOMPARE(s.value("C2").toInt(), 24);
     QCOMPARE(s.value("C5").toInt(), 55);
@@ -356,13 +337,13 @@ void TestPipeline::storesCountRowAndStock() {
     QCOMPARE(s.value("Money_in_room").toInt(), 1332);
     QCOMPARE(s.value("Amount").toInt(), 1332);
     QCOMPARE(s.value("C1_Black").toInt(), 7);
-    for (const QVariantMap& other : rows(QStringLiteral("tbMoney_in_room")).mid(1))
+    for (const QVariantMap& other : Installation::rows(QStringLiteral("tbMoney_in_room")).mid(1))
         QCOMPARE(other.value("C1").toInt(), 0);
 
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 1);
     QCOMPARE(receipt("R01").value("Status").toString(), QStringLiteral("not finish"));
     QVERIFY(m_previews.isEmpty());
-    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).isEmpty());
     QCOMPARE(frmMain->Label9->text(), QStringLiteral("152"));
     QCOMPARE(plat::Sound::played(), QStringList{plat::PlatformSettings::soundFile(QStringLiteral("Success"))});
     QVERIFY(warnings().isEmpty());
@@ -415,7 +396,7 @@ void TestPipeline::numberingAndBagProgress() {
     answerDialog(pressEsc);
     DmQ740->process_data(body(1, 0, 0, 0));
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), existing.size() + 1);
     QCOMPARE(stored.last().value("Index").toInt(), index);
     QCOMPARE(stored.last().value("Route_Name").toString(), route);
@@ -465,7 +446,7 @@ void TestPipeline::lastBagFinishesRoute() {
     QVERIFY(slipBeforeSheet.contains("Booth ID  :            1234"));
 
     // One route sum over every count row of the job: values, not counts.
-    const QList<QVariantMap> sums = rows(QStringLiteral("TbRoute_Sum"));
+    const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
     QCOMPARE(sums.size(), 1);
     const QVariantMap s = sums.first();
     QCOMPARE(s.value("route_name").toString(), QStringLiteral("R01"));
@@ -497,7 +478,7 @@ void TestPipeline::editModeKeepsIndex() {
                                  0, 0, 0, 0, 20, QStringLiteral("-"), QStringLiteral(" สมศรี"), QStringLiteral("R01"),
                                  kPickup, QStringLiteral("2024/01/06"), QStringLiteral("ID: 007"),
                                  QStringLiteral("Name: สมศรี"), kReceive);
-    QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored[1].value("Index").toInt(), 2);
     QCOMPARE(stored[1].value("BoothID").toString(), QStringLiteral("9999"));
@@ -514,7 +495,7 @@ void TestPipeline::editModeKeepsIndex() {
                                  QStringLiteral("R01"), QString(), QString(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                  QStringLiteral("-"), QString(), QStringLiteral("R01"), kPickup, kReceive, QString(),
                                  QString(), kReceive);
-    stored = rows(QStringLiteral("Tbcount"));
+    stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored[3].value("Index").toInt(), 4);
     QCOMPARE(stored[3].value("BoothID").toString(), QStringLiteral("4444"));
@@ -532,8 +513,8 @@ void TestPipeline::noBoothIdStoresNothing() {
 
     QCOMPARE(plat::Sound::played(), QStringList{plat::PlatformSettings::soundFile(QStringLiteral("Alarm"))});
     QCOMPARE(warnings(), QStringList{kNoBoothWarning});
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
-    QCOMPARE(stock().value("C1").toInt(), 10);
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(Installation::stock().value("C1").toInt(), 10);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
     QVERIFY(!DmQ740->TbBag->filtered());
     // Nothing goes to the keypad or the printer, and the booth fields stay for the operator to fix.
@@ -565,8 +546,8 @@ void TestPipeline::noBagReceiptRejects() {
 
     QCOMPARE(m_keypad->readExactly(1, 2000), QByteArray("E"));
     QCOMPARE(warnings(), QStringList{kNoReceiptWarning});
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
-    QCOMPARE(stock().value("C1").toInt(), 0);
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(Installation::stock().value("C1").toInt(), 0);
     QCOMPARE(receipt(route).value("Count_num").toInt(), 0);
     QCOMPARE(m_printer->readAvailable(100), QByteArray());
     // The receipt list stays filtered on what was looked for: it shows no receipt.
@@ -630,7 +611,7 @@ void TestPipeline::dialogAnswers() {
     DmQ740->process_data(body(1, 0, 0, 0));
     QVERIFY(ModalDriver::failures().isEmpty());
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     const QStringList fields = {"BN20", "BN50", "BN100", "BN500", "BN1000"};
     const int faces[] = {20, 50, 100, 500, 1000};
@@ -640,7 +621,7 @@ void TestPipeline::dialogAnswers() {
         amount += faces[i] * notes[i];
     }
     QCOMPARE(stored.first().value("AmountBN").toInt(), amount);
-    QCOMPARE(stock().value("Total_BN").toInt(), amount);
+    QCOMPARE(Installation::stock().value("Total_BN").toInt(), amount);
 }
 
 void TestPipeline::dialogBadCountStaysOpen() {
@@ -659,7 +640,7 @@ void TestPipeline::dialogBadCountStaysOpen() {
         pressEsc(w);
     });
     DmQ740->process_data(body(1, 0, 0, 0));
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BN20").toInt(), 5);
     QCOMPARE(stored.first().value("BN50").toInt(), 2);
@@ -673,14 +654,14 @@ void TestPipeline::undecodableFrameStopsCount() {
     QString broken = body(3, 2, 1, 4);
     broken.replace(QStringLiteral("05."), QStringLiteral("xx."));
     QVERIFY_THROWS_EXCEPTION(plat::EConvertError, DmQ740->process_data(broken));
-    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QVERIFY(!DmQ740->count_running());
     // The booth and the keypad's counts stay for the next frame.
     QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
     QCOMPARE(DmQ740->FBN20, 1);
     answerDialog(pressEsc);
     DmQ740->process_data(body(3, 2, 1, 4));
-    QCOMPARE(rows(QStringLiteral("Tbcount")).size(), 1);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
 }
 
 void TestPipeline::boothTypeNames_data() {
@@ -743,19 +724,19 @@ void TestPipeline::endToEndThroughPorts() {
     slip.date = kNow.date();
     slip.time = kNow.time();
     const QByteArray expected = plat::toCp874(countSlipText(slip));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("Tbcount")).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, 5000);
     QVERIFY(expected.contains("\xB5\xD9\xE9\xA1\xC3\xD0\xBB\xEB\xCD\xA7")); // the Thai type name in code page 874
     QCOMPARE(m_printer->readExactly(expected.size(), 5000), expected);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BoothID").toString(), QStringLiteral("1234"));
     QCOMPARE(stored.first().value("AmountCoin").toInt(), 52);
     QCOMPARE(stored.first().value("AmountBN").toInt(), 120);
-    QCOMPARE(stock().value("C10").toInt(), 140);
-    QCOMPARE(stock().value("Total_BN").toInt(), 1120);
-    QCOMPARE(stock().value("Money_in_room").toInt(), 13 + 24 + 55 + 140 + 1120);
+    QCOMPARE(Installation::stock().value("C10").toInt(), 140);
+    QCOMPARE(Installation::stock().value("Total_BN").toInt(), 1120);
+    QCOMPARE(Installation::stock().value("Money_in_room").toInt(), 13 + 24 + 55 + 140 + 1120);
     // An accepted count sends nothing back to the keypad.
     QCOMPARE(m_keypad->readAvailable(200), QByteArray());
 }
@@ -794,9 +775,9 @@ void TestPipeline::inputDuringCountWaitsItsTurn() {
     });
     QVERIFY(m_machine->write(plat::toCp874(frameText(3, 0, 0, 0))));
 
-    QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("Tbcount")).size(), 2, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 2, 8000);
     QVERIFY(ModalDriver::failures().isEmpty());
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored[0].value("BoothID").toString(), QStringLiteral("1234"));
     QCOMPARE(stored[0].value("Coin1").toInt(), 3);
     QCOMPARE(stored[0].value("BN20").toInt(), 1);
@@ -831,8 +812,8 @@ void TestPipeline::testInputFrameIsCounted() {
     QVERIFY(frmDataQ740 == nullptr);
 
     answerDialog(pressEsc);
-    QTRY_COMPARE_WITH_TIMEOUT(rows(QStringLiteral("Tbcount")).size(), 1, 3000);
-    const QVariantMap r = rows(QStringLiteral("Tbcount")).first();
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, 3000);
+    const QVariantMap r = Installation::rows(QStringLiteral("Tbcount")).first();
     QCOMPARE(r.value("Coin1").toInt(), 12);
     QCOMPARE(r.value("Coin2").toInt(), 0);
     QCOMPARE(r.value("Coin5").toInt(), 3);
@@ -876,10 +857,10 @@ void TestPipeline::killedCountIsWholeOrAbsent() {
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit); // every stage is reached and kills the child
 
-    const QList<QVariantMap> stored = rows(QStringLiteral("Tbcount"));
-    const QVariantMap s = stock();
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    const QVariantMap s = Installation::stock();
     const QVariantMap r = receipt("R01");
-    const int sums = rows(QStringLiteral("TbRoute_Sum")).size();
+    const int sums = Installation::rows(QStringLiteral("TbRoute_Sum")).size();
     if (kept) {
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().value("Total").toInt(), 152);

@@ -44,10 +44,6 @@ QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
     return result;
 }
 
-QList<QVariantMap> rows(const QString& table) {
-    return rowsOf(plat::kMainAlias, table);
-}
-
 QList<QVariantMap> archive(const QString& number) {
     return rowsOf(plat::kArchiveAlias, number);
 }
@@ -60,7 +56,7 @@ QStringList boothsOf(const QList<QVariantMap>& countRows) {
 }
 
 QVariantMap receipt(const QString& route) {
-    for (const QVariantMap& r : rows(QStringLiteral("TbBagRcv")))
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("TbBagRcv")))
         if (r.value(QStringLiteral("Route_name")).toString() == route)
             return r;
     return {};
@@ -69,7 +65,7 @@ QVariantMap receipt(const QString& route) {
 // Index entries as "Filename|Routename|Countdate".
 QStringList indexEntries() {
     QStringList entries;
-    for (const QVariantMap& r : rows(QStringLiteral("OldReport")))
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("OldReport")))
         entries.append(QStringList{r.value(QStringLiteral("Filename")).toString(),
                                    r.value(QStringLiteral("Routename")).toString(),
                                    r.value(QStringLiteral("Countdate")).toString()}
@@ -79,7 +75,7 @@ QStringList indexEntries() {
 
 QStringList routeSumFiles() {
     QStringList files;
-    for (const QVariantMap& r : rows(QStringLiteral("TbRoute_Sum")))
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("TbRoute_Sum")))
         files.append(r.value(QStringLiteral("File")).toString());
     return files;
 }
@@ -182,7 +178,7 @@ void TestRouteClose::incompleteRouteDoesNothing() {
 
     QVERIFY(m_previews.isEmpty());
     QVERIFY(plat::MessageHook::messages().isEmpty());
-    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).isEmpty());
     QVERIFY(indexEntries().isEmpty());
     QVERIFY(!frmMain->FReportSaved);
     const QVariantMap r = receipt(receiptRoute);
@@ -209,11 +205,11 @@ void TestRouteClose::firstArchive() {
     QVERIFY(texts.contains(QStringLiteral("2222")));
 
     QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
-    QCOMPARE(archive(QStringLiteral("1")), rows(QStringLiteral("Tbcount")));
+    QCOMPARE(archive(QStringLiteral("1")), Installation::rows(QStringLiteral("Tbcount")));
     QCOMPARE(frmMain->FReportFileNo, 1);
     QVERIFY(frmMain->FReportSaved);
 
-    const QList<QVariantMap> sums = rows(QStringLiteral("TbRoute_Sum"));
+    const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
     QCOMPARE(sums.size(), 1);
     QCOMPARE(sums.first().value("route_name").toString(), QStringLiteral("R01"));
     QCOMPARE(sums.first().value("coin1").toInt(), 10);
@@ -313,7 +309,7 @@ void TestRouteClose::noCountRows() {
     start();
     QVERIFY_THROWS_EXCEPTION(plat::EConvertError, frmMain->btn_printClick());
     QVERIFY(m_previews.isEmpty());
-    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).isEmpty());
     QVERIFY(indexEntries().isEmpty());
     QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("not finish"));
 }
@@ -391,10 +387,11 @@ void TestRouteClose::completionCheck() {
     QCOMPARE(r.value("Status").toString(), finished ? QStringLiteral("finish") : QStringLiteral("not finish"));
     QCOMPARE(r.value("Bag_equ").toBool(), finished);
     QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("not finish"));
-    QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).size(), finished ? 1 : 0);
+    QCOMPARE(Installation::rows(QStringLiteral("TbRoute_Sum")).size(), finished ? 1 : 0);
     if (finished) {
         QVERIFY(m_previews.first().texts().contains(QStringLiteral("1111")));
-        QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).first().value("route_name").toString(), QStringLiteral("R01"));
+        QCOMPARE(Installation::rows(QStringLiteral("TbRoute_Sum")).first().value("route_name").toString(),
+                 QStringLiteral("R01"));
     }
     QVERIFY(indexEntries().isEmpty());
     QVERIFY(!frmMain->FReportSaved);

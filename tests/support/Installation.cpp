@@ -6,6 +6,8 @@
 #include "platform/PlatformSettings.h"
 
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 Installation::Installation(const QString& adminName, const QString& adminPassword)
@@ -107,4 +109,23 @@ void Installation::insertRow(const QString& table, const QVariantMap& fields) {
 
 void Installation::exec(const QString& sql, const QVariantList& values) {
     plat::Database::exec(plat::kMainAlias, sql, values);
+}
+
+QList<QVariantMap> Installation::rows(const QString& table) {
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    q.exec(QStringLiteral("select * from %1 order by rowid")
+               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
+    QList<QVariantMap> result;
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m.insert(rec.fieldName(i), q.value(i));
+        result.append(m);
+    }
+    return result;
+}
+
+QVariantMap Installation::stock() {
+    return rows(QStringLiteral("tbMoney_in_room")).value(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -38,6 +39,12 @@ public:
     void insertRow(const QString& table, const QVariantMap& fields);
     // Runs one statement on the main database with bound values.
     void exec(const QString& sql, const QVariantList& values = {});
+
+    // Every row of a table of the main database in table order, values by field name, read straight from the
+    // file (no dataset in between).
+    static QList<QVariantMap> rows(const QString& table);
+    // Record 0 of the room stock.
+    static QVariantMap stock();
 
 private:
     QTemporaryDir m_dir;

@@ -12,6 +12,7 @@
 #include "platform/Report.h"
 #include "receive_edition/uEdit_Data.h"
 #include "receive_edition/uReturnStatur.h"
+#include "records/uOldReport.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -100,6 +101,7 @@ private slots:
 
     void viewerServiceDateAndEditButtons();
     void viewerPrintShowsRunningJob();
+    void viewerCorrectsItsOwnRow();
 
     void booksCloseWithEmptyRemainingCoinStaysOpen();
 
@@ -365,6 +367,46 @@ void TstReceiveExtras::viewerPrintShowsRunningJob() {
     std::unique_ptr<Tfrmedit_data> empty(new Tfrmedit_data);
     empty->RzBitBtn5->click();
     QCOMPARE(m_previews.size(), 2);
+}
+
+// With the archive report window open on another row of the same archive, a double click in the viewer
+// corrects the viewer's row only.
+void TstReceiveExtras::viewerCorrectsItsOwnRow() {
+    m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), QStringLiteral("1")},
+                                                    {QStringLiteral("Routename"), QStringLiteral("R01")},
+                                                    {QStringLiteral("Countdate"), QStringLiteral("2024/01/05")}});
+    makeArchive(QStringLiteral("1"),
+                {Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), QStringLiteral("2024/01/04"),
+                                        QStringLiteral("2024/01/05"), 7),
+                 Installation::countRow(2, QStringLiteral("1112"), QStringLiteral("R01"), QStringLiteral("2024/01/04"),
+                                        QStringLiteral("2024/01/05"), 9)});
+    std::unique_ptr<TfrmOldReport> report(new TfrmOldReport);
+    report->d1->setDate(QDate(2024, 1, 5));
+    report->d2->setDate(QDate(2024, 1, 5));
+    report->RzBitBtn2Click();
+    report->TbviewReport->first();
+    std::unique_ptr<Tfrmedit_data> viewer(new Tfrmedit_data);
+    viewer->RzBitBtn2->click();
+    viewer->TbviewReport->last();
+
+    QString shown;
+    ModalDriver::onNext([&shown](QWidget* dlg) {
+        auto* c1 = dlg->findChild<QLineEdit*>(QStringLiteral("edt_C1"));
+        shown = c1->text();
+        c1->setText(QStringLiteral("12"));
+        ModalDriver::clickButton(dlg, QStringLiteral("Btn_Save"));
+    });
+    viewer->DbgBoothDblClick();
+    QCOMPARE(ModalDriver::pending(), 0);
+    QCOMPARE(shown, QStringLiteral("9"));
+
+    QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
+    QVERIFY(q.exec(QStringLiteral("select BoothID, Coin1 from \"1\" order by rowid")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toInt(), 7);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("1112"));
+    QCOMPARE(q.value(1).toInt(), 12);
 }
 
 // A remaining coin field without a value stops the carry-over before the stock is touched; the books stay open.

@@ -1,5 +1,6 @@
 #include "core/uDmQ740.h"
 #include "core/uInsert_BN.h"
+#include "core/Edition.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -9,6 +10,8 @@
 #include "platform/SerialLink.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
+#include "receive_edition/CountVariants.h"
+#include "receive_edition/RouteCountFile.h"
 #include "reports/RouteCountSheet.h"
 
 #include <QElapsedTimer>
@@ -295,11 +298,19 @@ void TDmQ740::run_count(const QString& body) {
     }
 
     TbBag->setFiltered(false);
-    TbBag->setFilterConditions({{QStringLiteral("Pickup_date"), FPickupDate},
-                                {QStringLiteral("Receive_date"), FReceiveDate},
-                                {QStringLiteral("Route_name"), FRouteName}});
+    if (ovex::isReceiveEdition()) {
+        // The receive edition takes a bag of the route and service date whatever day it was received.
+        TbBag->setFilterConditions(
+            {{QStringLiteral("Pickup_date"), FPickupDate}, {QStringLiteral("Route_name"), FRouteName}});
+    } else {
+        TbBag->setFilterConditions({{QStringLiteral("Pickup_date"), FPickupDate},
+                                    {QStringLiteral("Receive_date"), FReceiveDate},
+                                    {QStringLiteral("Route_name"), FRouteName}});
+    }
     TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {
+        if (ovex::isReceiveEdition())
+            TbBag->setFiltered(false);
         VaComm2->writeText(QStringLiteral("E"));
         plat::ShowWarning(kNoReceiptLine1 + QStringLiteral("\r\n") + kNoReceiptLine2, frmMain);
         Timer4->setEnabled(true);
@@ -375,8 +386,12 @@ void TDmQ740::run_count(const QString& body) {
     if (routeComplete) {
         show_route_sheet();
         reachStage(QStringLiteral("sheet shown"));
-        QrCount->last();
-        TbBag->setFiltered(false);
+        if (ovex::isReceiveEdition()) {
+            receive::completeRoute(this);
+        } else {
+            QrCount->last();
+            TbBag->setFiltered(false);
+        }
     }
 
     clr_coin();
@@ -401,6 +416,12 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
                                    const QString& Operator_Name, const QString& Branch_Name, const QString& Pickup_Date,
                                    const QString& Count_Date, const QString& O_id, const QString& O_name,
                                    const QString& RCV_DATE) {
+    // The receive edition finds the route's receipt by route alone and stores a route without one as "-".
+    const bool receive = ovex::isReceiveEdition();
+    QString receivePicker;
+    const QString route = receive ? receive::routeOfSavedCount(TbBag, Route_Name, &receivePicker) : Route_Name;
+    const bool appended = !FEditMode;
+
     plat::Transaction transaction(plat::kMainAlias);
     if (FEditMode) {
         // A corrected row keeps its place in the job's numbering.
@@ -412,7 +433,9 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
         QrCount->append();
     }
     const int amountCoin = Coin1 + 2 * Coin2 + 5 * Coin5 + 10 * Coin10;
-    const QString picker = TbBag->isEmpty() ? QString() : TbBag->fieldByName(QStringLiteral("Picker_name")).asString();
+    const QString picker =
+        receive ? receivePicker
+                : (TbBag->isEmpty() ? QString() : TbBag->fieldByName(QStringLiteral("Picker_name")).asString());
     auto set = [this](const char* name, const QVariant& value) {
         QrCount->fieldByName(QLatin1String(name)).setValue(value);
     };
@@ -420,7 +443,7 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("BoothID", BoothID);
     set("BoothType", BoothType);
     set("MapeBoothType", MapeBoothType);
-    set("Route_Name", Route_Name);
+    set("Route_Name", route);
     set("Route_OptName", Route_OptName);
     set("Location", Location);
     set("Coin1", Coin1);
@@ -453,6 +476,26 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     QrCount->last();
     TbBag->setFiltered(false);
     FEditMode = false;
+
+    if (receive && appended) {
+        RouteCountRecord line;
+        line.countDate = Count_Date;
+        line.receiveDate = FReceiveDate;
+        line.serviceDate = Pickup_Date;
+        line.routeName = route;
+        line.boothId = BoothID;
+        line.operatorCaption = O_id;
+        line.coin1 = Coin1;
+        line.coin2 = Coin2;
+        line.coin5 = Coin5;
+        line.coin10 = Coin10;
+        line.bn20 = BN20;
+        line.bn50 = BN50;
+        line.bn100 = BN100;
+        line.bn500 = BN500;
+        line.bn1000 = BN1000;
+        receive::appendRouteCount(line, FNewTextFile);
+    }
 }
 
 // Bag progress of the route of the last count row: its receipt counts the job's rows so far and is finished
@@ -487,10 +530,17 @@ void TDmQ740::update_table_bagrcv_field_bagcount() {
             route_sum();
         transaction.commit();
     }
-    if (!complete)
+    if (!complete) {
+        if (ovex::isReceiveEdition())
+            TbBag->setFiltered(false);
         return;
+    }
     show_route_sheet();
-    QrCount->last();
+    if (ovex::isReceiveEdition()) {
+        receive::completeRoute(this);
+    } else {
+        QrCount->last();
+    }
     TbBag->setFiltered(false);
 }
 

@@ -1,5 +1,6 @@
 #include "core/uInsert_BN.h"
 
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
@@ -129,7 +130,9 @@ bool TInsert_BN::editKeyPress(QWidget* next, int key) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        reject(); // nothing stored: the counts stay as the keypad left them
+        // The receive edition keeps the dialog open: it closes by its button or its close box only.
+        if (!ovex::isReceiveEdition())
+            reject(); // nothing stored: the counts stay as the keypad left them
         return true;
     }
     return false;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class TDmQ740;
+struct RouteCountRecord;
+
+namespace plat {
+class Table;
+}
+
+namespace receive {
+
+// The receipt of a route as the second edition's save finds it: the shared cursor filtered to the route alone,
+// standing on its first receipt in table order whatever its dates and status. Returns the route to store, "-"
+// when the route has no receipt, and the picker of the receipt found (empty when none).
+QString routeOfSavedCount(plat::Table* bags, const QString& route, QString* picker);
+
+// Writes the count's line to its route's count file of today under the installation's data folder; the first
+// line after a job start (`newTextFile` set) starts that file afresh and clears the flag.
+void appendRouteCount(const RouteCountRecord& count, bool& newTextFile);
+
+// Deletes every finished receipt of any route and date through the cursor and leaves it unfiltered.
+void deleteFinishedReceipts(plat::Table* bags);
+
+// A route whose bags are all counted: finished receipts removed, the main window's bag list filtered to the
+// open receipts and the count table archived under the route sum just appended. An archive failure is shown
+// and leaves what was written before it.
+void completeRoute(TDmQ740* dm);
+
+} // namespace receive

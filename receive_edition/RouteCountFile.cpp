@@ -1,0 +1,80 @@
+#include "receive_edition/RouteCountFile.h"
+
+#include "platform/Codepage.h"
+#include "platform/Errors.h"
+#include "records/BagReceiptFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Trims as the class library does: every character up to the blank counts as blank or control.
+QString trimControl(const QString& text) {
+    int from = 0;
+    int to = text.size();
+    while (from < to && text.at(from).unicode() <= 0x20)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 0x20)
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+QString routeCountFileName(const QString& route) {
+    return QStringLiteral("C_") + route + QStringLiteral(".txt");
+}
+
+QString routeCountOperatorId(const QString& operatorCaption) {
+    return trimControl(operatorCaption.mid(3));
+}
+
+QString routeCountLine(const RouteCountRecord& c, const QTime& written) {
+    const QChar bar = QLatin1Char('|');
+    QString line = QLatin1Char(':') + c.countDate + bar + written.toString(QStringLiteral("HH:mm:ss")) + bar +
+                   c.receiveDate + bar + c.serviceDate + bar + c.routeName + bar + c.boothId + bar +
+                   routeCountOperatorId(c.operatorCaption);
+    const struct {
+        const char* key;
+        int count;
+    } items[] = {{"C1", c.coin1},  {"C2", c.coin2},    {"C5", c.coin5},    {"C10", c.coin10},   {"BN20", c.bn20},
+                 {"BN50", c.bn50}, {"BN100", c.bn100}, {"BN500", c.bn500}, {"BN1000", c.bn1000}};
+    for (const auto& item : items)
+        line += bar + QLatin1String(item.key) + QLatin1Char(':') + QString::number(item.count);
+    return line + QStringLiteral("|@\r\n");
+}
+
+QString routeCountFilePath(const QString& dataFolder, const QDate& day, const QString& route) {
+    return QDir(QDir(dataFolder).filePath(bagDayFolderName(day))).filePath(routeCountFileName(route));
+}
+
+void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count, bool fresh) {
+    const QString name = routeCountFileName(count.routeName);
+    const QString dayName = bagDayFolderName(now.date());
+    const QString dayFolder = QDir(dataFolder).filePath(dayName);
+    const QString path = QDir(dayFolder).filePath(name);
+    // A route holding a character no file name may hold must never reach outside the day folder.
+    if (!isValidBagFileName(name))
+        throw plat::EInOutError(
+            cannotWrite(path, QStringLiteral("The filename, directory name, or volume label syntax is incorrect.")));
+    if (!QFileInfo(dayFolder).isDir() && QFileInfo(dataFolder).isDir())
+        QDir(dataFolder).mkdir(dayName);
+
+    QFile file(path);
+    const QIODevice::OpenMode mode =
+        fresh ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
+    if (!file.open(mode))
+        throw plat::EInOutError(cannotWrite(path, file.errorString()));
+    const QByteArray bytes = plat::toCp874(routeCountLine(count, now.time()));
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw plat::EInOutError(cannotWrite(path, file.errorString()));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw plat::EInOutError(cannotWrite(path, file.errorString()));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+// One written count of the per-route count file of the day: the counts are numbers of pieces, not values.
+struct RouteCountRecord {
+    QString countDate;   // "yyyy/mm/dd"
+    QString receiveDate; // the job's receive date
+    QString serviceDate;
+    QString routeName; // as stored in the count row
+    QString boothId;
+    QString operatorCaption; // the operator ID caption, "ID: " followed by the ID
+    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
+    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
+};
+
+// "C_" route ".txt".
+QString routeCountFileName(const QString& route);
+
+// The operator ID of the caption: its first three characters dropped, blanks and control characters trimmed.
+QString routeCountOperatorId(const QString& operatorCaption);
+
+// The line of one count with its CR LF:
+// ":" count date "|" HH:MM:SS "|" receive date "|" service date "|" route "|" booth "|" operator
+// "|C1:" n "|C2:" n "|C5:" n "|C10:" n "|BN20:" n "|BN50:" n "|BN100:" n "|BN500:" n "|BN1000:" n "|@".
+QString routeCountLine(const RouteCountRecord& count, const QTime& written);
+
+// Path of a route's count file in the day folder of `day` under the data folder.
+QString routeCountFilePath(const QString& dataFolder, const QDate& day, const QString& route);
+
+// Writes the line of `count` to its route's file in the day folder of `now` (code page 874). The day folder is
+// created when missing (one level). `fresh` starts the file anew; otherwise the line is appended, the file
+// being created when missing. Raises plat::EInOutError when the file cannot be written.
+void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count, bool fresh);

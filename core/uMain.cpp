@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "core/TextFormat.h"
 #include "core/uDmQ740.h"
+#include "core/Edition.h"
 #include "core/uLogin.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -13,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "receive_edition/MainVariants.h"
 
 #include <QAction>
 #include <QApplication>
@@ -407,6 +409,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     wireBoothLookup();
     wireRouteClose();
     wireBagPanel();
+    if (ovex::isReceiveEdition())
+        receive_main::install(this);
 
     // Sees every event of the application before it is delivered (the wheel translation).
     qApp->installEventFilter(this);
@@ -821,6 +825,13 @@ void TfrmMain::FormShow() {
         menu_admin->menuAction()->setVisible(FIsAdmin);
     }
 
+    if (ovex::isReceiveEdition()) {
+        receive_main::updateWorkingDate(this);
+        check_continue_job();
+        receive_main::restoreAfterPendingCheck(this);
+        return;
+    }
+
     // Working date of the job tables.
     const QString today = plat::dateText(plat::Clock::today());
     Tbworking_date->first();
@@ -879,7 +890,8 @@ void TfrmMain::check_continue_job() {
                           serviceDate + QStringLiteral("\r\n") + QStringLiteral("ค้างในระบบการนับ"),
                       this);
 
-    disp_receive_date->setCaption(kServicePrefix + serviceDate);
+    disp_receive_date->setCaption((ovex::isReceiveEdition() ? receive_main::servicePrefix() : kServicePrefix) +
+                                  serviceDate);
     DmQ740->FPickupDate = serviceDate;
 
     bag->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
@@ -976,6 +988,10 @@ void TfrmMain::Edt_LOCATION_Change() {
 // Pending count, summary, port panes
 
 void TfrmMain::Clear1Click() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::Clear1Click(this);
+        return;
+    }
     empty_tbcount();
     Label9->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
@@ -1043,6 +1059,10 @@ void TfrmMain::show_PRINTERconnect_status() {
 }
 
 void TfrmMain::show_list() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::show_list(this);
+        return;
+    }
     // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
 }
 

@@ -1,4 +1,5 @@
 // Bag panel, tool bar and count grid commands.
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uLogin.h"
 #include "core/uMain.h"
@@ -8,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Timer.h"
+#include "receive_edition/MainVariants.h"
 #include "books/uSpend.h"
 #include "books/uaccount.h"
 #include "records/BagReceiptFile.h"
@@ -227,6 +229,10 @@ void TfrmMain::SpeedButton3Click() {
 }
 
 void TfrmMain::SpeedButton4Click() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::SpeedButton4Click(this);
+        return;
+    }
     if (Edt_BoothID->text().isEmpty()) {
         plat::ShowWarning(QStringLiteral("กรุณาใส่ ID ตู้ก่อน"), this);
         return;
@@ -235,6 +241,10 @@ void TfrmMain::SpeedButton4Click() {
 }
 
 void TfrmMain::SpeedButton5Click() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::SpeedButton5Click(this);
+        return;
+    }
     openBagReceipt(this);
 
     plat::Query* count = DmQ740->QrCount;

@@ -1,6 +1,7 @@
 // Booth lookup: one second after the booth ID (or the route field) changes, the booth is looked up in the route
 // details and its route checked against the bag receipts of the running job. A refused booth gets the reject
 // signal on the keypad and a warning.
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Database.h"
@@ -73,7 +74,9 @@ void TfrmMain::Timer1Timer() {
         Edt_LOCATION_->clear();
         edt_RouteName->clear();
         edt_RouteOpt->clear();
-        DmQ740->FBoothID.clear();
+        // The receive edition keeps the looked-up booth for the count that follows.
+        if (!ovex::isReceiveEdition())
+            DmQ740->FBoothID.clear();
     }
 }
 

@@ -1,10 +1,12 @@
 // Route close, archive and the route completion check.
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
+#include "receive_edition/MainVariants.h"
 #include "reports/RouteCountSheet.h"
 
 #include <QToolButton>
@@ -38,6 +40,10 @@ void TfrmMain::wireRouteClose() {
 }
 
 void TfrmMain::btn_printClick() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::btn_printClick(this);
+        return;
+    }
     plat::Query* counts = DmQ740->QrCount;
     // Without count rows there is no job to close: the read of the last row fails as a conversion.
     if (counts->isEmpty())
@@ -83,6 +89,10 @@ void TfrmMain::btn_printClick() {
 }
 
 void TfrmMain::save_old_report() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::save_old_report(this);
+        return;
+    }
     TbCount->refresh();
     TbCount->last();
     const QString route = TbCount->fieldByName(QStringLiteral("Route_name")).asString();
@@ -127,6 +137,10 @@ void TfrmMain::save_old_report() {
 }
 
 void TfrmMain::Timer2Timer() {
+    if (ovex::isReceiveEdition()) {
+        receive_main::Timer2Timer(this);
+        return;
+    }
     Timer2->stop();
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==

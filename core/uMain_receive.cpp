@@ -1,0 +1,371 @@
+// The receive edition's main window: its menus and tool bar, start-up, bag list, route close and archive on every
+// completion, and the hidden test buttons.
+#include "books/uSpend.h"
+#include "books/uaccount.h"
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/DataControls.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Timer.h"
+#include "receive_edition/MainVariants.h"
+#include "receive_edition/uEdit_Data.h"
+#include "receive_edition/uReceive.h"
+#include "receive_edition/uReturnStatur.h"
+#include "records/uBagRcv.h"
+#include "records/uOldReport.h"
+#include "reports/RouteCountSheet.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+const QString kFinish = QStringLiteral("finish");
+const QString kNotFinish = QStringLiteral("not finish");
+
+// ---- Windows opened from the menus and the tool bar.
+
+void openMoneyReceive(TfrmMain* owner) {
+    openReceiveWindow(owner);
+}
+
+void openReturnStatus(TfrmMain* owner) {
+    openReturnStatusWindow(owner);
+}
+
+void openArchiveViewer(TfrmMain* owner) {
+    openEditDataWindow(owner);
+}
+
+void openPayouts(TfrmMain* owner) {
+    openSpendWindow(owner);
+    // A payout lowers the room's money through the window's own table.
+    DmQ740->TbMoney_in_room->refresh();
+}
+
+void markFinished(plat::DataSet* receipts) {
+    plat::Transaction transaction(plat::kMainAlias);
+    receipts->edit();
+    receipts->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
+    receipts->fieldByName(QStringLiteral("Status")).setAsString(kFinish);
+    receipts->postAndRefresh();
+    transaction.commit();
+}
+
+// The first finished receipt the window's own receipt cursor lets through is deleted.
+void deleteFinishedReceipt(TfrmMain* w) {
+    plat::Table* bag = w->TbBag;
+    bag->refresh();
+    if (bag->locate(QStringLiteral("Status"), {kFinish}, plat::loCaseInsensitive))
+        bag->deleteRecord();
+}
+
+// The shared receipt cursor unfiltered, with what the window's own cursor changed in the table.
+void unfilterShared() {
+    plat::Table* shared = DmQ740->TbBag;
+    shared->setFiltered(false);
+    shared->refresh();
+    shared->first();
+}
+
+void setStatusFilter(plat::Table* bag, const QString& status) {
+    bag->setFiltered(false);
+    bag->setFilterConditions({{QStringLiteral("Status"), status}});
+    bag->setFiltered(true);
+}
+
+} // namespace
+
+ReceiveMainControls::ReceiveMainControls(TfrmMain* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("ReceiveMainControls"));
+}
+
+namespace receive_main {
+
+ReceiveMainControls* controls(TfrmMain* w) {
+    return w ? w->findChild<ReceiveMainControls*>(QStringLiteral("ReceiveMainControls"), Qt::FindDirectChildrenOnly)
+             : nullptr;
+}
+
+QString servicePrefix() {
+    return QStringLiteral("วันที่จัดเก็บ:");
+}
+
+void install(TfrmMain* w) {
+    auto* c = new ReceiveMainControls(w);
+    auto item = [w](const QString& name, const QString& caption) {
+        auto* a = new QAction(caption, w);
+        a->setObjectName(name);
+        return a;
+    };
+
+    // Menu "ปฏิบัติงาน": the money, payout and payout-slip commands join the job commands.
+    c->menu_receive = item(QStringLiteral("menu_receive"), QStringLiteral("รับ เหรียญ-ธนบัตร เข้าระบบ"));
+    c->menu_Spend = item(QStringLiteral("menu_Spend"), QStringLiteral("การเบิก-จ่ายเหรียญและธนบัตร"));
+    c->N4 = item(QStringLiteral("N4"), QStringLiteral("-"));
+    c->N4->setSeparator(true);
+    c->menu_ReturnStatus = item(QStringLiteral("menu_ReturnStatus"), QStringLiteral("บันทึกการนำกลับของใบเบิกจ่าย"));
+    QMenu* job = w->menu_job;
+    job->clear();
+    job->addAction(w->menu_newjob);
+    job->addSeparator();
+    job->addAction(c->menu_receive);
+    job->addAction(c->menu_Spend);
+    job->addAction(w->N2);
+    job->addAction(c->N4);
+    job->addAction(c->menu_ReturnStatus);
+    job->addSeparator();
+    job->addAction(w->Clear1);
+    job->addAction(w->menu_endjob);
+
+    // Menu "Data" with an item that only shows; import and screen resolution reachable from the menu bar.
+    c->menu_data = new QMenu(QStringLiteral("Data"), w);
+    c->menu_data->setObjectName(QStringLiteral("menu_data"));
+    w->menuBar()->insertMenu(w->menu_admin->menuAction(), c->menu_data);
+    c->menu_money = item(QStringLiteral("menu_money"), QStringLiteral("ยอดเหรียญปัจจุบัน"));
+    c->menu_data->addAction(c->menu_money);
+    w->Menu_ImportRoute->setVisible(true);
+    w->menu_resolution->menuAction()->setVisible(true);
+
+    // Tool bar: import, report, archive report, archive viewer, bag receipt, money receive, books, exit.
+    c->SpeedButton1 = new QToolButton(w->ToolBar1);
+    c->SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    c->SpeedButton1->setToolTip(QStringLiteral("แก้ไขรายการ"));
+    c->SpeedButton1->setAutoRaise(true);
+    c->SpeedButton1->setFixedSize(w->Edit_BagData->size());
+    c->SpeedButton1->setIcon(w->Edit_BagData->icon());
+    c->SpeedButton1->setIconSize(w->Edit_BagData->iconSize());
+    c->SpeedButton9 = new QToolButton(w->ToolBar1);
+    c->SpeedButton9->setObjectName(QStringLiteral("SpeedButton9"));
+    c->SpeedButton9->setToolTip(QStringLiteral("ปรับยอด"));
+    c->SpeedButton9->setText(QStringLiteral("ปรับยอด"));
+    if (auto* bar = qobject_cast<QBoxLayout*>(w->ToolBar1->layout())) {
+        const QList<QWidget*> order{w->SpeedButton2, w->btn_print,    w->old_report,   c->SpeedButton1,
+                                    w->SpeedButton5, w->SpeedButton4, w->SpeedButton3, c->SpeedButton9,
+                                    w->Button3,      w->SpeedButton6};
+        for (QWidget* b : order)
+            bar->removeWidget(b);
+        bar->removeWidget(w->Edit_BagData);
+        bar->removeWidget(w->Button1);
+        for (int i = 0; i < order.size(); ++i)
+            bar->insertWidget(i, order.at(i));
+    }
+    w->Edit_BagData->setVisible(false);
+    w->old_report->setVisible(true);
+    c->SpeedButton1->setVisible(true);
+    w->SpeedButton3->setVisible(false);
+    c->SpeedButton9->setVisible(false);
+    w->Button3->setVisible(true);
+    w->Button3->setEnabled(true);
+
+    // The hidden test controls sit on the booth panel.
+    QWidget* boothPanel = w->Edt_BoothID->parentWidget();
+    w->Button1->setParent(boothPanel);
+    c->Button2 = new QPushButton(QStringLiteral("keypad"), boothPanel);
+    c->Button2->setObjectName(QStringLiteral("Button2"));
+    c->Edit1 = new QLineEdit(boothPanel);
+    c->Edit1->setObjectName(QStringLiteral("Edit1"));
+    w->Button1->setVisible(false);
+    c->Button2->setVisible(false);
+    c->Edit1->setVisible(false);
+
+    // The bag list shades nothing here.
+    w->DBGrid1->setCellColours({});
+
+    QObject::connect(c->menu_receive, &QAction::triggered, w, [w] { openMoneyReceive(w); });
+    QObject::connect(c->menu_Spend, &QAction::triggered, w, [w] { openPayouts(w); });
+    QObject::connect(c->menu_ReturnStatus, &QAction::triggered, w, [w] { openReturnStatus(w); });
+    QObject::connect(c->SpeedButton1, &QToolButton::clicked, w, [w] { openArchiveViewer(w); });
+    QObject::disconnect(w->Button1, nullptr, w, nullptr);
+    QObject::connect(w->Button1, &QPushButton::clicked, w, [w] { Button1Click(w); });
+    QObject::connect(c->Button2, &QPushButton::clicked, w, [w] { Button2Click(w); });
+}
+
+void show_list(TfrmMain* w) {
+    plat::Table* bag = DmQ740->TbBag;
+    if (w->chb_not_finish->isChecked())
+        setStatusFilter(bag, kNotFinish);
+    if (w->chb_finish->isChecked())
+        setStatusFilter(bag, kFinish);
+}
+
+void delete_job_list(TfrmMain* w) {
+    Q_UNUSED(w)
+    plat::Table* bag = DmQ740->TbBag;
+    bag->refresh();
+    bag->first();
+    setStatusFilter(bag, kFinish);
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        while (!bag->isEmpty())
+            bag->deleteRecord();
+        transaction.commit();
+    }
+    bag->refresh();
+    bag->setFiltered(false);
+}
+
+void save_old_report(TfrmMain* w) {
+    w->TbCount->refresh();
+    w->TbCount->last();
+    const QString route = w->TbCount->fieldByName(QStringLiteral("Route_name")).asString();
+    const QString today = plat::dateText(plat::Clock::today());
+
+    // The index entry and the route sum's reference are kept only together with the archive table they name.
+    plat::Transaction transaction(plat::kMainAlias);
+    plat::Table* index = w->TbOld_report;
+    index->refresh();
+    int number = 1;
+    if (!index->isEmpty()) {
+        index->last();
+        number = index->fieldByName(QStringLiteral("Filename")).asInteger() + 1;
+    }
+    index->append();
+    index->fieldByName(QStringLiteral("Filename")).setAsString(QString::number(number));
+    index->fieldByName(QStringLiteral("Routename")).setAsString(route);
+    index->fieldByName(QStringLiteral("countdate")).setAsString(today);
+    index->postAndRefresh();
+    index->last();
+    w->FReportFileNo = number;
+
+    plat::Table* archive = w->oldReportTable();
+    archive->close();
+    archive->setTableName(QString::number(number));
+    plat::batchCopyTable(plat::kMainAlias, w->TbCount->tableName(), plat::kArchiveAlias, archive->tableName());
+    archive->open();
+
+    w->TbRoute_sum->refresh();
+    w->TbRoute_sum->last();
+    w->TbRoute_sum->edit();
+    w->TbRoute_sum->fieldByName(QStringLiteral("File")).setAsString(QString::number(number));
+    w->TbRoute_sum->postAndRefresh();
+    transaction.commit();
+}
+
+void btn_printClick(TfrmMain* w) {
+    plat::Query* counts = DmQ740->QrCount;
+    counts->last();
+    const QString serviceDate = counts->fieldByName(QStringLiteral("Pickup_Date")).asString();
+    const QString route = counts->fieldByName(QStringLiteral("Route_Name")).asString();
+
+    plat::Table* bag = w->TbBag;
+    bag->setFiltered(false);
+    bag->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
+    bag->setFiltered(true);
+    bag->refresh();
+
+    // Without a receipt of the route there is nothing to finish: a completed route's receipt is already gone, and
+    // finishing on an empty cursor would write a receipt of its own.
+    if (!bag->isEmpty() && bag->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
+                               bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
+        markFinished(bag);
+        reports::showRouteCountSheet(counts, w);
+        DmQ740->route_sum();
+        counts->last();
+        DmQ740->TbBag->setFiltered(false);
+        w->show_list();
+        w->save_old_report();
+        deleteFinishedReceipt(w);
+    }
+    unfilterShared();
+}
+
+void Timer2Timer(TfrmMain* w) {
+    w->Timer2->stop();
+    plat::Table* shared = DmQ740->TbBag;
+    if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
+        shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
+        markFinished(shared);
+        reports::showRouteCountSheet(DmQ740->QrCount, w);
+        DmQ740->route_sum();
+        DmQ740->QrCount->last();
+        w->save_old_report();
+        deleteFinishedReceipt(w);
+    }
+    unfilterShared();
+}
+
+void Clear1Click(TfrmMain* w) {
+    w->empty_tbcount();
+    w->Label9->setText(QStringLiteral("0"));
+    w->Label7->setText(QStringLiteral("0"));
+    w->Label5->setText(QStringLiteral("0"));
+}
+
+void SpeedButton4Click(TfrmMain* w) {
+    if (!w->admin_command())
+        return;
+    if (!DmQ740->QrCount->isEmpty() && !plat::AskYesNo(QStringLiteral("มีงานค้างอยู่ในระบบ\r\nถ้าต้องการเพิ่มรายการกด'Yes'\r\n"
+                                                                      "ไม่ต้องการเพิ่มรายการกด'No' "),
+                                                       w))
+        return;
+    openMoneyReceive(w);
+}
+
+void SpeedButton5Click(TfrmMain* w) {
+    openBagReceiptWindow(w);
+}
+
+QString testFrame() {
+    return QChar(2) + QStringLiteral("1") + QChar(24) + QStringLiteral("116000.2500000000.5000000001.") +
+           QStringLiteral("00000001") + QStringLiteral("02.") + QStringLiteral("00000001") + QStringLiteral("05.") +
+           QStringLiteral("00000001") + QStringLiteral("10.") + QStringLiteral("00000001") +
+           QStringLiteral("00.0000000000.0000000000.000000000004201005041604") + QChar(3);
+}
+
+QString testKeypadMessage(const QString& boothId) {
+    return QStringLiteral("ID:") + boothId + QStringLiteral("|TYPE:1|BN20:2|BN50:2|BN100:00|BN500:00|BN1000:00|");
+}
+
+void Button1Click(TfrmMain* w) {
+    Q_UNUSED(w)
+    DmQ740->FQ740Frame = testFrame();
+    DmQ740->Timer6->start();
+}
+
+void Button2Click(TfrmMain* w) {
+    ReceiveMainControls* c = controls(w);
+    DmQ740->FKeyPadMessage = testKeypadMessage(c ? c->Edit1->text() : QString());
+    DmQ740->Timer1->start();
+}
+
+void updateWorkingDate(TfrmMain* w) {
+    const QString today = plat::dateText(plat::Clock::today());
+    plat::Table* working = w->Tbworking_date;
+    working->first();
+    if (working->isEmpty()) {
+        working->append();
+        working->fieldByName(QStringLiteral("Working_date")).setAsString(today);
+        working->postAndRefresh();
+        return;
+    }
+    if (working->fieldByName(QStringLiteral("Working_date")).asString() == today)
+        return;
+    working->edit();
+    working->fieldByName(QStringLiteral("Working_date")).setAsString(today);
+    working->postAndRefresh();
+    delete_job_list(w);
+}
+
+void restoreAfterPendingCheck(TfrmMain* w) {
+    plat::Table* bag = DmQ740->TbBag;
+    setStatusFilter(bag, kNotFinish);
+    plat::Query* count = DmQ740->QrCount;
+    if (count->isEmpty())
+        return;
+    count->last();
+    w->disp_opt_id->setCaption(count->fieldByName(QStringLiteral("O_id")).asString());
+    w->disp_opt_name->setCaption(count->fieldByName(QStringLiteral("O_name")).asString());
+}
+
+} // namespace receive_main

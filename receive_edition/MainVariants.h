@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TfrmMain;
+
+// The controls that only the receive edition's main window has. Created once with the window and owned by it.
+class ReceiveMainControls : public QObject {
+    Q_OBJECT
+public:
+    explicit ReceiveMainControls(TfrmMain* owner);
+
+    QAction* menu_receive = nullptr; // "รับ เหรียญ-ธนบัตร เข้าระบบ"
+    QAction* menu_Spend = nullptr; // "การเบิก-จ่ายเหรียญและธนบัตร"
+    QAction* N4 = nullptr;         // separator before the payout-slip return
+    QAction* menu_ReturnStatus = nullptr; // "บันทึกการนำกลับของใบเบิกจ่าย"
+    QMenu* menu_data = nullptr;          // "Data"
+    QAction* menu_money = nullptr;       // "ยอดเหรียญปัจจุบัน" (does nothing)
+    QToolButton* SpeedButton1 = nullptr; // archive viewer
+    QToolButton* SpeedButton9 = nullptr; // "ปรับยอด" (hidden)
+    QPushButton* Button2 = nullptr;      // keypad test message (hidden)
+    QLineEdit* Edit1 = nullptr;          // booth ID of the keypad test message (hidden)
+};
+
+// The receive edition's behaviour of the main window. Each routine stands in for the like-named routine of
+// TfrmMain when the running program is the receive edition.
+namespace receive_main {
+
+// Adds the edition's menus and controls, arranges the tool bar and connects the edition's commands.
+void install(TfrmMain* w);
+// The edition's controls of a window, or nullptr when the window was built for the main edition.
+ReceiveMainControls* controls(TfrmMain* w);
+
+// Caption prefix of the service pane while a job runs.
+QString servicePrefix();
+
+// Filters the shared receipt cursor by the status radio buttons of the bag panel.
+void show_list(TfrmMain* w);
+// Deletes every finished bag receipt, of any route and date; leaves the shared cursor unfiltered.
+void delete_job_list(TfrmMain* w);
+// Archives the count table as a new numbered archive table, on every call.
+void save_old_report(TfrmMain* w);
+// Route close from the report command: finishes the route's receipt when complete, previews the count sheet,
+// appends the route sum, archives and removes the finished receipt.
+void btn_printClick(TfrmMain* w);
+// Completion check after a bag count edit.
+void Timer2Timer(TfrmMain* w);
+// Clears the pending count rows and the counters; the receipt list stays as it is.
+void Clear1Click(TfrmMain* w);
+// Money receive from the tool bar: administrators only, with a question when count rows are pending.
+void SpeedButton4Click(TfrmMain* w);
+// Bag receipt from the tool bar.
+void SpeedButton5Click(TfrmMain* w);
+// Hidden test buttons: a fixed counting-machine frame and a keypad message for the booth in Edit1.
+void Button1Click(TfrmMain* w);
+void Button2Click(TfrmMain* w);
+
+// Start-up: today's working date; on the first start of a new day the finished receipts are deleted.
+void updateWorkingDate(TfrmMain* w);
+// Start-up after the pending-count check: open receipts listed, operator panes from the last count row.
+void restoreAfterPendingCheck(TfrmMain* w);
+
+// The fixed frame of the hidden "Q740" button.
+QString testFrame();
+// The keypad message of the hidden "keypad" button for a booth ID.
+QString testKeypadMessage(const QString& boothId);
+
+} // namespace receive_main

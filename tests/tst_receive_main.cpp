@@ -1,0 +1,477 @@
+// The receive edition's main window: its menus and tool bar, start-up on a new day and with pending counts, the
+// bag list filter, the route close that archives on every completion and drops the finished receipt, the money
+// receive command's gates, the clear command and the keypad test message.
+#include "core/Edition.h"
+#include "core/Startup.h"
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Report.h"
+#include "platform/Timer.h"
+#include "receive_edition/MainVariants.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QString kToday = QStringLiteral("2024/01/08");
+const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
+
+QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
+    QList<QVariantMap> result;
+    const QString stored = plat::Database::resolveTable(alias, table);
+    if (stored.isEmpty())
+        return result;
+    QSqlQuery q(plat::Database::connection(alias));
+    q.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m.insert(rec.fieldName(i), q.value(i));
+        result.append(m);
+    }
+    return result;
+}
+
+QList<QVariantMap> rows(const QString& table) {
+    return rowsOf(plat::kMainAlias, table);
+}
+
+// Receipts as "route|service date|status".
+QStringList receipts() {
+    QStringList out;
+    for (const QVariantMap& r : rows(QStringLiteral("TbBagRcv")))
+        out << QStringList{r.value(QStringLiteral("Route_name")).toString(),
+                           r.value(QStringLiteral("Pickup_date")).toString(),
+                           r.value(QStringLiteral("Status")).toString()}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
+// What the shared receipt cursor lets through, as "route|service date".
+QStringList listed() {
+    QStringList out;
+    plat::Table* bag = DmQ740->TbBag;
+    bag->first();
+    while (!bag->eof()) {
+        out << bag->fieldByName(QStringLiteral("Route_name")).asString() + QLatin1Char('|') +
+                   bag->fieldByName(QStringLiteral("Pickup_date")).asString();
+        bag->next();
+    }
+    bag->first();
+    return out;
+}
+
+QStringList indexEntries() {
+    QStringList entries;
+    for (const QVariantMap& r : rows(QStringLiteral("OldReport")))
+        entries << QStringList{r.value(QStringLiteral("Filename")).toString(),
+                               r.value(QStringLiteral("Routename")).toString(),
+                               r.value(QStringLiteral("Countdate")).toString()}
+                       .join(QLatin1Char('|'));
+    return entries;
+}
+
+void answerSignIn(const QString& user, const QString& password) {
+    ModalDriver::onNext([user, password](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("EdtUser"), user);
+        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
+        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
+    });
+}
+
+} // namespace
+
+class TstReceiveMain : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsShown_data();
+    void controlsShown();
+    void jobMenuOrder();
+    void newDayDeletesFinishedReceipts_data();
+    void newDayDeletesFinishedReceipts();
+    void restartWithPendingCounts();
+    void reportOnCompleteRoute();
+    void reportOnIncompleteRoute_data();
+    void reportOnIncompleteRoute();
+    void everyCompletionArchives();
+    void completionAfterBagEdit();
+    void showListFollowsStatusButtons_data();
+    void showListFollowsStatusButtons();
+    void moneyReceiveGates_data();
+    void moneyReceiveGates();
+    void clearKeepsReceiptList();
+    void keypadTestMessage();
+    void mainEditionUnchanged();
+
+private:
+    void start(ovex::Edition edition = ovex::Edition::Receive, const QString& user = QStringLiteral("admin"),
+               const QString& password = QStringLiteral("admin-pass"));
+    void prepareRoute(const QString& route, const QString& pickup, int receiveNum, int countNum);
+
+    std::unique_ptr<Installation> m_inst;
+    QList<plat::ReportDocument> m_previews;
+};
+
+void TstReceiveMain::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    plat::MessageHook::install();
+    plat::MessageHook::clear();
+    plat::Clock::setNow(kNow);
+    m_previews.clear();
+    plat::setPreviewHook([this](const plat::ReportDocument& doc) { m_previews.append(doc); });
+    // Today's working date: no start-up deletes anything unless a test says otherwise.
+    m_inst->insertRow(QStringLiteral("Tbworking_route"), {{QStringLiteral("Working_date"), kToday},
+                                                          {QStringLiteral("working_route"), QStringLiteral("R01")}});
+}
+
+void TstReceiveMain::cleanup() {
+    ModalDriver::cancelAll();
+    ovex::finishProgram();
+    ovex::setEdition(ovex::Edition::Main);
+    m_inst.reset();
+    plat::MessageHook::uninstall();
+    plat::Clock::reset();
+    plat::clearPreviewHook();
+}
+
+void TstReceiveMain::start(ovex::Edition edition, const QString& user, const QString& password) {
+    answerSignIn(user, password);
+    QVERIFY(ovex::startProgram(m_inst->folder(), edition));
+    QVERIFY(ModalDriver::failures().isEmpty());
+    plat::MessageHook::clear();
+}
+
+void TstReceiveMain::prepareRoute(const QString& route, const QString& pickup, int receiveNum, int countNum) {
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), route, pickup, kReceive, 10, 0, 0, 2));
+    m_inst->addCountRow(
+        Installation::countRow(2, QStringLiteral("2222"), route, pickup, kReceive, 0, 3, 0, 0, 0, 0, 1));
+    m_inst->addBagReceipt(route, pickup, kReceive, receiveNum, countNum);
+}
+
+// ---- Menus and tool bar ----
+
+void TstReceiveMain::controlsShown_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("archive report button") << "old_report" << true;
+    QTest::newRow("archive viewer button") << "SpeedButton1" << true;
+    QTest::newRow("main edition's viewer button") << "Edit_BagData" << false;
+    QTest::newRow("books button") << "Button3" << true;
+    QTest::newRow("payout button") << "SpeedButton3" << false;
+    QTest::newRow("adjust button") << "SpeedButton9" << false;
+    QTest::newRow("frame test button") << "Button1" << false;
+    QTest::newRow("keypad test button") << "Button2" << false;
+    QTest::newRow("keypad test booth") << "Edit1" << false;
+    QTest::newRow("money receive item") << "menu_receive" << true;
+    QTest::newRow("payout item") << "menu_Spend" << true;
+    QTest::newRow("payout-slip return item") << "menu_ReturnStatus" << true;
+    QTest::newRow("data menu") << "menu_data" << true;
+    QTest::newRow("import menu") << "Menu_ImportRoute" << true;
+    QTest::newRow("resolution menu") << "menu_resolution" << true;
+}
+
+void TstReceiveMain::controlsShown() {
+    QFETCH(QString, name);
+    QFETCH(bool, visible);
+    start();
+    QObject* o = frmMain->findChild<QObject*>(name);
+    QVERIFY2(o, qPrintable(name));
+    bool shown = false;
+    if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(w))
+        shown = w->isVisibleTo(frmMain);
+    else if (auto* m = qobject_cast<QMenu*>(o))
+        shown = m->menuAction()->isVisible();
+    else if (auto* a = qobject_cast<QAction*>(o))
+        shown = a->isVisible();
+    QCOMPARE(shown, visible);
+    if (name == QLatin1String("Button3"))
+        QVERIFY(frmMain->Button3->isEnabled());
+}
+
+void TstReceiveMain::jobMenuOrder() {
+    start();
+    QStringList captions;
+    for (QAction* a : frmMain->menu_job->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(captions, (QStringList{"เริ่มงานใหม่", "-", "รับ เหรียญ-ธนบัตร เข้าระบบ", "การเบิก-จ่ายเหรียญและธนบัตร", "รับถุงเหรียญ",
+                                    "-", "บันทึกการนำกลับของใบเบิกจ่าย", "-", "Clear งานค้างนับ", "ออกจากโปรแกรม"}));
+}
+
+// ---- Start-up ----
+
+void TstReceiveMain::newDayDeletesFinishedReceipts_data() {
+    QTest::addColumn<QString>("workingDate"); // empty: no row
+    QTest::addColumn<QStringList>("kept");
+    const QStringList all{"R01|2024/01/01|finish", "R02|2024/01/02|not finish", "R03|2024/01/03|finish",
+                          "R04|2024/01/04|not finish", "R05|2024/01/05|finish"};
+    QTest::newRow("first start of a new day")
+        << "2024/01/07" << QStringList{"R02|2024/01/02|not finish", "R04|2024/01/04|not finish"};
+    QTest::newRow("started today already") << kToday << all;
+    QTest::newRow("no working date yet") << QString() << all;
+}
+
+// On the first start of a new day every finished receipt goes; the bag panel starts with the open ones.
+void TstReceiveMain::newDayDeletesFinishedReceipts() {
+    QFETCH(QString, workingDate);
+    QFETCH(QStringList, kept);
+    m_inst->exec(QStringLiteral("delete from Tbworking_route"));
+    if (!workingDate.isEmpty())
+        m_inst->insertRow(QStringLiteral("Tbworking_route"), {{QStringLiteral("Working_date"), workingDate}});
+    m_inst->addBagReceipt(QStringLiteral("R01"), "2024/01/01", kReceive, 2, 2, QStringLiteral("finish"));
+    m_inst->addBagReceipt(QStringLiteral("R02"), "2024/01/02", kReceive, 2, 0);
+    m_inst->addBagReceipt(QStringLiteral("R03"), "2024/01/03", kReceive, 2, 2, QStringLiteral("finish"));
+    m_inst->addBagReceipt(QStringLiteral("R04"), "2024/01/04", kReceive, 2, 1);
+    m_inst->addBagReceipt(QStringLiteral("R05"), "2024/01/05", kReceive, 2, 2, QStringLiteral("finish"));
+    start();
+    QCOMPARE(receipts(), kept);
+    QVERIFY(DmQ740->TbBag->filtered());
+    QCOMPARE(listed(), (QStringList{"R02|2024/01/02", "R04|2024/01/04"}));
+    const QList<QVariantMap> working = rows(QStringLiteral("Tbworking_route"));
+    QCOMPARE(working.size(), 1);
+    QCOMPARE(working.first().value(QStringLiteral("Working_date")).toString(), kToday);
+}
+
+// Pending counts: the job goes on under "วันที่จัดเก็บ:" with the operator panes of the last row; the service
+// date of the window is left for the next job start, and a booth of the route is accepted.
+void TstReceiveMain::restartWithPendingCounts() {
+    QVariantMap row = Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive);
+    row.insert(QStringLiteral("O_id"), QStringLiteral("ID:17"));
+    row.insert(QStringLiteral("O_name"), QStringLiteral("Name:สมชาย"));
+    m_inst->addCountRow(row);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3, 1);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 3, 3, QStringLiteral("finish"));
+    answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::Edition::Receive));
+
+    QVERIFY(plat::MessageHook::texts().contains(QStringLiteral("Route:R01\r\nวันที่จัดเก็บ:2024/01/05\r\nค้างในระบบการนับ")));
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่จัดเก็บ:2024/01/05"));
+    QVERIFY(frmMain->disp_receive_date->caption().length() >= 16);
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID:17"));
+    QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name:สมชาย"));
+    QVERIFY(frmMain->FServiceDate.isEmpty());
+    QCOMPARE(DmQ740->FPickupDate, kPickup);
+    QCOMPARE(DmQ740->FReceiveDate, kReceive);
+    QCOMPARE(listed(), QStringList{"R01|2024/01/05"});
+}
+
+// ---- Route close ----
+
+void TstReceiveMain::reportOnCompleteRoute() {
+    prepareRoute(QStringLiteral("R01"), kPickup, 2, 2);
+    m_inst->addBagReceipt(QStringLiteral("R07"), kPickup, kReceive, 4, 0);
+    m_inst->addBagReceipt(QStringLiteral("R08"), kPickup, kReceive, 4, 4, QStringLiteral("finish"));
+    start();
+    frmMain->btn_print->click();
+
+    QCOMPARE(m_previews.size(), 1);
+    QVERIFY(m_previews.first().texts().contains(QStringLiteral("1111")));
+    const QList<QVariantMap> sums = rows(QStringLiteral("TbRoute_Sum"));
+    QCOMPARE(sums.size(), 1);
+    QCOMPARE(sums.first().value(QStringLiteral("route_name")).toString(), QStringLiteral("R01"));
+    QCOMPARE(sums.first().value(QStringLiteral("File")).toString(), QStringLiteral("1"));
+    QCOMPARE(indexEntries(), QStringList{"1|R01|2024/01/08"});
+    QCOMPARE(rowsOf(plat::kArchiveAlias, QStringLiteral("1")), rows(QStringLiteral("Tbcount")));
+    // The route's receipt is gone; the other finished one is left for the next new day.
+    QCOMPARE(receipts(), (QStringList{"R07|2024/01/05|not finish", "R08|2024/01/05|finish"}));
+    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listed(), (QStringList{"R07|2024/01/05", "R08|2024/01/05"}));
+}
+
+void TstReceiveMain::reportOnIncompleteRoute_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("pickup");
+    QTest::addColumn<int>("receiveNum");
+    QTest::addColumn<int>("countNum");
+    QTest::newRow("bags still to count") << "R01" << kPickup << 3 << 2;
+    QTest::newRow("no receipt of the route") << "R02" << kPickup << 2 << 2;
+    QTest::newRow("receipt of another service date") << "R01"
+                                                     << "2024/01/04" << 2 << 2;
+}
+
+// Without a complete receipt of the route nothing is shown or written, and no receipt row is made up.
+void TstReceiveMain::reportOnIncompleteRoute() {
+    QFETCH(QString, route);
+    QFETCH(QString, pickup);
+    QFETCH(int, receiveNum);
+    QFETCH(int, countNum);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive));
+    m_inst->addBagReceipt(route, pickup, kReceive, receiveNum, countNum);
+    start();
+    const QStringList before = receipts();
+    frmMain->btn_print->click();
+
+    QVERIFY(m_previews.isEmpty());
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
+    QVERIFY(indexEntries().isEmpty());
+    QCOMPARE(receipts(), before);
+    QVERIFY(!DmQ740->TbBag->filtered());
+}
+
+// Two receipts of a route completed on one day: two index entries with consecutive numbers, two tables.
+void TstReceiveMain::everyCompletionArchives() {
+    m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), QStringLiteral("4")},
+                                                    {QStringLiteral("Routename"), QStringLiteral("R01")},
+                                                    {QStringLiteral("Countdate"), kToday}});
+    prepareRoute(QStringLiteral("R01"), kPickup, 2, 2);
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/06"), kReceive, 1, 1);
+    start();
+    frmMain->btn_print->click();
+
+    // The next job: one booth of the same route for the other service date.
+    frmMain->empty_tbcount();
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("3333"), QStringLiteral("R01"), "2024/01/06", kReceive, 5));
+    DmQ740->QrCount->refresh();
+    frmMain->btn_print->click();
+
+    QCOMPARE(m_previews.size(), 2);
+    QCOMPARE(indexEntries(), (QStringList{"4|R01|2024/01/08", "5|R01|2024/01/08", "6|R01|2024/01/08"}));
+    QCOMPARE(rowsOf(plat::kArchiveAlias, QStringLiteral("5")).size(), 2);
+    const QList<QVariantMap> sixth = rowsOf(plat::kArchiveAlias, QStringLiteral("6"));
+    QCOMPARE(sixth.size(), 1);
+    QCOMPARE(sixth.first().value(QStringLiteral("BoothID")).toString(), QStringLiteral("3333"));
+    QVERIFY(receipts().isEmpty());
+    QCOMPARE(frmMain->FReportFileNo, 6);
+}
+
+// A bag edit that completes the route: finished, previewed, summed, archived, and the finished receipt dropped.
+void TstReceiveMain::completionAfterBagEdit() {
+    prepareRoute(QStringLiteral("R01"), kPickup, 2, 2);
+    start();
+    frmMain->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R01")}});
+    frmMain->TbBag->setFiltered(true);
+    DmQ740->TbBag->setFiltered(false);
+    DmQ740->TbBag->refresh();
+    DmQ740->TbBag->first();
+    frmMain->Timer2Timer();
+
+    QCOMPARE(m_previews.size(), 1);
+    QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).size(), 1);
+    QCOMPARE(indexEntries(), QStringList{"1|R01|2024/01/08"});
+    QVERIFY(receipts().isEmpty());
+    QVERIFY(!DmQ740->TbBag->filtered());
+}
+
+// ---- Bag list ----
+
+void TstReceiveMain::showListFollowsStatusButtons_data() {
+    QTest::addColumn<bool>("finishChecked");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("as the program leaves them") << false << QStringList{"R02|2024/01/02"};
+    QTest::newRow("finished routes chosen") << true << QStringList{"R01|2024/01/01"};
+}
+
+void TstReceiveMain::showListFollowsStatusButtons() {
+    QFETCH(bool, finishChecked);
+    QFETCH(QStringList, expected);
+    m_inst->addBagReceipt(QStringLiteral("R01"), "2024/01/01", kReceive, 2, 2, QStringLiteral("finish"));
+    m_inst->addBagReceipt(QStringLiteral("R02"), "2024/01/02", kReceive, 2, 0);
+    start();
+    DmQ740->TbBag->setFiltered(false);
+    if (finishChecked)
+        frmMain->chb_finish->setChecked(true);
+    frmMain->show_list();
+    QCOMPARE(listed(), expected);
+}
+
+// ---- Money receive, clear, test message ----
+
+void TstReceiveMain::moneyReceiveGates_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("withCounts");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("clerk") << "clerk" << false << QStringList{"อนุญาติให้เฉพาะสิทธิ์ admin"};
+    QTest::newRow("admin with count rows, answer No")
+        << "admin" << true << QStringList{"มีงานค้างอยู่ในระบบ\r\nถ้าต้องการเพิ่มรายการกด'Yes'\r\nไม่ต้องการเพิ่มรายการกด'No' "};
+}
+
+void TstReceiveMain::moneyReceiveGates() {
+    QFETCH(QString, user);
+    QFETCH(bool, withCounts);
+    QFETCH(QStringList, texts);
+    m_inst->addUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"), QStringLiteral("user"));
+    if (withCounts)
+        prepareRoute(QStringLiteral("R01"), kPickup, 3, 2);
+    start();
+    const QStringList before = receipts();
+    answerSignIn(user, user + QStringLiteral("-pass"));
+    plat::MessageHook::queueAnswer(false);
+    frmMain->SpeedButton4->click();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QStringList shown;
+    for (const QString& t : plat::MessageHook::texts())
+        if (!t.startsWith(QStringLiteral("Route:")))
+            shown << t;
+    QCOMPARE(shown, texts);
+    QCOMPARE(receipts(), before);
+    QCOMPARE(DmQ740->QrCount->isEmpty(), !withCounts);
+}
+
+void TstReceiveMain::clearKeepsReceiptList() {
+    prepareRoute(QStringLiteral("R01"), kPickup, 3, 2);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 3, 3, QStringLiteral("finish"));
+    start();
+    DmQ740->TbBag->setFiltered(false);
+    frmMain->Label9->setText(QStringLiteral("136"));
+    frmMain->Clear1->trigger();
+    QVERIFY(DmQ740->QrCount->isEmpty());
+    QVERIFY(rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));
+    QCOMPARE(frmMain->Label5->text(), QStringLiteral("0"));
+    QVERIFY(!DmQ740->TbBag->filtered());
+}
+
+void TstReceiveMain::keypadTestMessage() {
+    start();
+    ReceiveMainControls* c = receive_main::controls(frmMain);
+    QVERIFY(c);
+    c->Edit1->setText(QStringLiteral("B0001"));
+    DmQ740->FKeyPadMessage = QStringLiteral("ID:9999|");
+    c->Button2->click();
+    QVERIFY(DmQ740->Timer1->enabled());
+    DmQ740->Timer1Timer();
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("B0001"));
+    QCOMPARE(DmQ740->FBN20, 2);
+    QCOMPARE(DmQ740->FBN50, 2);
+    QCOMPARE(DmQ740->FBN100, 0);
+    QCOMPARE(DmQ740->FBN500, 0);
+    QCOMPARE(DmQ740->FBN1000, 0);
+    QCOMPARE(receive_main::testFrame().size(), 123);
+}
+
+// The main edition keeps its own window: no extra controls, hidden archive buttons, its own service caption.
+void TstReceiveMain::mainEditionUnchanged() {
+    start(ovex::Edition::Main);
+    QVERIFY(!receive_main::controls(frmMain));
+    QVERIFY(!frmMain->old_report->isVisibleTo(frmMain));
+    QVERIFY(!frmMain->Button3->isVisibleTo(frmMain));
+    QVERIFY(!frmMain->Menu_ImportRoute->isVisible());
+    QVERIFY(frmMain->disp_receive_date->caption().startsWith(QStringLiteral("วันที่Service:")));
+}
+
+OVEX_APP_TEST_MAIN(TstReceiveMain)
+#include "tst_receive_main.moc"

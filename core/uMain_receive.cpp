@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
+#include "receive_edition/CountVariants.h"
 #include "receive_edition/MainVariants.h"
 #include "receive_edition/uEdit_Data.h"
 #include "receive_edition/uReceive.h"
@@ -201,18 +202,7 @@ void show_list(TfrmMain* w) {
 
 void delete_job_list(TfrmMain* w) {
     Q_UNUSED(w)
-    plat::Table* bag = DmQ740->TbBag;
-    bag->refresh();
-    bag->first();
-    setStatusFilter(bag, kFinish);
-    {
-        plat::Transaction transaction(plat::kMainAlias);
-        while (!bag->isEmpty())
-            bag->deleteRecord();
-        transaction.commit();
-    }
-    bag->refresh();
-    bag->setFiltered(false);
+    receive::deleteFinishedReceipts(DmQ740->TbBag);
 }
 
 void save_old_report(TfrmMain* w) {

@@ -32,11 +32,17 @@ void appendRouteCount(const RouteCountRecord& count, bool& newTextFile) {
 }
 
 void deleteFinishedReceipts(plat::Table* bags) {
+    bags->refresh();
     bags->setFiltered(false);
     bags->setFilterConditions({{QStringLiteral("Status"), QStringLiteral("finish")}});
     bags->setFiltered(true);
-    while (!bags->isEmpty())
-        bags->deleteRecord();
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        while (!bags->isEmpty())
+            bags->deleteRecord();
+        transaction.commit();
+    }
+    bags->refresh();
     bags->setFiltered(false);
 }
 

@@ -1,5 +1,7 @@
 #include "core/CountSummary.h"
 
+#include "platform/Database.h"
+
 #include "core/TextFormat.h"
 #include "platform/Errors.h"
 
@@ -57,4 +59,28 @@ QString countSummaryText(const CountSummaryInput& in) {
     for (const QString& line : countSummaryLines(in))
         text += line + QStringLiteral("\r\n");
     return text;
+}
+
+bool readCountSummaryInput(plat::DataSet* row, CountSummaryInput* input, bool emptyAsZero) {
+    if (!row->active() || row->isEmpty())
+        return false;
+    auto count = [&](const char* name) {
+        const plat::Field field = row->fieldByName(QLatin1String(name));
+        if (emptyAsZero && field.asString().trimmed().isEmpty())
+            return QStringLiteral("0");
+        return field.asString();
+    };
+    CountSummaryInput in;
+    in.boothId = row->fieldByName(QStringLiteral("BoothID")).asString();
+    in.c1 = count("Coin1");
+    in.c2 = count("Coin2");
+    in.c5 = count("Coin5");
+    in.c10 = count("Coin10");
+    in.n20 = count("BN20");
+    in.n50 = count("BN50");
+    in.n100 = count("BN100");
+    in.n500 = count("BN500");
+    in.n1000 = count("BN1000");
+    *input = in;
+    return true;
 }

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+namespace plat {
+class DataSet;
+}
+
 // What the 17-line count summary shows for one count row: the booth and the counts as the row holds them.
 struct CountSummaryInput {
     QString boothId;
@@ -22,3 +26,7 @@ QString countSummaryText(const CountSummaryInput& input);
 // Coin value and note value of the counts (raise plat::EConvertError like countSummaryLines).
 qint64 coinValueTotal(const CountSummaryInput& input);
 qint64 noteValueTotal(const CountSummaryInput& input);
+
+// Reads the summary inputs from the current row of a dataset of count rows. False (nothing read) when the
+// dataset is closed or empty. With emptyAsZero a count without a value reads as "0".
+bool readCountSummaryInput(plat::DataSet* row, CountSummaryInput* input, bool emptyAsZero = false);

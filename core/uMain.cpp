@@ -1,9 +1,9 @@
 #include "core/uMain.h"
 
+#include "core/Edition.h"
 #include "core/Startup.h"
 #include "core/TextFormat.h"
 #include "core/uDmQ740.h"
-#include "core/Edition.h"
 #include "core/uLogin.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -1009,25 +1009,9 @@ void TfrmMain::empty_tbcount() {
 }
 
 void TfrmMain::show_Boxdata() {
-    plat::Query* count = DmQ740->QrCount;
-    if (count->isEmpty())
-        return;
     CountSummaryInput in;
-    in.boothId = count->fieldByName(QStringLiteral("BoothID")).asString();
-    auto countText = [count](const char* field) {
-        plat::Field f = count->fieldByName(QLatin1String(field));
-        f.asInteger(); // a field without a whole number stops here with the conversion error
-        return f.asString();
-    };
-    in.c1 = countText("coin1");
-    in.c2 = countText("coin2");
-    in.c5 = countText("coin5");
-    in.c10 = countText("coin10");
-    in.n20 = countText("BN20");
-    in.n50 = countText("BN50");
-    in.n100 = countText("BN100");
-    in.n500 = countText("BN500");
-    in.n1000 = countText("BN1000");
+    if (!readCountSummaryInput(DmQ740->QrCount, &in))
+        return;
     FSummary = in;
     show_text();
 }

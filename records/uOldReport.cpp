@@ -54,30 +54,6 @@ void openArchiveTable(plat::Table* archiveTable, const QString& tableName) {
     archiveTable->open();
 }
 
-bool readSummaryInput(plat::DataSet* archiveTable, CountSummaryInput* input, bool emptyAsZero) {
-    if (!archiveTable->active() || archiveTable->isEmpty())
-        return false;
-    auto count = [&](const char* name) {
-        const plat::Field field = archiveTable->fieldByName(QLatin1String(name));
-        if (emptyAsZero && field.asString().trimmed().isEmpty())
-            return QStringLiteral("0");
-        return field.asString();
-    };
-    CountSummaryInput in;
-    in.boothId = archiveTable->fieldByName(QStringLiteral("BoothID")).asString();
-    in.c1 = count("Coin1");
-    in.c2 = count("Coin2");
-    in.c5 = count("Coin5");
-    in.c10 = count("Coin10");
-    in.n20 = count("BN20");
-    in.n50 = count("BN50");
-    in.n100 = count("BN100");
-    in.n500 = count("BN500");
-    in.n1000 = count("BN1000");
-    *input = in;
-    return true;
-}
-
 void runIndexQuery(plat::Query* query, const QString& from, const QString& to) {
     query->close();
     query->setSql(QStringLiteral("select * from OldReport where Countdate >= :from and Countdate <= :to"));
@@ -213,7 +189,7 @@ void TfrmOldReport::DataSource1DataChange() {
 void TfrmOldReport::show_Boxdata() {
     CountSummaryInput input;
     // A count field without a value is shown as no coins rather than stopping the summary.
-    if (!archive::readSummaryInput(TbviewReport, &input, true))
+    if (!readCountSummaryInput(TbviewReport, &input, true))
         return;
     const QString text = countSummaryText(input);
     m_summary = input;

@@ -31,11 +31,6 @@ void styleBoothGrid(plat::DBGrid* grid);
 // An empty name or one that names no archive table leaves the table closed and raises EDatabaseError.
 void openArchiveTable(plat::Table* archiveTable, const QString& tableName);
 
-// The counts of the current row of an archive table as the count summary reads them. emptyAsZero: a count
-// field without a value reads as "0" (otherwise as the empty text, which the summary refuses). False when the
-// table is closed or holds no rows.
-bool readSummaryInput(plat::DataSet* archiveTable, CountSummaryInput* input, bool emptyAsZero);
-
 // Sets the index query to the entries whose day of archiving lies between from and to ("yyyy/mm/dd", both
 // included) and opens it.
 void runIndexQuery(plat::Query* query, const QString& from, const QString& to);

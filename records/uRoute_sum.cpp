@@ -270,7 +270,7 @@ void TfrmRoute_sum::DataSource3DataChange() {
 
 void TfrmRoute_sum::show_Boxdata() {
     CountSummaryInput input;
-    if (!archive::readSummaryInput(TbviewReport, &input, false))
+    if (!readCountSummaryInput(TbviewReport, &input, false))
         return;
     // A count without a value stops here with the conversion error; the memo keeps its text.
     const QString text = countSummaryText(input);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The two programs built from this tree differ only through the edition installed at start. This header is the
-// whole list of what differs: every point where the second edition (Ovex_Link_Receive) does
-// something else than the main edition (Ovex_Link) is one virtual below, with what each edition does. Nothing
-// outside this interface asks which edition runs.
+// whole list of what differs: every point where the second edition (Ovex_Link_Receive) does something else than
+// the main edition (Ovex_Link) is one virtual below, with what each edition does. Nothing outside this interface
+// asks which edition runs.
 //
 // Handlers that the second edition replaces whole return bool: true when the edition did the whole work, false
 // when the shared code (the main edition's steps, beside it in its unit) goes on.

@@ -19,6 +19,8 @@
 #include "support/Pty.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,6 +76,7 @@ private slots:
     void rowOpenedIsTheRowRewritten();
     void failedStockKeepsStoredRow();
     void receiveEditionCorrection();
+    void receiveEditionBadCountWritesNoLine();
 
 private:
     void start();
@@ -468,6 +471,39 @@ void TestCountCorrection::receiveEditionCorrection() {
     v.time = kNow.time();
     const QByteArray slip = plat::toCp874(countSlipText(v));
     QCOMPARE(m_printer->readExactly(slip.size(), 2000), slip);
+}
+
+// A count edit that is no whole number stops the second edition's Save before anything is written: no line for a
+// correction that is not stored, the row as it was, the window open.
+void TestCountCorrection::receiveEditionBadCountWritesNoLine() {
+    ovex::installEdition(receive::makeEdition());
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3, 1);
+    plat::PlatformSettings::load(m_inst->folder());
+    const QString file = QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("6_1_2024/C_R01.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier line\r\n");
+    }
+    start();
+    const QList<QVariantMap> rowsBefore = Installation::rows(QStringLiteral("Tbcount"));
+
+    bool stayedOpen = false;
+    correct(1, [&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("1x"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        stayedOpen = w->isVisible();
+        ModalDriver::clickButton(w, QStringLiteral("Exit"));
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(errors().size(), 1);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("earlier line\r\n"));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")), rowsBefore);
+    QVERIFY(!DmQ740->FEditMode);
 }
 
 OVEX_APP_TEST_MAIN(TestCountCorrection)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "receive_edition/RouteCountFile.h"
+
 #include <QString>
 
 class TDmQ740;
 class TfrmBag_Edit;
-struct RouteCountRecord;
 struct THandCounts;
 
 namespace plat {

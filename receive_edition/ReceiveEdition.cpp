@@ -34,23 +34,7 @@ public:
         return routeOfSavedCount(bags, route, picker);
     }
     void writeCountLine(const ovex::StoredCount& count, bool& newTextFile) override {
-        RouteCountRecord line;
-        line.countDate = count.countDate;
-        line.receiveDate = count.receiveDate;
-        line.serviceDate = count.serviceDate;
-        line.routeName = count.routeName;
-        line.boothId = count.boothId;
-        line.operatorCaption = count.operatorCaption;
-        line.coin1 = count.coin1;
-        line.coin2 = count.coin2;
-        line.coin5 = count.coin5;
-        line.coin10 = count.coin10;
-        line.bn20 = count.bn20;
-        line.bn50 = count.bn50;
-        line.bn100 = count.bn100;
-        line.bn500 = count.bn500;
-        line.bn1000 = count.bn1000;
-        appendRouteCount(line, newTextFile);
+        appendRouteCount(count, newTextFile);
     }
 
     void routeCompleted(TDmQ740& dm) override { completeRoute(&dm); }

@@ -1,22 +1,15 @@
 #pragma once
 
+#include "core/Edition.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 
-// One written count of the per-route count file of the day: the counts are numbers of pieces, not values.
-struct RouteCountRecord {
-    QString countDate;   // "yyyy/mm/dd"
-    QString receiveDate; // the job's receive date
-    QString serviceDate;
-    QString routeName; // as stored in the count row
-    QString boothId;
-    QString operatorCaption; // the operator ID caption, "ID: " followed by the ID
-    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
-    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
-};
+// One written count of the per-route count file of the day: the count row as appended (counts are pieces).
+using RouteCountRecord = ovex::StoredCount;
 
 // "C_" route ".txt".
 QString routeCountFileName(const QString& route);

@@ -1,5 +1,5 @@
 #include "core/Startup.h"
 
 int main(int argc, char** argv) {
-    return ovex::runProgram(argc, argv, ovex::Edition::Main);
+    return ovex::runProgram(argc, argv, ovex::makeMainEdition());
 }

@@ -358,8 +358,7 @@ void Taccount::showEvent(QShowEvent* event) {
 }
 
 void Taccount::closeEvent(QCloseEvent* event) {
-    if (ovex::isReceiveEdition()) {
-        // The second edition carries the remaining coins into the stock whenever the books close.
+    if (ovex::edition().booksCarryRemainingOnClose()) {
         try {
             carryRemainingCoins();
         } catch (...) {

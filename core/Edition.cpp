@@ -1,12 +1,78 @@
 #include "core/Edition.h"
 
+#include "core/uDmQ740.h"
+#include "platform/Database.h"
+
+#include <QPushButton>
+
 namespace ovex {
 
 namespace {
-Edition g_edition = Edition::Main;
+
+// The main edition: its behaviour is the shared code's own; here only the values it asks for.
+class MainEdition final : public EditionBehaviour {
+public:
+    QString programName() const override { return QStringLiteral("Ovex_Link"); }
+    QString servicePrefix() const override { return QStringLiteral("วันที่Service:"); }
+    void installMainWindow(TfrmMain&) override {}
+    bool startUp(TfrmMain&) override { return false; }
+
+    QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
+        return {{QStringLiteral("Pickup_date"), dm.FPickupDate},
+                {QStringLiteral("Receive_date"), dm.FReceiveDate},
+                {QStringLiteral("Route_name"), dm.FRouteName}};
+    }
+    bool unfilterRejectedCount() const override { return false; }
+    QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {
+        if (picker)
+            *picker = bags->isEmpty() ? QString() : bags->fieldByName(QStringLiteral("Picker_name")).asString();
+        return route;
+    }
+    void writeCountLine(const StoredCount&, bool&) override {}
+
+    void routeCompleted(TDmQ740& dm) override {
+        dm.QrCount->last();
+        dm.TbBag->setFiltered(false);
+    }
+    bool unfilterAfterIncompleteProgress() const override { return false; }
+    bool routeClose(TfrmMain&) override { return false; }
+    bool archive(TfrmMain&) override { return false; }
+    bool bagEditCompletion(TfrmMain&) override { return false; }
+
+    void showList(TfrmMain&) override {
+        // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
+    }
+    bool newJob(TfrmMain&) override { return false; }
+    void jobStartOkClicked(TfrmJobLogin&) override {}
+    bool clearPendingCount(TfrmMain&) override { return false; }
+    bool moneyReceiveButton(TfrmMain&) override { return false; }
+    bool bagReceiptButton(TfrmMain&) override { return false; }
+    bool keepsBoothAfterRouteWarning() const override { return false; }
+
+    BagReceiptRules bagReceiptRules() const override { return {}; }
+    bool saveCountCorrection(TfrmBag_Edit&, const THandCounts&) override { return false; }
+    bool banknoteEscapeCloses() const override { return true; }
+    bool booksCarryRemainingOnClose() const override { return false; }
+    void captionRouteImport(QPushButton*, QPushButton*) const override {}
+};
+
+std::unique_ptr<EditionBehaviour>& installed() {
+    static std::unique_ptr<EditionBehaviour> behaviour = makeMainEdition();
+    return behaviour;
 }
 
-Edition edition() { return g_edition; }
-void setEdition(Edition e) { g_edition = e; }
+} // namespace
+
+EditionBehaviour& edition() {
+    return *installed();
+}
+
+void installEdition(std::unique_ptr<EditionBehaviour> behaviour) {
+    installed() = behaviour ? std::move(behaviour) : makeMainEdition();
+}
+
+std::unique_ptr<EditionBehaviour> makeMainEdition() {
+    return std::make_unique<MainEdition>();
+}
 
 } // namespace ovex

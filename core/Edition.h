@@ -1,13 +1,137 @@
 #pragma once
 
+// The two programs built from this tree differ only through the edition installed at start. This header is the
+// whole list of what differs: every point where the second edition (Ovex_Link_Receive) does something else than
+// the main edition (Ovex_Link) is one virtual below, with what each edition does. Nothing outside this interface
+// asks which edition runs.
+//
+// Handlers that the second edition replaces whole return bool: true when the edition did the whole work, false
+// when the shared code (the main edition's steps, beside it in its unit) goes on.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class QPushButton;
+struct THandCounts;
+class TDmQ740;
+class TfrmBag_Edit;
+class TfrmJobLogin;
+class TfrmMain;
+
+namespace plat {
+class Table;
+} // namespace plat
+
 namespace ovex {
 
-// The two programs built from this tree. The executable chooses one at start; the second edition's
-// variants are reached through the points that ask edition().
-enum class Edition { Main, Receive };
+// A count row just appended, as the edition's count line records it: the counts are pieces, not values.
+struct StoredCount {
+    QString countDate;   // "yyyy/mm/dd"
+    QString receiveDate; // the job's receive date
+    QString serviceDate;
+    QString routeName; // as stored in the row
+    QString boothId;
+    QString operatorCaption; // the operator ID caption, "ID: " followed by the ID
+    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
+    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
+};
 
-Edition edition();
-void setEdition(Edition e);
-inline bool isReceiveEdition() { return edition() == Edition::Receive; }
+// How the bag receipt window treats the route's existing receipt and its own exit.
+struct BagReceiptRules {
+    // Main: the route change finds the route's receipt of the service date whatever its status, and finding one
+    // disables save (one receipt per route and date). Second: only an open receipt is found and save stays enabled.
+    bool oneReceiptPerRoute = true;
+    // Main: No to the adjustment question puts back the amount shown when the route was chosen. Second: nothing.
+    bool noRestoresAmount = true;
+    // Main: Exit only closes. Second: Exit unfilters the shared receipt cursor and calls the bag list first.
+    bool exitListsOpenReceipts = false;
+};
+
+class EditionBehaviour {
+public:
+    virtual ~EditionBehaviour() = default;
+
+    // ---- Captions and start-up
+    // Application name: "Ovex_Link" / "Ovex_Link_Receive".
+    virtual QString programName() const = 0;
+    // Prefix of the service pane while a job runs: main "วันที่Service:", second "วันที่จัดเก็บ:" (both 14 characters).
+    virtual QString servicePrefix() const = 0;
+    // Adds the edition's menus, tool buttons and hidden test controls to a new main window. Main: nothing. Second:
+    // money-receive, payout, payout-slip return, archive viewer and books commands; no shading of the bag list.
+    virtual void installMainWindow(TfrmMain& w) = 0;
+    // Start-up after the sign-in. Main: false (working date, pending check, job restored from the last count
+    // row). Second: deletes the finished receipts on a new day, lists the open ones, restores only the operator.
+    virtual bool startUp(TfrmMain& w) = 0;
+
+    // ---- Count pipeline
+    // Receipt that accepts a count. Main: route, service date and receive date of the job. Second: route and
+    // service date, whatever day the bags came.
+    virtual QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const = 0;
+    // A count without a receipt leaves the shared receipt cursor filtered (main) or unfiltered (second).
+    virtual bool unfilterRejectedCount() const = 0;
+    // Route and picker a saved count row stores. Main: the route as given, the picker of the receipt the caller
+    // left current. Second: the route's first receipt found by route alone (any date, any status), "-" when
+    // the route has none.
+    virtual QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const = 0;
+    // After the commit of an appended count row. Main: nothing. Second: its line in the route's count file of the
+    // day (the first line after a job start empties that file); raises plat::EInOutError when it cannot be written.
+    virtual void writeCountLine(const StoredCount& count, bool& newTextFile) = 0;
+
+    // ---- Bag progress, route close and archive
+    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: every
+    // finished receipt deleted, the open ones listed, the count table archived (a failure shown, nothing undone).
+    virtual void routeCompleted(TDmQ740& dm) = 0;
+    // Bag progress that completes nothing leaves the shared cursor on the receipt (main) or unfiltered (second).
+    virtual bool unfilterAfterIncompleteProgress() const = 0;
+    // Report command. Main: false. Second: receipt found without the receive date, archive on every
+    // completion, the finished receipt deleted.
+    virtual bool routeClose(TfrmMain& w) = 0;
+    // Archive of the count table. Main: false (once per route and day). Second: a new table on every call.
+    virtual bool archive(TfrmMain& w) = 0;
+    // Completion check after a bag count edit. Main: false. Second: also archives and deletes the receipt.
+    virtual bool bagEditCompletion(TfrmMain& w) = 0;
+
+    // ---- Bag panel, job and main window commands
+    // The bag list filter (`show_list`). Main: nothing. Second: the receipts of the checked status radio button.
+    virtual void showList(TfrmMain& w) = 0;
+    // New job. Main: false. Second: no deletion before the dialog; after a started job the bag list shows the
+    // open receipts of the new service date.
+    virtual bool newJob(TfrmMain& w) = 0;
+    // Job-start OK click. Main: nothing. Second: first deletes one finished receipt through the dialog's own
+    // cursor, whatever the outcome.
+    virtual void jobStartOkClicked(TfrmJobLogin& d) = 0;
+    // Clearing a pending count. Main: false (the bag list back to the open receipts). Second: the list stays.
+    virtual bool clearPendingCount(TfrmMain& w) = 0;
+    // Tool button "รับเหรียญ-ธนบัตรเข้าระบบ". Main: false (hand entry). Second: admin sign-in, money-receive window.
+    virtual bool moneyReceiveButton(TfrmMain& w) = 0;
+    // Tool button "รับถุงเหรียญ". Main: false (the receipt cursor repositioned afterwards). Second: the window only.
+    virtual bool bagReceiptButton(TfrmMain& w) = 0;
+    // A booth warned about as not of the route being counted: main forgets it, second keeps it for the count.
+    virtual bool keepsBoothAfterRouteWarning() const = 0;
+
+    // ---- Other windows
+    // The bag receipt window's treatment of an existing receipt and of its exit.
+    virtual BagReceiptRules bagReceiptRules() const = 0;
+    // Count correction Save, after the nine counts converted. Main: false (slip, row rewritten, room stock
+    // moved). Second: the row rewritten, then a line with the edits as typed appended to the route's count file
+    // of today (which must exist, else nothing is done), then the slip; the room stock is never changed.
+    virtual bool saveCountCorrection(TfrmBag_Edit& w, const THandCounts& corrected) = 0;
+    // Escape in the banknote-count dialog: closes it (main) or does nothing wherever the focus is (second).
+    virtual bool banknoteEscapeCloses() const = 0;
+    // Closing the books window. Main: nothing. Second: the remaining coins carried into the current stock.
+    virtual bool booksCarryRemainingOnClose() const = 0;
+    // Route import buttons. Main: "ค้นหา" and "IMPORT". Second: "    ค้นหา" and "IMPORT ROUTE".
+    virtual void captionRouteImport(QPushButton* search, QPushButton* import) const = 0;
+};
+
+// The edition the program runs as: the main edition unless another was installed.
+EditionBehaviour& edition();
+// Installs the edition the program runs as (the executables and the tests do); nullptr puts back the main one.
+void installEdition(std::unique_ptr<EditionBehaviour> behaviour);
+// The main edition.
+std::unique_ptr<EditionBehaviour> makeMainEdition();
 
 } // namespace ovex

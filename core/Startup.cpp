@@ -32,9 +32,11 @@ bool terminateRequested() {
     return g_terminate;
 }
 
-bool startProgram(const QString& workDir, Edition edition) {
+namespace {
+
+// Start-up with the edition already installed.
+bool startInstalled(const QString& workDir) {
     g_terminate = false;
-    setEdition(edition);
     plat::PlatformSettings::load(workDir);
     // The main window is the only window made at start; the data module follows because its creation
     // writes into the window's counters, and it must exist before the sign-in queries through it.
@@ -46,6 +48,13 @@ bool startProgram(const QString& workDir, Edition edition) {
     return !g_terminate;
 }
 
+} // namespace
+
+bool startProgram(const QString& workDir, std::unique_ptr<EditionBehaviour> edition) {
+    installEdition(std::move(edition));
+    return startInstalled(workDir);
+}
+
 void finishProgram() {
     delete frmMain;
     frmMain = nullptr;
@@ -53,10 +62,10 @@ void finishProgram() {
     DmQ740 = nullptr;
 }
 
-int runProgram(int argc, char** argv, Edition edition) {
+int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
     plat::Application app(argc, argv);
-    app.setApplicationName(edition == Edition::Main ? QStringLiteral("Ovex_Link")
-                                                    : QStringLiteral("Ovex_Link_Receive"));
+    installEdition(std::move(edition));
+    app.setApplicationName(ovex::edition().programName());
     g_mainLoop = true;
     int result = 0;
     const QString workDir = QDir::currentPath();
@@ -73,7 +82,7 @@ int runProgram(int argc, char** argv, Edition edition) {
         return 1;
     }
     try {
-        if (startProgram(workDir, edition))
+        if (startInstalled(workDir))
             result = app.exec();
     } catch (...) {
         plat::handleException();

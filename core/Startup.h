@@ -4,14 +4,16 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace ovex {
 
 // The program's start-up, shared by both executables and by the tests.
 
-// Chooses the edition, reads the platform settings of workDir, creates the main window and then the data
-// module, and shows the main window (its first showing runs the sign-in). Returns false when the program is
-// to end because the sign-in failed. Needs a running application object.
-bool startProgram(const QString& workDir, Edition edition);
+// Installs the edition (nullptr: the main edition), reads the platform settings of workDir, creates the main
+// window and then the data module, and shows the main window (its first showing runs the sign-in). Returns false
+// when the program is to end because the sign-in failed. Needs a running application object.
+bool startProgram(const QString& workDir, std::unique_ptr<EditionBehaviour> edition);
 
 // Frees the main window (when still there) and the data module.
 void finishProgram();
@@ -22,6 +24,6 @@ void requestTerminate();
 bool terminateRequested();
 
 // The whole program: application object, start-up in the current folder, message loop, shut-down.
-int runProgram(int argc, char** argv, Edition edition);
+int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition);
 
 } // namespace ovex

@@ -1,5 +1,6 @@
 #include "core/UJobLogin.h"
 
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
@@ -211,6 +212,7 @@ void TfrmJobLogin::Edt_OPT_IDChange() {
 }
 
 void TfrmJobLogin::OkBtnClick() {
+    ovex::edition().jobStartOkClicked(*this);
     const QString service = plat::dateText(Edt_PICK_Date->date());
     const QString received = plat::dateText(Edt_Recive_Date->date());
     const QString id = Edt_OPT_ID->currentText();
@@ -226,7 +228,7 @@ void TfrmJobLogin::OkBtnClick() {
     frmMain->FServiceDate = service;
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: ") + name);
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: ") + id);
-    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + service);
+    frmMain->disp_receive_date->setCaption(ovex::edition().servicePrefix() + service);
 
     plat::Table* bag = DmQ740->TbBag;
     bag->setFiltered(false);
@@ -248,6 +250,7 @@ void TfrmJobLogin::OkBtnClick() {
                                      "ตรวจสอบว่าได้ทำรายการรับถุงเงินเข้าถูกต้องหรือไม่"),
                       this);
     bag->setFiltered(false);
+    frmMain->show_list();
 }
 
 void TfrmJobLogin::CancelBtnClick() {
@@ -255,6 +258,8 @@ void TfrmJobLogin::CancelBtnClick() {
         frmMain->FJobStarted = false;
     close();
     DmQ740->TbBag->setFiltered(false);
+    if (frmMain)
+        frmMain->show_list();
 }
 
 void TfrmJobLogin::done(int result) {

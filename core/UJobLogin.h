@@ -53,13 +53,13 @@ public:
 
     // Every way of closing (buttons, close box, Esc) ends here.
     void done(int result) override;
+    // Deletes the first receipt whose status is "finish" (any letter case) that the own cursor finds.
+    void delete_first_finished();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Deletes the first receipt whose status is "finish" (any letter case) that the own cursor finds.
-    void delete_first_finished();
     bool m_closed = false;
 };
 

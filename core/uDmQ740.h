@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Edition.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -81,6 +83,9 @@ public:
     int FRoomCoinValue = 0, FRoomBNValue = 0;
     int FRecordIndex = 0;
     bool FEditMode = false;
+    // The line of the count row appended last, waiting for its commit.
+    bool FCountLinePending = false;
+    ovex::StoredCount FCountLine;
     // Frame and keypad message gathering.
     bool FInFrame = false;
     QString FQ740Frame;
@@ -147,6 +152,17 @@ public:
                               const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date,
                               const QString& O_id, const QString& O_name, const QString& RCV_DATE);
     void update_table_bagrcv_field_bagcount();
+    // The two halves of update_table_bagrcv_field_bagcount, for a caller that stores the count and its bag
+    // progress in one action: the writes (true when the route is complete; the caller adds route_sum) inside its
+    // transaction, and after its commit the count sheet and the edition's completion.
+    bool write_bag_progress();
+    void finish_bag_progress(bool complete);
+    // The edition's line of the count row appended last (see EditionBehaviour::writeCountLine) is written only
+    // once that row is committed: by SaveData_To_Database when it ran as an action of its own, otherwise by the
+    // caller after its commit. A line that cannot be written is told in the error box; the count stays stored.
+    void write_count_line();
+    // A caller whose action failed drops the line of the row it did not store.
+    void drop_count_line();
     void route_sum();
     // Count slip.
     void print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
@@ -167,7 +183,6 @@ private:
     void createComponents();
     // Count pipeline pieces.
     void run_count(const QString& body);
-    bool write_bag_progress();
     void show_route_sheet();
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;

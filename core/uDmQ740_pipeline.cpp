@@ -10,8 +10,6 @@
 #include "platform/SerialLink.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
-#include "receive_edition/CountVariants.h"
-#include "receive_edition/RouteCountFile.h"
 #include "reports/RouteCountSheet.h"
 
 #include <QElapsedTimer>
@@ -298,18 +296,10 @@ void TDmQ740::run_count(const QString& body) {
     }
 
     TbBag->setFiltered(false);
-    if (ovex::isReceiveEdition()) {
-        // The receive edition takes a bag of the route and service date whatever day it was received.
-        TbBag->setFilterConditions(
-            {{QStringLiteral("Pickup_date"), FPickupDate}, {QStringLiteral("Route_name"), FRouteName}});
-    } else {
-        TbBag->setFilterConditions({{QStringLiteral("Pickup_date"), FPickupDate},
-                                    {QStringLiteral("Receive_date"), FReceiveDate},
-                                    {QStringLiteral("Route_name"), FRouteName}});
-    }
+    TbBag->setFilterConditions(ovex::edition().countReceiptFilter(*this));
     TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {
-        if (ovex::isReceiveEdition())
+        if (ovex::edition().unfilterRejectedCount())
             TbBag->setFiltered(false);
         VaComm2->writeText(QStringLiteral("E"));
         plat::ShowWarning(kNoReceiptLine1 + QStringLiteral("\r\n") + kNoReceiptLine2, frmMain);
@@ -368,6 +358,7 @@ void TDmQ740::run_count(const QString& body) {
 
         transaction.commit();
     } catch (...) {
+        drop_count_line();
         for (plat::DataSet* dataSet :
              {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
               static_cast<plat::DataSet*>(TbMoney_in_room), static_cast<plat::DataSet*>(TbRoute_Sum)})
@@ -377,6 +368,7 @@ void TDmQ740::run_count(const QString& body) {
         throw;
     }
     reachStage(QStringLiteral("committed"));
+    write_count_line();
 
     print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1, FCoin2, FCoin5,
                FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FMCType, FOperatorID, FRouteName, FPickupDate,
@@ -386,12 +378,7 @@ void TDmQ740::run_count(const QString& body) {
     if (routeComplete) {
         show_route_sheet();
         reachStage(QStringLiteral("sheet shown"));
-        if (ovex::isReceiveEdition()) {
-            receive::completeRoute(this);
-        } else {
-            QrCount->last();
-            TbBag->setFiltered(false);
-        }
+        ovex::edition().routeCompleted(*this);
     }
 
     clr_coin();
@@ -416,11 +403,13 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
                                    const QString& Operator_Name, const QString& Branch_Name, const QString& Pickup_Date,
                                    const QString& Count_Date, const QString& O_id, const QString& O_name,
                                    const QString& RCV_DATE) {
-    // The receive edition finds the route's receipt by route alone and stores a route without one as "-".
-    const bool receive = ovex::isReceiveEdition();
-    QString receivePicker;
-    const QString route = receive ? receive::routeOfSavedCount(TbBag, Route_Name, &receivePicker) : Route_Name;
+    QString picker;
+    const QString route = ovex::edition().countRowRoute(TbBag, Route_Name, &picker);
     const bool appended = !FEditMode;
+    FCountLinePending = false;
+    // Saved as a whole action of its own, the row is committed here; inside a caller's action its line waits for
+    // the caller's commit, so that no line ever stands for a count that is not stored.
+    const bool ownAction = !plat::Transaction::isOpen(plat::kMainAlias);
 
     plat::Transaction transaction(plat::kMainAlias);
     if (FEditMode) {
@@ -433,9 +422,6 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
         QrCount->append();
     }
     const int amountCoin = Coin1 + 2 * Coin2 + 5 * Coin5 + 10 * Coin10;
-    const QString picker =
-        receive ? receivePicker
-                : (TbBag->isEmpty() ? QString() : TbBag->fieldByName(QStringLiteral("Picker_name")).asString());
     auto set = [this](const char* name, const QVariant& value) {
         QrCount->fieldByName(QLatin1String(name)).setValue(value);
     };
@@ -477,25 +463,43 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     TbBag->setFiltered(false);
     FEditMode = false;
 
-    if (receive && appended) {
-        RouteCountRecord line;
-        line.countDate = Count_Date;
-        line.receiveDate = FReceiveDate;
-        line.serviceDate = Pickup_Date;
-        line.routeName = route;
-        line.boothId = BoothID;
-        line.operatorCaption = O_id;
-        line.coin1 = Coin1;
-        line.coin2 = Coin2;
-        line.coin5 = Coin5;
-        line.coin10 = Coin10;
-        line.bn20 = BN20;
-        line.bn50 = BN50;
-        line.bn100 = BN100;
-        line.bn500 = BN500;
-        line.bn1000 = BN1000;
-        receive::appendRouteCount(line, FNewTextFile);
+    if (appended) {
+        FCountLine = ovex::StoredCount();
+        FCountLine.countDate = Count_Date;
+        FCountLine.receiveDate = FReceiveDate;
+        FCountLine.serviceDate = Pickup_Date;
+        FCountLine.routeName = route;
+        FCountLine.boothId = BoothID;
+        FCountLine.operatorCaption = O_id;
+        FCountLine.coin1 = Coin1;
+        FCountLine.coin2 = Coin2;
+        FCountLine.coin5 = Coin5;
+        FCountLine.coin10 = Coin10;
+        FCountLine.bn20 = BN20;
+        FCountLine.bn50 = BN50;
+        FCountLine.bn100 = BN100;
+        FCountLine.bn500 = BN500;
+        FCountLine.bn1000 = BN1000;
+        FCountLinePending = true;
+        if (ownAction)
+            write_count_line();
     }
+}
+
+void TDmQ740::write_count_line() {
+    if (!FCountLinePending)
+        return;
+    FCountLinePending = false;
+    // The count is stored whatever happens to its line: a failure is told and the caller goes on.
+    try {
+        ovex::edition().writeCountLine(FCountLine, FNewTextFile);
+    } catch (...) {
+        plat::handleException();
+    }
+}
+
+void TDmQ740::drop_count_line() {
+    FCountLinePending = false;
 }
 
 // Bag progress of the route of the last count row: its receipt counts the job's rows so far and is finished
@@ -530,17 +534,17 @@ void TDmQ740::update_table_bagrcv_field_bagcount() {
             route_sum();
         transaction.commit();
     }
+    finish_bag_progress(complete);
+}
+
+void TDmQ740::finish_bag_progress(bool complete) {
     if (!complete) {
-        if (ovex::isReceiveEdition())
+        if (ovex::edition().unfilterAfterIncompleteProgress())
             TbBag->setFiltered(false);
         return;
     }
     show_route_sheet();
-    if (ovex::isReceiveEdition()) {
-        receive::completeRoute(this);
-    } else {
-        QrCount->last();
-    }
+    ovex::edition().routeCompleted(*this);
     TbBag->setFiltered(false);
 }
 

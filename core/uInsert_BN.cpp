@@ -130,8 +130,7 @@ bool TInsert_BN::editKeyPress(QWidget* next, int key) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        // The receive edition keeps the dialog open: it closes by its button or its close box only.
-        if (!ovex::isReceiveEdition())
+        if (ovex::edition().banknoteEscapeCloses())
             reject(); // nothing stored: the counts stay as the keypad left them
         return true;
     }
@@ -169,6 +168,15 @@ bool TInsert_BN::eventFilter(QObject* watched, QEvent* event) {
             return EdtBN1000KeyPress(key);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TInsert_BN::keyPressEvent(QKeyEvent* event) {
+    // Escape on the button reaches the dialog itself, not the edits' handler.
+    if (event->key() == Qt::Key_Escape && !ovex::edition().banknoteEscapeCloses()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TInsert_BN::BtnsaveClick() {

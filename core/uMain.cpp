@@ -14,7 +14,6 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
-#include "receive_edition/MainVariants.h"
 
 #include <QAction>
 #include <QApplication>
@@ -409,8 +408,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     wireBoothLookup();
     wireRouteClose();
     wireBagPanel();
-    if (ovex::isReceiveEdition())
-        receive_main::install(this);
+    ovex::edition().installMainWindow(*this);
 
     // Sees every event of the application before it is delivered (the wheel translation).
     qApp->installEventFilter(this);
@@ -825,12 +823,8 @@ void TfrmMain::FormShow() {
         menu_admin->menuAction()->setVisible(FIsAdmin);
     }
 
-    if (ovex::isReceiveEdition()) {
-        receive_main::updateWorkingDate(this);
-        check_continue_job();
-        receive_main::restoreAfterPendingCheck(this);
+    if (ovex::edition().startUp(*this))
         return;
-    }
 
     // Working date of the job tables.
     const QString today = plat::dateText(plat::Clock::today());
@@ -890,8 +884,7 @@ void TfrmMain::check_continue_job() {
                           serviceDate + QStringLiteral("\r\n") + QStringLiteral("ค้างในระบบการนับ"),
                       this);
 
-    disp_receive_date->setCaption((ovex::isReceiveEdition() ? receive_main::servicePrefix() : kServicePrefix) +
-                                  serviceDate);
+    disp_receive_date->setCaption(ovex::edition().servicePrefix() + serviceDate);
     DmQ740->FPickupDate = serviceDate;
 
     bag->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
@@ -988,10 +981,8 @@ void TfrmMain::Edt_LOCATION_Change() {
 // Pending count, summary, port panes
 
 void TfrmMain::Clear1Click() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::Clear1Click(this);
+    if (ovex::edition().clearPendingCount(*this))
         return;
-    }
     empty_tbcount();
     Label9->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
@@ -1043,11 +1034,7 @@ void TfrmMain::show_PRINTERconnect_status() {
 }
 
 void TfrmMain::show_list() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::show_list(this);
-        return;
-    }
-    // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
+    ovex::edition().showList(*this);
 }
 
 void TfrmMain::DbgBoothCellClick() {

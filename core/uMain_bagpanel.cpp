@@ -9,7 +9,6 @@
 #include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Timer.h"
-#include "receive_edition/MainVariants.h"
 #include "books/uSpend.h"
 #include "books/uaccount.h"
 #include "records/BagReceiptFile.h"
@@ -229,10 +228,8 @@ void TfrmMain::SpeedButton3Click() {
 }
 
 void TfrmMain::SpeedButton4Click() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::SpeedButton4Click(this);
+    if (ovex::edition().moneyReceiveButton(*this))
         return;
-    }
     if (Edt_BoothID->text().isEmpty()) {
         plat::ShowWarning(QStringLiteral("กรุณาใส่ ID ตู้ก่อน"), this);
         return;
@@ -241,10 +238,8 @@ void TfrmMain::SpeedButton4Click() {
 }
 
 void TfrmMain::SpeedButton5Click() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::SpeedButton5Click(this);
+    if (ovex::edition().bagReceiptButton(*this))
         return;
-    }
     openBagReceipt(this);
 
     plat::Query* count = DmQ740->QrCount;

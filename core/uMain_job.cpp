@@ -1,4 +1,5 @@
 // New job and job start.
+#include "core/Edition.h"
 #include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
@@ -12,6 +13,8 @@ void TfrmMain::wireJobCommands() {
 }
 
 void TfrmMain::menu_newjobClick() {
+    if (ovex::edition().newJob(*this))
+        return;
     FJobStarted = false;
 
     // A finished receipt is of no more use to the counting room. The window's own cursor searches within the

@@ -74,8 +74,7 @@ void TfrmMain::Timer1Timer() {
         Edt_LOCATION_->clear();
         edt_RouteName->clear();
         edt_RouteOpt->clear();
-        // The receive edition keeps the looked-up booth for the count that follows.
-        if (!ovex::isReceiveEdition())
+        if (!ovex::edition().keepsBoothAfterRouteWarning())
             DmQ740->FBoothID.clear();
     }
 }
@@ -106,6 +105,8 @@ void TfrmMain::GetBoothDetail() {
                                              "นับหรือตรวจสอบว่าหมายเลขตู้ดังกล่าวถูกย้าย Route หรือไม่ "),
                               this);
         }
+        // The bag list after every lookup (the second edition lists the open receipts again).
+        show_list();
         return;
     }
 
@@ -119,6 +120,7 @@ void TfrmMain::GetBoothDetail() {
         sendReject();
         plat::ShowWarning(QStringLiteral("ไม่พบหมายเลขตู้ในฐานข้อมูล"), this);
     }
+    show_list();
 }
 
 void TfrmMain::SearchRoute() {

@@ -6,7 +6,6 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
-#include "receive_edition/MainVariants.h"
 #include "reports/RouteCountSheet.h"
 
 #include <QToolButton>
@@ -40,10 +39,8 @@ void TfrmMain::wireRouteClose() {
 }
 
 void TfrmMain::btn_printClick() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::btn_printClick(this);
+    if (ovex::edition().routeClose(*this))
         return;
-    }
     plat::Query* counts = DmQ740->QrCount;
     // Without count rows there is no job to close: the read of the last row fails as a conversion.
     if (counts->isEmpty())
@@ -89,10 +86,8 @@ void TfrmMain::btn_printClick() {
 }
 
 void TfrmMain::save_old_report() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::save_old_report(this);
+    if (ovex::edition().archive(*this))
         return;
-    }
     TbCount->refresh();
     TbCount->last();
     const QString route = TbCount->fieldByName(QStringLiteral("Route_name")).asString();
@@ -137,10 +132,8 @@ void TfrmMain::save_old_report() {
 }
 
 void TfrmMain::Timer2Timer() {
-    if (ovex::isReceiveEdition()) {
-        receive_main::Timer2Timer(this);
+    if (ovex::edition().bagEditCompletion(*this))
         return;
-    }
     Timer2->stop();
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==

@@ -305,6 +305,11 @@ Transaction::~Transaction() {
         map.erase(it);
 }
 
+bool Transaction::isOpen(const QString& alias) {
+    const auto it = transactions().constFind(alias);
+    return it != transactions().constEnd() && it->depth > 0;
+}
+
 void Transaction::commit() {
     if (m_done)
         return;

@@ -48,6 +48,8 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // True while a scope of the alias is open: what may only follow a commit waits for the outermost one.
+    static bool isOpen(const QString& alias = kMainAlias);
 
 private:
     QString m_alias;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "receive_edition/RouteCountFile.h"
+
 #include <QString>
 
 class TDmQ740;
-struct RouteCountRecord;
+class TfrmBag_Edit;
+struct THandCounts;
 
 namespace plat {
 class Table;
@@ -27,5 +30,11 @@ void deleteFinishedReceipts(plat::Table* bags);
 // open receipts and the count table archived under the route sum just appended. An archive failure is shown
 // and leaves what was written before it.
 void completeRoute(TDmQ740* dm);
+
+// Count correction Save: the route count file of today for the route in the window's edit is opened for
+// appending (it must exist: a missing file raises plat::EInOutError and nothing is written, rewritten or
+// printed), the row is rewritten in edit mode without touching the room stock, the line with the edits as
+// typed is appended, the slip of the corrected row is printed and the window closes.
+void saveCountCorrection(TfrmBag_Edit& w, const THandCounts& corrected);
 
 } // namespace receive

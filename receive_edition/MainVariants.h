@@ -19,7 +19,7 @@ public:
 
     QAction* menu_receive = nullptr; // "รับ เหรียญ-ธนบัตร เข้าระบบ"
     QAction* menu_Spend = nullptr; // "การเบิก-จ่ายเหรียญและธนบัตร"
-    QAction* N4 = nullptr;         // separator before the payout-slip return
+    QAction* N4 = nullptr;         // plain separator before the payout-slip return
     QAction* menu_ReturnStatus = nullptr; // "บันทึกการนำกลับของใบเบิกจ่าย"
     QMenu* menu_data = nullptr;          // "Data"
     QAction* menu_money = nullptr;       // "ยอดเหรียญปัจจุบัน" (does nothing)
@@ -52,6 +52,9 @@ void save_old_report(TfrmMain* w);
 void btn_printClick(TfrmMain* w);
 // Completion check after a bag count edit.
 void Timer2Timer(TfrmMain* w);
+// New job: the job-start dialog without a deletion before it; a started job empties the count table and lists the
+// open receipts of its service date.
+void menu_newjobClick(TfrmMain* w);
 // Clears the pending count rows and the counters; the receipt list stays as it is.
 void Clear1Click(TfrmMain* w);
 // Money receive from the tool bar: administrators only, with a question when count rows are pending.

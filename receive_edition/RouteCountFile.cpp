@@ -25,6 +25,10 @@ QString trimControl(const QString& text) {
     return text.mid(from, to - from);
 }
 
+QString cannotOpen(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 } // namespace
 
 QString routeCountFileName(const QString& route) {
@@ -36,17 +40,20 @@ QString routeCountOperatorId(const QString& operatorCaption) {
 }
 
 QString routeCountLine(const RouteCountRecord& c, const QTime& written) {
+    QStringList counts;
+    for (int n : {c.coin1, c.coin2, c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000})
+        counts << QString::number(n);
+    return routeCountLine(c, counts, written);
+}
+
+QString routeCountLine(const RouteCountRecord& c, const QStringList& countTexts, const QTime& written) {
     const QChar bar = QLatin1Char('|');
     QString line = QLatin1Char(':') + c.countDate + bar + written.toString(QStringLiteral("HH:mm:ss")) + bar +
                    c.receiveDate + bar + c.serviceDate + bar + c.routeName + bar + c.boothId + bar +
                    routeCountOperatorId(c.operatorCaption);
-    const struct {
-        const char* key;
-        int count;
-    } items[] = {{"C1", c.coin1},  {"C2", c.coin2},    {"C5", c.coin5},    {"C10", c.coin10},   {"BN20", c.bn20},
-                 {"BN50", c.bn50}, {"BN100", c.bn100}, {"BN500", c.bn500}, {"BN1000", c.bn1000}};
-    for (const auto& item : items)
-        line += bar + QLatin1String(item.key) + QLatin1Char(':') + QString::number(item.count);
+    static const char* const keys[] = {"C1", "C2", "C5", "C10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
+    for (int i = 0; i < 9; ++i)
+        line += bar + QLatin1String(keys[i]) + QLatin1Char(':') + countTexts.value(i);
     return line + QStringLiteral("|@\r\n");
 }
 
@@ -77,4 +84,31 @@ void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const 
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw plat::EInOutError(cannotWrite(path, file.errorString()));
+}
+
+RouteCountAppender::RouteCountAppender(const QString& dataFolder, const QDate& day, const QString& route) {
+    const QString name = routeCountFileName(route);
+    const QString dayName = bagDayFolderName(day);
+    const QString dayFolder = QDir(dataFolder).filePath(dayName);
+    const QString path = QDir(dayFolder).filePath(name);
+    if (!isValidBagFileName(name))
+        throw plat::EInOutError(
+            cannotOpen(path, QStringLiteral("The filename, directory name, or volume label syntax is incorrect.")));
+    if (!QFileInfo(dayFolder).isDir() && QFileInfo(dataFolder).isDir())
+        QDir(dataFolder).mkdir(dayName);
+    m_file.setFileName(path);
+    // Appending only: a file that is not there is not made.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+        throw plat::EInOutError(cannotOpen(path, m_file.exists()
+                                                     ? m_file.errorString()
+                                                     : QStringLiteral("The system cannot find the file specified.")));
+}
+
+void RouteCountAppender::write(const QString& line) {
+    const QByteArray bytes = plat::toCp874(line);
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
+        throw plat::EInOutError(cannotWrite(m_file.fileName(), m_file.errorString()));
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        throw plat::EInOutError(cannotWrite(m_file.fileName(), m_file.errorString()));
 }

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "core/Edition.h"
+
 #include <QDateTime>
+#include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
-// One written count of the per-route count file of the day: the counts are numbers of pieces, not values.
-struct RouteCountRecord {
-    QString countDate;   // "yyyy/mm/dd"
-    QString receiveDate; // the job's receive date
-    QString serviceDate;
-    QString routeName; // as stored in the count row
-    QString boothId;
-    QString operatorCaption; // the operator ID caption, "ID: " followed by the ID
-    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
-    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
-};
+// One written count of the per-route count file of the day: the count row as appended (counts are pieces).
+using RouteCountRecord = ovex::StoredCount;
 
 // "C_" route ".txt".
 QString routeCountFileName(const QString& route);
@@ -26,6 +21,9 @@ QString routeCountOperatorId(const QString& operatorCaption);
 // ":" count date "|" HH:MM:SS "|" receive date "|" service date "|" route "|" booth "|" operator
 // "|C1:" n "|C2:" n "|C5:" n "|C10:" n "|BN20:" n "|BN50:" n "|BN100:" n "|BN500:" n "|BN1000:" n "|@".
 QString routeCountLine(const RouteCountRecord& count, const QTime& written);
+// The same line with the nine counts as the texts given, in that order, exactly as they stand (the count
+// correction writes its edits as typed); the count fields of `count` are not used.
+QString routeCountLine(const RouteCountRecord& count, const QStringList& countTexts, const QTime& written);
 
 // Path of a route's count file in the day folder of `day` under the data folder.
 QString routeCountFilePath(const QString& dataFolder, const QDate& day, const QString& route);
@@ -34,3 +32,16 @@ QString routeCountFilePath(const QString& dataFolder, const QDate& day, const QS
 // created when missing (one level). `fresh` starts the file anew; otherwise the line is appended, the file
 // being created when missing. Raises plat::EInOutError when the file cannot be written.
 void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count, bool fresh);
+
+// A route's count file of the day of `day`, opened for appending only: it must already exist (a count of the
+// route was saved there that day). The day folder is created when missing (one level). Raises
+// plat::EInOutError when the file cannot be opened.
+class RouteCountAppender {
+public:
+    RouteCountAppender(const QString& dataFolder, const QDate& day, const QString& route);
+    // Writes the line (code page 874) and closes the file; raises plat::EInOutError when it cannot be written.
+    void write(const QString& line);
+
+private:
+    QFile m_file;
+};

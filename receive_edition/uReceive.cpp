@@ -691,30 +691,34 @@ void TfrmReceive::Btn_SaveClick() {
     const int notesValue = 20 * c[4] + 50 * c[5] + 100 * c[6] + 500 * c[7] + 1000 * c[8];
 
     // The count row, the bag progress and the stock are kept together or not at all: a half-stored booth would
-    // show money in the room that no count row accounts for, or the reverse.
+    // show money in the room that no count row accounts for, or the reverse. Nothing leaves the program before
+    // they are committed: the count line, the slip, the count sheet and the archive of a completed route follow.
+    const QString countDate = plat::Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
+    const QString route = edt_route->currentText();
+    const QString boothId = edt_id->text();
+    const QString boothType = edt_boothtype->text();
+    const QString routeOpt = edt_RouteOPT->text();
+    const QString location = edt_location->text();
+    const QString machineType = QStringLiteral("M");
+    QString mapped;
+    bool routeComplete = false;
     try {
         plat::Transaction transaction(plat::kMainAlias);
         if (!FRoomEntryMode) {
-            const QString mapped = mapbooth_type();
-            const QString countDate = plat::Clock::today().toString(QStringLiteral("yyyy/MM/dd"));
-            const QString route = edt_route->currentText();
-            const QString boothId = edt_id->text();
-            const QString boothType = edt_boothtype->text();
-            const QString routeOpt = edt_RouteOPT->text();
-            const QString location = edt_location->text();
-            const QString machineType = QStringLiteral("M");
+            mapped = mapbooth_type();
             dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3],
                                      c[4], c[5], c[6], c[7], c[8], notesValue, machineType, dm->FOperatorName, route,
                                      lb_date->text().trimmed(), countDate,
                                      captionOf(QStringLiteral("ID: "), lb_id->text()),
                                      captionOf(QStringLiteral("Name: "), lb_name->text()), dm->FReceiveDate);
-            dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3], c[4], c[5],
-                           c[6], c[7], c[8], machineType, dm->FOperatorID, route, dm->FPickupDate, countDate);
-            dm->update_table_bagrcv_field_bagcount();
+            routeComplete = dm->write_bag_progress();
+            if (routeComplete)
+                dm->route_sum();
         }
         updateStock(c, notesValue);
         transaction.commit();
     } catch (...) {
+        dm->drop_count_line();
         dm->FEditMode = false;
         for (plat::DataSet* dataSet :
              {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
@@ -724,6 +728,12 @@ void TfrmReceive::Btn_SaveClick() {
         throw;
     }
     dm->TbMoney_in_room->refresh();
+    if (!FRoomEntryMode) {
+        dm->write_count_line();
+        dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                       c[7], c[8], machineType, dm->FOperatorID, route, dm->FPickupDate, countDate);
+        dm->finish_bag_progress(routeComplete);
+    }
     finishSave();
 }
 

@@ -1,5 +1,6 @@
 #include "records/uBagRcv.h"
 
+#include "core/Edition.h"
 #include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
@@ -207,22 +208,32 @@ void TfrmBag_Rcv::edt_route_nameChange() {
     const QString route = edt_route_name->currentText();
     show_route_staff(route);
 
-    // Any receipt of the route for the service date, finished or not, blocks a second one.
+    // Main edition: any receipt of the route for the service date, finished or not, blocks a second one. The
+    // second edition finds only an open receipt and lets the route have several.
+    const bool onePerRoute = ovex::edition().bagReceiptRules().oneReceiptPerRoute;
     Table2->refresh();
-    Table2->setFilterConditions(
-        {{QStringLiteral("Pickup_date"), serviceDate()}, {QStringLiteral("Route_name"), route}});
+    if (onePerRoute)
+        Table2->setFilterConditions(
+            {{QStringLiteral("Pickup_date"), serviceDate()}, {QStringLiteral("Route_name"), route}});
+    else
+        Table2->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate()},
+                                     {QStringLiteral("Status"), kNotFinish},
+                                     {QStringLiteral("Route_name"), route}});
     Table2->setFiltered(true);
     if (Table2->isEmpty()) {
         edt_bag_amount->setText(QStringLiteral("0"));
         edt_bag_amount->setFocus();
         RzBitBtn3->setEnabled(false);
-        RzBitBtn1->setEnabled(true);
+        if (onePerRoute)
+            RzBitBtn1->setEnabled(true);
         return;
     }
     show_found_receipt();
-    FOldBagAmount = edt_bag_amount->text();
     RzBitBtn3->setEnabled(true);
-    RzBitBtn1->setEnabled(false);
+    if (onePerRoute) {
+        FOldBagAmount = edt_bag_amount->text();
+        RzBitBtn1->setEnabled(false);
+    }
 }
 
 void TfrmBag_Rcv::DateTimePicker2Change() {
@@ -311,7 +322,8 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
 
 void TfrmBag_Rcv::RzBitBtn3Click() {
     if (!plat::AskYesNo(kAskAdjust, this)) {
-        edt_bag_amount->setText(FOldBagAmount);
+        if (ovex::edition().bagReceiptRules().noRestoresAmount)
+            edt_bag_amount->setText(FOldBagAmount);
         return;
     }
     const QString route = edt_route_name->currentText();
@@ -371,6 +383,11 @@ void TfrmBag_Rcv::RzBitBtn4Click() {
 }
 
 void TfrmBag_Rcv::RzBitBtn2Click() {
+    if (ovex::edition().bagReceiptRules().exitListsOpenReceipts) {
+        DmQ740->TbBag->setFiltered(false);
+        if (frmMain)
+            frmMain->show_list();
+    }
     close();
 }
 

@@ -1,5 +1,6 @@
 #include "records/uBag_Edit.h"
 
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
@@ -163,6 +164,8 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     THandCounts corrected;
     for (int i = 0; i < 9; ++i)
         *countSlot(corrected, i) = plat::StrToInt(countEdit(i)->text());
+    if (ovex::edition().saveCountCorrection(*this, corrected))
+        return;
 
     TDmQ740* dm = DmQ740;
     plat::Query* count = dm->QrCount;

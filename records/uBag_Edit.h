@@ -42,12 +42,9 @@ public:
     void RzBitBtn2Click();
     void RzBitBtn3Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     QLineEdit* countEdit(int i) const;
 
+    // The row as read when the window was shown.
     int FRowIndex = 0; // Index of the row being corrected
     QString FRowOperatorCaption;
     QString FRowRcvDate;
@@ -57,6 +54,9 @@ private:
     QString FRowPickupDate;
     QString FRowCountDate;
     THandCounts FStored; // the counts as stored when the window was shown
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The window while it is open; nullptr otherwise.

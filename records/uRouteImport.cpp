@@ -176,11 +176,7 @@ TfrmRouthImport::TfrmRouthImport(QWidget* parent) : QDialog(parent) {
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(bottom);
 
-    // The receive edition words two of the buttons differently; they do the same.
-    if (ovex::isReceiveEdition()) {
-        RzButton1->setText(QStringLiteral("    ค้นหา"));
-        RzButton2->setText(QStringLiteral("IMPORT ROUTE"));
-    }
+    ovex::edition().captionRouteImport(RzButton1, RzButton2);
 
     for (QPushButton* b : {RzButton1, RzButton2, RzButton3, RzButton4})
         b->setAutoDefault(false);

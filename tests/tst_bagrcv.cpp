@@ -1,5 +1,6 @@
 // The bag receipt window: a new receipt with its slip and file, the refused saves, what a route change and a
 // service date change find, and the adjustment of an existing receipt's bag count.
+#include "core/Edition.h"
 #include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
@@ -12,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"
 #include "platform/SerialLink.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "records/BagReceiptFile.h"
 #include "records/uBagRcv.h"
 #include "records/uPicker_name.h"
@@ -85,6 +87,12 @@ private slots:
     void adjustRefused_data();
     void adjustRefused();
 
+    void receiveEditionRouteChange_data();
+    void receiveEditionRouteChange();
+    void receiveEditionSavesAgain();
+    void receiveEditionDeclinedAdjustmentKeepsTyped();
+    void receiveEditionExitListsOpenReceipts();
+
 private:
     void start();
     void openWindow();
@@ -112,6 +120,7 @@ void TstBagRcv::cleanup() {
     m_inst.reset();
     plat::Clock::reset();
     plat::MessageHook::uninstall();
+    ovex::installEdition(nullptr);
 }
 
 void TstBagRcv::start() {
@@ -572,6 +581,107 @@ void TstBagRcv::adjustRefused() {
         QCOMPARE(r.value(QStringLiteral("Receive_num")).toInt(), 7);
         QCOMPARE(r.value(QStringLiteral("Receive_date")).toString(), QStringLiteral("2024/01/04"));
     }
+}
+
+// ---- The second edition ----
+
+// Each row: the status of R01's receipt serviced on the 4th (empty: none) and whether the route change finds it.
+// Only an open receipt is found; save stays available whatever is found, and no amount is remembered.
+void TstBagRcv::receiveEditionRouteChange_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("open receipt") << "not finish" << true;
+    QTest::newRow("finished receipt") << "finish" << false;
+    QTest::newRow("no receipt") << "" << false;
+}
+
+void TstBagRcv::receiveEditionRouteChange() {
+    QFETCH(QString, status);
+    QFETCH(bool, found);
+    if (!status.isEmpty()) {
+        m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/04"), 7, 0,
+                              status);
+        m_inst->exec(QStringLiteral("update TbBagRcv set Picker_name = ?"), {QStringLiteral("สมชาย")});
+    }
+    ovex::installEdition(receive::makeEdition());
+    openWindow();
+    m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));
+    m_win->edt_bag_amount->setText(QStringLiteral("5"));
+    chooseRoute(QStringLiteral("R01"));
+
+    QCOMPARE(m_win->RzBitBtn3->isEnabled(), found);
+    QVERIFY(m_win->RzBitBtn1->isEnabled());
+    QCOMPARE(m_win->edt_bag_amount->text(), found ? QStringLiteral("7") : QStringLiteral("0"));
+    QCOMPARE(m_win->cbpicker_name->currentText(), found ? QStringLiteral("สมชาย") : QStringLiteral("-"));
+    QCOMPARE(m_win->FOldBagAmount, QString());
+}
+
+// Saving twice without changing anything gives two receipts of the route and date; the bag list shows the open
+// receipts after each save.
+void TstBagRcv::receiveEditionSavesAgain() {
+    ovex::installEdition(receive::makeEdition());
+    openWindow();
+    m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));
+    chooseRoute(QStringLiteral("R01"));
+    m_win->edt_bag_amount->setText(QStringLiteral("3"));
+    m_win->RzBitBtn1Click();
+    chooseRoute(QString());
+    chooseRoute(QStringLiteral("R01"));
+    QVERIFY(m_win->RzBitBtn1->isEnabled());
+    m_win->edt_bag_amount->setText(QStringLiteral("3"));
+    m_win->RzBitBtn1Click();
+
+    const QList<QVariantMap> all = receipts();
+    QCOMPARE(all.size(), 2);
+    for (const QVariantMap& r : all) {
+        QCOMPARE(r.value(QStringLiteral("Route_name")).toString(), QStringLiteral("R01"));
+        QCOMPARE(r.value(QStringLiteral("Pickup_date")).toString(), QStringLiteral("2024/01/04"));
+        QCOMPARE(r.value(QStringLiteral("Receive_num")).toInt(), 3);
+        QCOMPARE(r.value(QStringLiteral("Status")).toString(), QStringLiteral("not finish"));
+    }
+    QVERIFY(DmQ740->TbBag->filtered());
+    QCOMPARE(DmQ740->TbBag->filterText(), QStringLiteral("Status='not finish'"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+void TstBagRcv::receiveEditionDeclinedAdjustmentKeepsTyped() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/04"), 4);
+    ovex::installEdition(receive::makeEdition());
+    openWindow();
+    m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));
+    chooseRoute(QStringLiteral("R01"));
+    QCOMPARE(m_win->edt_bag_amount->text(), QStringLiteral("4"));
+    m_win->edt_bag_amount->setText(QStringLiteral("12"));
+
+    plat::MessageHook::queueAnswer(false);
+    m_win->RzBitBtn3Click();
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kAskAdjust});
+    QCOMPARE(m_win->edt_bag_amount->text(), QStringLiteral("12"));
+    QVERIFY(m_win->RzBitBtn3->isEnabled());
+    QCOMPARE(receipts().first().value(QStringLiteral("Receive_num")).toInt(), 4);
+}
+
+// Exit leaves the bag list on the open receipts; closing the window otherwise leaves the shared cursor alone.
+void TstBagRcv::receiveEditionExitListsOpenReceipts() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/04"), 4);
+    m_inst->addBagReceipt(QStringLiteral("R02"), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/04"), 2, 2,
+                          QStringLiteral("finish"));
+    m_inst->addBagReceipt(QStringLiteral("R03"), QStringLiteral("2024/01/03"), QStringLiteral("2024/01/04"), 5);
+    ovex::installEdition(receive::makeEdition());
+    openWindow();
+    plat::Table* bag = DmQ740->TbBag;
+    bag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R02")}});
+    bag->setFiltered(true);
+    m_win->close();
+    QCOMPARE(bag->filterText(), QStringLiteral("Route_name='R02'"));
+
+    m_win->RzBitBtn2Click();
+    QVERIFY(!m_win->isVisible());
+    QVERIFY(bag->filtered());
+    QStringList listed;
+    for (bag->first(); !bag->eof(); bag->next())
+        listed << bag->fieldByName(QStringLiteral("Route_name")).asString();
+    QCOMPARE(listed, (QStringList{"R01", "R03"}));
 }
 
 OVEX_APP_TEST_MAIN(TstBagRcv)

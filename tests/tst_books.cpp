@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Timer.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -152,7 +153,7 @@ void TestBooks::cleanup() {
     ModalDriver::cancelAll();
     plat::MessageHook::uninstall();
     plat::Clock::reset();
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     m_inst.reset();
 }
 
@@ -525,7 +526,7 @@ void TestBooks::secondEditionCloseCarriesRemainingCoins() {
     w->close();
     QCOMPARE(stored(0, "C1").toInt(), 1100); // the main edition does not carry on close
 
-    ovex::setEdition(ovex::Edition::Receive);
+    ovex::installEdition(receive::makeEdition());
     auto w2 = openWindow();
     w2->close();
     QCOMPARE(stored(0, "C1").toInt(), 900);

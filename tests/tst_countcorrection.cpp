@@ -1,6 +1,7 @@
 // Count correction: the row rewritten in place, the room stock moved by the change, the reprinted slip, Exit,
 // conversion errors, and the row that was opened being the one rewritten.
 #include "core/CountSlip.h"
+#include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
@@ -11,12 +12,15 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"
 #include "platform/SerialLink.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "records/uBag_Edit.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -71,6 +75,8 @@ private slots:
     void badCountWritesNothing();
     void rowOpenedIsTheRowRewritten();
     void failedStockKeepsStoredRow();
+    void receiveEditionCorrection();
+    void receiveEditionBadCountWritesNoLine();
 
 private:
     void start();
@@ -103,6 +109,7 @@ void TestCountCorrection::cleanup() {
     m_inst.reset();
     plat::MessageHook::uninstall();
     plat::Clock::reset();
+    ovex::installEdition(nullptr);
 }
 
 // The running job's operator is 007; the rows were counted by 0042.
@@ -382,6 +389,121 @@ void TestCountCorrection::failedStockKeepsStoredRow() {
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
     QVERIFY(!DmQ740->FEditMode);
     QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);
+}
+
+// ---- The second edition ----
+
+// Booth 1234 of R01, counted by operator 0042, corrected while it is not the last row. The first Save finds no
+// count file of R01 today: the input/output error, and nothing is written, rewritten or printed. Once the file is
+// there, Save rewrites the row with 125 coins, appends the line with the edit as typed, prints the slip and never
+// touches the room stock.
+void TestCountCorrection::receiveEditionCorrection() {
+    ovex::installEdition(receive::makeEdition());
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    m_inst->addCountRow(Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R01"), kPickup, kReceive, 6));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3, 2);
+    openPrinter();
+    QVERIFY(QDir().mkpath(plat::PlatformSettings::dataFolder()));
+    start();
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    const QVariantMap stockBefore = Installation::stock();
+    const QList<QVariantMap> rowsBefore = Installation::rows(QStringLiteral("Tbcount"));
+    const QString file = QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("6_1_2024/C_R01.txt"));
+
+    bool stayedOpen = false;
+    QStringList errorsAtFirst;
+    QList<QVariantMap> rowsAfterFirst;
+    bool editModeAfterFirst = true;
+    correct(1, [&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("7"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        stayedOpen = w->isVisible();
+        errorsAtFirst = errors();
+        rowsAfterFirst = Installation::rows(QStringLiteral("Tbcount"));
+        editModeAfterFirst = DmQ740->FEditMode;
+
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier line\r\n");
+        earlier.close();
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("0125"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+    });
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(errorsAtFirst.size(), 1);
+    QVERIFY2(errorsAtFirst.first().contains(QStringLiteral("C_R01.txt")), qPrintable(errorsAtFirst.first()));
+    QCOMPARE(rowsAfterFirst, rowsBefore);
+    QVERIFY(!editModeAfterFirst);
+
+    QCOMPARE(errors().size(), 1);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("earlier line\r\n"
+                                           ":2024/01/05|14:15:16|2024/01/03|2024/01/04|R01|1234|0042|C1:0125|C2:3|"
+                                           "C5:3|C10:2|BN20:1|BN50:1|BN100:10|BN500:1|BN1000:1|@\r\n"));
+    const QList<QVariantMap> all = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.first().value("Index").toInt(), 1);
+    QCOMPARE(all.first().value("Coin1").toInt(), 125);
+    QCOMPARE(all.first().value("Route_Name").toString(), QStringLiteral("R01"));
+    QCOMPARE(all.first().value("O_id").toString(), QStringLiteral("ID: 007"));
+    QCOMPARE(all.last(), rowsBefore.last());
+    QCOMPARE(Installation::stock(), stockBefore);
+    QVERIFY(!DmQ740->FEditMode);
+
+    // The printer's first bytes are the slip of the stored correction: the failed Save printed nothing.
+    CountSlipValues v;
+    v.operatorId = QStringLiteral("0042");
+    v.routeName = QStringLiteral("R01");
+    v.boothId = QStringLiteral("1234");
+    v.boothTypeName = QStringLiteral("CAN 12");
+    v.coin1 = 125;
+    v.coin2 = 3;
+    v.coin5 = 3;
+    v.coin10 = 2;
+    v.bn20 = 1;
+    v.bn50 = 1;
+    v.bn100 = 10;
+    v.bn500 = 1;
+    v.bn1000 = 1;
+    v.date = kNow.date();
+    v.time = kNow.time();
+    const QByteArray slip = plat::toCp874(countSlipText(v));
+    QCOMPARE(m_printer->readExactly(slip.size(), 2000), slip);
+}
+
+// A count edit that is no whole number stops the second edition's Save before anything is written: no line for a
+// correction that is not stored, the row as it was, the window open.
+void TestCountCorrection::receiveEditionBadCountWritesNoLine() {
+    ovex::installEdition(receive::makeEdition());
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3, 1);
+    plat::PlatformSettings::load(m_inst->folder());
+    const QString file = QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("6_1_2024/C_R01.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier line\r\n");
+    }
+    start();
+    const QList<QVariantMap> rowsBefore = Installation::rows(QStringLiteral("Tbcount"));
+
+    bool stayedOpen = false;
+    correct(1, [&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("1x"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        stayedOpen = w->isVisible();
+        ModalDriver::clickButton(w, QStringLiteral("Exit"));
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(errors().size(), 1);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("earlier line\r\n"));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")), rowsBefore);
+    QVERIFY(!DmQ740->FEditMode);
 }
 
 OVEX_APP_TEST_MAIN(TestCountCorrection)

@@ -1,12 +1,14 @@
 // The new-job command and the job-start dialog on prepared installations: a job starts only on an open receipt
 // of both dates, the count rows of the last job go, finished receipts are cleared out however the dialog is left,
 // and the operator is looked up as the ID is typed.
+#include "core/Edition.h"
 #include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -63,6 +65,8 @@ private slots:
     void rejectedOkThenCorrectedStarts();
     void finishedReceiptsCleared_data();
     void finishedReceiptsCleared();
+    void receiveEditionJobStart_data();
+    void receiveEditionJobStart();
     void operatorLookedUpPerLetter_data();
     void operatorLookedUpPerLetter();
     void operatorListDropsDownInTableOrder();
@@ -91,6 +95,7 @@ void TstJobStart::cleanup() {
     m_inst.reset();
     plat::Clock::reset();
     plat::MessageHook::uninstall();
+    ovex::installEdition(nullptr);
 }
 
 void TstJobStart::start() {
@@ -275,6 +280,75 @@ void TstJobStart::finishedReceiptsCleared() {
     QCOMPARE(statuses(), after);
     QCOMPARE(frmMain->FJobStarted, leave == QLatin1String("ok"));
     QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// The second edition's new job. Receipts: R1 finished, R2 open of the job's dates, R3 open of the service date
+// received another day, R4 open of another service date, R5 to R8 finished. The main window's own receipt cursor
+// is held on R2, as after a route close, so only the dialog's three deletions (showing, OK click, closing) count.
+// Each row: how the dialog is left and whether the job starts.
+void TstJobStart::receiveEditionJobStart_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("refused, then cancelled") << false;
+}
+
+void TstJobStart::receiveEditionJobStart() {
+    QFETCH(bool, accept);
+    const QString fin = QStringLiteral("finish");
+    const QString open = QStringLiteral("not finish");
+    m_inst->addBagReceipt(QStringLiteral("R1"), QStringLiteral("2024/01/01"), QStringLiteral("2024/01/02"), 3, 3, fin);
+    m_inst->addBagReceipt(QStringLiteral("R2"), kService, kReceive, 3);
+    m_inst->addBagReceipt(QStringLiteral("R3"), kService, QStringLiteral("2024/01/04"), 3);
+    m_inst->addBagReceipt(QStringLiteral("R4"), QStringLiteral("2024/01/03"), kReceive, 3);
+    for (int i = 5; i <= 8; ++i)
+        m_inst->addBagReceipt(QStringLiteral("R%1").arg(i), QStringLiteral("2024/01/01"), QStringLiteral("2024/01/02"),
+                              3, 3, fin);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R09"),
+                                               QStringLiteral("2024/01/02"), QStringLiteral("2024/01/03"), 150));
+    ovex::installEdition(receive::makeEdition());
+    start();
+    frmMain->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R2")}});
+    frmMain->TbBag->setFiltered(true);
+
+    QStringList afterRefusal;
+    QString refusedFilter;
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+        d->Edt_PICK_Date->setDate(accept ? QDate(2024, 1, 5) : QDate(2024, 1, 9));
+        d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+        if (!accept) {
+            // The refused OK still took one finished receipt and leaves the bag list on the open receipts.
+            afterRefusal = statuses();
+            refusedFilter = DmQ740->TbBag->filtered() ? DmQ740->TbBag->filterText() : QString();
+            ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+        }
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(!frmJobLogin);
+
+    QCOMPARE(statuses(), (QStringList{open, open, open, fin, fin}));
+    QCOMPARE(frmMain->FJobStarted, accept);
+    QCOMPARE(frmMain->disp_receive_date->caption(),
+             QStringLiteral("วันที่จัดเก็บ:") + (accept ? kService : QStringLiteral("2024/01/09")));
+    plat::Table* bag = DmQ740->TbBag;
+    QStringList listed;
+    for (bag->first(); !bag->eof(); bag->next())
+        listed << bag->fieldByName(QStringLiteral("Route_name")).asString();
+    if (accept) {
+        QCOMPARE(countRows(), 0);
+        QCOMPARE(plat::MessageHook::texts(), QStringList());
+        // The open receipts of the new service date, whatever day they came.
+        QCOMPARE(listed, (QStringList{"R2", "R3"}));
+    } else {
+        QCOMPARE(afterRefusal, (QStringList{open, open, open, fin, fin, fin}));
+        QCOMPARE(refusedFilter, QStringLiteral("Status='not finish'"));
+        QCOMPARE(plat::MessageHook::texts(), QStringList{kNoReceiptWarning});
+        QCOMPARE(countRows(), 1);
+        QCOMPARE(listed, (QStringList{"R2", "R3", "R4"}));
+    }
 }
 
 // ---- Operator ----

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Report.h"
 #include "platform/Timer.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uReceive.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
@@ -55,6 +56,7 @@ private slots:
 
     void bagModeStoresRowStockAndProgress_data();
     void bagModeStoresRowStockAndProgress();
+    void bagModeArchiveFailureKeepsCount();
     void bagModeRefusals_data();
     void bagModeRefusals();
     void roomModeBooksStockOnly();
@@ -84,7 +86,7 @@ private:
 void TestReceive::init() {
     m_inst = std::make_unique<Installation>();
     QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
-    ovex::setEdition(ovex::Edition::Receive);
+    ovex::installEdition(receive::makeEdition());
     plat::MessageHook::install();
     plat::Clock::setNow(kNow);
     m_previews.clear();
@@ -116,7 +118,7 @@ void TestReceive::cleanup() {
     plat::MessageHook::uninstall();
     plat::Clock::reset();
     plat::clearPreviewHook();
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
 }
 
 void TestReceive::setStock(int c1, int c2, int c5, int c10, int totalBN, int black1) {
@@ -218,6 +220,33 @@ void TestReceive::bagModeStoresRowStockAndProgress() {
     QCOMPARE(m_win->Edit10->text(), QStringLiteral("0"));
     QCOMPARE(m_win->Edit5->text().remove(QLatin1Char(',')).toInt(), coins + 1000 + stockGain[4]);
     QVERIFY(!DmQ740->FEditMode);
+}
+
+// The booth completes its route; the archive then fails (the last archive number is no number). The count, its
+// stock and the route's finished state were committed before the sheet and the archive: they stay, and the
+// failure is told.
+void TestReceive::bagModeArchiveFailureKeepsCount() {
+    setStock(10, 20, 50, 100, 1000);
+    QVariantMap row = Installation::countRow(1, QStringLiteral("9999"), QStringLiteral("R01"), kJobPickup, kJobReceive);
+    m_inst->addCountRow(row);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 2, 1);
+    m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), QStringLiteral("x")},
+                                                    {QStringLiteral("Routename"), QStringLiteral("R09")},
+                                                    {QStringLiteral("Countdate"), QStringLiteral("2024/01/01")}});
+    start();
+    m_win->edt_id->setText(QStringLiteral("AB12"));
+    m_win->Timer3->stop();
+    typeCounts({"3", "0", "0", "0", "0", "0", "0", "0", "0"});
+    m_win->Btn_SaveClick();
+
+    QCOMPARE(texts(plat::MsgKind::Error).size(), 1);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
+    QCOMPARE(stock().value(QStringLiteral("C1")).toInt(), 13);
+    QCOMPARE(m_previews.size(), 1);
+    QCOMPARE(Installation::rows(QStringLiteral("TbRoute_Sum")).size(), 1);
+    QVERIFY(receipt(QStringLiteral("R01")).isEmpty()); // finished, then removed before the archive
+    QCOMPARE(Installation::rows(QStringLiteral("OldReport")).size(), 1);
+    QCOMPARE(m_win->edt_id->text(), QString());
 }
 
 void TestReceive::bagModeRefusals_data() {

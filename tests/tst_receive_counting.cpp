@@ -17,6 +17,7 @@
 #include "platform/Report.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/RouteCountFile.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
@@ -82,6 +83,14 @@ QStringList bagRoutes() {
     return routes;
 }
 
+QStringList errors() {
+    QStringList texts;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Error)
+            texts.append(m.text);
+    return texts;
+}
+
 QStringList warnings() {
     QStringList texts;
     for (const plat::RecordedMessage& m : plat::MessageHook::messages())
@@ -109,12 +118,15 @@ private slots:
     void editModeWritesNoLine();
     void jobStartEmptiesRouteFile();
     void mainEditionWritesNoFile();
+    void countLineFollowsCommit_data();
+    void countLineFollowsCommit();
 
     void receiveDateNotCompared();
     void rejectLeavesCursorUnfiltered();
     void countNotCompletingLeavesCursorUnfiltered();
     void lastBagRemovesAndArchives();
 
+    void escapeKeepsBanknoteDialog_data();
     void escapeKeepsBanknoteDialog();
 
 private:
@@ -139,7 +151,7 @@ void TestReceiveCounting::init() {
     m_previews = 0;
     plat::setPreviewHook([this](const plat::ReportDocument&) { ++m_previews; });
     ModalDriver::clearFailures();
-    ovex::setEdition(ovex::Edition::Receive);
+    ovex::installEdition(receive::makeEdition());
 }
 
 void TestReceiveCounting::cleanup() {
@@ -148,7 +160,7 @@ void TestReceiveCounting::cleanup() {
     frmMain = nullptr;
     delete DmQ740;
     DmQ740 = nullptr;
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     m_inst.reset();
     plat::MessageHook::uninstall();
     plat::Sound::setRecording(false);
@@ -365,13 +377,76 @@ void TestReceiveCounting::jobStartEmptiesRouteFile() {
 }
 
 void TestReceiveCounting::mainEditionWritesNoFile() {
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
     DmQ740->FNewTextFile = true;
     countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
     QVERIFY(!QFile::exists(dayFile(QStringLiteral("R01"))));
+}
+
+// Each row: the route counted and the stage at which the count fails (none: it is stored). The route's line is
+// written only once the count is committed: a count that is not stored leaves no line, and a line that cannot be
+// written is told while the count stays stored.
+void TestReceiveCounting::countLineFollowsCommit_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("failAt");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("lineWritten");
+    QTest::newRow("stored count") << "R01"
+                                  << "" << true << true;
+    QTest::newRow("count failing after its row was saved") << "R01"
+                                                           << "stock" << false << false;
+    QTest::newRow("count failing at its bag progress") << "R01"
+                                                       << "bag progress" << false << false;
+    QTest::newRow("route no file name may hold") << "R/1"
+                                                 << "" << true << false;
+}
+
+void TestReceiveCounting::countLineFollowsCommit() {
+    QFETCH(QString, route);
+    QFETCH(QString, failAt);
+    QFETCH(bool, stored);
+    QFETCH(bool, lineWritten);
+    m_inst->addBagReceipt(route, kPickup, kReceive, 5);
+    start();
+    const int stockC1 = Installation::stock().value(QStringLiteral("C1")).toInt();
+    TDmQ740::setCountStageHook([failAt](const QString& reached) {
+        if (reached == failAt)
+            throw plat::EDatabaseError(QStringLiteral("disk gone at ") + reached);
+    });
+    bool threw = false;
+    try {
+        countBooth(QStringLiteral("1234"), route, 4);
+    } catch (const plat::Exception&) {
+        threw = true;
+    }
+    TDmQ740::setCountStageHook({});
+
+    QCOMPARE(threw, !stored);
+    const QList<QVariantMap> rows = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(rows.size(), stored ? 1 : 0);
+    QCOMPARE(Installation::stock().value(QStringLiteral("C1")).toInt(), stockC1 + (stored ? 4 : 0));
+    if (lineWritten)
+        QVERIFY(fileBytes(dayFile(route)).startsWith(":2024/01/05|09:05:07|2024/01/05|2024/01/04|R01|1234|17|C1:4|"));
+    else
+        QVERIFY(QDir(QFileInfo(dayFile(QStringLiteral("R01"))).path()).entryList(QDir::Files).isEmpty());
+    // The box names the file the line was meant for; the count itself went through.
+    if (stored && !lineWritten) {
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(QStringLiteral("C_R/1.txt")), qPrintable(errors().first()));
+        QCOMPARE(rows.first().value("Route_Name").toString(), route);
+    } else {
+        QVERIFY(errors().isEmpty());
+    }
+
+    // The next count is stored and written as usual.
+    if (route == QLatin1String("R01")) {
+        countBooth(QStringLiteral("5678"), route, 6);
+        QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), stored ? 2 : 1);
+        QVERIFY(fileBytes(dayFile(route)).contains("|R01|5678|17|C1:6|"));
+    }
 }
 
 // ---- The pipeline ----
@@ -461,7 +536,15 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
 
 // ---- The banknote dialog ----
 
+// Each row: the control that has the focus when Escape is pressed.
+void TestReceiveCounting::escapeKeepsBanknoteDialog_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("in a count edit") << "EdtBN20";
+    QTest::newRow("on the OK button") << "Btnsave";
+}
+
 void TestReceiveCounting::escapeKeepsBanknoteDialog() {
+    QFETCH(QString, focus);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
     DmQ740->FBoothID = QStringLiteral("1234");
@@ -470,7 +553,9 @@ void TestReceiveCounting::escapeKeepsBanknoteDialog() {
     ModalDriver::onNext([&](QWidget* w) {
         auto* e = w->findChild<QLineEdit*>(QStringLiteral("EdtBN20"));
         e->setText(QStringLiteral("4"));
-        ModalDriver::pressKey(e, Qt::Key_Escape);
+        auto* target = w->findChild<QWidget*>(focus);
+        target->setFocus();
+        ModalDriver::pressKey(target, Qt::Key_Escape);
         QCoreApplication::processEvents();
         stillOpen = w->isVisible();
         bn20 = e->text();

@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Report.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uEdit_Data.h"
 #include "receive_edition/uReturnStatur.h"
 #include "records/uOldReport.h"
@@ -114,7 +115,7 @@ private:
 void TstReceiveExtras::init() {
     m_inst = std::make_unique<Installation>();
     QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
-    ovex::setEdition(ovex::Edition::Receive);
+    ovex::installEdition(receive::makeEdition());
     plat::MessageHook::install();
     plat::Clock::setNow(QDateTime(QDate(2024, 1, 5), QTime(10, 0, 0)));
     m_previews.clear();
@@ -130,7 +131,7 @@ void TstReceiveExtras::cleanup() {
     plat::clearPreviewHook();
     plat::MessageHook::uninstall();
     plat::Clock::reset();
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     m_inst.reset();
 }
 

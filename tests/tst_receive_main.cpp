@@ -11,6 +11,7 @@
 #include "platform/Report.h"
 #include "platform/Timer.h"
 #include "receive_edition/MainVariants.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -124,9 +125,11 @@ private slots:
     void clearKeepsReceiptList();
     void keypadTestMessage();
     void mainEditionUnchanged();
+    void boothLookupListsOpenReceipts_data();
+    void boothLookupListsOpenReceipts();
 
 private:
-    void start(ovex::Edition edition = ovex::Edition::Receive, const QString& user = QStringLiteral("admin"),
+    void start(bool receiveEdition = true, const QString& user = QStringLiteral("admin"),
                const QString& password = QStringLiteral("admin-pass"));
     void prepareRoute(const QString& route, const QString& pickup, int receiveNum, int countNum);
 
@@ -150,16 +153,16 @@ void TstReceiveMain::init() {
 void TstReceiveMain::cleanup() {
     ModalDriver::cancelAll();
     ovex::finishProgram();
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     m_inst.reset();
     plat::MessageHook::uninstall();
     plat::Clock::reset();
     plat::clearPreviewHook();
 }
 
-void TstReceiveMain::start(ovex::Edition edition, const QString& user, const QString& password) {
+void TstReceiveMain::start(bool receiveEdition, const QString& user, const QString& password) {
     answerSignIn(user, password);
-    QVERIFY(ovex::startProgram(m_inst->folder(), edition));
+    QVERIFY(ovex::startProgram(m_inst->folder(), receiveEdition ? receive::makeEdition() : nullptr));
     QVERIFY(ModalDriver::failures().isEmpty());
     plat::MessageHook::clear();
 }
@@ -218,6 +221,10 @@ void TstReceiveMain::jobMenuOrder() {
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(captions, (QStringList{"เริ่มงานใหม่", "-", "รับ เหรียญ-ธนบัตร เข้าระบบ", "การเบิก-จ่ายเหรียญและธนบัตร", "รับถุงเหรียญ",
                                     "-", "บันทึกการนำกลับของใบเบิกจ่าย", "-", "Clear งานค้างนับ", "ออกจากโปรแกรม"}));
+    // Plain separators: none has a text of its own that a style could draw.
+    for (QAction* a : frmMain->menu_job->actions())
+        if (a->isSeparator())
+            QVERIFY2(a->text().isEmpty(), qPrintable(a->objectName()));
 }
 
 // ---- Start-up ----
@@ -264,7 +271,7 @@ void TstReceiveMain::restartWithPendingCounts() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3, 1);
     m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 3, 3, QStringLiteral("finish"));
     answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
-    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::Edition::Receive));
+    QVERIFY(ovex::startProgram(m_inst->folder(), receive::makeEdition()));
 
     QVERIFY(plat::MessageHook::texts().contains(QStringLiteral("Route:R01\r\nวันที่จัดเก็บ:2024/01/05\r\nค้างในระบบการนับ")));
     QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่จัดเก็บ:2024/01/05"));
@@ -465,12 +472,44 @@ void TstReceiveMain::keypadTestMessage() {
 
 // The main edition keeps its own window: no extra controls, hidden archive buttons, its own service caption.
 void TstReceiveMain::mainEditionUnchanged() {
-    start(ovex::Edition::Main);
+    start(false);
     QVERIFY(!receive_main::controls(frmMain));
     QVERIFY(!frmMain->old_report->isVisibleTo(frmMain));
     QVERIFY(!frmMain->Button3->isVisibleTo(frmMain));
     QVERIFY(!frmMain->Menu_ImportRoute->isVisible());
     QVERIFY(frmMain->disp_receive_date->caption().startsWith(QStringLiteral("วันที่Service:")));
+}
+
+// Each row: the edition. A booth of R01 is looked up in a running job; the second edition's bag list then shows
+// the open receipts, the main edition's lookup leaves the shared cursor unfiltered.
+void TstReceiveMain::boothLookupListsOpenReceipts_data() {
+    QTest::addColumn<bool>("receiveEdition");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("second edition") << true << QStringList{"R01|2024/01/05", "R03|2024/01/04"};
+    QTest::newRow("main edition") << false << QStringList{"R01|2024/01/05", "R02|2024/01/05", "R03|2024/01/04"};
+}
+
+void TstReceiveMain::boothLookupListsOpenReceipts() {
+    QFETCH(bool, receiveEdition);
+    QFETCH(QStringList, expected);
+    m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("Route_Name"), QStringLiteral("R01")},
+                                                        {QStringLiteral("BoothID"), QStringLiteral("B0001")},
+                                                        {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                        {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")},
+                                                        {QStringLiteral("Location"), QStringLiteral("ตลาดสด")}});
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 2, 2, QStringLiteral("finish"));
+    m_inst->addBagReceipt(QStringLiteral("R03"), QStringLiteral("2024/01/04"), kReceive, 4);
+    start(receiveEdition);
+    frmMain->disp_receive_date->setCaption(ovex::edition().servicePrefix() + kPickup);
+    frmMain->FServiceDate = kPickup;
+    DmQ740->TbBag->setFiltered(false);
+
+    frmMain->Edt_BoothID->setText(QStringLiteral("B0001"));
+    frmMain->Timer1Timer();
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(frmMain->edt_RouteName->text(), QStringLiteral("R01"));
+    QCOMPARE(listed(), expected);
 }
 
 OVEX_APP_TEST_MAIN(TstReceiveMain)

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/SpreadsheetReader.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "records/uRouteImport.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
@@ -282,7 +283,7 @@ void TstRouteImport::cleanup() {
     delete m_window.data();
     m_inst.reset();
     plat::MessageHook::uninstall();
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
 }
 
 void TstRouteImport::addRow(const QString& route, const QString& booth) {
@@ -596,7 +597,7 @@ void TstRouteImport::buttonsAtOpen() {
     QFETCH(bool, receiveEdition);
     QFETCH(QString, searchCaption);
     QFETCH(QString, importCaption);
-    ovex::setEdition(receiveEdition ? ovex::Edition::Receive : ovex::Edition::Main);
+    ovex::installEdition(receiveEdition ? receive::makeEdition() : nullptr);
     m_window = new TfrmRouthImport;
     QCOMPARE(m_window->RzButton1->text(), searchCaption);
     QCOMPARE(m_window->RzButton2->text(), importCaption);

@@ -113,7 +113,7 @@ void TstStartup::prepare() {
 
 bool TstStartup::start(const QString& user, const QString& password) {
     answerSignIn(user, password);
-    const bool going = ovex::startProgram(m_inst->folder(), ovex::Edition::Main);
+    const bool going = ovex::startProgram(m_inst->folder(), ovex::makeMainEdition());
     return going;
 }
 
@@ -306,7 +306,7 @@ void TstStartup::closedSignInEndsProgram() {
         QCOMPARE(w->size(), QSize(362, 138));
         ModalDriver::closeWindow(w);
     });
-    QVERIFY(!ovex::startProgram(m_inst->folder(), ovex::Edition::Main));
+    QVERIFY(!ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
     QCOMPARE(ModalDriver::failures(), QStringList());
     QVERIFY(ovex::terminateRequested());
     QVERIFY(!frmMain->FLoginOK);

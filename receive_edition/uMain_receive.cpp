@@ -2,6 +2,7 @@
 // completion, and the hidden test buttons.
 #include "books/uSpend.h"
 #include "books/uaccount.h"
+#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
@@ -113,7 +114,9 @@ void install(TfrmMain* w) {
     // Menu "ปฏิบัติงาน": the money, payout and payout-slip commands join the job commands.
     c->menu_receive = item(QStringLiteral("menu_receive"), QStringLiteral("รับ เหรียญ-ธนบัตร เข้าระบบ"));
     c->menu_Spend = item(QStringLiteral("menu_Spend"), QStringLiteral("การเบิก-จ่ายเหรียญและธนบัตร"));
-    c->N4 = item(QStringLiteral("N4"), QStringLiteral("-"));
+    // A plain separator: no text of its own to draw.
+    c->N4 = new QAction(w);
+    c->N4->setObjectName(QStringLiteral("N4"));
     c->N4->setSeparator(true);
     c->menu_ReturnStatus = item(QStringLiteral("menu_ReturnStatus"), QStringLiteral("บันทึกการนำกลับของใบเบิกจ่าย"));
     QMenu* job = w->menu_job;
@@ -283,6 +286,27 @@ void Timer2Timer(TfrmMain* w) {
         deleteFinishedReceipt(w);
     }
     unfilterShared();
+}
+
+void menu_newjobClick(TfrmMain* w) {
+    w->FJobStarted = false;
+    frmJobLogin = new TfrmJobLogin(w);
+    frmJobLogin->exec(); // frees itself when it closes
+    if (!w->FJobStarted)
+        return;
+
+    w->empty_tbcount();
+    w->show_list();
+    w->Label4->setText(QStringLiteral("-"));
+    w->Label5->setText(QStringLiteral("0"));
+    w->Label7->setText(QStringLiteral("0"));
+    w->Label9->setText(QStringLiteral("0"));
+    // The open receipts of the new job's service date, whatever day they were received.
+    plat::Table* bag = DmQ740->TbBag;
+    bag->setFiltered(false);
+    bag->setFilterConditions(
+        {{QStringLiteral("Pickup_date"), w->FServiceDate}, {QStringLiteral("status"), kNotFinish}});
+    bag->setFiltered(true);
 }
 
 void Clear1Click(TfrmMain* w) {

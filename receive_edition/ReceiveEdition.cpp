@@ -1,0 +1,103 @@
+#include "receive_edition/ReceiveEdition.h"
+
+#include "core/UJobLogin.h"
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "receive_edition/CountVariants.h"
+#include "receive_edition/MainVariants.h"
+#include "receive_edition/RouteCountFile.h"
+
+#include <QPushButton>
+
+namespace receive {
+
+namespace {
+
+class ReceiveEdition final : public ovex::EditionBehaviour {
+public:
+    QString programName() const override { return QStringLiteral("Ovex_Link_Receive"); }
+    QString servicePrefix() const override { return receive_main::servicePrefix(); }
+    void installMainWindow(TfrmMain& w) override { receive_main::install(&w); }
+    bool startUp(TfrmMain& w) override {
+        receive_main::updateWorkingDate(&w);
+        w.check_continue_job();
+        receive_main::restoreAfterPendingCheck(&w);
+        return true;
+    }
+
+    QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
+        // A bag of the route and service date whatever day it was received.
+        return {{QStringLiteral("Pickup_date"), dm.FPickupDate}, {QStringLiteral("Route_name"), dm.FRouteName}};
+    }
+    bool unfilterRejectedCount() const override { return true; }
+    QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {
+        return routeOfSavedCount(bags, route, picker);
+    }
+    void writeCountLine(const ovex::StoredCount& count, bool& newTextFile) override {
+        appendRouteCount(count, newTextFile);
+    }
+
+    void routeCompleted(TDmQ740& dm) override { completeRoute(&dm); }
+    bool unfilterAfterIncompleteProgress() const override { return true; }
+    bool routeClose(TfrmMain& w) override {
+        receive_main::btn_printClick(&w);
+        return true;
+    }
+    bool archive(TfrmMain& w) override {
+        receive_main::save_old_report(&w);
+        return true;
+    }
+    bool bagEditCompletion(TfrmMain& w) override {
+        receive_main::Timer2Timer(&w);
+        return true;
+    }
+
+    void showList(TfrmMain& w) override { receive_main::show_list(&w); }
+    bool newJob(TfrmMain& w) override {
+        receive_main::menu_newjobClick(&w);
+        return true;
+    }
+    void jobStartOkClicked(TfrmJobLogin& d) override {
+        // One finished receipt goes with every OK click, whether the job starts or not.
+        d.delete_first_finished();
+    }
+    bool clearPendingCount(TfrmMain& w) override {
+        receive_main::Clear1Click(&w);
+        return true;
+    }
+    bool moneyReceiveButton(TfrmMain& w) override {
+        receive_main::SpeedButton4Click(&w);
+        return true;
+    }
+    bool bagReceiptButton(TfrmMain& w) override {
+        receive_main::SpeedButton5Click(&w);
+        return true;
+    }
+    bool keepsBoothAfterRouteWarning() const override { return true; }
+
+    ovex::BagReceiptRules bagReceiptRules() const override {
+        ovex::BagReceiptRules rules;
+        rules.oneReceiptPerRoute = false;
+        rules.noRestoresAmount = false;
+        rules.exitListsOpenReceipts = true;
+        return rules;
+    }
+    bool saveCountCorrection(TfrmBag_Edit& w, const THandCounts& corrected) override {
+        receive::saveCountCorrection(w, corrected);
+        return true;
+    }
+    bool banknoteEscapeCloses() const override { return false; }
+    bool booksCarryRemainingOnClose() const override { return true; }
+    void captionRouteImport(QPushButton* search, QPushButton* import) const override {
+        search->setText(QStringLiteral("    ค้นหา"));
+        import->setText(QStringLiteral("IMPORT ROUTE"));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ovex::EditionBehaviour> makeEdition() {
+    return std::make_unique<ReceiveEdition>();
+}
+
+} // namespace receive

@@ -9,8 +9,10 @@
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,11 +27,13 @@
 
 namespace {
 
-// One worksheet cell to write: 0-based row, column letters, and either a text or a number.
+// One worksheet cell to write: 0-based row, column letters, a text, a number or a logical value, and the number
+// format of the cell: empty for General, a number for one of the built-in formats, else a format code.
 struct CellSpec {
     int row;
     QString column;
     QVariant value;
+    QString format = QString();
 };
 using Sheet = QList<CellSpec>;
 
@@ -66,8 +70,32 @@ QByteArray bof(quint16 kind) {
     return record(0x0809, u16(0x0600) + u16(kind) + u16(0x0DBB) + u16(0x07CC) + u32(0) + u32(6));
 }
 
-// The Workbook stream: globals with the shared strings and one worksheet entry, then the worksheet's cells.
+// The Workbook stream: globals with the formats and shared strings and one worksheet entry, then the
+// worksheet's cells.
 QByteArray biffStream(const Sheet& cells) {
+    // Cell formats: XF 15 is the General one; every other number format used gets an XF of its own from 16 on,
+    // format codes get format records from 164 on.
+    QStringList formats{QString()};
+    QStringList codes;
+    for (const CellSpec& c : cells) {
+        if (formats.contains(c.format))
+            continue;
+        formats << c.format;
+        bool builtIn = false;
+        c.format.toInt(&builtIn);
+        if (!builtIn)
+            codes << c.format;
+    }
+    QByteArray formatRecords;
+    for (int i = 0; i < codes.size(); ++i)
+        formatRecords += record(0x041E, u16(quint16(164 + i)) + u16(quint16(codes.at(i).size())) +
+                                            QByteArray(1, '\x01') + utf16(codes.at(i)));
+    auto formatId = [&codes](const QString& format) {
+        bool builtIn = false;
+        const int id = format.toInt(&builtIn);
+        return format.isEmpty() ? 0 : builtIn ? id : 164 + int(codes.indexOf(format));
+    };
+
     QStringList strings;
     QByteArray cellRecords;
     int lastRow = 0, lastCol = 0;
@@ -75,10 +103,13 @@ QByteArray biffStream(const Sheet& cells) {
         const int col = plat::SpreadsheetReader::columnIndex(c.column);
         lastRow = std::max(lastRow, c.row);
         lastCol = std::max(lastCol, col);
-        const QByteArray where = u16(quint16(c.row)) + u16(quint16(col)) + u16(15);
+        const int xf = c.format.isEmpty() ? 15 : 15 + int(formats.indexOf(c.format));
+        const QByteArray where = u16(quint16(c.row)) + u16(quint16(col)) + u16(quint16(xf));
         if (c.value.typeId() == QMetaType::QString) {
             strings << c.value.toString();
             cellRecords += record(0x00FD, where + u32(quint32(strings.size() - 1)));
+        } else if (c.value.typeId() == QMetaType::Bool) {
+            cellRecords += record(0x0205, where + QByteArray(1, char(c.value.toBool() ? 1 : 0)) + QByteArray(1, '\0'));
         } else {
             const double d = c.value.toDouble();
             QByteArray bytes(8, '\0');
@@ -90,13 +121,15 @@ QByteArray biffStream(const Sheet& cells) {
     for (const QString& s : strings)
         sst += u16(quint16(s.size())) + QByteArray(1, '\x01') + utf16(s);
 
-    QByteArray xfs; // the default cell formats the sheet's cells point at
-    for (int i = 0; i < 16; ++i)
-        xfs += record(0x00E0, u16(0) + u16(0) + u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    QByteArray xfs; // the default cell formats, then one per number format the sheet's cells use
+    for (int i = 0; i < 15 + formats.size(); ++i) {
+        const quint16 fmt = i < 15 ? 0 : quint16(formatId(formats.at(i - 15)));
+        xfs += record(0x00E0, u16(0) + u16(fmt) + u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    }
 
     const QByteArray sheetName("Routes");
     const QByteArray boundSheetHead = u16(0x0085) + u16(quint16(4 + 2 + 2 + sheetName.size()));
-    QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + xfs;
+    QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + formatRecords + xfs;
     const int boundSheetAt = globals.size();
     globals += boundSheetHead + u32(0) + QByteArray(2, '\0') + char(sheetName.size()) + char(0) + sheetName;
     globals += record(0x00FC, sst);
@@ -182,14 +215,29 @@ bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings =
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Routes");
     QList<CellSpec> sorted = cells; // constant-memory mode writes rows in order only
     std::stable_sort(sorted.begin(), sorted.end(), [](const CellSpec& a, const CellSpec& b) { return a.row < b.row; });
+    QHash<QString, lxw_format*> formats;
     for (const CellSpec& c : sorted) {
+        lxw_format* format = nullptr;
+        if (!c.format.isEmpty()) {
+            format = formats.value(c.format);
+            if (!format) {
+                format = workbook_add_format(wb);
+                bool builtIn = false;
+                const int id = c.format.toInt(&builtIn);
+                if (builtIn)
+                    format_set_num_format_index(format, uint8_t(id));
+                else
+                    format_set_num_format(format, c.format.toUtf8().constData());
+                formats.insert(c.format, format);
+            }
+        }
         const auto col = static_cast<lxw_col_t>(plat::SpreadsheetReader::columnIndex(c.column));
         if (c.value.typeId() == QMetaType::QString)
-            worksheet_write_string(ws, c.row, col, c.value.toString().toUtf8().constData(), nullptr);
+            worksheet_write_string(ws, c.row, col, c.value.toString().toUtf8().constData(), format);
         else if (c.value.typeId() == QMetaType::Bool)
-            worksheet_write_boolean(ws, c.row, col, c.value.toBool(), nullptr);
+            worksheet_write_boolean(ws, c.row, col, c.value.toBool(), format);
         else
-            worksheet_write_number(ws, c.row, col, c.value.toDouble(), nullptr);
+            worksheet_write_number(ws, c.row, col, c.value.toDouble(), format);
     }
     lxw_worksheet* other = workbook_add_worksheet(wb, "Other");
     worksheet_write_string(other, 0, 0, "DECOY", nullptr);
@@ -238,6 +286,7 @@ private slots:
 
     void columnIndex_data();
     void columnIndex();
+    void sameTextFromBothFormats();
 
     void importMapsColumns_data();
     void importMapsColumns();
@@ -310,6 +359,55 @@ void TstRouteImport::columnIndex() {
     QFETCH(QString, letters);
     QFETCH(int, index);
     QCOMPARE(plat::SpreadsheetReader::columnIndex(letters), index);
+}
+
+// ---- One workbook saved in both formats gives the same texts ----
+
+void TstRouteImport::sameTextFromBothFormats() {
+    struct Case {
+        const char* name;
+        QVariant value;
+        QString format;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"text", QStringLiteral("R01"), "", "R01"},
+        {"Thai text", QStringLiteral("ตู้ นม"), "", "ตู้ นม"},
+        {"whole number", 7001.0, "", "7001"},
+        {"fraction", 460.5, "", "460.5"},
+        {"true", true, "", "True"},
+        {"false", false, "", "False"},
+        {"short date", 45296.0, "14", "2024-01-05"},
+        {"date code", 45296.0, "dd/mm/yyyy", "2024-01-05"},
+        {"Thai date code", 45296.0, "[$-41E]d mmmm bbbb", "2024-01-05"},
+        {"date shows no time", 45296.75, "14", "2024-01-05"},
+        {"date and time", 45296.5, "22", "2024-01-05 12:00:00"},
+        {"time rounded to the second", 45296.3, "dd/mm/yyyy hh:mm", "2024-01-05 07:12:00"},
+        {"time rounding to midnight", 45296.99999999, "22", "2024-01-06 00:00:00"},
+        {"time", 0.5208333333333334, "21", "12:30:00"},
+        {"time of a date", 1.75, "h:mm AM/PM", "18:00:00"},
+        {"time rounding to midnight alone", 0.99999999, "21", "00:00:00"},
+        {"day before the false leap day", 59.0, "14", "1900-02-28"},
+        {"false leap day", 60.0, "14", "1900-02-29"},
+        {"day after it", 61.0, "14", "1900-03-01"},
+        {"decimal format", 12.5, "0.00", "12.5"},
+        {"thousands format", 1234.0, "#,##0", "1234"},
+        {"quoted letters are no date", 45296.0, "\"Day\" 0", "45296"},
+        {"one date letter is no date", 45296.0, "mmm", "45296"},
+    };
+    Sheet cells;
+    for (int i = 0; i < cases.size(); ++i)
+        cells << CellSpec{i, "C", cases.at(i).value, cases.at(i).format};
+    QVERIFY(writeXls(path("same.xls"), cells));
+    QVERIFY(writeWorkbook(path("same.xlsx"), cells));
+    plat::SpreadsheetReader xls, xlsx;
+    QVERIFY2(xls.read(path("same.xls")), qPrintable(xls.errorString()));
+    QVERIFY2(xlsx.read(path("same.xlsx")), qPrintable(xlsx.errorString()));
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString what = QString::fromLatin1(cases.at(i).name);
+        QVERIFY2(xls.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xls gives " + xls.cell(i, 2)));
+        QVERIFY2(xlsx.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xlsx gives " + xlsx.cell(i, 2)));
+    }
 }
 
 // ---- Import ----

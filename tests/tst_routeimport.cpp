@@ -9,12 +9,16 @@
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -295,9 +299,13 @@ private slots:
     void emptyOnEmptyTable();
     void unreadableWorkbook_data();
     void unreadableWorkbook();
+    void refusedRowStopsImport_data();
     void refusedRowStopsImport();
+    void importShowsProgress();
+    void importFinishesRowBeingEdited();
     void importThroughFileDialog();
     void cancelledFileDialogDoesNothing();
+    void modalDriverTimeoutClosesOpenWindows();
 
     void search_data();
     void search();
@@ -328,6 +336,7 @@ void TstRouteImport::init() {
 
 void TstRouteImport::cleanup() {
     ModalDriver::cancelAll();
+    TfrmRouthImport::setWorkbookChoiceHook({});
     delete m_window.data();
     m_inst.reset();
     plat::MessageHook::uninstall();
@@ -515,47 +524,151 @@ void TstRouteImport::unreadableWorkbook() {
     QVERIFY2(messages.first().text.contains(QStringLiteral("after 0 row")), qPrintable(messages.first().text));
 }
 
+void TstRouteImport::refusedRowStopsImport_data() {
+    QTest::addColumn<QString>("refusal"); // how the trigger refuses the booth "BAD"
+    QTest::addColumn<QStringList>("sheetBooths");
+    QTest::addColumn<int>("storedBefore");
+    QTest::newRow("row refused") << "abort" << QStringList{"B100", "BAD", "B300"} << 1;
+    QTest::newRow("refusal rolls the transaction back")
+        << "rollback" << QStringList{"B100", "B101", "BAD", "B300"} << 2;
+    QTest::newRow("first row refused") << "abort" << QStringList{"BAD", "B300"} << 0;
+}
+
 void TstRouteImport::refusedRowStopsImport() {
     // The database refuses one booth; rows before it stay, the rest of the sheet is not read in.
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, sheetBooths);
+    QFETCH(int, storedBefore);
     m_inst->exec(QStringLiteral("create trigger refuse_bad before insert on TbRouteDetail when new.BoothID = 'BAD' "
-                                "begin select raise(abort, 'booth refused'); end"));
-    QVERIFY(writeWorkbook(path("routes.xlsx"),
-                          boothRow(0, "R01", "B100") + boothRow(1, "R01", "BAD") + boothRow(2, "R01", "B300")));
+                                "begin select raise(%1, 'booth refused'); end")
+                     .arg(refusal));
+    Sheet sheet;
+    QStringList expected;
+    for (int i = 0; i < sheetBooths.size(); ++i) {
+        sheet += boothRow(i, "R01", sheetBooths.at(i));
+        if (i < storedBefore)
+            expected << QStringLiteral("R01|%1|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1").arg(sheetBooths.at(i));
+    }
+    QVERIFY(writeWorkbook(path("routes.xlsx"), sheet));
     m_window = new TfrmRouthImport;
     m_window->importFile(path("routes.xlsx"));
-    QCOMPARE(storedRows(), QStringList{kFullRow});
+    QCOMPARE(storedRows(), expected);
     const QStringList texts = plat::MessageHook::texts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().contains(QStringLiteral("after 1 row")), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(QStringLiteral("after %1 row").arg(storedBefore)), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(QStringLiteral("booth refused")), qPrintable(texts.first()));
     // The window goes on working with the table.
     QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
-    QCOMPARE(m_window->Table1->recordCount(), 1);
+    QCOMPARE(m_window->Table1->recordCount(), storedBefore);
+}
+
+void TstRouteImport::importShowsProgress() {
+    // A sheet long enough for the bar to move in steps while its rows are stored.
+    const int rows = 2500;
+    Sheet sheet;
+    for (int r = 0; r < rows; ++r)
+        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
+    QVERIFY(writeWorkbook(path("long.xlsx"), sheet));
+    m_window = new TfrmRouthImport;
+    m_window->show();
+
+    // Runs from the event loop while the import is going on: the window is not frozen.
+    bool ranDuringImport = false;
+    bool progressModal = false;
+    QString label;
+    QStringList barTexts;
+    QMetaObject::invokeMethod(
+        m_window.data(),
+        [&] {
+            auto* progress = m_window->findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+            ranDuringImport = progress != nullptr;
+            if (!progress)
+                return;
+            progressModal = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            label = progress->labelText();
+            auto* bar = progress->findChild<QProgressBar*>();
+            QObject::connect(bar, &QProgressBar::valueChanged, [bar, &barTexts] { barTexts << bar->text(); });
+        },
+        Qt::QueuedConnection);
+    m_window->importFile(path("long.xlsx"));
+
+    QVERIFY(ranDuringImport);
+    QVERIFY(progressModal);
+    QCOMPARE(label, QStringLiteral("Importing..."));
+    QVERIFY2(barTexts.contains(QStringLiteral("1000 / 2500 rows stored")), qPrintable(barTexts.join(", ")));
+    QCOMPARE(barTexts.last(), QStringLiteral("2500 / 2500 rows stored"));
+    QCOMPARE(m_window->findChild<QProgressDialog*>(QStringLiteral("ImportProgress")), nullptr);
+    QCOMPARE(storedRows().size(), rows);
+    QCOMPARE(m_window->Table1->recordCount(), rows);
+    QCOMPARE(m_window->Table1->fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("B2499"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+void TstRouteImport::importFinishesRowBeingEdited() {
+    // The operator types a booth into the grid and presses IMPORT before leaving the row: the row is kept.
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100")));
+    m_window = new TfrmRouthImport;
+    m_window->AddBtnClick();
+    plat::DataSetModel* model = m_window->DBGrid1->dataModel();
+    const int row = m_window->Table1->currentRow();
+    QVERIFY(model->setData(model->index(row, 0), QStringLiteral("R05")));
+    QVERIFY(model->setData(model->index(row, 1), QStringLiteral("N1")));
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), (QStringList{"R09|OLD1|ตู้ นม||||", "R05|N1|||||", kFullRow}));
+    QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
+    QCOMPARE(m_window->Table1->recordCount(), 3);
 }
 
 void TstRouteImport::importThroughFileDialog() {
     QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100")));
     m_window = new TfrmRouthImport;
     const QString file = path("routes.xlsx");
-    ModalDriver::onNext([file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->nameFilters(), QStringList{"All Files (*)"});
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+    // The dialog is handed over set up as the operator would see it; the hook answers in its place.
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString name;
+    TfrmRouthImport::setWorkbookChoiceHook([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        name = dialog->objectName();
+        return file;
     });
     m_window->RzButton2->click();
-    QCOMPARE(ModalDriver::pending(), 0);
+    QCOMPARE(filters, QStringList{"All Files (*)"});
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(name, QStringLiteral("OpenDialog1"));
     QCOMPARE(storedRows(), QStringList{kFullRow});
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
 }
 
 void TstRouteImport::cancelledFileDialogDoesNothing() {
     addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
     m_window = new TfrmRouthImport;
-    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); });
+    // The real dialog, shown modally and closed: closing needs nothing of what the dialog gathers meanwhile.
+    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); }, 60000);
     m_window->RzButton2Click();
     QCOMPARE(ModalDriver::pending(), 0);
     QCOMPARE(storedRows(), QStringList{"R09|OLD1|ตู้ นม||||"});
     QVERIFY(plat::MessageHook::texts().isEmpty());
+}
+
+void TstRouteImport::modalDriverTimeoutClosesOpenWindows() {
+    // The helper waits for a window that never comes while a dialog is in its modal loop: it closes that dialog,
+    // so the test goes on and fails instead of hanging in the loop.
+    QDialog open;
+    open.setWindowTitle(QStringLiteral("left open"));
+    ModalDriver::clearFailures();
+    ModalDriver::onNext([](QWidget*) { ModalDriver::onNext([](QWidget*) {}, 200); });
+    QEXPECT_FAIL("", "the helper reports its own timeout", Continue);
+    const int answer = open.exec();
+    QCOMPARE(answer, int(QDialog::Rejected));
+    QCOMPARE(ModalDriver::pending(), 0);
+    const QStringList failures = ModalDriver::failures();
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("closed the open QDialog \"left open\"")),
+             qPrintable(failures.first()));
+    ModalDriver::clearFailures();
 }
 
 // ---- Search ----

@@ -167,6 +167,8 @@ QByteArray compoundStream(const QByteArray& file, const QStringList& names) {
         }
         difat = le32(file, at + sectorSize - 4);
     }
+    if (fatSectors.size() > sectorCount)
+        return {}; // more table sectors than the file has: damaged
     QList<quint32> fat;
     for (const quint32 s : fatSectors) {
         const qint64 at = sectorAt(s);
@@ -185,6 +187,8 @@ QByteArray compoundStream(const QByteArray& file, const QStringList& names) {
             out += from.mid(at, unit);
             if (size >= 0 && out.size() >= size)
                 break;
+            if (out.size() > from.size())
+                return QByteArray(); // a chain that runs in a circle
             n = table.at(n);
         }
         if (size >= 0) {

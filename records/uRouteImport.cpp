@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 TfrmRouthImport* frmRouthImport = nullptr;
 
@@ -114,17 +115,14 @@ TfrmRouthImport::WorkbookChoiceHook& workbookChoiceHook() {
     return hook;
 }
 
-// The progress of an import: it stays up until the import is over, whatever key or close button is pressed.
+// The progress of an import: it stays up until the import is over (and is then deleted), whatever key or close
+// button is pressed; the import cannot be stopped halfway.
 class ImportProgressDialog : public QProgressDialog {
 public:
     using QProgressDialog::QProgressDialog;
-    bool done = false;
 
 protected:
-    void closeEvent(QCloseEvent* event) override {
-        if (!done)
-            event->ignore();
-    }
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() != Qt::Key_Escape)
             QProgressDialog::keyPressEvent(event);
@@ -395,21 +393,22 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
         return;
     }
 
-    ImportProgressDialog progress(this);
-    progress.setObjectName(QStringLiteral("ImportProgress"));
-    progress.setWindowTitle(windowTitle());
-    progress.setLabelText(QStringLiteral("Importing..."));
-    progress.setCancelButton(nullptr);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    auto* bar = new QProgressBar(&progress);
+    // Gone before any message box of the import is shown.
+    auto progress = std::make_unique<ImportProgressDialog>(this);
+    progress->setObjectName(QStringLiteral("ImportProgress"));
+    progress->setWindowTitle(windowTitle());
+    progress->setLabelText(QStringLiteral("Importing..."));
+    progress->setCancelButton(nullptr);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    auto* bar = new QProgressBar(progress.get());
     bar->setObjectName(QStringLiteral("ImportProgressBar"));
     bar->setTextVisible(true);
     bar->setRange(0, 0);
     bar->setFormat(QStringLiteral("%v / %m rows read"));
-    progress.setBar(bar);
-    progress.show();
+    progress->setBar(bar);
+    progress->show();
 
     // The workbook is read on a thread of its own, so the windows keep repainting and the serial lines keep
     // being served while a long sheet is parsed; nothing is written to the database meanwhile.
@@ -426,7 +425,7 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
     connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer tick;
     tick.setInterval(100);
-    connect(&tick, &QTimer::timeout, &progress, [bar, &rowsRead, &rowCount] {
+    connect(&tick, &QTimer::timeout, progress.get(), [bar, &rowsRead, &rowCount] {
         const int count = rowCount;
         if (count > 0) {
             bar->setRange(0, count);
@@ -455,8 +454,7 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
             bar->repaint();
         });
     }
-    progress.done = true;
-    progress.close();
+    progress.reset();
 
     // The grid shows what is stored now, the cursor on the last row as after appending.
     try {

@@ -291,6 +291,8 @@ private slots:
     void columnIndex_data();
     void columnIndex();
     void sameTextFromBothFormats();
+    void damagedWorkbookIsReadOrRefused_data();
+    void damagedWorkbookIsReadOrRefused();
 
     void importMapsColumns_data();
     void importMapsColumns();
@@ -417,6 +419,55 @@ void TstRouteImport::sameTextFromBothFormats() {
         QVERIFY2(xls.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xls gives " + xls.cell(i, 2)));
         QVERIFY2(xlsx.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xlsx gives " + xlsx.cell(i, 2)));
     }
+}
+
+void TstRouteImport::damagedWorkbookIsReadOrRefused_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xls") << "xls";
+    QTest::newRow("xlsx") << "xlsx";
+}
+
+void TstRouteImport::damagedWorkbookIsReadOrRefused() {
+    // Every byte of a small workbook with texts, dates and logical cells spoilt in turn: the reader reads what it
+    // can or refuses the file with a reason, and never crashes.
+    QFETCH(QString, format);
+    const Sheet cells = boothRow(0, "R01", "B100") +
+                        Sheet{{1, "A", true}, {1, "C", false}, {2, "A", 45296.5, "22"}, {2, "C", 45296.0, "14"}};
+    const QString file = path("spoilt." + format);
+    QVERIFY(format == QLatin1String("xls") ? writeXls(file, cells) : writeWorkbook(file, cells));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    // Which bytes are spoilt: in the .xls every byte of the container's header, allocation table and directory
+    // (the first three sectors) and every byte of the workbook stream that is not zero padding; in the .xlsx
+    // every third byte.
+    auto spoil = [&format, &good](int at) {
+        if (format == QLatin1String("xlsx"))
+            return at % 3 == 0;
+        return at < 1536 || good.at(at) != 0;
+    };
+    int refused = 0;
+    for (int at = 0; at < good.size(); ++at) {
+        if (!spoil(at))
+            continue;
+        for (const char value : {'\x00', '\xff'}) {
+            if (good.at(at) == value)
+                continue;
+            QByteArray bad = good;
+            bad[at] = value;
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bad);
+            f.close();
+            plat::SpreadsheetReader reader;
+            if (!reader.read(file)) {
+                ++refused;
+                QVERIFY2(!reader.errorString().isEmpty(), qPrintable(QString::number(at)));
+                QCOMPARE(reader.rowCount(), 0);
+            }
+        }
+    }
+    QVERIFY(refused > 0);
 }
 
 // ---- Import ----

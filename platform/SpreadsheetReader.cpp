@@ -466,6 +466,7 @@ void SpreadsheetReader::setCell(int row, int column, const QString& text) {
 bool SpreadsheetReader::read(const QString& path) {
     m_rows.clear();
     m_error.clear();
+    m_rowsBeforeFailure = 0;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString());
@@ -480,8 +481,11 @@ bool SpreadsheetReader::read(const QString& path) {
         ok = readXls(path);
     else
         m_error = QStringLiteral("%1 is not an Excel workbook").arg(path);
-    if (!ok)
-        m_rows.clear();
+    if (!ok) {
+        // The rows before the one that could not be read stay, as far as they go.
+        while (m_rows.size() > m_rowsBeforeFailure)
+            m_rows.removeLast();
+    }
     return ok;
 }
 
@@ -507,6 +511,8 @@ bool SpreadsheetReader::readXls(const QString& path) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
                 ok = false;
+                m_rowsBeforeFailure = int(r);
+                m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(r + 1);
                 break;
             }
             QString text;
@@ -537,10 +543,8 @@ bool SpreadsheetReader::readXls(const QString& path) {
             report(int(r + 1), int(rows));
     }
     freexl_close(handle);
-    if (!ok) {
+    if (!ok && m_error.isEmpty())
         m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
-        return false;
-    }
     if (!zeroOrOne.isEmpty()) {
         // The library gives a logical cell as the number 1 or 0; the workbook's own records tell which are.
         QFile f(path);
@@ -553,8 +557,9 @@ bool SpreadsheetReader::readXls(const QString& path) {
                 setCell(at.first, at.second, it.value() ? QStringLiteral("True") : QStringLiteral("False"));
         }
     }
-    report(int(rows), int(rows));
-    return true;
+    if (ok)
+        report(int(rows), int(rows));
+    return ok;
 }
 
 bool SpreadsheetReader::readXlsx(const QString& path) {
@@ -609,7 +614,8 @@ bool SpreadsheetReader::readXlsx(const QString& path) {
             int refRow = row;
             if (attrs.hasAttribute(QLatin1String("r")) &&
                 !splitReference(attrs.value(QLatin1String("r")).toString(), &column, &refRow)) {
-                m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
+                m_rowsBeforeFailure = row;
+                m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row + 1);
                 return false;
             }
             nextColumn = column + 1;
@@ -630,7 +636,9 @@ bool SpreadsheetReader::readXlsx(const QString& path) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
                 if (!ok || i < 0 || i >= shared.size()) {
-                    m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
+                    m_rowsBeforeFailure = row;
+                    m_error =
+                        QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row + 1);
                     return false;
                 }
                 text = shared.at(i);
@@ -652,7 +660,11 @@ bool SpreadsheetReader::readXlsx(const QString& path) {
         }
     }
     if (x.hasError()) {
-        m_error = QStringLiteral("The first worksheet of %1 cannot be read: %2").arg(path, x.errorString());
+        m_rowsBeforeFailure = std::max(row, 0);
+        m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2: %3")
+                      .arg(path)
+                      .arg(std::max(row, 0) + 1)
+                      .arg(x.errorString());
         return false;
     }
     report(rowsRead, rowsRead);

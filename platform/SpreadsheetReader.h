@@ -20,7 +20,8 @@ public:
     using Progress = std::function<void(int rowsRead, int rowCount)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
-    // Reads the workbook; false (with errorString()) when the file is missing or is no readable workbook.
+    // Reads the workbook; false (with errorString()) when the file is missing or is no readable workbook, or when
+    // a row of the worksheet cannot be read: the rows before that one are then kept.
     bool read(const QString& path);
     QString errorString() const { return m_error; }
 
@@ -41,6 +42,7 @@ private:
 
     QList<QStringList> m_rows;
     QString m_error;
+    int m_rowsBeforeFailure = 0;
     Progress m_progress;
 };
 

@@ -439,7 +439,7 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
     delete reader;
     tick.stop();
 
-    if (!readOk) {
+    if (!readOk && workbook.rowCount() == 0) {
         result.error = workbook.errorString();
     } else {
         // The rows are stored in one go: the event loop does not run while the transaction is open, so that
@@ -453,6 +453,9 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
             bar->setValue(stored);
             bar->repaint();
         });
+        // A row that could not be read stops the import there, the rows before it stored.
+        if (!readOk && result.error.isEmpty())
+            result.error = workbook.errorString();
     }
     progress.reset();
 

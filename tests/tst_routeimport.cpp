@@ -28,6 +28,7 @@
 #include <memory>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 
@@ -249,6 +250,31 @@ bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings =
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
+// An .xlsx workbook made by hand: nothing but its first worksheet, whose rows are given as XML.
+bool writeSheetXml(const QString& path, const QByteArray& rowsXml) {
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                           "<sheetData>" +
+                           rowsXml + "</sheetData></worksheet>";
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+              zipWriteInFileInZip(zip, xml.constData(), unsigned(xml.size())) == ZIP_OK &&
+              zipCloseFileInZip(zip) == ZIP_OK;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// One row of a hand-made worksheet: route in A, booth in C, as inline texts.
+QByteArray sheetRow(int row, const QString& booth) {
+    return QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>R01</t></is></c>"
+                          "<c r=\"C%1\" t=\"inlineStr\"><is><t>%2</t></is></c></row>")
+        .arg(row)
+        .arg(booth)
+        .toUtf8();
+}
+
 // A full booth row of the sheet: every mapped column filled, plus a value in column B that no field takes.
 Sheet boothRow(int row, const QString& route, const QString& booth, const QString& type = QStringLiteral("ตู้ นม")) {
     return {{row, "A", route},
@@ -301,6 +327,8 @@ private slots:
     void emptyOnEmptyTable();
     void unreadableWorkbook_data();
     void unreadableWorkbook();
+    void unreadableRowKeepsRowsBefore_data();
+    void unreadableRowKeepsRowsBefore();
     void refusedRowStopsImport_data();
     void refusedRowStopsImport();
     void importShowsProgress();
@@ -463,7 +491,6 @@ void TstRouteImport::damagedWorkbookIsReadOrRefused() {
             if (!reader.read(file)) {
                 ++refused;
                 QVERIFY2(!reader.errorString().isEmpty(), qPrintable(QString::number(at)));
-                QCOMPARE(reader.rowCount(), 0);
             }
         }
     }
@@ -573,6 +600,28 @@ void TstRouteImport::unreadableWorkbook() {
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().kind, plat::MsgKind::Warning);
     QVERIFY2(messages.first().text.contains(QStringLiteral("after 0 row")), qPrintable(messages.first().text));
+}
+
+void TstRouteImport::unreadableRowKeepsRowsBefore_data() {
+    QTest::addColumn<QByteArray>("badRow"); // the third row of the worksheet
+    QTest::newRow("no such shared text") << QByteArray("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>7</v></c></row>");
+    QTest::newRow("no cell reference") << QByteArray("<row r=\"3\"><c r=\"3A\"><v>1</v></c></row>");
+    QTest::newRow("broken XML") << QByteArray("<row r=\"3\"><c r=\"A3\"><v>1</c></row>");
+}
+
+void TstRouteImport::unreadableRowKeepsRowsBefore() {
+    // The import stops at a row it cannot read: the rows before it are stored, the rest of the sheet is not.
+    QFETCH(QByteArray, badRow);
+    QVERIFY(
+        writeSheetXml(path("routes.xlsx"), sheetRow(1, "B100") + sheetRow(2, "B200") + badRow + sheetRow(4, "B400")));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), (QStringList{"R01|B100|||||", "R01|B200|||||"}));
+    const QStringList texts = plat::MessageHook::texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(QStringLiteral("Import stopped after 2 row(s): ")), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(QStringLiteral("cannot be read at row 3")), qPrintable(texts.first()));
+    QCOMPARE(m_window->Table1->recordCount(), 2);
 }
 
 void TstRouteImport::refusedRowStopsImport_data() {

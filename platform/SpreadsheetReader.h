@@ -4,14 +4,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace plat {
 
 // Reads the cells of a workbook's first worksheet as texts: Excel 97-2003 workbooks (.xls) and Office Open XML
-// workbooks (.xlsx). The format is told by the file's content, not by its name. Numbers come out as plain
-// decimal texts ("1001", "12.5"), dates of .xls workbooks as "yyyy-mm-dd", logical values as "True" / "False".
+// workbooks (.xlsx). The format is told by the file's content, not by its name. A cell gives the same text in
+// both formats: numbers as plain decimal texts ("1001", "12.5"); numbers formatted as a date, a time or both as
+// "yyyy-mm-dd", "hh:mm:ss" and "yyyy-mm-dd hh:mm:ss" (rounded to the second); logical values as "True" / "False".
+// A reader may run on any thread; one reader is used by one thread at a time.
 class SpreadsheetReader {
 public:
-    // Reads the workbook; false (with errorString()) when the file is missing or is no readable workbook.
+    // Told now and then while a worksheet is read: rows read so far and the worksheet's row count (-1 when the
+    // workbook does not say). Called on the reading thread.
+    using Progress = std::function<void(int rowsRead, int rowCount)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // Reads the workbook; false (with errorString()) when the file is missing or is no readable workbook, or when
+    // a row of the worksheet cannot be read: the rows before that one are then kept.
     bool read(const QString& path);
     QString errorString() const { return m_error; }
 
@@ -28,9 +38,12 @@ private:
     bool readXls(const QString& path);
     bool readXlsx(const QString& path);
     void setCell(int row, int column, const QString& text);
+    void report(int rowsRead, int rowCount);
 
     QList<QStringList> m_rows;
     QString m_error;
+    int m_rowsBeforeFailure = 0;
+    Progress m_progress;
 };
 
 } // namespace plat

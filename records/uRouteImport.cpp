@@ -7,16 +7,29 @@
 #include "platform/Errors.h"
 #include "platform/SpreadsheetReader.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 TfrmRouthImport* frmRouthImport = nullptr;
 
@@ -67,40 +80,121 @@ QList<QPair<QString, QString>> routeImportColumnMap() {
     };
 }
 
-RouteImportResult importRouteDetails(plat::DataSet* table, const QString& workbookFile) {
-    RouteImportResult result;
-    plat::SpreadsheetReader reader;
-    if (!reader.read(workbookFile)) {
-        result.error = reader.errorString();
-        return result;
-    }
-    QList<QPair<QString, int>> map;
-    for (const auto& entry : routeImportColumnMap())
-        map.append({entry.first, plat::SpreadsheetReader::columnIndex(entry.second)});
+namespace {
 
-    // One transaction for the whole run keeps a long sheet fast; it is committed on a failed row too, so the
-    // rows appended before the failure stay as they would row by row.
-    plat::Transaction transaction(table->alias());
-    try {
-        for (int row = 0; row < reader.rowCount(); ++row) {
-            bool any = false;
-            for (const auto& m : map)
-                any = any || !reader.cell(row, m.second).isEmpty();
-            if (!any)
-                continue; // a blank line of the sheet is no booth
-            table->last();
-            table->append();
-            for (const auto& m : map)
-                table->fieldByName(m.first).setAsString(reader.cell(row, m.second));
-            table->post();
-            ++result.appended;
+// Inserts the first count of the given worksheet rows in one transaction, through one prepared statement. Stops at
+// a row that cannot be stored, with the failure's text in *error; *stored counts the rows inserted before it.
+// Raises EDatabaseError when the transaction cannot be begun or committed, and then none of them is stored.
+void insertRows(const QString& alias, const QString& sql, const QList<int>& columns,
+                const plat::SpreadsheetReader& workbook, const QList<int>& rows, int count, int* stored, QString* error,
+                const std::function<void(int, int)>& progress) {
+    *stored = 0;
+    plat::Transaction transaction(alias);
+    {
+        QSqlQuery query(plat::Database::connection(alias));
+        if (!query.prepare(sql))
+            throw plat::EDatabaseError(query.lastError().text());
+        for (; *stored < count; ++*stored) {
+            const int row = rows.at(*stored);
+            for (int i = 0; i < columns.size(); ++i)
+                query.bindValue(i, workbook.cell(row, columns.at(i)));
+            if (!query.exec()) {
+                *error = query.lastError().text();
+                break;
+            }
+            if (progress && *stored % 1000 == 999)
+                progress(*stored + 1, count);
         }
-    } catch (const plat::Exception& e) {
-        if (table->state() != plat::DataSetState::Browse)
-            table->cancel();
-        result.error = e.message();
+        query.finish();
     }
     transaction.commit();
+}
+
+TfrmRouthImport::WorkbookChoiceHook& workbookChoiceHook() {
+    static TfrmRouthImport::WorkbookChoiceHook hook;
+    return hook;
+}
+
+// The progress of an import: it stays up until the import is over (and is then deleted), whatever key or close
+// button is pressed; the import cannot be stopped halfway.
+class ImportProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Escape)
+            QProgressDialog::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+RouteImportResult storeRouteDetails(const QString& alias, const plat::SpreadsheetReader& workbook,
+                                    const std::function<void(int, int)>& progress) {
+    RouteImportResult result;
+    try {
+        // The table's own names of the mapped fields, which the map gives without regard to letter case.
+        const QString table = plat::Database::resolveTable(alias, QStringLiteral("TbRouteDetail"));
+        if (table.isEmpty())
+            throw plat::EDatabaseError(QStringLiteral("Table 'TbRouteDetail' not found"));
+        const QList<QPair<QString, QString>> declared = plat::Database::tableColumns(alias, table);
+        QStringList names;
+        QList<int> columns;
+        for (const auto& entry : routeImportColumnMap()) {
+            QString name;
+            for (const auto& column : declared) {
+                if (column.first.compare(entry.first, Qt::CaseInsensitive) == 0)
+                    name = column.first;
+            }
+            if (name.isEmpty())
+                throw plat::EDatabaseError(QStringLiteral("Field '%1' not found").arg(entry.first));
+            names.append(plat::Database::quoteIdentifier(name));
+            columns.append(plat::SpreadsheetReader::columnIndex(entry.second));
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(plat::Database::quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+
+        QList<int> rows; // a blank line of the sheet is no booth
+        for (int row = 0; row < workbook.rowCount(); ++row) {
+            for (const int column : columns) {
+                if (!workbook.cell(row, column).isEmpty()) {
+                    rows.append(row);
+                    break;
+                }
+            }
+        }
+
+        QString rowError;
+        int stored = 0;
+        try {
+            insertRows(alias, sql, columns, workbook, rows, int(rows.size()), &stored, &rowError, progress);
+            result.appended = stored;
+            result.error = rowError;
+        } catch (const plat::Exception& e) {
+            // A refused row can take the whole transaction with it (a trigger that rolls back, a full disk):
+            // the rows before it are stored again, once, so that they stay as with any other refused row.
+            result.error = rowError.isEmpty() ? e.message() : rowError;
+            if (rowError.isEmpty() || stored == 0)
+                return result;
+            const int before = stored;
+            QString again;
+            try {
+                insertRows(alias, sql, columns, workbook, rows, before, &stored, &again, {});
+                result.appended = stored;
+                if (!again.isEmpty())
+                    result.error = again;
+            } catch (const plat::Exception& second) {
+                result.error = rowError + QLatin1Char('\n') + second.message();
+            }
+        }
+        if (progress)
+            progress(result.appended, int(rows.size()));
+    } catch (const plat::Exception& e) {
+        result.error = e.message();
+    }
     return result;
 }
 
@@ -256,12 +350,18 @@ void TfrmRouthImport::RzButton1Click() {
     locateBooth(Table1, Edit1->text());
 }
 
+void TfrmRouthImport::setWorkbookChoiceHook(WorkbookChoiceHook hook) {
+    workbookChoiceHook() = std::move(hook);
+}
+
 QString TfrmRouthImport::chooseWorkbook() {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (workbookChoiceHook())
+        return workbookChoiceHook()(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -275,7 +375,95 @@ void TfrmRouthImport::RzButton2Click() {
 }
 
 void TfrmRouthImport::importFile(const QString& workbookFile) {
-    const RouteImportResult result = importRouteDetails(Table1, workbookFile);
+    RouteImportResult result;
+    try {
+        // A row being edited in the grid is finished first, as leaving it would: posted when changed.
+        if (Table1->state() != plat::DataSetState::Browse) {
+            if (Table1->modified())
+                Table1->post();
+            else
+                Table1->cancel();
+        }
+    } catch (const plat::Exception& e) {
+        plat::ShowWarning(QStringLiteral("Import stopped after 0 row(s): %1").arg(e.message()), this);
+        return;
+    }
+
+    // Gone before any message box of the import is shown.
+    auto progress = std::make_unique<ImportProgressDialog>(this);
+    progress->setObjectName(QStringLiteral("ImportProgress"));
+    progress->setWindowTitle(windowTitle());
+    progress->setLabelText(QStringLiteral("Importing..."));
+    progress->setCancelButton(nullptr);
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    auto* bar = new QProgressBar(progress.get());
+    bar->setObjectName(QStringLiteral("ImportProgressBar"));
+    bar->setTextVisible(true);
+    bar->setRange(0, 0);
+    bar->setFormat(QStringLiteral("%v / %m rows read"));
+    progress->setBar(bar);
+    progress->show();
+
+    // The workbook is read on a thread of its own, so the windows keep repainting and the serial lines keep
+    // being served while a long sheet is parsed; nothing is written to the database meanwhile.
+    plat::SpreadsheetReader workbook;
+    std::atomic<int> rowsRead{0};
+    std::atomic<int> rowCount{-1};
+    workbook.setProgress([&rowsRead, &rowCount](int read, int count) {
+        rowsRead = read;
+        rowCount = count;
+    });
+    bool readOk = false;
+    QEventLoop loop;
+    QThread* reader = QThread::create([&workbook, &readOk, workbookFile] { readOk = workbook.read(workbookFile); });
+    connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(100);
+    connect(&tick, &QTimer::timeout, progress.get(), [bar, &rowsRead, &rowCount] {
+        const int count = rowCount;
+        if (count > 0) {
+            bar->setRange(0, count);
+            bar->setValue(std::min(int(rowsRead), count));
+        }
+    });
+    tick.start();
+    reader->start();
+    loop.exec();
+    reader->wait();
+    delete reader;
+    tick.stop();
+
+    if (!readOk && workbook.rowCount() == 0) {
+        result.error = workbook.errorString();
+    } else {
+        // The rows are stored in one go: the event loop does not run while the transaction is open, so that
+        // nothing else (a count arriving on a serial line) can join it. The bar is repainted as it goes.
+        bar->setFormat(QStringLiteral("%v / %m rows stored"));
+        bar->setRange(0, std::max(workbook.rowCount(), 1));
+        bar->setValue(0);
+        bar->repaint();
+        result = storeRouteDetails(Table1->alias(), workbook, [bar](int stored, int count) {
+            bar->setRange(0, std::max(count, 1));
+            bar->setValue(stored);
+            bar->repaint();
+        });
+        // A row that could not be read stops the import there, the rows before it stored.
+        if (!readOk && result.error.isEmpty())
+            result.error = workbook.errorString();
+    }
+    progress.reset();
+
+    // The grid shows what is stored now, the cursor on the last row as after appending.
+    try {
+        Table1->refresh();
+        if (result.appended > 0)
+            Table1->last();
+    } catch (const plat::Exception& e) {
+        if (result.error.isEmpty())
+            result.error = e.message();
+    }
     if (!result.error.isEmpty()) {
         plat::ShowWarning(QStringLiteral("Import stopped after %1 row(s): %2").arg(result.appended).arg(result.error),
                           this);

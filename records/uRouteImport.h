@@ -5,6 +5,9 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,6 +16,7 @@ class QToolButton;
 namespace plat {
 class DataSet;
 class DBGrid;
+class SpreadsheetReader;
 class Table;
 } // namespace plat
 
@@ -25,10 +29,12 @@ struct RouteImportResult {
     QString error;
 };
 
-// Appends one row to the dataset per used worksheet row of the workbook, fields filled through the column
-// map. Stops at the first problem: an unreadable workbook appends nothing, a row that cannot be stored stops
-// the import there and the rows appended before it stay.
-RouteImportResult importRouteDetails(plat::DataSet* table, const QString& workbookFile);
+// Stores the rows of a read workbook in TbRouteDetail of the alias: one row per worksheet row that has a value in
+// a mapped column, fields filled through the column map, all in one transaction through one prepared statement.
+// Stops at the first row that cannot be stored; the rows before it stay. progress(rowsStored, rowsToStore) is
+// called now and then.
+RouteImportResult storeRouteDetails(const QString& alias, const plat::SpreadsheetReader& workbook,
+                                    const std::function<void(int, int)>& progress = {});
 
 // Moves the cursor to the first row whose BoothID equals the text without regard to letter case; the cursor
 // stays where it was when there is none.
@@ -65,9 +71,15 @@ public:
     void RzButton3Click();
     void RzButton4Click();
 
-    // The import of the chosen workbook into the table (the IMPORT command after its file dialog); a problem
-    // is reported in a warning box.
+    // The import of the chosen workbook into the table (the IMPORT command after its file dialog): the workbook
+    // is read off the window's thread while a progress dialog "Importing..." shows the rows done, then its rows
+    // are stored and the grid shows them. A problem is reported in a warning box.
     void importFile(const QString& workbookFile);
+
+    // Test hook: while set, the IMPORT command hands its file-open dialog, set up as it would be shown, to the
+    // hook instead of showing it; the hook returns the chosen file, or an empty text for a cancelled dialog.
+    using WorkbookChoiceHook = std::function<QString(QFileDialog*)>;
+    static void setWorkbookChoiceHook(WorkbookChoiceHook hook);
 
 private:
     // The file-open dialog of the IMPORT command; empty when it is cancelled.

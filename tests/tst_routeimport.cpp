@@ -10,10 +10,16 @@
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,14 +29,17 @@
 #include <memory>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace {
 
-// One worksheet cell to write: 0-based row, column letters, and either a text or a number.
+// One worksheet cell to write: 0-based row, column letters, a text, a number or a logical value, and the number
+// format of the cell: empty for General, a number for one of the built-in formats, else a format code.
 struct CellSpec {
     int row;
     QString column;
     QVariant value;
+    QString format = QString();
 };
 using Sheet = QList<CellSpec>;
 
@@ -67,8 +76,32 @@ QByteArray bof(quint16 kind) {
     return record(0x0809, u16(0x0600) + u16(kind) + u16(0x0DBB) + u16(0x07CC) + u32(0) + u32(6));
 }
 
-// The Workbook stream: globals with the shared strings and one worksheet entry, then the worksheet's cells.
+// The Workbook stream: globals with the formats and shared strings and one worksheet entry, then the
+// worksheet's cells.
 QByteArray biffStream(const Sheet& cells) {
+    // Cell formats: XF 15 is the General one; every other number format used gets an XF of its own from 16 on,
+    // format codes get format records from 164 on.
+    QStringList formats{QString()};
+    QStringList codes;
+    for (const CellSpec& c : cells) {
+        if (formats.contains(c.format))
+            continue;
+        formats << c.format;
+        bool builtIn = false;
+        c.format.toInt(&builtIn);
+        if (!builtIn)
+            codes << c.format;
+    }
+    QByteArray formatRecords;
+    for (int i = 0; i < codes.size(); ++i)
+        formatRecords += record(0x041E, u16(quint16(164 + i)) + u16(quint16(codes.at(i).size())) +
+                                            QByteArray(1, '\x01') + utf16(codes.at(i)));
+    auto formatId = [&codes](const QString& format) {
+        bool builtIn = false;
+        const int id = format.toInt(&builtIn);
+        return format.isEmpty() ? 0 : builtIn ? id : 164 + int(codes.indexOf(format));
+    };
+
     QStringList strings;
     QByteArray cellRecords;
     int lastRow = 0, lastCol = 0;
@@ -76,10 +109,13 @@ QByteArray biffStream(const Sheet& cells) {
         const int col = plat::SpreadsheetReader::columnIndex(c.column);
         lastRow = std::max(lastRow, c.row);
         lastCol = std::max(lastCol, col);
-        const QByteArray where = u16(quint16(c.row)) + u16(quint16(col)) + u16(15);
+        const int xf = c.format.isEmpty() ? 15 : 15 + int(formats.indexOf(c.format));
+        const QByteArray where = u16(quint16(c.row)) + u16(quint16(col)) + u16(quint16(xf));
         if (c.value.typeId() == QMetaType::QString) {
             strings << c.value.toString();
             cellRecords += record(0x00FD, where + u32(quint32(strings.size() - 1)));
+        } else if (c.value.typeId() == QMetaType::Bool) {
+            cellRecords += record(0x0205, where + QByteArray(1, char(c.value.toBool() ? 1 : 0)) + QByteArray(1, '\0'));
         } else {
             const double d = c.value.toDouble();
             QByteArray bytes(8, '\0');
@@ -91,13 +127,15 @@ QByteArray biffStream(const Sheet& cells) {
     for (const QString& s : strings)
         sst += u16(quint16(s.size())) + QByteArray(1, '\x01') + utf16(s);
 
-    QByteArray xfs; // the default cell formats the sheet's cells point at
-    for (int i = 0; i < 16; ++i)
-        xfs += record(0x00E0, u16(0) + u16(0) + u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    QByteArray xfs; // the default cell formats, then one per number format the sheet's cells use
+    for (int i = 0; i < 15 + formats.size(); ++i) {
+        const quint16 fmt = i < 15 ? 0 : quint16(formatId(formats.at(i - 15)));
+        xfs += record(0x00E0, u16(0) + u16(fmt) + u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    }
 
     const QByteArray sheetName("Routes");
     const QByteArray boundSheetHead = u16(0x0085) + u16(quint16(4 + 2 + 2 + sheetName.size()));
-    QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + xfs;
+    QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + formatRecords + xfs;
     const int boundSheetAt = globals.size();
     globals += boundSheetHead + u32(0) + QByteArray(2, '\0') + char(sheetName.size()) + char(0) + sheetName;
     globals += record(0x00FC, sst);
@@ -183,19 +221,59 @@ bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings =
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Routes");
     QList<CellSpec> sorted = cells; // constant-memory mode writes rows in order only
     std::stable_sort(sorted.begin(), sorted.end(), [](const CellSpec& a, const CellSpec& b) { return a.row < b.row; });
+    QHash<QString, lxw_format*> formats;
     for (const CellSpec& c : sorted) {
+        lxw_format* format = nullptr;
+        if (!c.format.isEmpty()) {
+            format = formats.value(c.format);
+            if (!format) {
+                format = workbook_add_format(wb);
+                bool builtIn = false;
+                const int id = c.format.toInt(&builtIn);
+                if (builtIn)
+                    format_set_num_format_index(format, uint8_t(id));
+                else
+                    format_set_num_format(format, c.format.toUtf8().constData());
+                formats.insert(c.format, format);
+            }
+        }
         const auto col = static_cast<lxw_col_t>(plat::SpreadsheetReader::columnIndex(c.column));
         if (c.value.typeId() == QMetaType::QString)
-            worksheet_write_string(ws, c.row, col, c.value.toString().toUtf8().constData(), nullptr);
+            worksheet_write_string(ws, c.row, col, c.value.toString().toUtf8().constData(), format);
         else if (c.value.typeId() == QMetaType::Bool)
-            worksheet_write_boolean(ws, c.row, col, c.value.toBool(), nullptr);
+            worksheet_write_boolean(ws, c.row, col, c.value.toBool(), format);
         else
-            worksheet_write_number(ws, c.row, col, c.value.toDouble(), nullptr);
+            worksheet_write_number(ws, c.row, col, c.value.toDouble(), format);
     }
     lxw_worksheet* other = workbook_add_worksheet(wb, "Other");
     worksheet_write_string(other, 0, 0, "DECOY", nullptr);
     worksheet_write_string(other, 0, 2, "DECOY-ID", nullptr);
     return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// An .xlsx workbook made by hand: nothing but its first worksheet, whose rows are given as XML.
+bool writeSheetXml(const QString& path, const QByteArray& rowsXml) {
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                           "<sheetData>" +
+                           rowsXml + "</sheetData></worksheet>";
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+              zipWriteInFileInZip(zip, xml.constData(), unsigned(xml.size())) == ZIP_OK &&
+              zipCloseFileInZip(zip) == ZIP_OK;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// One row of a hand-made worksheet: route in A, booth in C, as inline texts.
+QByteArray sheetRow(int row, const QString& booth) {
+    return QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>R01</t></is></c>"
+                          "<c r=\"C%1\" t=\"inlineStr\"><is><t>%2</t></is></c></row>")
+        .arg(row)
+        .arg(booth)
+        .toUtf8();
 }
 
 // A full booth row of the sheet: every mapped column filled, plus a value in column B that no field takes.
@@ -239,6 +317,9 @@ private slots:
 
     void columnIndex_data();
     void columnIndex();
+    void sameTextFromBothFormats();
+    void damagedWorkbookIsReadOrRefused_data();
+    void damagedWorkbookIsReadOrRefused();
 
     void importMapsColumns_data();
     void importMapsColumns();
@@ -247,9 +328,15 @@ private slots:
     void emptyOnEmptyTable();
     void unreadableWorkbook_data();
     void unreadableWorkbook();
+    void unreadableRowKeepsRowsBefore_data();
+    void unreadableRowKeepsRowsBefore();
+    void refusedRowStopsImport_data();
     void refusedRowStopsImport();
+    void importShowsProgress();
+    void importFinishesRowBeingEdited();
     void importThroughFileDialog();
     void cancelledFileDialogDoesNothing();
+    void modalDriverTimeoutClosesOpenWindows();
 
     void search_data();
     void search();
@@ -280,6 +367,7 @@ void TstRouteImport::init() {
 
 void TstRouteImport::cleanup() {
     ModalDriver::cancelAll();
+    TfrmRouthImport::setWorkbookChoiceHook({});
     delete m_window.data();
     m_inst.reset();
     plat::MessageHook::uninstall();
@@ -311,6 +399,103 @@ void TstRouteImport::columnIndex() {
     QFETCH(QString, letters);
     QFETCH(int, index);
     QCOMPARE(plat::SpreadsheetReader::columnIndex(letters), index);
+}
+
+// ---- One workbook saved in both formats gives the same texts ----
+
+void TstRouteImport::sameTextFromBothFormats() {
+    struct Case {
+        const char* name;
+        QVariant value;
+        QString format;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"text", QStringLiteral("R01"), "", "R01"},
+        {"Thai text", QStringLiteral("ตู้ นม"), "", "ตู้ นม"},
+        {"whole number", 7001.0, "", "7001"},
+        {"fraction", 460.5, "", "460.5"},
+        {"true", true, "", "True"},
+        {"false", false, "", "False"},
+        {"short date", 45296.0, "14", "2024-01-05"},
+        {"date code", 45296.0, "dd/mm/yyyy", "2024-01-05"},
+        {"Thai date code", 45296.0, "[$-41E]d mmmm bbbb", "2024-01-05"},
+        {"date shows no time", 45296.75, "14", "2024-01-05"},
+        {"date and time", 45296.5, "22", "2024-01-05 12:00:00"},
+        {"time rounded to the second", 45296.3, "dd/mm/yyyy hh:mm", "2024-01-05 07:12:00"},
+        {"time rounding to midnight", 45296.99999999, "22", "2024-01-06 00:00:00"},
+        {"time", 0.5208333333333334, "21", "12:30:00"},
+        {"time of a date", 1.75, "h:mm AM/PM", "18:00:00"},
+        {"time rounding to midnight alone", 0.99999999, "21", "00:00:00"},
+        {"day before the false leap day", 59.0, "14", "1900-02-28"},
+        {"false leap day", 60.0, "14", "1900-02-29"},
+        {"day after it", 61.0, "14", "1900-03-01"},
+        {"decimal format", 12.5, "0.00", "12.5"},
+        {"thousands format", 1234.0, "#,##0", "1234"},
+        {"quoted letters are no date", 45296.0, "\"Day\" 0", "45296"},
+        {"one date letter is no date", 45296.0, "mmm", "45296"},
+    };
+    Sheet cells;
+    for (int i = 0; i < cases.size(); ++i)
+        cells << CellSpec{i, "C", cases.at(i).value, cases.at(i).format};
+    QVERIFY(writeXls(path("same.xls"), cells));
+    QVERIFY(writeWorkbook(path("same.xlsx"), cells));
+    plat::SpreadsheetReader xls, xlsx;
+    QVERIFY2(xls.read(path("same.xls")), qPrintable(xls.errorString()));
+    QVERIFY2(xlsx.read(path("same.xlsx")), qPrintable(xlsx.errorString()));
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString what = QString::fromLatin1(cases.at(i).name);
+        QVERIFY2(xls.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xls gives " + xls.cell(i, 2)));
+        QVERIFY2(xlsx.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xlsx gives " + xlsx.cell(i, 2)));
+    }
+}
+
+void TstRouteImport::damagedWorkbookIsReadOrRefused_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xls") << "xls";
+    QTest::newRow("xlsx") << "xlsx";
+}
+
+void TstRouteImport::damagedWorkbookIsReadOrRefused() {
+    // Every byte of a small workbook with texts, dates and logical cells spoilt in turn: the reader reads what it
+    // can or refuses the file with a reason, and never crashes.
+    QFETCH(QString, format);
+    const Sheet cells = boothRow(0, "R01", "B100") +
+                        Sheet{{1, "A", true}, {1, "C", false}, {2, "A", 45296.5, "22"}, {2, "C", 45296.0, "14"}};
+    const QString file = path("spoilt." + format);
+    QVERIFY(format == QLatin1String("xls") ? writeXls(file, cells) : writeWorkbook(file, cells));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    // Which bytes are spoilt: in the .xls every byte of the container's header, allocation table and directory
+    // (the first three sectors) and every byte of the workbook stream that is not zero padding; in the .xlsx
+    // every third byte.
+    auto spoil = [&format, &good](int at) {
+        if (format == QLatin1String("xlsx"))
+            return at % 3 == 0;
+        return at < 1536 || good.at(at) != 0;
+    };
+    int refused = 0;
+    for (int at = 0; at < good.size(); ++at) {
+        if (!spoil(at))
+            continue;
+        for (const char value : {'\x00', '\xff'}) {
+            if (good.at(at) == value)
+                continue;
+            QByteArray bad = good;
+            bad[at] = value;
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bad);
+            f.close();
+            plat::SpreadsheetReader reader;
+            if (!reader.read(file)) {
+                ++refused;
+                QVERIFY2(!reader.errorString().isEmpty(), qPrintable(QString::number(at)));
+            }
+        }
+    }
+    QVERIFY(refused > 0);
 }
 
 // ---- Import ----
@@ -418,47 +603,173 @@ void TstRouteImport::unreadableWorkbook() {
     QVERIFY2(messages.first().text.contains(QStringLiteral("after 0 row")), qPrintable(messages.first().text));
 }
 
-void TstRouteImport::refusedRowStopsImport() {
-    // The database refuses one booth; rows before it stay, the rest of the sheet is not read in.
-    m_inst->exec(QStringLiteral("create trigger refuse_bad before insert on TbRouteDetail when new.BoothID = 'BAD' "
-                                "begin select raise(abort, 'booth refused'); end"));
-    QVERIFY(writeWorkbook(path("routes.xlsx"),
-                          boothRow(0, "R01", "B100") + boothRow(1, "R01", "BAD") + boothRow(2, "R01", "B300")));
+void TstRouteImport::unreadableRowKeepsRowsBefore_data() {
+    QTest::addColumn<QByteArray>("badRow"); // the third row of the worksheet
+    QTest::newRow("no such shared text") << QByteArray("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>7</v></c></row>");
+    QTest::newRow("no cell reference") << QByteArray("<row r=\"3\"><c r=\"3A\"><v>1</v></c></row>");
+    QTest::newRow("broken XML") << QByteArray("<row r=\"3\"><c r=\"A3\"><v>1</c></row>");
+}
+
+void TstRouteImport::unreadableRowKeepsRowsBefore() {
+    // The import stops at a row it cannot read: the rows before it are stored, the rest of the sheet is not.
+    QFETCH(QByteArray, badRow);
+    QVERIFY(
+        writeSheetXml(path("routes.xlsx"), sheetRow(1, "B100") + sheetRow(2, "B200") + badRow + sheetRow(4, "B400")));
     m_window = new TfrmRouthImport;
     m_window->importFile(path("routes.xlsx"));
-    QCOMPARE(storedRows(), QStringList{kFullRow});
+    QCOMPARE(storedRows(), (QStringList{"R01|B100|||||", "R01|B200|||||"}));
     const QStringList texts = plat::MessageHook::texts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().contains(QStringLiteral("after 1 row")), qPrintable(texts.first()));
+    QVERIFY2(texts.first().startsWith(QStringLiteral("Import stopped after 2 row(s): ")), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(QStringLiteral("cannot be read at row 3")), qPrintable(texts.first()));
+    QCOMPARE(m_window->Table1->recordCount(), 2);
+}
+
+void TstRouteImport::refusedRowStopsImport_data() {
+    QTest::addColumn<QString>("refusal"); // how the trigger refuses the booth "BAD"
+    QTest::addColumn<QStringList>("sheetBooths");
+    QTest::addColumn<int>("storedBefore");
+    QTest::newRow("row refused") << "abort" << QStringList{"B100", "BAD", "B300"} << 1;
+    QTest::newRow("refusal rolls the transaction back")
+        << "rollback" << QStringList{"B100", "B101", "BAD", "B300"} << 2;
+    QTest::newRow("first row refused") << "abort" << QStringList{"BAD", "B300"} << 0;
+}
+
+void TstRouteImport::refusedRowStopsImport() {
+    // The database refuses one booth; rows before it stay, the rest of the sheet is not read in.
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, sheetBooths);
+    QFETCH(int, storedBefore);
+    m_inst->exec(QStringLiteral("create trigger refuse_bad before insert on TbRouteDetail when new.BoothID = 'BAD' "
+                                "begin select raise(%1, 'booth refused'); end")
+                     .arg(refusal));
+    Sheet sheet;
+    QStringList expected;
+    for (int i = 0; i < sheetBooths.size(); ++i) {
+        sheet += boothRow(i, "R01", sheetBooths.at(i));
+        if (i < storedBefore)
+            expected << QStringLiteral("R01|%1|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1").arg(sheetBooths.at(i));
+    }
+    QVERIFY(writeWorkbook(path("routes.xlsx"), sheet));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), expected);
+    const QStringList texts = plat::MessageHook::texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(QStringLiteral("after %1 row").arg(storedBefore)), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(QStringLiteral("booth refused")), qPrintable(texts.first()));
     // The window goes on working with the table.
     QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
-    QCOMPARE(m_window->Table1->recordCount(), 1);
+    QCOMPARE(m_window->Table1->recordCount(), storedBefore);
+}
+
+void TstRouteImport::importShowsProgress() {
+    // A sheet long enough for the bar to move in steps while its rows are stored.
+    const int rows = 2500;
+    Sheet sheet;
+    for (int r = 0; r < rows; ++r)
+        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
+    QVERIFY(writeWorkbook(path("long.xlsx"), sheet));
+    m_window = new TfrmRouthImport;
+    m_window->show();
+
+    // Runs from the event loop while the import is going on: the window is not frozen.
+    bool ranDuringImport = false;
+    bool progressModal = false;
+    QString label;
+    QStringList barTexts;
+    QMetaObject::invokeMethod(
+        m_window.data(),
+        [&] {
+            auto* progress = m_window->findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+            ranDuringImport = progress != nullptr;
+            if (!progress)
+                return;
+            progressModal = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            label = progress->labelText();
+            auto* bar = progress->findChild<QProgressBar*>();
+            QObject::connect(bar, &QProgressBar::valueChanged, [bar, &barTexts] { barTexts << bar->text(); });
+        },
+        Qt::QueuedConnection);
+    m_window->importFile(path("long.xlsx"));
+
+    QVERIFY(ranDuringImport);
+    QVERIFY(progressModal);
+    QCOMPARE(label, QStringLiteral("Importing..."));
+    QVERIFY2(barTexts.contains(QStringLiteral("1000 / 2500 rows stored")), qPrintable(barTexts.join(", ")));
+    QCOMPARE(barTexts.last(), QStringLiteral("2500 / 2500 rows stored"));
+    QCOMPARE(m_window->findChild<QProgressDialog*>(QStringLiteral("ImportProgress")), nullptr);
+    QCOMPARE(storedRows().size(), rows);
+    QCOMPARE(m_window->Table1->recordCount(), rows);
+    QCOMPARE(m_window->Table1->fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("B2499"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+void TstRouteImport::importFinishesRowBeingEdited() {
+    // The operator types a booth into the grid and presses IMPORT before leaving the row: the row is kept.
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100")));
+    m_window = new TfrmRouthImport;
+    m_window->AddBtnClick();
+    plat::DataSetModel* model = m_window->DBGrid1->dataModel();
+    const int row = m_window->Table1->currentRow();
+    QVERIFY(model->setData(model->index(row, 0), QStringLiteral("R05")));
+    QVERIFY(model->setData(model->index(row, 1), QStringLiteral("N1")));
+    m_window->importFile(path("routes.xlsx"));
+    QCOMPARE(storedRows(), (QStringList{"R09|OLD1|ตู้ นม||||", "R05|N1|||||", kFullRow}));
+    QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
+    QCOMPARE(m_window->Table1->recordCount(), 3);
 }
 
 void TstRouteImport::importThroughFileDialog() {
     QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100")));
     m_window = new TfrmRouthImport;
     const QString file = path("routes.xlsx");
-    ModalDriver::onNext([file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->nameFilters(), QStringList{"All Files (*)"});
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+    // The dialog is handed over set up as the operator would see it; the hook answers in its place.
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString name;
+    TfrmRouthImport::setWorkbookChoiceHook([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        name = dialog->objectName();
+        return file;
     });
     m_window->RzButton2->click();
-    QCOMPARE(ModalDriver::pending(), 0);
+    QCOMPARE(filters, QStringList{"All Files (*)"});
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(name, QStringLiteral("OpenDialog1"));
     QCOMPARE(storedRows(), QStringList{kFullRow});
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
 }
 
 void TstRouteImport::cancelledFileDialogDoesNothing() {
     addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
     m_window = new TfrmRouthImport;
-    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); });
+    // The real dialog, shown modally and closed: closing needs nothing of what the dialog gathers meanwhile.
+    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); }, 60000);
     m_window->RzButton2Click();
     QCOMPARE(ModalDriver::pending(), 0);
     QCOMPARE(storedRows(), QStringList{"R09|OLD1|ตู้ นม||||"});
     QVERIFY(plat::MessageHook::texts().isEmpty());
+}
+
+void TstRouteImport::modalDriverTimeoutClosesOpenWindows() {
+    // The helper waits for a window that never comes while a dialog is in its modal loop: it closes that dialog,
+    // so the test goes on and fails instead of hanging in the loop.
+    QDialog open;
+    open.setWindowTitle(QStringLiteral("left open"));
+    ModalDriver::clearFailures();
+    ModalDriver::onNext([](QWidget*) { ModalDriver::onNext([](QWidget*) {}, 200); });
+    QEXPECT_FAIL("", "the helper reports its own timeout", Continue);
+    const int answer = open.exec();
+    QCOMPARE(answer, int(QDialog::Rejected));
+    QCOMPARE(ModalDriver::pending(), 0);
+    const QStringList failures = ModalDriver::failures();
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("closed the open QDialog \"left open\"")),
+             qPrintable(failures.first()));
+    ModalDriver::clearFailures();
 }
 
 // ---- Search ----

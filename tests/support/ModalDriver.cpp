@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -59,6 +60,28 @@ void makeHead(QWidget* lastActedOn) {
     head->waited.start();
 }
 
+// Closes every modal window still open, innermost first, so that the code under test returns from its modal
+// loops and the test fails at once instead of hanging there; says which windows were closed.
+QString closeOpenModals() {
+    QStringList closed;
+    QPointer<QWidget> last;
+    for (int guard = 0; guard < 50; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (last && modal == last && modal->isVisible()))
+            break; // nothing left, or a window that refuses to close
+        last = modal;
+        closed
+            << QStringLiteral("%1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal->isVisible())
+            modal->hide();
+    }
+    return closed.isEmpty() ? QString() : QStringLiteral("; closed the open %1").arg(closed.join(QStringLiteral(", ")));
+}
+
 // Each action polls with a timer of its own: a timer whose handler is still running (an action waiting in a
 // nested modal loop) is not delivered again, so one shared timer could not serve the boxes an action opens.
 void poll(Pending* p) {
@@ -79,7 +102,8 @@ void poll(Pending* p) {
         makeHead(nullptr);
         const int timeoutMs = p->timeoutMs;
         dispose(p);
-        fail(QStringLiteral("ModalDriver: no modal window appeared within %1 ms").arg(timeoutMs));
+        const QString open = closeOpenModals();
+        fail(QStringLiteral("ModalDriver: no modal window appeared within %1 ms%2").arg(timeoutMs).arg(open));
     }
 }
 

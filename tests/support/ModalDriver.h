@@ -14,7 +14,8 @@ class QWidget;
 //   "OK"); }); codeThatCallsExec();
 // Actions are queued; each runs once on the next modal window that is visible and is not the one that was
 // modal when it was queued (or the one the previous action acted on), so an action may queue the answer for a
-// box that its own click opens. A window that does not appear within the timeout is a test failure.
+// box that its own click opens. A window that does not appear within the timeout is a test failure, and every
+// modal window still open is then closed so that the code under test returns from its modal loops at once.
 class ModalDriver {
 public:
     static void onNext(std::function<void(QWidget*)> action, int timeoutMs = 5000);

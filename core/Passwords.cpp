@@ -18,6 +18,14 @@ bool sodiumReady() {
 
 } // namespace
 
+bool passwordLongEnough(const QString& plain) {
+    return plain.size() >= kMinPasswordLength;
+}
+
+QString passwordTooShortMessage() {
+    return QStringLiteral("A password must have at least %1 characters.").arg(kMinPasswordLength);
+}
+
 QString protectPassword(const QString& plain) {
     if (!sodiumReady())
         return QString();

@@ -13,6 +13,15 @@ extern const QString kPasswordMarker;
 // texts. Empty only when the hashing library cannot run (no memory).
 QString protectPassword(const QString& plain);
 
+// The fewest characters a new or changed password may have.
+inline constexpr int kMinPasswordLength = 8;
+
+// True when a password may be set: at least kMinPasswordLength characters as typed (blanks count).
+bool passwordLongEnough(const QString& plain);
+
+// "A password must have at least 8 characters."
+QString passwordTooShortMessage();
+
 // True when the stored text is in the protected form.
 bool isProtected(const QString& stored);
 

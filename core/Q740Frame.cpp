@@ -19,11 +19,11 @@ QString trimControls(const QString& text) {
 
 } // namespace
 
-bool gatherFrameChar(bool& inFrame, QString& frame, QChar c, QString* body) {
+Gathered gatherChar(bool& inFrame, QString& frame, QChar c, QString* body) {
     if (c == kStx) {
         inFrame = true;
         frame = QString(kStx);
-        return false;
+        return Gathered::Nothing;
     }
     if (c == kEtx) {
         const bool complete = inFrame;
@@ -33,19 +33,46 @@ bool gatherFrameChar(bool& inFrame, QString& frame, QChar c, QString* body) {
         }
         inFrame = false;
         frame.clear();
-        return complete;
+        return complete ? Gathered::Frame : Gathered::Nothing;
+    }
+    if (frame.size() >= kMaxFrameLength) {
+        const bool wasFrame = inFrame;
+        inFrame = false;
+        frame.clear();
+        if (wasFrame)
+            return Gathered::TooLong;
     }
     frame.append(c);
-    return false;
+    return Gathered::Nothing;
+}
+
+bool gatherFrameChar(bool& inFrame, QString& frame, QChar c, QString* body) {
+    return gatherChar(inFrame, frame, c, body) == Gathered::Frame;
+}
+
+QList<GatherEvent> gatherEvents(bool& inFrame, QString& frame, const QString& received) {
+    QList<GatherEvent> events;
+    for (const QChar c : received) {
+        QString body;
+        switch (gatherChar(inFrame, frame, c, &body)) {
+        case Gathered::Frame:
+            events.append({false, body});
+            break;
+        case Gathered::TooLong:
+            events.append({true, QString()});
+            break;
+        case Gathered::Nothing:
+            break;
+        }
+    }
+    return events;
 }
 
 QStringList gatherFrames(bool& inFrame, QString& frame, const QString& received) {
     QStringList bodies;
-    for (const QChar c : received) {
-        QString body;
-        if (gatherFrameChar(inFrame, frame, c, &body))
-            bodies.append(body);
-    }
+    for (const GatherEvent& e : gatherEvents(inFrame, frame, received))
+        if (!e.tooLong)
+            bodies.append(e.body);
     return bodies;
 }
 

@@ -14,11 +14,37 @@ inline constexpr QChar kEtx = QChar(0x03);
 // STX plus the header, dropped before decoding.
 inline constexpr int kFrameHeadLength = 33;
 inline constexpr int kCountLength = 7;
+// The most characters the gathering ever holds, from the STX on. A machine frame has 127 and no real one comes
+// near this; a frame that would grow past it is noise (a loose cable, a wrong speed) and is dropped, so that an
+// endless frame cannot eat memory.
+inline constexpr int kMaxFrameLength = 1024;
+
+// What one character did to the gathering.
+enum class Gathered {
+    Nothing, // taken in (or dropped with other characters outside a frame)
+    Frame,   // an ETX completed a frame
+    TooLong, // the open frame reached kMaxFrameLength: it and this character are dropped
+};
 
 // Takes one received character into the frame being gathered (inFrame, frame: kept between receive events).
 // An STX restarts the frame at itself; an ETX ends it: when a frame was open its body is put into *body and
-// true returned. Either way the ETX leaves inFrame off and frame empty. Any other character is appended.
+// Frame returned. Either way the ETX leaves inFrame off and frame empty. Any other character is appended; when
+// the open frame already holds kMaxFrameLength characters it is dropped instead (inFrame off, frame empty,
+// TooLong), and the characters up to the next STX are outside a frame. Outside a frame the gathered characters
+// are never used; once they reach kMaxFrameLength they are dropped and gathering starts again.
+Gathered gatherChar(bool& inFrame, QString& frame, QChar c, QString* body);
+
+// gatherChar, true when a frame was completed.
 bool gatherFrameChar(bool& inFrame, QString& frame, QChar c, QString* body);
+
+// One outcome of a receive event: a completed frame's body, or a frame dropped for its length.
+struct GatherEvent {
+    bool tooLong = false;
+    QString body; // empty when tooLong
+};
+
+// Every frame completed or dropped by the characters of one receive event, in order.
+QList<GatherEvent> gatherEvents(bool& inFrame, QString& frame, const QString& received);
 
 // The bodies of every frame completed by the characters of one receive event, in order.
 QStringList gatherFrames(bool& inFrame, QString& frame, const QString& received);

@@ -373,6 +373,11 @@ bool createInstallation(const QString& folder, const QString& adminName, const Q
         setError(error, QStringLiteral("The administrator needs a name and a password."));
         return false;
     }
+    if (!passwordLongEnough(adminPassword)) {
+        setError(error, QStringLiteral("The administrator's password must have at least %1 characters.")
+                            .arg(kMinPasswordLength));
+        return false;
+    }
     const QString root = QDir(folder).absolutePath();
     if (!QDir().mkpath(root)) {
         setError(error, QStringLiteral("Cannot create the folder %1.").arg(root));

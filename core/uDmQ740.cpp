@@ -83,7 +83,7 @@ void TDmQ740::createComponents() {
     Timer4 = makeTimer(this, 100);
     Timer5 = makeTimer(this, 1000);
     Timer6 = makeTimer(this, 1000);
-    connect(Timer1, &plat::Timer::timeout, this, &TDmQ740::Timer1Timer);
+    connect(Timer1, &plat::Timer::timeout, this, &TDmQ740::keypad_parse);
     connect(Timer2, &plat::Timer::timeout, this, &TDmQ740::Timer2Timer);
     connect(Timer3, &plat::Timer::timeout, this, &TDmQ740::Timer3Timer);
     connect(Timer4, &plat::Timer::timeout, this, &TDmQ740::Timer4Timer);

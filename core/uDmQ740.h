@@ -135,9 +135,17 @@ public:
     // items 1 to 4 into FCoin1 .. FCoin10. A missing key or a count that is no number raises EConvertError.
     void decode_frame(const QString& body);
     void Timer6Timer();
+    // The error box of a frame that could not be taken: the text given, or the error being handled when it is
+    // empty. While it is open no other frame is taken: bytes that arrive meanwhile wait on the port and are
+    // gathered once it has closed, so a noisy line costs one box at a time.
+    void show_frame_error(const QString& text = QString());
+    bool frame_error_open() const { return FFrameErrorOpen; }
     // Keypad messages.
     void VaComm2RxChar(int count);
     void Timer1Timer();
+    // Timer1's handler: the parse, its conversion error shown in a box during which no other keypad message is
+    // taken or parsed.
+    void keypad_parse();
     // Take one field off the front of the message being parsed.
     void GetIDData(QString& message, QString& boothID);
     void GetBNData(QString& message, const QString& fieldName, QString& countText);
@@ -186,6 +194,8 @@ private:
     void show_route_sheet();
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
+    bool FFrameErrorOpen = false;
+    bool FKeypadErrorOpen = false;
 };
 
 extern TDmQ740* DmQ740;

@@ -3,31 +3,74 @@
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 
 #include <QLineEdit>
 #include <QStringList>
+#include <QTimer>
 
 // Counting-machine frames and keypad messages as the data module receives them.
 
+namespace {
+
+QString frameTooLongMessage() {
+    return QStringLiteral("The counting machine sent a frame longer than %1 characters. It was discarded and nothing "
+                          "was counted; check the cable and the port settings.")
+        .arg(q740::kMaxFrameLength);
+}
+
+} // namespace
+
 void TDmQ740::VaComm1RxChar(int) {
-    // The whole event is gathered before any frame is counted: a count opens dialogs and message boxes, and
-    // bytes arriving meanwhile must find the gathering state as this event left it.
-    const QStringList bodies = q740::gatherFrames(FInFrame, FQ740Frame, VaComm1->readAllText());
-    for (const QString& body : bodies) {
-        // A frame that cannot be decoded costs only itself: its error is shown and the frames after it in the
-        // same event are still counted.
-        try {
-            process_data(body);
-        } catch (...) {
-            plat::handleException();
-            continue;
+    // While the error box of a bad frame is open the bytes stay on the port (its buffer is bounded); the event
+    // that opened the box takes them once it has closed. Otherwise a noisy line would open one box inside the
+    // other for every bad frame, until the stack runs out.
+    if (FFrameErrorOpen)
+        return;
+    for (;;) {
+        const QString received = VaComm1->readAllText();
+        if (received.isEmpty())
+            return;
+        // The whole read is gathered before any frame is counted: a count opens dialogs and message boxes, and
+        // bytes arriving meanwhile must find the gathering state as this read left it.
+        const QList<q740::GatherEvent> events = q740::gatherEvents(FInFrame, FQ740Frame, received);
+        for (const q740::GatherEvent& event : events) {
+            if (event.tooLong) {
+                show_frame_error(frameTooLongMessage());
+                continue;
+            }
+            // A frame that cannot be decoded costs only itself: its error is shown and the frames after it are
+            // still counted.
+            try {
+                process_data(event.body);
+            } catch (...) {
+                show_frame_error();
+                continue;
+            }
+            if (frmMain)
+                frmMain->FBoothWarned = false;
         }
-        if (frmMain)
-            frmMain->FBoothWarned = false;
     }
+}
+
+void TDmQ740::show_frame_error(const QString& text) {
+    const bool wasOpen = FFrameErrorOpen;
+    FFrameErrorOpen = true;
+    if (text.isEmpty())
+        plat::handleException();
+    else
+        plat::ShowError(text);
+    FFrameErrorOpen = wasOpen;
+    if (wasOpen)
+        return;
+    // Bytes that waited while the box was open, when the caller is not a receive event that takes them itself.
+    QTimer::singleShot(0, this, [this] {
+        if (!FFrameErrorOpen && VaComm1->waiting() > 0)
+            VaComm1RxChar(VaComm1->waiting());
+    });
 }
 
 bool TDmQ740::decode_Q740(const QString& frame) {
@@ -66,18 +109,46 @@ void TDmQ740::Timer6Timer() {
     const QString body = q740::frameBody(FQ740Frame);
     FInFrame = false;
     FQ740Frame.clear();
-    process_data(body);
+    try {
+        process_data(body);
+    } catch (...) {
+        show_frame_error();
+        return;
+    }
     if (frmMain)
         frmMain->FBoothWarned = false;
 }
 
 void TDmQ740::VaComm2RxChar(int) {
+    // While the error box of the last parse is open the bytes stay on the port; they are taken when it closes.
+    if (FKeypadErrorOpen)
+        return;
     FKeyPadChunk = VaComm2->readAllText();
     FKeyPadMessage.append(FKeyPadChunk);
     if (frmMain)
         frmMain->Edt_BoothID->setText(QString());
     // A running timer is not restarted: the parse comes 500 ms after the first bytes of a message.
     Timer1->setEnabled(true);
+}
+
+void TDmQ740::keypad_parse() {
+    if (FKeypadErrorOpen) {
+        // A message given back by the count's held input while the box is open: parsed once it has closed.
+        Timer1->setEnabled(false);
+        return;
+    }
+    try {
+        Timer1Timer();
+    } catch (...) {
+        FKeypadErrorOpen = true;
+        plat::handleException();
+        FKeypadErrorOpen = false;
+        if (!FKeyPadMessage.isEmpty())
+            Timer1->setEnabled(true);
+        // To whoever takes the keypad's bytes now (the running count holds them back while it runs).
+        if (VaComm2->waiting() > 0)
+            emit VaComm2->rxChar(VaComm2->waiting());
+    }
 }
 
 void TDmQ740::GetIDData(QString& message, QString& boothID) {

@@ -150,6 +150,9 @@ private:
     bool settled() const {
         if (m_dm->Timer1->enabled() || m_dm->Timer4->enabled())
             return false;
+        // Nothing is taken while a bad frame's error box is open.
+        if (m_dm->frame_error_open())
+            return false;
         return !(frmMain && frmMain->Timer1 && frmMain->Timer1->enabled());
     }
 
@@ -187,7 +190,7 @@ private:
             try {
                 m_dm->process_data(p.text);
             } catch (...) {
-                plat::handleException();
+                m_dm->show_frame_error();
             }
             m_replaying = false;
             if (frmMain)

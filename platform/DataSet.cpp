@@ -607,6 +607,8 @@ void DataSet::append() {
 void DataSet::post() {
     if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
         return;
+    if (m_beforePost)
+        m_beforePost();
     QStringList assignments;
     QVariantList values;
     QString sql;
@@ -780,6 +782,10 @@ void DataSet::refresh() {
     blockSignals(wasBlocked);
     emit dataReset();
     emit afterScroll();
+}
+
+void DataSet::setBeforePost(const std::function<void()>& check) {
+    m_beforePost = check;
 }
 
 void DataSet::postAndRefresh() {

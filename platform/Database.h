@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace plat {
 
 // The two aliases of the system.
@@ -150,6 +152,9 @@ public:
     void refresh();
     // Post, then refresh: the write-through convention.
     void postAndRefresh();
+    // A check that post() runs before it writes a row being edited or appended: raising from it stops the post
+    // and leaves the row being edited. An empty function removes it.
+    void setBeforePost(const std::function<void()>& check);
 
     // Filters: conditions joined by "and"; switching the filter on or off moves to the first row let through.
     void setFilterConditions(const QList<FilterCondition>& conditions);
@@ -188,6 +193,7 @@ private:
     friend class Field;
     struct Private;
     Private* d;
+    std::function<void()> m_beforePost;
 };
 
 class Table : public DataSet {

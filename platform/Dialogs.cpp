@@ -11,6 +11,9 @@ struct HookState {
     bool installed = false;
     QList<RecordedMessage> messages;
     QList<bool> answers;
+    std::function<void(const RecordedMessage&)> whileOpen;
+    int open = 0;
+    int mostOpen = 0;
 };
 
 HookState& hook() {
@@ -23,7 +26,18 @@ bool recorded(MsgKind kind, const QString& text) {
     HookState& h = hook();
     if (!h.installed)
         return false;
-    h.messages.append({kind, text});
+    const RecordedMessage message{kind, text};
+    h.messages.append(message);
+    if (h.whileOpen) {
+        // A copy: the handler may replace itself while it runs.
+        const std::function<void(const RecordedMessage&)> handler = h.whileOpen;
+        struct Open {
+            HookState& h;
+            explicit Open(HookState& state) : h(state) { h.mostOpen = qMax(h.mostOpen, ++h.open); }
+            ~Open() { --h.open; }
+        } open(h);
+        handler(message);
+    }
     return true;
 }
 
@@ -78,12 +92,14 @@ void MessageHook::install() {
     h.installed = true;
     h.messages.clear();
     h.answers.clear();
+    h.mostOpen = h.open;
 }
 
 void MessageHook::uninstall() {
     HookState& h = hook();
     h.installed = false;
     h.answers.clear();
+    h.whileOpen = nullptr;
 }
 
 bool MessageHook::installed() {
@@ -113,6 +129,19 @@ void MessageHook::clear() {
     HookState& h = hook();
     h.messages.clear();
     h.answers.clear();
+    h.mostOpen = h.open;
+}
+
+void MessageHook::setWhileOpen(const std::function<void(const RecordedMessage&)>& handler) {
+    hook().whileOpen = handler;
+}
+
+int MessageHook::openBoxes() {
+    return hook().open;
+}
+
+int MessageHook::mostOpenAtOnce() {
+    return hook().mostOpen;
 }
 
 } // namespace plat

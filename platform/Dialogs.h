@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace plat {
@@ -41,6 +43,12 @@ public:
     static QList<RecordedMessage> messages();
     static QStringList texts();
     static void clear();
+    // While set, a recorded box counts as open for as long as the handler runs (a handler that runs an event
+    // loop stands in for the user reading the box). An empty handler removes it; uninstall() does too.
+    static void setWhileOpen(const std::function<void(const RecordedMessage&)>& handler);
+    // Recorded boxes open right now, and the most open at once since install() or clear().
+    static int openBoxes();
+    static int mostOpenAtOnce();
 };
 
 } // namespace plat

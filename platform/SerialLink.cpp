@@ -51,6 +51,7 @@ QSerialPort::Parity toQtParity(SerialLink::Parity p) {
 } // namespace
 
 SerialLink::SerialLink(QObject* parent) : QObject(parent), m_port(new QSerialPort(this)) {
+    m_port->setReadBufferSize(kReadBufferSize);
     connect(m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onError(int(e)); });
 }

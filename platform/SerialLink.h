@@ -27,6 +27,11 @@ public:
     enum class Parity { None, Odd, Even, Mark, Space };
     Q_ENUM(Parity)
 
+    // The most bytes kept received but unread. When it is full the link stops taking bytes from the device
+    // until some are read, so a device sending without end while the program is busy (an open message box)
+    // cannot eat memory; what the device sends meanwhile waits in the driver or is lost there.
+    static constexpr qint64 kReadBufferSize = 64 * 1024;
+
     explicit SerialLink(QObject* parent = nullptr);
     ~SerialLink() override;
 
@@ -58,7 +63,7 @@ public:
     void writeText(const QString& text);
     void writeBytes(const QByteArray& bytes);
 
-    // Every byte waiting to be read (empty when closed).
+    // Every byte waiting to be read (empty when closed); never more than kReadBufferSize.
     QByteArray readAll();
     QString readAllText();
     int waiting() const;

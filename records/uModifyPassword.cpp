@@ -18,6 +18,15 @@ namespace {
 // Columns of the grid, in order.
 enum { kUserColumn = 0, kPasswordColumn = 1, kLevelColumn = 2 };
 
+// Stands in the pending row for a password typed too short. It never reaches the table: the check before every
+// post refuses the row with the message.
+const QString kTooShortMark = QString(QChar(0x01)) + QStringLiteral("too short");
+
+QString noPasswordMessage() {
+    return QStringLiteral("The user has no password. Type a password of at least %1 characters.")
+        .arg(ovex::kMinPasswordLength);
+}
+
 // Shows the mask instead of the stored text and takes a new password through a masked editor that starts
 // empty. Leaving the editor empty changes nothing.
 class PasswordDelegate : public QStyledItemDelegate {
@@ -35,7 +44,12 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex&) const override { static_cast<QLineEdit*>(editor)->clear(); }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        const QString stored = storedPasswordFor(static_cast<QLineEdit*>(editor)->text());
+        const QString typed = static_cast<QLineEdit*>(editor)->text();
+        if (!typed.isEmpty() && !ovex::passwordLongEnough(typed)) {
+            model->setData(index, kTooShortMark, Qt::EditRole);
+            return;
+        }
+        const QString stored = storedPasswordFor(typed);
         if (!stored.isEmpty())
             model->setData(index, stored, Qt::EditRole);
     }
@@ -105,6 +119,17 @@ TfrmPassword::TfrmPassword(QWidget* parent)
 
     DBGrid1->setReadOnly(true);
     SaveBtn->setEnabled(true);
+
+    // However a row comes to be posted (Save, moving to another row, a change made in place), one without a
+    // password, or with one typed too short, is refused and stays being edited.
+    plat::DataSet* users = dataSet();
+    users->setBeforePost([users] {
+        const QString password = users->fieldByName(QStringLiteral("Upassword")).asString();
+        if (password == kTooShortMark)
+            throw plat::Exception(ovex::passwordTooShortMessage());
+        if (password.isEmpty())
+            throw plat::Exception(noPasswordMessage());
+    });
 }
 
 TfrmPassword::~TfrmPassword() {

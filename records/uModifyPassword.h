@@ -5,7 +5,8 @@
 class QPushButton;
 
 // The sign-in accounts: user name, password and level ("admin" or "user"). A stored password is never shown:
-// its column shows a fixed mask, and a password typed into it is stored only in its protected form.
+// its column shows a fixed mask, and a password typed into it is stored only in its protected form. A new or
+// changed password needs at least 8 characters, and a row without a password is never posted.
 class TfrmPassword : public TReferenceList {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 // first records, the data, export and media folders, and the first administrator. A folder that already
 // holds an installation is left as it is.
 
+#include "core/Passwords.h"
 #include "core/Schema.h"
 
 #include <QCoreApplication>
@@ -124,6 +125,11 @@ int main(int argc, char* argv[]) {
     }
     if (password.isEmpty()) {
         complain(QStringLiteral("The administrator's password must not be empty; nothing was created."));
+        return 1;
+    }
+    if (!ovex::passwordLongEnough(password)) {
+        complain(QStringLiteral("The administrator's password must have at least %1 characters; nothing was created.")
+                     .arg(ovex::kMinPasswordLength));
         return 1;
     }
 

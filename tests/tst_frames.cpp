@@ -42,6 +42,8 @@ private slots:
     void machineFrameShape();
     void gathering_data();
     void gathering();
+    void gatheringLimit_data();
+    void gatheringLimit();
     void decoding_data();
     void decoding();
     void conversion_data();
@@ -113,6 +115,66 @@ void TstFrames::gathering() {
     }
     QCOMPARE(inFrame, inFrameAfter);
     QCOMPARE(visible(frame), visible(frameAfter));
+}
+
+// Each row: the characters received; the outcomes in order ("T" a frame dropped for its length, "F<n>" a frame
+// whose body has n characters); whether a frame is open afterwards. The gathered text never passes the limit.
+void TstFrames::gatheringLimit_data() {
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<bool>("inFrameAfter");
+
+    const int max = q740::kMaxFrameLength;
+    const QString good =
+        machineFrame(QStringLiteral("12"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("150"));
+    const QString goodBody = QStringLiteral("F") + QString::number(q740::frameBody(good).size());
+    const auto filler = [](int n) { return QString(n, QLatin1Char('7')); };
+
+    // The body keeps its ETX.
+    QTest::newRow("longest frame still taken")
+        << (STX + filler(max - 1) + ETX) << QStringList{QStringLiteral("F") + QString::number(max - 33 + 1)} << false;
+    QTest::newRow("one character more drops it, the next frame is taken")
+        << (STX + filler(max) + ETX + good) << QStringList{QStringLiteral("T"), goodBody} << false;
+    QTest::newRow("an endless frame is dropped once")
+        << (STX + filler(50 * max)) << QStringList{QStringLiteral("T")} << false;
+    QTest::newRow("a frame that starts after the dropped one is kept open")
+        << (STX + filler(2 * max) + STX + filler(10)) << QStringList{QStringLiteral("T")} << true;
+    QTest::newRow("endless characters outside a frame cost nothing")
+        << (filler(50 * max) + good) << QStringList{goodBody} << false;
+}
+
+void TstFrames::gatheringLimit() {
+    QFETCH(QString, received);
+    QFETCH(QStringList, outcomes);
+    QFETCH(bool, inFrameAfter);
+
+    bool inFrame = false;
+    QString frame;
+    QStringList seen;
+    for (const QChar c : received) {
+        QString body;
+        switch (q740::gatherChar(inFrame, frame, c, &body)) {
+        case q740::Gathered::Frame:
+            seen.append(QStringLiteral("F") + QString::number(body.size()));
+            break;
+        case q740::Gathered::TooLong:
+            seen.append(QStringLiteral("T"));
+            break;
+        case q740::Gathered::Nothing:
+            break;
+        }
+        QVERIFY2(frame.size() <= q740::kMaxFrameLength, qPrintable(QString::number(frame.size())));
+    }
+    QCOMPARE(seen, outcomes);
+    QCOMPARE(inFrame, inFrameAfter);
+
+    // The same received in one piece gives the same outcomes.
+    bool inFrame2 = false;
+    QString frame2;
+    QStringList events;
+    for (const q740::GatherEvent& e : q740::gatherEvents(inFrame2, frame2, received))
+        events.append(e.tooLong ? QStringLiteral("T") : QStringLiteral("F") + QString::number(e.body.size()));
+    QCOMPARE(events, outcomes);
 }
 
 void TstFrames::decoding_data() {

@@ -128,6 +128,8 @@ private slots:
     void setupProgram_data();
     void setupProgram();
     void setupProgramDefaultsToCurrentFolder();
+    void shortAdministratorPasswordCreatesNothing_data();
+    void shortAdministratorPasswordCreatesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -311,7 +313,8 @@ void TestInstallation::databasePathsFromSettings() {
               "[Folders]\nData=files/data\n");
     ini.close();
     QString error;
-    QVERIFY2(createInstallation(dir.path(), QStringLiteral("a"), QStringLiteral("b"), &error), qPrintable(error));
+    QVERIFY2(createInstallation(dir.path(), QStringLiteral("a"), QStringLiteral("b-password"), &error),
+             qPrintable(error));
     QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("store/main.sqlite"))), kSchemaVersion);
     QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("store/archive.sqlite"))), kSchemaVersion);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("files/data"))).isDir());
@@ -386,11 +389,11 @@ void TestInstallation::setupProgram_data() {
     QTest::newRow("name and password") << fromStdin << QByteArray("boss\nS3cret pass\n") << 0 << "boss"
                                        << "S3cret pass"
                                        << "Installation created";
-    QTest::newRow("Thai name") << fromStdin << QByteArray("ผู้ดูแล\nรหัส\n") << 0 << "ผู้ดูแล"
-                               << "รหัส"
+    QTest::newRow("Thai name") << fromStdin << QByteArray("ผู้ดูแล\nรหัสผ่านลับ\n") << 0 << "ผู้ดูแล"
+                               << "รหัสผ่านลับ"
                                << "Installation created";
-    QTest::newRow("Windows line ends") << fromStdin << QByteArray("boss\r\npw\r\n") << 0 << "boss"
-                                       << "pw"
+    QTest::newRow("Windows line ends") << fromStdin << QByteArray("boss\r\npw-of-boss\r\n") << 0 << "boss"
+                                       << "pw-of-boss"
                                        << "Installation created";
     QTest::newRow("empty name") << fromStdin << QByteArray("\npw\n") << 1 << ""
                                 << ""
@@ -401,11 +404,27 @@ void TestInstallation::setupProgram_data() {
     QTest::newRow("empty password") << fromStdin << QByteArray("boss\n\n") << 1 << ""
                                     << ""
                                     << "password must not be empty";
+    QTest::newRow("password x") << fromStdin << QByteArray("boss\nx\n") << 1 << ""
+                                << ""
+                                << "password must have at least 8 characters";
+    QTest::newRow("password a single blank") << fromStdin << QByteArray("boss\n \n") << 1 << ""
+                                             << ""
+                                             << "password must have at least 8 characters";
+    QTest::newRow("password of seven") << fromStdin << QByteArray("boss\n1234567\n") << 1 << ""
+                                       << ""
+                                       << "password must have at least 8 characters";
+    QTest::newRow("password of eight") << fromStdin << QByteArray("boss\n12345678\n") << 0 << "boss"
+                                       << "12345678"
+                                       << "Installation created";
+    QTest::newRow("asked twice, too short") << QStringList() << QByteArray("boss\nx\nx\n") << 1 << ""
+                                            << ""
+                                            << "password must have at least 8 characters";
     QTest::newRow("password line missing") << fromStdin << QByteArray("boss\n") << 1 << ""
                                            << ""
                                            << "two lines";
-    QTest::newRow("asked twice, equal") << QStringList() << QByteArray("boss\npw1\npw1\n") << 0 << "boss"
-                                        << "pw1"
+    QTest::newRow("asked twice, equal") << QStringList() << QByteArray("boss\npw1-of-boss\npw1-of-boss\n") << 0
+                                        << "boss"
+                                        << "pw1-of-boss"
                                         << "Installation created";
     QTest::newRow("asked twice, different") << QStringList() << QByteArray("boss\npw1\npw2\n") << 1 << ""
                                             << ""
@@ -445,10 +464,27 @@ void TestInstallation::setupProgram() {
 
 void TestInstallation::setupProgramDefaultsToCurrentFolder() {
     QTemporaryDir dir;
-    const RunResult run = runSetup({QStringLiteral("--password-stdin")}, "boss\npw\n", dir.path());
+    const RunResult run = runSetup({QStringLiteral("--password-stdin")}, "boss\npw-of-boss\n", dir.path());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite"))), kSchemaVersion);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Data"))).isDir());
+}
+
+void TestInstallation::shortAdministratorPasswordCreatesNothing_data() {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("x") << QStringLiteral("x");
+    QTest::newRow("single blank") << QStringLiteral(" ");
+    QTest::newRow("seven characters") << QStringLiteral("1234567");
+}
+
+void TestInstallation::shortAdministratorPasswordCreatesNothing() {
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(!createInstallation(dir.path(), QStringLiteral("boss"), password, &error));
+    QCOMPARE(error, QStringLiteral("The administrator's password must have at least 8 characters."));
+    QVERIFY(!installationExists(dir.path()));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("db"))));
 }
 
 QTEST_MAIN(TestInstallation)

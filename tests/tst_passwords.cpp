@@ -15,6 +15,8 @@ private slots:
     void samePasswordGivesDifferentTexts();
     void isProtected_data();
     void isProtected();
+    void longEnough_data();
+    void longEnough();
 };
 
 void TestPasswords::verify_data() {
@@ -73,6 +75,26 @@ void TestPasswords::isProtected() {
     QFETCH(QString, stored);
     QFETCH(bool, result);
     QCOMPARE(ovex::isProtected(stored), result);
+}
+
+// A new or changed password needs 8 characters as typed; blanks and Thai characters count like any other.
+void TestPasswords::longEnough_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("x") << QStringLiteral("x") << false;
+    QTest::newRow("single blank") << QStringLiteral(" ") << false;
+    QTest::newRow("seven characters") << QStringLiteral("1234567") << false;
+    QTest::newRow("eight characters") << QStringLiteral("12345678") << true;
+    QTest::newRow("eight Thai characters") << QStringLiteral("รหัสผ่าน") << true;
+    QTest::newRow("long passphrase") << QStringLiteral("correct horse battery staple") << true;
+}
+
+void TestPasswords::longEnough() {
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QCOMPARE(passwordLongEnough(password), accepted);
+    QCOMPARE(passwordTooShortMessage(), QStringLiteral("A password must have at least 8 characters."));
 }
 
 QTEST_MAIN(TestPasswords)

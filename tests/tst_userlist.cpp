@@ -118,6 +118,9 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void opensModallyAndFreesItself();
+    void passwordRequired_data();
+    void passwordRequired();
+    void rowWithoutPasswordNotPostedByMovingOn();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -234,7 +237,7 @@ void TstUserList::samePasswordDifferentStoredTexts() {
     for (const QString& user : {QStringLiteral("a1"), QStringLiteral("a2")}) {
         w->AddBtnClick();
         typeInto(w.get(), kUser, user);
-        typeInto(w.get(), kPassword, QStringLiteral("same"));
+        typeInto(w.get(), kPassword, QStringLiteral("same password"));
         typeInto(w.get(), kLevel, QStringLiteral("user"));
         w->SaveBtnClick();
     }
@@ -242,8 +245,8 @@ void TstUserList::samePasswordDifferentStoredTexts() {
     const QString s2 = storedPassword(QStringLiteral("a2"));
     QVERIFY(ovex::isProtected(s1) && ovex::isProtected(s2));
     QVERIFY(s1 != s2);
-    QVERIFY(signIn(QStringLiteral("a1"), QStringLiteral("same")).ok);
-    QVERIFY(signIn(QStringLiteral("a2"), QStringLiteral("same")).ok);
+    QVERIFY(signIn(QStringLiteral("a1"), QStringLiteral("same password")).ok);
+    QVERIFY(signIn(QStringLiteral("a2"), QStringLiteral("same password")).ok);
 }
 
 void TstUserList::passwordNeverShown() {
@@ -331,6 +334,85 @@ void TstUserList::opensModallyAndFreesItself() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(seen.isNull());
     QVERIFY(!frmPassword);
+}
+
+// A new or changed password needs 8 characters and a row without one is not saved: the box says why, the row
+// stays pending and nothing is written; a good password typed afterwards saves it.
+void TstUserList::passwordRequired_data() {
+    QTest::addColumn<QString>("storedBefore"); // the user's row before the window opens; "<no row>": added here
+    QTest::addColumn<bool>("typePassword");    // whether the password editor is typed into at all
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+
+    const QString noRow = QStringLiteral("<no row>");
+    const QString tooShort = QStringLiteral("A password must have at least 8 characters.");
+    const QString none = QStringLiteral("The user has no password. Type a password of at least 8 characters.");
+    QTest::newRow("new user, no password") << noRow << false << QString() << none;
+    QTest::newRow("new user, editor left empty") << noRow << true << QString() << none;
+    QTest::newRow("new user, x") << noRow << true << QStringLiteral("x") << tooShort;
+    QTest::newRow("new user, single blank") << noRow << true << QStringLiteral(" ") << tooShort;
+    QTest::newRow("new user, seven characters") << noRow << true << QStringLiteral("1234567") << tooShort;
+    QTest::newRow("changed password too short")
+        << QStringLiteral("old-pass") << true << QStringLiteral("short") << tooShort;
+    QTest::newRow("stored without password, level changed only") << QString() << false << QString() << none;
+}
+
+void TstUserList::passwordRequired() {
+    QFETCH(QString, storedBefore);
+    QFETCH(bool, typePassword);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const bool adding = storedBefore == QLatin1String("<no row>");
+    if (!adding)
+        m_inst->addUser(QStringLiteral("malee"), storedBefore, QStringLiteral("user"), true);
+    const int usersBefore = userCount();
+
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    if (adding) {
+        w->AddBtnClick();
+        typeInto(w.get(), kUser, QStringLiteral("malee"));
+    } else {
+        QVERIFY(locateUser(w.get(), QStringLiteral("malee")));
+        w->RzBitBtn1Click();
+    }
+    typeInto(w.get(), kLevel, QStringLiteral("admin"));
+    if (typePassword)
+        typeInto(w.get(), kPassword, typed);
+    w->SaveBtnClick();
+
+    QCOMPARE(plat::MessageHook::texts(), QStringList{message});
+    QCOMPARE(userCount(), usersBefore);
+    QCOMPARE(storedPassword(QStringLiteral("malee")), adding ? QStringLiteral("<no row>") : storedBefore);
+    QCOMPARE(storedLevel(QStringLiteral("malee")), adding ? QStringLiteral("<no row>") : QStringLiteral("user"));
+    QVERIFY(!signIn(QStringLiteral("malee"), typed).admin);
+    plat::MessageHook::clear(); // the sign-in's own refusal
+    // Still pending: a password of 8 characters saves the row.
+    QVERIFY(w->CancelBtn->isEnabled());
+    QCOMPARE(w->modifyMode(), adding ? 1 : 2);
+    typeInto(w.get(), kPassword, QStringLiteral("12345678"));
+    w->SaveBtnClick();
+    QVERIFY(plat::MessageHook::texts().isEmpty());
+    QVERIFY(w->DBGrid1->readOnly());
+    QVERIFY(ovex::isProtected(storedPassword(QStringLiteral("malee"))));
+    const SignIn in = signIn(QStringLiteral("malee"), QStringLiteral("12345678"));
+    QVERIFY(in.ok);
+    QVERIFY(in.admin);
+    QVERIFY(!signIn(QStringLiteral("malee"), QString()).ok);
+}
+
+// Moving the grid to another row posts the pending one; without a password it is refused and dropped instead.
+void TstUserList::rowWithoutPasswordNotPostedByMovingOn() {
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    w->AddBtnClick();
+    typeInto(w.get(), kUser, QStringLiteral("ghost"));
+    typeInto(w.get(), kLevel, QStringLiteral("admin"));
+    QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
+    w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, kUser));
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("The user has no password. Type a password of at least 8 characters.")});
+    QCOMPARE(userCount(), 1);
+    QCOMPARE(storedPassword(QStringLiteral("ghost")), QStringLiteral("<no row>"));
+    QVERIFY(!signIn(QStringLiteral("ghost"), QString()).ok);
 }
 
 OVEX_APP_TEST_MAIN(TstUserList)

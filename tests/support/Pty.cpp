@@ -62,6 +62,13 @@ bool Pty::write(const QByteArray& bytes) {
     return done == bytes.size();
 }
 
+qsizetype Pty::writeSome(const QByteArray& bytes) {
+    if (m_master < 0 || bytes.isEmpty())
+        return 0;
+    const ssize_t n = ::write(m_master, bytes.constData(), size_t(bytes.size()));
+    return n > 0 ? qsizetype(n) : 0;
+}
+
 QByteArray Pty::readAvailable(int timeoutMs) {
     QByteArray out;
     if (m_master < 0)

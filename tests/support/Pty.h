@@ -28,6 +28,8 @@ public:
 
     // Writes to the master side (the device sends); false when not everything could be written.
     bool write(const QByteArray& bytes);
+    // Writes what the line takes now without waiting; the number of bytes written (0 when it is full).
+    qsizetype writeSome(const QByteArray& bytes);
     // What has arrived on the master side within timeoutMs (returns as soon as something came and
     // nothing more follows for a short moment).
     QByteArray readAvailable(int timeoutMs);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Entry points shared by the libFuzzer targets and the corpus replay: each takes one input as the device would
+// send it and aborts when an invariant of the code under test breaks. Rubbish in is expected; a crash, a
+// sanitizer report or an abort is a finding.
+namespace ovexfuzz {
+
+// Counting-machine bytes: gathered in pieces and whole, every body decoded and converted.
+void frames(const uint8_t* data, size_t size);
+
+// Keypad bytes: one gathered message, split and parsed.
+void keypad(const uint8_t* data, size_t size);
+
+} // namespace ovexfuzz

@@ -1,0 +1,341 @@
+// A noisy line on the counting machine's port (a loose cable, a wrong speed) and a keypad that sends rubbish,
+// played on pseudo-terminals: one error box at a time, bounded buffers, and the next good frame or message is
+// still taken.
+#include "core/CountSlip.h"
+#include "core/Q740Frame.h"
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformSettings.h"
+#include "platform/Report.h"
+#include "platform/SerialLink.h"
+#include "platform/Sound.h"
+#include "platform/Timer.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
+#include "support/Pty.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
+const QString kTooLong = QStringLiteral("The counting machine sent a frame longer than 1024 characters. It was "
+                                        "discarded and nothing was counted; check the cable and the port settings.");
+// Generous: the noise takes a few seconds on an idle machine.
+constexpr int kLongWaitMs = 180000;
+
+QByteArray goodFrame(int c1) {
+    QString coin1 = QString::number(c1), zero2 = QStringLiteral("0"), zero5 = zero2, zero10 = zero2;
+    return plat::toCp874(buildTestFrame(coin1, zero2, zero5, zero10));
+}
+
+// Random bytes of every value, the same every run.
+QByteArray randomBytes(int size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = char(byte(generator));
+    return bytes;
+}
+
+// One STX and then characters that never end the frame.
+QByteArray endlessFrame(int size) {
+    QByteArray bytes = randomBytes(size, 7);
+    for (char& b : bytes)
+        if (b == 0x02 || b == 0x03)
+            b = 'x';
+    bytes[0] = 0x02;
+    return bytes;
+}
+
+// The frames the noise completes or drops, each of which must cost exactly one box.
+int badFramesIn(const QByteArray& noise) {
+    bool inFrame = false;
+    QString frame;
+    return int(q740::gatherEvents(inFrame, frame, plat::fromCp874(noise)).size());
+}
+
+QStringList errors() {
+    QStringList texts;
+    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
+        if (m.kind == plat::MsgKind::Error)
+            texts.append(m.text);
+    return texts;
+}
+
+void setBooth(const QString& boothId) {
+    frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
+    frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
+    frmMain->edt_RouteName->setText(QStringLiteral("R01"));
+    frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
+    frmMain->Edt_BoothID->setText(boothId);
+    DmQ740->FBoothID = boothId;
+    frmMain->Timer1->setEnabled(false);
+}
+
+void pressEsc(QWidget* dialog) {
+    ModalDriver::pressKey(dialog->findChild<QLineEdit*>(QStringLiteral("EdtBN20")), Qt::Key_Escape);
+}
+
+// Runs a nested event loop for a moment, as a message box does while the user reads it.
+void spinEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+class TstNoisyLine : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void machineNoise_data();
+    void machineNoise();
+    void keypadRubbish();
+
+private:
+    // Opens the counting machine (COM1) and the keypad (COM2) on pseudo-terminals.
+    void openPorts();
+    // Feeds bytes to the machine's line from the event loop, in whatever pieces the line takes, so that it goes
+    // on inside nested loops (boxes, dialogs).
+    void feedMachine(const QByteArray& bytes);
+    bool fed() const { return m_feedAt >= m_feed.size(); }
+    // Keeps the largest sizes of the gathered frame and of the unread bytes seen at any moment.
+    void sample();
+
+    std::unique_ptr<Installation> m_inst;
+    std::unique_ptr<Pty> m_machine, m_keypad;
+    QTimer m_feeder;
+    QTimer m_sampler;
+    QByteArray m_feed;
+    qsizetype m_feedAt = 0;
+    int m_largestFrame = 0;
+    int m_largestUnread = 0;
+};
+
+void TstNoisyLine::init() {
+    m_inst = std::make_unique<Installation>();
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
+    plat::MessageHook::install();
+    plat::Sound::setRecording(true);
+    plat::Clock::setNow(kNow);
+    plat::setPreviewHook([](const plat::ReportDocument&) {});
+    ModalDriver::clearFailures();
+    m_feed.clear();
+    m_feedAt = 0;
+    m_largestFrame = m_largestUnread = 0;
+    m_feeder.setInterval(1);
+    connect(&m_feeder, &QTimer::timeout, this, [this] {
+        m_feedAt += m_machine->writeSome(m_feed.mid(m_feedAt, 4096));
+        if (fed())
+            m_feeder.stop();
+    });
+    m_sampler.setInterval(1);
+    connect(&m_sampler, &QTimer::timeout, this, [this] { sample(); });
+}
+
+void TstNoisyLine::cleanup() {
+    m_feeder.stop();
+    m_sampler.stop();
+    m_feeder.disconnect(this);
+    m_sampler.disconnect(this);
+    ModalDriver::cancelAll();
+    plat::MessageHook::uninstall();
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    m_machine.reset();
+    m_keypad.reset();
+    m_inst.reset();
+    plat::Sound::setRecording(false);
+    plat::Clock::reset();
+    plat::clearPreviewHook();
+}
+
+void TstNoisyLine::openPorts() {
+    m_machine = std::make_unique<Pty>();
+    m_keypad = std::make_unique<Pty>();
+    QVERIFY(m_machine->isValid() && m_keypad->isValid());
+    {
+        plat::IniFile ovex(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM1"), m_machine->devicePath());
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM2"), m_keypad->devicePath());
+        plat::IniFile ini(QDir(m_inst->folder()).filePath(QStringLiteral("Q740.ini")));
+        const QStringList sections = {QStringLiteral("Q740"), QStringLiteral("KEYPAD")};
+        for (int i = 0; i < sections.size(); ++i) {
+            ini.writeInteger(sections[i], QStringLiteral("No"), i);
+            ini.writeInteger(sections[i], QStringLiteral("Baudrate"), 7); // 9600
+            ini.writeInteger(sections[i], QStringLiteral("Data"), 4);     // 8 bits
+        }
+    }
+    plat::PlatformSettings::load(m_inst->folder());
+    m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {true, true, false});
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+    DmQ740->FPickupDate = kPickup;
+    DmQ740->FReceiveDate = kReceive;
+    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
+    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
+    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
+    frmMain->FServiceDate = kPickup;
+    frmMain->FRouteInBagList = true;
+    setBooth(QStringLiteral("1234"));
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm1->isOpen() && DmQ740->VaComm2->isOpen(); }, 10000));
+}
+
+void TstNoisyLine::feedMachine(const QByteArray& bytes) {
+    m_feed = bytes;
+    m_feedAt = 0;
+    m_feeder.start();
+}
+
+void TstNoisyLine::sample() {
+    if (!DmQ740)
+        return;
+    m_largestFrame = qMax(m_largestFrame, int(DmQ740->FQ740Frame.size()));
+    m_largestUnread = qMax(m_largestUnread, DmQ740->VaComm1->waiting());
+}
+
+// Each row: the noise; whether the first box stays open until the port's read buffer is full; whether the
+// noise comes while a count's banknote dialog is open (its bad frames are then held and taken after the count).
+void TstNoisyLine::machineNoise_data() {
+    QTest::addColumn<QByteArray>("noise");
+    QTest::addColumn<bool>("holdFirstBox");
+    QTest::addColumn<bool>("duringCount");
+
+    const QByteArray random = randomBytes(200 * 1024, 740);
+    QTest::newRow("200 KB of random bytes") << random << false << false;
+    QTest::newRow("first box open until the read buffer is full") << random << true << false;
+    QTest::newRow("a frame that never ends") << endlessFrame(200 * 1024) << false << false;
+    QTest::newRow("random bytes while a count's dialog is open") << random << false << true;
+}
+
+void TstNoisyLine::machineNoise() {
+    QFETCH(QByteArray, noise);
+    QFETCH(bool, holdFirstBox);
+    QFETCH(bool, duringCount);
+    openPorts();
+    const int badFrames = badFramesIn(noise);
+    QVERIFY(badFrames > 0);
+
+    plat::MessageHook::setWhileOpen([&](const plat::RecordedMessage&) {
+        sample();
+        // Nested boxes are the fault looked for; they are counted by the hook and not given a loop of their own.
+        if (plat::MessageHook::openBoxes() > 1)
+            return;
+        if (holdFirstBox && errors().size() == 1) {
+            ModalDriver::waitFor(
+                [this] { return DmQ740->VaComm1->waiting() >= plat::SerialLink::kReadBufferSize || fed(); },
+                kLongWaitMs);
+            sample();
+            return;
+        }
+        spinEventLoop(2);
+    });
+    m_sampler.start();
+
+    if (duringCount) {
+        ModalDriver::onNext(
+            [this, noise](QWidget* dialog) {
+                feedMachine(noise);
+                QVERIFY(ModalDriver::waitFor([this] { return fed(); }, kLongWaitMs));
+                pressEsc(dialog);
+            },
+            kLongWaitMs);
+        QVERIFY(m_machine->write(goodFrame(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(errors().size(), badFrames, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->count_running() && !DmQ740->Timer4->enabled(), kLongWaitMs);
+        setBooth(QStringLiteral("1234"));
+        ModalDriver::onNext(pressEsc, kLongWaitMs);
+        QVERIFY(m_machine->write(goodFrame(7)));
+    } else {
+        ModalDriver::onNext(pressEsc, kLongWaitMs);
+        feedMachine(noise + goodFrame(7));
+    }
+
+    const int counts = duringCount ? 2 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), counts, kLongWaitMs);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(plat::MessageHook::mostOpenAtOnce(), 1);
+    // Every bad frame cost one box, and nothing but error boxes came.
+    QCOMPARE(plat::MessageHook::messages().size(), badFrames);
+    QCOMPARE(errors().size(), badFrames);
+    if (noise.at(0) == 0x02 && badFrames == 1)
+        QCOMPARE(errors(), QStringList{kTooLong});
+    const QVariantMap last = Installation::rows(QStringLiteral("Tbcount")).last();
+    QCOMPARE(last.value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(last.value("Coin1").toInt(), 7);
+
+    qInfo("bad frames %d, boxes %d, most open at once %d, largest gathered frame %d, largest unread %d bytes",
+          badFrames, int(errors().size()), plat::MessageHook::mostOpenAtOnce(), m_largestFrame, m_largestUnread);
+    // Memory stays bounded: the gathered frame and the bytes waiting on the port never pass their limits.
+    QVERIFY2(m_largestFrame <= q740::kMaxFrameLength, qPrintable(QString::number(m_largestFrame)));
+    QVERIFY2(m_largestUnread <= plat::SerialLink::kReadBufferSize, qPrintable(QString::number(m_largestUnread)));
+    if (holdFirstBox)
+        QCOMPARE(m_largestUnread, int(plat::SerialLink::kReadBufferSize));
+}
+
+// Keypad messages that do not convert, sent while the box of the one before is open, wait on the port: one box
+// at a time, and a good message afterwards sets the booth. (The booth lookup's own warnings may come in between;
+// only the parse's error boxes are looked at.)
+void TstNoisyLine::keypadRubbish() {
+    openPorts();
+    setBooth(QString());
+    const QByteArray more1 = "ID:1|BN20:x|BN50:0|BN100:0|BN500:0|BN1000:0|";
+    const QByteArray more2 = "ID:2|BN20:y|BN50:0|BN100:0|BN500:0|BN1000:0|";
+    int open = 0, mostOpen = 0, boxes = 0;
+    bool waited = false;
+    plat::MessageHook::setWhileOpen([&](const plat::RecordedMessage& box) {
+        if (box.kind != plat::MsgKind::Error)
+            return;
+        ++boxes;
+        mostOpen = qMax(mostOpen, ++open);
+        if (open == 1 && boxes == 1) {
+            // More rubbish while the first box is open; it waits on the port instead of being parsed.
+            QVERIFY(m_keypad->write(more1));
+            QVERIFY(m_keypad->write(more2));
+            waited =
+                ModalDriver::waitFor([&] { return DmQ740->VaComm2->waiting() == more1.size() + more2.size(); }, 20000);
+        }
+        --open;
+    });
+    QVERIFY(m_keypad->write("ID:0|BN20:?|BN50:0|BN100:0|BN500:0|BN1000:0|"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors().size(), 2, kLongWaitMs);
+    QVERIFY(waited);
+    QCOMPARE(mostOpen, 1);
+    // The two messages that waited are read together and parsed as one, as the keypad's gathering joins what
+    // comes within its time.
+    QCOMPARE(errors(), QStringList({plat::invalidIntegerMessage(QStringLiteral("?")),
+                                    plat::invalidIntegerMessage(QStringLiteral("x"))}));
+
+    QVERIFY(m_keypad->write("ID:5678|BN20:9|BN50:0|BN100:0|BN500:0|BN1000:0|"));
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("5678"), kLongWaitMs);
+    QCOMPARE(DmQ740->FBN20, 9);
+    QCOMPARE(errors().size(), 2);
+}
+
+QTEST_MAIN(TstNoisyLine)
+#include "tst_noisyline.moc"

@@ -147,6 +147,12 @@ public:
                               const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date,
                               const QString& O_id, const QString& O_name, const QString& RCV_DATE);
     void update_table_bagrcv_field_bagcount();
+    // The two halves of the bag progress for a caller that stores it inside its own transaction and shows the
+    // sheet of a finished route only after the commit: sets the progress of the last count row's route; true
+    // when the route is complete (its receipt finished).
+    bool write_bag_progress();
+    // The route count sheet over the job's count rows, in the report preview; returns when it is closed.
+    void show_route_sheet();
     void route_sum();
     // Count slip.
     void print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
@@ -167,8 +173,6 @@ private:
     void createComponents();
     // Count pipeline pieces.
     void run_count(const QString& body);
-    bool write_bag_progress();
-    void show_route_sheet();
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
 };

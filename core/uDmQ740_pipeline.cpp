@@ -319,13 +319,15 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    // A count that cannot be real (a typing slip on the keypad or in the dialog, a garbled frame) is refused
-    // before anything is stored; the next count starts afresh.
+    // A count that cannot be real (a typing slip on the keypad or in the dialog, a garbled frame, a booth ID no
+    // booth has) is refused before anything is stored; the next count starts afresh.
     ovex::BoothCounts counts;
     const int pieces[9] = {FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000};
     for (int i = 0; i < 9; ++i)
         counts.n[i] = pieces[i];
-    const QString refusal = ovex::countsRefusal(counts);
+    QString refusal = ovex::boothIdRefusal(FBoothID);
+    if (refusal.isEmpty())
+        refusal = ovex::countsRefusal(counts);
     if (!refusal.isEmpty()) {
         VaComm2->writeText(QStringLiteral("E"));
         plat::Sound::playAlarm();

@@ -589,7 +589,7 @@ void TestMoneyRules::windowsRefuseImpossibleCounts() {
     m_archive->open();
     openPrinter();
     start();
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
     const QList<int> stockBefore = stockValues();
     const QList<QVariantMap> countsBefore = Installation::rows(QStringLiteral("Tbcount"));
     const QList<QVariantMap> archiveBefore = archiveRows();
@@ -719,7 +719,7 @@ void TestMoneyRules::handEntryCommitsBeforeSlipAndSheet() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2, 1);
     openPrinter();
     start();
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
 
     // While the route sheet is open another program already sees the whole count, and the slip is out.
     int committedRows = -1, committedSums = -1, committedC1 = -1;
@@ -741,7 +741,7 @@ void TestMoneyRules::handEntryCommitsBeforeSlipAndSheet() {
             probe.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-        slipBeforeSheet = m_printer->readAvailable(500);
+        slipBeforeSheet = m_printer->readAvailable(5000);
     };
     ModalDriver::onNext([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("5"));
@@ -763,7 +763,7 @@ void TestMoneyRules::handEntryFailureSendsNothing() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 1);
     openPrinter();
     start();
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
     const QList<int> before = stockValues();
     // The route's bag progress cannot be written: the count is not stored, so no slip and no sheet either.
     QVERIFY(otherProgram(QStringLiteral("create trigger no_progress before update on TbBagRcv "

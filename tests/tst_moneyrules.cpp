@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Report.h"
@@ -171,6 +172,8 @@ private slots:
 
     void failedWriteSaysCountNotStored_data();
     void failedWriteSaysCountNotStored();
+    void stockNeverWraps_data();
+    void stockNeverWraps();
     void handEntryCommitsBeforeSlipAndSheet();
     void handEntryFailureSendsNothing();
 
@@ -290,6 +293,8 @@ void TestMoneyRules::count(int c1, int c10, int bn100) {
 void TestMoneyRules::act(Writer writer, int round) {
     switch (writer) {
     case Pipeline:
+        // The booth fields of the count before are emptied first, as the room waits for them.
+        QVERIFY(ModalDriver::waitFor([] { return !DmQ740->Timer4->enabled(); }, 20000));
         setBooth(QStringLiteral("1234"));
         count(3, 1, 1);
         break;
@@ -710,6 +715,50 @@ void TestMoneyRules::failedWriteSaysCountNotStored() {
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
     QCOMPARE(stockValues().last(), before.last() + 113);
     QVERIFY(plat::MessageHook::messages().isEmpty());
+}
+
+// A stock field never wraps round: a change that would carry it past what a 32-bit field holds is refused, on
+// the paths that check counts and on those that do not.
+void TestMoneyRules::stockNeverWraps_data() {
+    QTest::addColumn<int>("writer");
+    QTest::newRow("count pipeline") << int(Pipeline);
+    QTest::newRow("money receive into the coin room") << int(MoneyReceive);
+}
+
+void TestMoneyRules::stockNeverWraps() {
+    QFETCH(int, writer);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set Total_BN = 2147000000, Money_in_room = 2147000180, "
+                                "Amount = 2147000180 where rowid = (select min(rowid) from tbMoney_in_room)"));
+    if (writer == MoneyReceive)
+        ovex::setEdition(ovex::Edition::Receive);
+    start();
+    const QList<int> before = stockValues();
+    const QString refusal = QStringLiteral("The room stock cannot take this amount: Total_BN would become "
+                                           "2,147,500,000 baht, beyond what the stock can hold (2,147,483,647 baht). "
+                                           "Nothing was stored.");
+    QString said;
+    if (writer == Pipeline) {
+        count(0, 0, 5000);
+        const QStringList shown = messages(plat::MsgKind::Error);
+        QCOMPARE(shown.size(), 1);
+        said = shown.first();
+    } else {
+        m_receive = new TfrmReceive;
+        m_receive->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_receive->show();
+        m_receive->Timer2->stop();
+        m_receive->RzBitBtn2Click();
+        m_receive->Edit8_->setText(QStringLiteral("5000"));
+        try {
+            m_receive->Btn_SaveClick();
+        } catch (const plat::Exception& e) {
+            said = e.message();
+        }
+    }
+    QVERIFY2(said.endsWith(refusal), qPrintable(said));
+    QCOMPARE(stockValues(), before);
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
 }
 
 // ---- Hand entry: nothing leaves the program before the commit ----

@@ -1,5 +1,6 @@
 #include "books/uSpend.h"
 
+#include "core/RoomStock.h"
 #include "core/UJobLogin.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -34,7 +35,6 @@ const QString kCoinStockTable = QStringLiteral("TbCoin_in_room");
 const QString kNoteStockTable = QStringLiteral("TbBanknote_in_room");
 const QString kPayTable = QStringLiteral("TbPay");
 const QString kOfficeTable = QStringLiteral("TbOffice_name");
-const QString kMoneyTable = QStringLiteral("tbMoney_in_room");
 const QString kFundTable = QStringLiteral("spend_source");
 const QString kAdvanceTable = QStringLiteral("spend_adv");
 
@@ -120,7 +120,7 @@ void savePayout(const PayoutEntry& entry, const QDate& day) {
     plat::Table pay(plat::kMainAlias, kPayTable);
     pay.open();
     pay.append();
-    int sum = 0;
+    qint64 sum = 0;
     for (int i = 0; i < int(entry.amounts.size()); ++i) {
         pay.fieldByName(payAmountFields().at(i)).setAsInteger(entry.amounts.at(size_t(i)));
         sum += entry.amounts.at(size_t(i));
@@ -143,13 +143,7 @@ void savePayout(const PayoutEntry& entry, const QDate& day) {
     lowerStock(kNoteStockTable, notes);
 
     // Only the room total is lowered: the coin and note fields of the stock record stay as they are.
-    plat::Table money(plat::kMainAlias, kMoneyTable);
-    money.open();
-    money.first();
-    const int inRoom = money.fieldByName(QStringLiteral("Money_in_room")).asInteger();
-    money.edit();
-    money.fieldByName(QStringLiteral("Money_in_room")).setAsInteger(inRoom - sum);
-    money.post();
+    ovex::lowerMoneyInRoom(sum);
 
     plat::Table office(plat::kMainAlias, kOfficeTable);
     office.open();

@@ -1,6 +1,7 @@
 #include "books/uaccount.h"
 
 #include "core/Edition.h"
+#include "core/RoomStock.h"
 #include "core/TextFormat.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -300,17 +301,9 @@ void Taccount::Timer1Timer() {
 }
 
 void Taccount::carryRemainingCoins() {
+    // Written into the stored stock record, not through this window's copy of it: counts raise it meanwhile.
+    ovex::carryRemainingCoinsIntoStock();
     Table1->refresh();
-    gotoRecord(row_remaining);
-    int remaining[8];
-    for (int col = 0; col < 8; ++col)
-        remaining[col] = Table1->fieldByName(moneyFields().at(col)).asInteger();
-    gotoRecord(row_stock);
-    Table1->edit();
-    for (int col = 0; col < 8; ++col)
-        if (remaining[col] != 0)
-            Table1->fieldByName(moneyFields().at(col)).setAsInteger(remaining[col]);
-    Table1->postAndRefresh();
 }
 
 void Taccount::Button2Click() {

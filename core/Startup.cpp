@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include "core/Schema.h"
+#include "core/StartChecks.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
@@ -69,13 +70,16 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     g_mainLoop = true;
     int result = 0;
     const QString workDir = QDir::currentPath();
-    // The program never creates its tables itself: the installation program does. An older installation is
-    // brought to the current layout (missing tables and fields added, rows kept) before anything opens it.
-    if (!installationExists(workDir)) {
-        plat::ShowError(QStringLiteral("No installation was found in %1.\nCreate one with Ovex_Link_Setup.")
-                            .arg(QDir::toNativeSeparators(workDir)));
+    // A damaged database, a missing installation or a program already working on it end the start here. The
+    // installation stays locked until this run ends.
+    InstallationLock lock;
+    const QString refusal = startRefusal(workDir, lock);
+    if (!refusal.isEmpty()) {
+        plat::ShowError(refusal);
         return 1;
     }
+    // An older installation is brought to the current layout (missing tables and fields added, rows kept) before
+    // anything opens it.
     QString error;
     if (!upgradeInstallation(workDir, &error)) {
         plat::ShowError(error);

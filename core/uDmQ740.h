@@ -171,6 +171,8 @@ public:
     void write_count_line();
     // A caller whose action failed drops the line of the row it did not store.
     void drop_count_line();
+    // The route count sheet over the job's count rows, in the report preview; returns when it is closed.
+    void show_route_sheet();
     void route_sum();
     // Count slip.
     void print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
@@ -191,7 +193,6 @@ private:
     void createComponents();
     // Count pipeline pieces.
     void run_count(const QString& body);
-    void show_route_sheet();
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
     bool FFrameErrorOpen = false;

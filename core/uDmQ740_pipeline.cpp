@@ -1,4 +1,6 @@
 #include "core/uDmQ740.h"
+#include "core/CountLimits.h"
+#include "core/RoomStock.h"
 #include "core/uInsert_BN.h"
 #include "core/Edition.h"
 #include "core/uMain.h"
@@ -310,7 +312,26 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    FAmountBN = 20 * FBN20 + 50 * FBN50 + 100 * FBN100 + 500 * FBN500 + 1000 * FBN1000;
+    // A count that cannot be real (a typing slip on the keypad or in the dialog, a garbled frame, a booth ID no
+    // booth has) is refused before anything is stored; the next count starts afresh.
+    ovex::BoothCounts counts;
+    const int pieces[9] = {FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000};
+    for (int i = 0; i < 9; ++i)
+        counts.n[i] = pieces[i];
+    QString refusal = ovex::boothIdRefusal(FBoothID);
+    if (refusal.isEmpty())
+        refusal = ovex::countsRefusal(counts);
+    if (!refusal.isEmpty()) {
+        VaComm2->writeText(QStringLiteral("E"));
+        plat::Sound::playAlarm();
+        plat::ShowWarning(refusal, frmMain);
+        clr_coin();
+        clr_BN();
+        TbBag->setFiltered(false);
+        return;
+    }
+
+    FAmountBN = int(counts.noteValue());
 
     // The row, the room stock and the bag progress are one unit: a crash keeps all of them or none. It is
     // committed before anything leaves the program (the slip) and before the report preview opens.
@@ -325,32 +346,18 @@ void TDmQ740::run_count(const QString& body) {
         reachStage(QStringLiteral("saved"));
         current_grantotal();
 
-        // Room stock, record 0: the booth's money first, then the totals over the new values.
-        if (TbMoney_in_room->isEmpty()) {
-            FRoomC1 = FRoomC2 = FRoomC5 = FRoomC10 = FRoomTotalBN = 0;
-        } else {
-            load_coin_in_room();
-            load_BN_in_room();
-        }
-        TbMoney_in_room->first();
-        TbMoney_in_room->edit();
-        TbMoney_in_room->fieldByName(QStringLiteral("C1")).setAsInteger(FRoomC1 + FCoin1);
-        TbMoney_in_room->fieldByName(QStringLiteral("C2")).setAsInteger(FRoomC2 + 2 * FCoin2);
-        TbMoney_in_room->fieldByName(QStringLiteral("C5")).setAsInteger(FRoomC5 + 5 * FCoin5);
-        TbMoney_in_room->fieldByName(QStringLiteral("C10")).setAsInteger(FRoomC10 + 10 * FCoin10);
-        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(FRoomTotalBN + FAmountBN);
-        TbMoney_in_room->postAndRefresh();
-
-        load_coin_in_room();
-        load_BN_in_room();
-        FRoomCoinValue = FRoomC1 + FRoomC2 + FRoomC5 + FRoomC10;
-        FRoomBNValue = FRoomTotalBN;
-        TbMoney_in_room->first();
-        TbMoney_in_room->edit();
-        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(FRoomBNValue);
-        TbMoney_in_room->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(FRoomCoinValue + FRoomBNValue);
-        TbMoney_in_room->fieldByName(QStringLiteral("Amount")).setAsInteger(FRoomCoinValue + FRoomBNValue);
-        TbMoney_in_room->postAndRefresh();
+        // Room stock, record 0: the booth's money is added to the stored values (other windows and programs
+        // write the stock too), then the totals over the new values.
+        const ovex::StockValues stock = ovex::addToRoomStock(
+            ovex::stockChangeOfCounts(FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000));
+        FRoomC1 = stock.c1;
+        FRoomC2 = stock.c2;
+        FRoomC5 = stock.c5;
+        FRoomC10 = stock.c10;
+        FRoomTotalBN = stock.notes;
+        FRoomCoinValue = stock.coinValue();
+        FRoomBNValue = stock.notes;
+        TbMoney_in_room->refresh();
         reachStage(QStringLiteral("stock"));
 
         // The route's progress is written now; its sheet is shown after the slip, as the counting room expects.
@@ -362,13 +369,21 @@ void TDmQ740::run_count(const QString& body) {
         transaction.commit();
     } catch (...) {
         drop_count_line();
+        const QString reason = plat::currentExceptionMessage();
         for (plat::DataSet* dataSet :
              {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
               static_cast<plat::DataSet*>(TbMoney_in_room), static_cast<plat::DataSet*>(TbRoute_Sum)})
             reread(dataSet);
         if (frmMain)
             frmMain->show_Boxdata();
-        throw;
+        // A failed write (a full disk, a damaged file) rolled the whole count back. The operator is told so at
+        // once, before any input held meanwhile is taken; the booth stays for a recount.
+        plat::ShowError(QStringLiteral("ไม่ได้บันทึกการนับของตู้ %1 โปรดนับตู้นี้ใหม่\r\n"
+                                       "The count of booth %1 was not stored: %2")
+                            .arg(FBoothID, reason),
+                        frmMain);
+        TbBag->setFiltered(false);
+        return;
     }
     reachStage(QStringLiteral("committed"));
     write_count_line();
@@ -420,8 +435,9 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
         FRecordIndex = QrCount->fieldByName(QStringLiteral("Index")).asInteger();
         QrCount->edit();
     } else {
+        // Numbered from the stored table: rows may have been appended through other cursors.
+        FRecordIndex = ovex::nextCountIndex();
         QrCount->last();
-        FRecordIndex = QrCount->isEmpty() ? 1 : QrCount->fieldByName(QStringLiteral("Index")).asInteger() + 1;
         QrCount->append();
     }
     const int amountCoin = Coin1 + 2 * Coin2 + 5 * Coin5 + 10 * Coin10;

@@ -1,9 +1,11 @@
 #include "core/uInsert_BN.h"
 
+#include "core/CountLimits.h"
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <QEvent>
@@ -186,9 +188,21 @@ void TInsert_BN::BtnsaveClick() {
                                                    {EdtBN100, &DmQ740->FBN100},
                                                    {EdtBN500, &DmQ740->FBN500},
                                                    {EdtBN1000, &DmQ740->FBN1000}};
-    for (const auto& f : fields) {
-        if (!f.first->text().isEmpty())
-            *f.second = plat::StrToInt(f.first->text());
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const auto& f = fields.at(i);
+        if (f.first->text().isEmpty())
+            continue;
+        const int count = plat::StrToInt(f.first->text());
+        // A count no bag can hold is a typing slip: said at once, with the dialog still open to mend it.
+        ovex::BoothCounts one;
+        one.n[4 + i] = count;
+        const QString refusal = ovex::countsRefusal(one);
+        if (!refusal.isEmpty()) {
+            plat::ShowWarning(refusal, this);
+            f.first->setFocus();
+            return;
+        }
+        *f.second = count;
     }
     accept();
 }

@@ -1,6 +1,7 @@
 // Booth lookup: one second after the booth ID (or the route field) changes, the booth is looked up in the route
 // details and its route checked against the bag receipts of the running job. A refused booth gets the reject
 // signal on the keypad and a warning.
+#include "core/CountLimits.h"
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
@@ -41,6 +42,20 @@ void TfrmMain::Timer1Timer() {
     const QString typed = Edt_BoothID->text().trimmed();
     if (typed.isEmpty() || typed == QLatin1String("0"))
         return;
+
+    // An ID longer than any booth's is a slip of the keypad or the hand; it is not looked up.
+    const QString tooLong = ovex::boothIdRefusal(typed);
+    if (!tooLong.isEmpty()) {
+        Edt_BoothID->clear();
+        Edt_BoothType->clear();
+        Edt_LOCATION_->clear();
+        edt_RouteName->clear();
+        edt_RouteOpt->clear();
+        DmQ740->FBoothID.clear();
+        sendReject();
+        plat::ShowWarning(tooLong, this);
+        return;
+    }
 
     if (disp_receive_date->caption().length() < kJobCaptionLength) {
         Edt_BoothID->clear();

@@ -1,6 +1,7 @@
 #include "receive_edition/uReceive.h"
 
 #include "core/CountSummary.h"
+#include "core/RoomStock.h"
 #include "core/TextFormat.h"
 #include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
@@ -618,10 +619,7 @@ QString TfrmReceive::mapbooth_type() {
 }
 
 void TfrmReceive::updateStock(const QList<int>& c, int notesValue) {
-    // Other windows write the stock through tables of their own.
-    TbMoney_in_room->refresh();
-    load_coin_in_room();
-    load_BN_in_room();
+    Q_UNUSED(notesValue); // taken again from the counts, in 64 bits
     int black[4] = {0, 0, 0, 0};
     if (FRoomEntryMode) {
         // Converted before anything is written, like the nine counts.
@@ -629,32 +627,18 @@ void TfrmReceive::updateStock(const QList<int>& c, int notesValue) {
         for (int i = 0; i < 4; ++i)
             black[i] = plat::StrToInt(entries[i]->text());
     }
-    TbMoney_in_room->first();
-    TbMoney_in_room->edit();
-    auto set = [this](const char* field, int v) { TbMoney_in_room->fieldByName(QLatin1String(field)).setAsInteger(v); };
-    set("C1", FRoomC1 + c[0]);
-    set("C2", FRoomC2 + 2 * c[1]);
-    set("C5", FRoomC5 + 5 * c[2]);
-    set("C10", FRoomC10 + 10 * c[3]);
-    if (FRoomEntryMode) {
-        set("C1_Black", FRoomC1Black + black[0]);
-        set("C2_Black", FRoomC2Black + 2 * black[1]);
-        set("C5_Black", FRoomC5Black + 5 * black[2]);
-        set("C10_Black", FRoomC10Black + 10 * black[3]);
-    }
-    set("Total_BN", FRoomTotalBN + notesValue);
-    TbMoney_in_room->postAndRefresh();
-
+    // The stored stock is moved, not this window's copy of it: counts and other windows write it too.
+    ovex::StockChange change = ovex::stockChangeOfCounts(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+    change.c1Black = black[0];
+    change.c2Black = 2 * qint64(black[1]);
+    change.c5Black = 5 * qint64(black[2]);
+    change.c10Black = 10 * qint64(black[3]);
+    const ovex::StockValues stock = ovex::addToRoomStock(change);
+    TbMoney_in_room->refresh();
     load_coin_in_room();
-    FRoomCoinValue = FRoomC1 + FRoomC2 + FRoomC5 + FRoomC10;
     load_BN_in_room();
-    FRoomBNValue = FRoomTotalBN;
-    TbMoney_in_room->first();
-    TbMoney_in_room->edit();
-    set("Total_BN", FRoomBNValue);
-    set("Money_in_room", FRoomCoinValue + FRoomBNValue);
-    set("Amount", FRoomCoinValue + FRoomBNValue);
-    TbMoney_in_room->postAndRefresh();
+    FRoomCoinValue = stock.coinValue();
+    FRoomBNValue = stock.notes;
 }
 
 void TfrmReceive::Btn_SaveClick() {

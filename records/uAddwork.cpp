@@ -1,5 +1,7 @@
 #include "records/uAddwork.h"
 
+#include "core/CountLimits.h"
+#include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
@@ -210,6 +212,16 @@ void TAddWork::Btn_SaveClick() {
     ArchiveCounts counts;
     for (int i = 0; i < 9; ++i)
         counts.n[i] = plat::StrToInt(countEdit(i)->text());
+    {
+        ovex::BoothCounts checked;
+        for (int i = 0; i < 9; ++i)
+            checked.n[i] = counts.n[i];
+        const QString refusal = ovex::countsRefusal(checked);
+        if (!refusal.isEmpty()) {
+            plat::ShowWarning(refusal, this);
+            return;
+        }
+    }
     const int coinValue = counts.coinValue();
     const int noteValue = counts.noteValue();
 
@@ -219,6 +231,11 @@ void TAddWork::Btn_SaveClick() {
     const QString operatorIdCaption = frmMain ? frmMain->disp_opt_id->caption() : QString();
     const QString operatorNameCaption = frmMain ? frmMain->disp_opt_name->caption() : QString();
 
+    // The stock and the archive row are written together: the stock's transaction commits only once the row is
+    // stored, and the slip goes out after both.
+    plat::Transaction transaction(plat::kMainAlias);
+    ovex::addToRoomStock(ovex::stockChangeOfCounts(counts.n[0], counts.n[1], counts.n[2], counts.n[3], counts.n[4],
+                                                   counts.n[5], counts.n[6], counts.n[7], counts.n[8]));
     m_archive->append();
     auto set = [this](const char* name, const QVariant& value) {
         m_archive->fieldByName(QLatin1String(name)).setValue(value);
@@ -246,44 +263,19 @@ void TAddWork::Btn_SaveClick() {
     set("Count_time", plat::timeText(plat::Clock::now().time()));
     set("O_id", operatorIdCaption);
     set("O_name", operatorNameCaption);
-    m_archive->postAndRefresh();
+    try {
+        m_archive->postAndRefresh();
+    } catch (...) {
+        m_archive->cancel();
+        throw;
+    }
+    transaction.commit();
+    TbMoney_in_room->refresh();
 
     if (DmQ740)
         DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts.n[0], counts.n[1],
                            counts.n[2], counts.n[3], counts.n[4], counts.n[5], counts.n[6], counts.n[7], counts.n[8],
                            boothType, m_operatorId, route, m_pickupDate, m_countDate);
-
-    {
-        plat::Transaction transaction(plat::kMainAlias);
-        TbMoney_in_room->refresh();
-        TbMoney_in_room->first();
-        const int c1 = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger();
-        const int c2 = TbMoney_in_room->fieldByName(QStringLiteral("C2")).asInteger();
-        const int c5 = TbMoney_in_room->fieldByName(QStringLiteral("C5")).asInteger();
-        const int c10 = TbMoney_in_room->fieldByName(QStringLiteral("C10")).asInteger();
-        const int totalBN = TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
-        TbMoney_in_room->edit();
-        TbMoney_in_room->fieldByName(QStringLiteral("C1")).setAsInteger(c1 + counts.n[0]);
-        TbMoney_in_room->fieldByName(QStringLiteral("C2")).setAsInteger(c2 + 2 * counts.n[1]);
-        TbMoney_in_room->fieldByName(QStringLiteral("C5")).setAsInteger(c5 + 5 * counts.n[2]);
-        TbMoney_in_room->fieldByName(QStringLiteral("C10")).setAsInteger(c10 + 10 * counts.n[3]);
-        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(totalBN + noteValue);
-        TbMoney_in_room->postAndRefresh();
-
-        TbMoney_in_room->first();
-        const int amount = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger() +
-                           TbMoney_in_room->fieldByName(QStringLiteral("C2")).asInteger() +
-                           TbMoney_in_room->fieldByName(QStringLiteral("C5")).asInteger() +
-                           TbMoney_in_room->fieldByName(QStringLiteral("C10")).asInteger() +
-                           TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
-        const int notes = TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).asInteger();
-        TbMoney_in_room->edit();
-        TbMoney_in_room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(notes);
-        TbMoney_in_room->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(amount);
-        TbMoney_in_room->fieldByName(QStringLiteral("Amount")).setAsInteger(amount);
-        TbMoney_in_room->postAndRefresh();
-        transaction.commit();
-    }
 
     edt_id->clear();
     edt_boothtype->clear();

@@ -5,6 +5,7 @@
 #include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <QFont>
@@ -164,6 +165,11 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     THandCounts corrected;
     for (int i = 0; i < 9; ++i)
         *countSlot(corrected, i) = plat::StrToInt(countEdit(i)->text());
+    const QString refusal = handCountsRefusal(corrected);
+    if (!refusal.isEmpty()) {
+        plat::ShowWarning(refusal, this);
+        return;
+    }
     if (ovex::edition().saveCountCorrection(*this, corrected))
         return;
 
@@ -182,10 +188,6 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     const QString routeOpt = DBEdit4->text();
     const QString location = DBEdit5->text();
     const THandCounts& c = corrected;
-
-    dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
-                   c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, FRowMCType,
-                   operatorIdFromCaption(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
 
     THandCounts change;
     for (int i = 0; i < 9; ++i)
@@ -210,6 +212,10 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         frmMain->show_Boxdata();
         throw;
     }
+    // The slip is reprinted once the corrected row and stock are committed.
+    dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
+                   c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, FRowMCType,
+                   operatorIdFromCaption(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
     accept();
 }
 

@@ -1,10 +1,13 @@
 #include "records/uInsert_coin_BN.h"
 
+#include "core/CountLimits.h"
+#include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <QEvent>
@@ -22,6 +25,14 @@ int THandCounts::notesValue() const {
     return 20 * bn20 + 50 * bn50 + 100 * bn100 + 500 * bn500 + 1000 * bn1000;
 }
 
+QString handCountsRefusal(const THandCounts& c) {
+    ovex::BoothCounts counts;
+    const int pieces[9] = {c.coin1, c.coin2, c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000};
+    for (int i = 0; i < 9; ++i)
+        counts.n[i] = pieces[i];
+    return ovex::countsRefusal(counts);
+}
+
 QString handEntryCountDate(const QDate& date) {
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
@@ -32,34 +43,18 @@ QString operatorIdFromCaption(const QString& caption) {
 
 void moveRoomStock(const THandCounts& counts) {
     TDmQ740* dm = DmQ740;
-    plat::Table* room = dm->TbMoney_in_room;
-    // The books and payout windows write the stock through tables of their own.
-    room->refresh();
-    if (room->isEmpty()) {
-        dm->FRoomC1 = dm->FRoomC2 = dm->FRoomC5 = dm->FRoomC10 = dm->FRoomTotalBN = 0;
-    } else {
-        dm->load_coin_in_room();
-        dm->load_BN_in_room();
-    }
-    room->first();
-    room->edit();
-    room->fieldByName(QStringLiteral("C1")).setAsInteger(dm->FRoomC1 + counts.coin1);
-    room->fieldByName(QStringLiteral("C2")).setAsInteger(dm->FRoomC2 + 2 * counts.coin2);
-    room->fieldByName(QStringLiteral("C5")).setAsInteger(dm->FRoomC5 + 5 * counts.coin5);
-    room->fieldByName(QStringLiteral("C10")).setAsInteger(dm->FRoomC10 + 10 * counts.coin10);
-    room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(dm->FRoomTotalBN + counts.notesValue());
-    room->postAndRefresh();
-
-    dm->load_coin_in_room();
-    dm->load_BN_in_room();
-    dm->FRoomCoinValue = dm->FRoomC1 + dm->FRoomC2 + dm->FRoomC5 + dm->FRoomC10;
-    dm->FRoomBNValue = dm->FRoomTotalBN;
-    room->first();
-    room->edit();
-    room->fieldByName(QStringLiteral("Total_BN")).setAsInteger(dm->FRoomBNValue);
-    room->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(dm->FRoomCoinValue + dm->FRoomBNValue);
-    room->fieldByName(QStringLiteral("Amount")).setAsInteger(dm->FRoomCoinValue + dm->FRoomBNValue);
-    room->postAndRefresh();
+    // The stored stock is moved, not a copy: the books and payout windows and other programs write it too.
+    const ovex::StockValues stock = ovex::addToRoomStock(
+        ovex::stockChangeOfCounts(counts.coin1, counts.coin2, counts.coin5, counts.coin10, counts.bn20, counts.bn50,
+                                  counts.bn100, counts.bn500, counts.bn1000));
+    dm->FRoomC1 = stock.c1;
+    dm->FRoomC2 = stock.c2;
+    dm->FRoomC5 = stock.c5;
+    dm->FRoomC10 = stock.c10;
+    dm->FRoomTotalBN = stock.notes;
+    dm->FRoomCoinValue = stock.coinValue();
+    dm->FRoomBNValue = stock.notes;
+    dm->TbMoney_in_room->refresh();
 }
 
 namespace {
@@ -91,11 +86,9 @@ void storeHandEntry(const THandCounts& c) {
 
     dm->FEditMode = false;
 
-    // The slip goes out before the row is stored, as the counting room hands it over with the money.
-    dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5, c.coin10,
-                   c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, machineType, operatorId, route, dm->FJobPickupDate,
-                   countDate);
-
+    // The row, the stock, the bag progress and a finished route's sum are committed before anything leaves the
+    // program: a slip or a route sheet never stands for a count that is not stored.
+    bool routeComplete = false;
     try {
         plat::Transaction transaction(plat::kMainAlias);
         dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
@@ -104,7 +97,9 @@ void storeHandEntry(const THandCounts& c) {
                                  main->disp_opt_name->caption(), dm->FJobReceiveDate);
         dm->current_grantotal();
         moveRoomStock(c);
-        dm->update_table_bagrcv_field_bagcount();
+        routeComplete = dm->write_bag_progress();
+        if (routeComplete)
+            dm->route_sum();
         transaction.commit();
     } catch (...) {
         dm->FEditMode = false;
@@ -114,6 +109,15 @@ void storeHandEntry(const THandCounts& c) {
             reread(dataSet);
         main->show_Boxdata();
         throw;
+    }
+
+    dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5, c.coin10,
+                   c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, machineType, operatorId, route, dm->FJobPickupDate,
+                   countDate);
+    if (routeComplete) {
+        dm->show_route_sheet();
+        dm->QrCount->last();
+        dm->TbBag->setFiltered(false);
     }
 
     dm->clr_coin();
@@ -247,6 +251,11 @@ void TfrmInsert_coin_BN::RzBitBtn2Click() {
     int* const targets[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
     for (int i = 0; i < 9; ++i)
         *targets[i] = plat::StrToInt(edits(i)->text());
+    const QString refusal = handCountsRefusal(c);
+    if (!refusal.isEmpty()) {
+        plat::ShowWarning(refusal, this);
+        return;
+    }
     storeHandEntry(c);
     accept();
 }

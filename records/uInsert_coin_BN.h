@@ -22,14 +22,19 @@ QString handEntryCountDate(const QDate& date);
 // characters, blanks around it removed.
 QString operatorIdFromCaption(const QString& caption);
 
+// Why typed counts cannot be stored (a count outside the counting room's limits, a sum too large to store), or
+// empty; the message names the field.
+QString handCountsRefusal(const THandCounts& counts);
+
 // Moves record 0 of the room stock by the given counts (negative counts lower it): each coin total gains its
-// count times the face value, the note total the notes' value; then the note total and the money in the room are
-// written again over the new values. Runs inside the caller's transaction.
+// count times the face value, the note total the notes' value; then the money in the room is written over the new
+// values. Reads and writes the stored row inside the caller's transaction and refreshes the data module's stock.
 void moveRoomStock(const THandCounts& counts);
 
-// Stores the hand-entered counts of the booth shown in the main window's booth fields: prints the slip, appends
-// the count row, raises the room stock, advances the route's bag progress, clears the booth. The row, the stock
-// and the bag progress are written together or not at all.
+// Stores the hand-entered counts of the booth shown in the main window's booth fields: appends the count row,
+// raises the room stock, advances the route's bag progress, and once all of it is committed prints the slip,
+// shows a finished route's sheet and clears the booth. The row, the stock and the bag progress are written
+// together or not at all.
 void storeHandEntry(const THandCounts& counts);
 
 // The hand-entry window: the nine counts of the booth in the main window's booth fields, stored on "Save".
@@ -54,7 +59,8 @@ public:
     // Enter moves to the next edit (from the last one to Save). True when the key was used.
     bool EditKeyPress(QLineEdit* edit, int key);
     // Converts all nine counts first (a text that is no whole number raises EConvertError and nothing is
-    // printed or stored), then stores them and closes the window.
+    // printed or stored), refuses counts outside the limits with a warning naming the field (the window stays
+    // open), then stores them and closes the window.
     void RzBitBtn2Click();
 
 protected:

@@ -1,6 +1,9 @@
 #include "records/uchang_money.h"
 
+#include "core/CountLimits.h"
+#include "core/RoomStock.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <QEvent>
@@ -14,7 +17,6 @@
 namespace {
 
 const char* const kCountFields[9] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
-const int kFace[9] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
 
 // A count of a row that holds no value is taken as none counted, so such a row can still be corrected.
 int storedCount(plat::DataSet* table, int i) {
@@ -40,49 +42,34 @@ const char* archiveCountField(int i) {
 
 void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ArchiveCounts& oldCounts,
                         const ArchiveCounts& newCounts) {
-    int diff[9];
+    qint64 diff[9];
     for (int i = 0; i < 9; ++i)
-        diff[i] = newCounts.n[i] - oldCounts.n[i];
+        diff[i] = qint64(newCounts.n[i]) - oldCounts.n[i];
+
+    // The difference moves the stored stock (other windows and programs write it too); the stock's transaction
+    // commits only once the archived row is rewritten.
+    plat::Transaction transaction(plat::kMainAlias);
+    ovex::addToRoomStock(
+        ovex::stockChangeOfCounts(diff[0], diff[1], diff[2], diff[3], diff[4], diff[5], diff[6], diff[7], diff[8]));
+
+    archiveTable->edit();
+    try {
+        for (int i = 0; i < 9; ++i)
+            archiveTable->fieldByName(QLatin1String(kCountFields[i])).setAsInteger(newCounts.n[i]);
+        archiveTable->fieldByName(QStringLiteral("AmountCoin")).setAsInteger(newCounts.coinValue());
+        archiveTable->fieldByName(QStringLiteral("AmountBN")).setAsInteger(newCounts.noteValue());
+        archiveTable->fieldByName(QStringLiteral("Total")).setAsInteger(newCounts.coinValue() + newCounts.noteValue());
+        archiveTable->postAndRefresh();
+    } catch (...) {
+        archiveTable->cancel();
+        throw;
+    }
+    transaction.commit();
 
     if (stock->active())
         stock->refresh();
     else
         stock->open();
-    stock->first();
-    const int c1 = stock->fieldByName(QStringLiteral("C1")).asInteger();
-    const int c2 = stock->fieldByName(QStringLiteral("C2")).asInteger();
-    const int c5 = stock->fieldByName(QStringLiteral("C5")).asInteger();
-    const int c10 = stock->fieldByName(QStringLiteral("C10")).asInteger();
-    const int totalBN = stock->fieldByName(QStringLiteral("Total_BN")).asInteger();
-
-    archiveTable->edit();
-    for (int i = 0; i < 9; ++i)
-        archiveTable->fieldByName(QLatin1String(kCountFields[i])).setAsInteger(newCounts.n[i]);
-    archiveTable->fieldByName(QStringLiteral("AmountCoin")).setAsInteger(newCounts.coinValue());
-    archiveTable->fieldByName(QStringLiteral("AmountBN")).setAsInteger(newCounts.noteValue());
-    archiveTable->fieldByName(QStringLiteral("Total")).setAsInteger(newCounts.coinValue() + newCounts.noteValue());
-    archiveTable->postAndRefresh();
-
-    const int newC1 = c1 + diff[0];
-    const int newC2 = c2 + 2 * diff[1];
-    const int newC5 = c5 + 5 * diff[2];
-    const int newC10 = c10 + 10 * diff[3];
-    int newBN = totalBN;
-    for (int i = 4; i < 9; ++i)
-        newBN += kFace[i] * diff[i];
-    const int amount = newC1 + newC2 + newC5 + newC10 + newBN;
-    plat::Transaction transaction(plat::kMainAlias);
-    stock->first();
-    stock->edit();
-    stock->fieldByName(QStringLiteral("C1")).setAsInteger(newC1);
-    stock->fieldByName(QStringLiteral("C2")).setAsInteger(newC2);
-    stock->fieldByName(QStringLiteral("C5")).setAsInteger(newC5);
-    stock->fieldByName(QStringLiteral("C10")).setAsInteger(newC10);
-    stock->fieldByName(QStringLiteral("Total_BN")).setAsInteger(newBN);
-    stock->fieldByName(QStringLiteral("Amount")).setAsInteger(amount);
-    stock->fieldByName(QStringLiteral("Money_in_room")).setAsInteger(amount);
-    stock->postAndRefresh();
-    transaction.commit();
 }
 
 Tchang_money::Tchang_money(plat::DataSet* archiveTable, QWidget* parent) : QDialog(parent), m_archive(archiveTable) {
@@ -149,6 +136,14 @@ void Tchang_money::Btn_SaveClick() {
     ArchiveCounts counts;
     for (int i = 0; i < 9; ++i)
         counts.n[i] = plat::StrToInt(countEdit(i)->text());
+    ovex::BoothCounts checked;
+    for (int i = 0; i < 9; ++i)
+        checked.n[i] = counts.n[i];
+    const QString refusal = ovex::countsRefusal(checked);
+    if (!refusal.isEmpty()) {
+        plat::ShowWarning(refusal, this);
+        return;
+    }
     correctArchivedRow(m_archive, TbMoney_in_room, m_old, counts);
     close();
 }

@@ -21,6 +21,7 @@
 #include "platform/Report.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uReceive.h"
 #include "records/uAddwork.h"
 #include "records/uBag_Edit.h"
@@ -232,7 +233,7 @@ void TestMoneyRules::cleanup() {
     DmQ740 = nullptr;
     m_printer.reset();
     m_inst.reset();
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     plat::MessageHook::uninstall();
     plat::Clock::reset();
     plat::clearPreviewHook();
@@ -412,7 +413,7 @@ void TestMoneyRules::writersKeepAnotherProgramsStock() {
         m_archive->open();
     }
     if (writer == MoneyReceive)
-        ovex::setEdition(ovex::Edition::Receive);
+        ovex::installEdition(receive::makeEdition());
     start();
 
     act(Writer(writer), 0);
@@ -731,7 +732,7 @@ void TestMoneyRules::stockNeverWraps() {
     m_inst->exec(QStringLiteral("update tbMoney_in_room set Total_BN = 2147000000, Money_in_room = 2147000180, "
                                 "Amount = 2147000180 where rowid = (select min(rowid) from tbMoney_in_room)"));
     if (writer == MoneyReceive)
-        ovex::setEdition(ovex::Edition::Receive);
+        ovex::installEdition(receive::makeEdition());
     start();
     const QList<int> before = stockValues();
     const QString refusal = QStringLiteral("The room stock cannot take this amount: Total_BN would become "

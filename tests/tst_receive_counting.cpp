@@ -424,7 +424,8 @@ void TestReceiveCounting::countLineFollowsCommit() {
     }
     TDmQ740::setCountStageHook({});
 
-    QCOMPARE(threw, !stored);
+    // A failed count is told in its own error box, not thrown on.
+    QVERIFY(!threw);
     const QList<QVariantMap> rows = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(rows.size(), stored ? 1 : 0);
     QCOMPARE(Installation::stock().value(QStringLiteral("C1")).toInt(), stockC1 + (stored ? 4 : 0));
@@ -437,6 +438,9 @@ void TestReceiveCounting::countLineFollowsCommit() {
         QCOMPARE(errors().size(), 1);
         QVERIFY2(errors().first().contains(QStringLiteral("C_R/1.txt")), qPrintable(errors().first()));
         QCOMPARE(rows.first().value("Route_Name").toString(), route);
+    } else if (!stored) {
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains(QStringLiteral("was not stored")), qPrintable(errors().first()));
     } else {
         QVERIFY(errors().isEmpty());
     }

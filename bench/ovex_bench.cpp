@@ -440,6 +440,7 @@ QString frameBody(int c1, int c2, int c5, int c10) {
 
 void BM_Count(benchmark::State& state) {
     const int earlier = int(state.range(0));
+    plat::MessageHook::clear();
     BenchInstallation inst({earlier, 1000, 0});
     SlipPrinter printer;
     if (!inst.ok() || !printer.valid()) {
@@ -574,6 +575,7 @@ void BM_BoothLookup(benchmark::State& state) {
         return;
     }
     inst.enter();
+    plat::MessageHook::clear();
     startProgramState();
     int n = 0;
     bool found = true;
@@ -589,9 +591,11 @@ void BM_BoothLookup(benchmark::State& state) {
         frmMain->Timer1->setEnabled(false);
         state.ResumeTiming();
     }
+    const QStringList messages = plat::MessageHook::texts();
     stopProgramState();
-    if (!found)
-        state.SkipWithError("a booth was not found");
+    if (!found || !messages.isEmpty())
+        state.SkipWithError(
+            qPrintable(QStringLiteral("a booth was not found: ") + messages.join(QStringLiteral(" / "))));
 }
 
 void BM_ArchiveAdditionLookup(benchmark::State& state) {
@@ -770,6 +774,7 @@ void BM_RouteImport(benchmark::State& state) {
         state.SkipWithError("the workbook could not be written");
         return;
     }
+    plat::MessageHook::clear();
     for (auto _ : state) {
         state.PauseTiming();
         auto inst = std::make_unique<BenchInstallation>(Sizes{});

@@ -1,6 +1,6 @@
-# Runs one part of a test program: its test functions are dealt out over SHARDS parts by their number of rows
-# (the largest first, each to the part with the fewest rows so far) and part SHARD (0-based) is run.
-# Every part lists the functions afresh, so a function added to the program is run by exactly one part.
+# Runs one part of a test program: its test rows (each row of a data-driven function, each function without
+# data) are dealt out in turn over SHARDS parts, and part SHARD (0-based) is run. Every part lists the rows
+# afresh, so a row added to the program is run by exactly one part.
 #   cmake -DTEST_PROGRAM=<path> -DSHARD=<n> -DSHARDS=<count> -P RunTestShard.cmake
 cmake_minimum_required(VERSION 3.22)
 
@@ -11,69 +11,60 @@ foreach(var TEST_PROGRAM SHARD SHARDS)
 endforeach()
 
 execute_process(COMMAND "${TEST_PROGRAM}" -datatags
-                OUTPUT_VARIABLE tags
+                OUTPUT_VARIABLE listing
                 RESULT_VARIABLE listed)
 if(NOT listed EQUAL 0)
     message(FATAL_ERROR "${TEST_PROGRAM} -datatags failed: ${listed}")
 endif()
 
-# One line per row: "<class> <function> [<row name>]"; a function without rows has one line.
-string(REPLACE ";" "\\;" tags "${tags}")
-string(REPLACE "\n" ";" lines "${tags}")
-set(functions "")
+# One line per row: "<class> <function> [<row name>]"; a function without rows has one line. A row is run as
+# "<function>:<row name>". A row name holding a list separator cannot be passed on: its function is then run
+# whole, by the part its first row falls to.
+string(REPLACE ";" "<semicolon>" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(items "")
+set(whole "")
 foreach(line IN LISTS lines)
-    if(line MATCHES "^[A-Za-z_][A-Za-z0-9_]* ([A-Za-z_][A-Za-z0-9_]*)( |$)")
-        set(fn "${CMAKE_MATCH_1}")
-        if(NOT fn IN_LIST functions)
-            list(APPEND functions "${fn}")
-            set(rows_${fn} 0)
-        endif()
-        math(EXPR rows_${fn} "${rows_${fn}} + 1")
+    if(NOT line MATCHES "^[A-Za-z_][A-Za-z0-9_]* ([A-Za-z_][A-Za-z0-9_]*)( (.*))?$")
+        continue()
+    endif()
+    set(fn "${CMAKE_MATCH_1}")
+    set(tag "${CMAKE_MATCH_3}")
+    if(fn IN_LIST whole)
+        continue()
+    endif()
+    if(tag STREQUAL "")
+        list(APPEND items "${fn}")
+    elseif(tag MATCHES "<semicolon>")
+        list(APPEND whole "${fn}")
+        list(APPEND items "${fn}")
+    else()
+        list(APPEND items "${fn}:${tag}")
     endif()
 endforeach()
-list(LENGTH functions count)
+# A function run whole takes none of its rows one by one.
+foreach(fn IN LISTS whole)
+    list(FILTER items EXCLUDE REGEX "^${fn}:")
+endforeach()
+list(LENGTH items count)
 if(count EQUAL 0)
-    message(FATAL_ERROR "${TEST_PROGRAM} lists no test functions")
+    message(FATAL_ERROR "${TEST_PROGRAM} lists no tests")
 endif()
 
-# Functions by falling number of rows, in listed order among equals.
-set(order "")
-set(remaining ${functions})
-while(remaining)
-    set(best "")
-    set(bestRows -1)
-    foreach(fn IN LISTS remaining)
-        if(rows_${fn} GREATER bestRows)
-            set(best "${fn}")
-            set(bestRows ${rows_${fn}})
-        endif()
-    endforeach()
-    list(APPEND order "${best}")
-    list(REMOVE_ITEM remaining "${best}")
-endwhile()
-
-math(EXPR last "${SHARDS} - 1")
-foreach(part RANGE ${last})
-    set(load_${part} 0)
-    set(part_${part} "")
+set(chosen "")
+set(index 0)
+foreach(item IN LISTS items)
+    math(EXPR part "${index} % ${SHARDS}")
+    if(part EQUAL SHARD)
+        list(APPEND chosen "${item}")
+    endif()
+    math(EXPR index "${index} + 1")
 endforeach()
-foreach(fn IN LISTS order)
-    set(target 0)
-    foreach(part RANGE ${last})
-        if(load_${part} LESS load_${target})
-            set(target ${part})
-        endif()
-    endforeach()
-    list(APPEND part_${target} "${fn}")
-    math(EXPR load_${target} "${load_${target}} + ${rows_${fn}}")
-endforeach()
-
-set(chosen ${part_${SHARD}})
 if(NOT chosen)
-    message(STATUS "No test function falls to part ${SHARD} of ${SHARDS}")
+    message(STATUS "No test falls to part ${SHARD} of ${SHARDS}")
     return()
 endif()
 execute_process(COMMAND "${TEST_PROGRAM}" ${chosen} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${TEST_PROGRAM} ${chosen}: ${result}")
+    message(FATAL_ERROR "${TEST_PROGRAM} (part ${SHARD} of ${SHARDS}) failed: ${result}")
 endif()

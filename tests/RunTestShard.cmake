@@ -1,6 +1,6 @@
-# Runs one part of a test program: its test rows (each row of a data-driven function, each function without
-# data) are dealt out in turn over SHARDS parts, and part SHARD (0-based) is run. Every part lists the rows
-# afresh, so a row added to the program is run by exactly one part.
+# Runs one shard of a test program: its test rows (each row of a data-driven function, each function without
+# data) are dealt out in turn over SHARDS shards, and shard SHARD (0-based) is run. Every shard lists the rows
+# afresh, so a row added to the program is run by exactly one shard.
 #   cmake -DTEST_PROGRAM=<path> -DSHARD=<n> -DSHARDS=<count> -P RunTestShard.cmake
 cmake_minimum_required(VERSION 3.22)
 
@@ -19,7 +19,7 @@ endif()
 
 # One line per row: "<class> <function> [<row name>]"; a function without rows has one line. A row is run as
 # "<function>:<row name>". A row name holding a list separator cannot be passed on: its function is then run
-# whole, by the part its first row falls to.
+# whole, by the shard its first row falls to.
 string(REPLACE ";" "<semicolon>" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(items "")
@@ -54,17 +54,17 @@ endif()
 set(chosen "")
 set(index 0)
 foreach(item IN LISTS items)
-    math(EXPR part "${index} % ${SHARDS}")
-    if(part EQUAL SHARD)
+    math(EXPR shardOfItem "${index} % ${SHARDS}")
+    if(shardOfItem EQUAL SHARD)
         list(APPEND chosen "${item}")
     endif()
     math(EXPR index "${index} + 1")
 endforeach()
 if(NOT chosen)
-    message(STATUS "No test falls to part ${SHARD} of ${SHARDS}")
+    message(STATUS "No test falls to shard ${SHARD} of ${SHARDS}")
     return()
 endif()
 execute_process(COMMAND "${TEST_PROGRAM}" ${chosen} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${TEST_PROGRAM} (part ${SHARD} of ${SHARDS}) failed: ${result}")
+    message(FATAL_ERROR "${TEST_PROGRAM} (shard ${SHARD} of ${SHARDS}) failed: ${result}")
 endif()

@@ -562,10 +562,26 @@ void BM_CountReference(benchmark::State& state) {
 
 // ---- Booth lookups ----
 
-// One installation with the route details, shared by both lookups.
+// One installation with the route details, shared by both lookups. A job runs on route R01: its bag receipt,
+// the working route and one counted booth are there, so a lookup of a booth of R01 takes the normal path.
 BenchInstallation& lookupInstallation() {
-    static BenchInstallation inst({0, kRouteDetails, 0});
+    static BenchInstallation inst({1, kRouteDetails, 0});
+    static const bool jobStarted =
+        inst.ok() &&
+        inst.exec(QStringLiteral("insert into TbBagRcv (Route_name, Pickup_date, Receive_date, Receive_num, "
+                                 "Count_num, Status, Bag_equ) values ('R01', '%1', '%2', 1000000, 1, "
+                                 "'not finish', 0)")
+                      .arg(kPickup, kReceive)) &&
+        inst.exec(QStringLiteral("delete from Tbworking_route")) &&
+        inst.exec(QStringLiteral("insert into Tbworking_route (Working_date, working_route) values ('%1', 'R01')")
+                      .arg(kPickup));
+    Q_UNUSED(jobStarted);
     return inst;
+}
+
+// The n-th booth looked up: booths of route R01, spread over the whole table.
+QString lookedUpBooth(int n) {
+    return boothId(100 + n % 100 + 10000 * (n / 100 % (kRouteDetails / 10000)));
 }
 
 void BM_BoothLookup(benchmark::State& state) {
@@ -581,7 +597,7 @@ void BM_BoothLookup(benchmark::State& state) {
     bool found = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString id = boothId((n++ * 7919) % kRouteDetails);
+        const QString id = lookedUpBooth(n++);
         frmMain->Edt_BoothID->setText(id);
         frmMain->Timer1->setEnabled(false);
         state.ResumeTiming();
@@ -615,7 +631,7 @@ void BM_ArchiveAdditionLookup(benchmark::State& state) {
         window.lb_name->setText(QStringLiteral("สมศรี"));
         int n = 0;
         for (auto _ : state) {
-            const QString id = boothId((n++ * 7919) % kRouteDetails);
+            const QString id = lookedUpBooth(n++);
             window.edt_id->setText(id);
             state.PauseTiming();
             found = found && window.edt_location->text().startsWith(QStringLiteral("ตลาดสด"));
@@ -647,7 +663,7 @@ void BM_LookupReference(benchmark::State& state) {
     int n = 0;
     bool found = true;
     for (auto _ : state) {
-        q.bindValue(0, boothId((n++ * 7919) % kRouteDetails));
+        q.bindValue(0, lookedUpBooth(n++));
         found = found && q.exec() && q.next() && !q.value(2).toString().isEmpty();
         q.finish();
     }

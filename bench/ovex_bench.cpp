@@ -60,7 +60,6 @@
 #include <map>
 #include <memory>
 #include <pty.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -679,9 +678,15 @@ class SignInStop : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->inherits("TfrmLogin")) {
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            std::printf("peak_kib=%ld\n", usage.ru_maxrss);
+            // The peak of this process image (VmHWM); the rusage peak would carry the parent's over the exec.
+            long peakKib = -1;
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.startsWith("VmHWM:"))
+                        peakKib = line.mid(6).trimmed().split(' ').value(0).toLong();
+            }
+            std::printf("peak_kib=%ld\n", peakKib);
             std::fflush(stdout);
             ::_exit(0);
         }
@@ -731,7 +736,12 @@ void runStartups(benchmark::State& state, const Sizes& sizes) {
                                            QString::fromLocal8Bit(child.readAllStandardError())));
             return;
         }
-        peakKib = qMax(peakKib, out.mid(9).trimmed().toDouble());
+        const double peak = out.mid(9).trimmed().toDouble();
+        if (peak <= 0) {
+            state.SkipWithError("the start-up's peak memory could not be read");
+            return;
+        }
+        peakKib = qMax(peakKib, peak);
     }
     state.counters["peak_MiB"] = peakKib / 1024.0;
 }

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"
 #include "platform/SerialLink.h"
+#include "platform/Timer.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "records/BagReceiptFile.h"
 #include "records/uBagRcv.h"
@@ -291,7 +292,11 @@ void TstBagRcv::saveSendsSlipToPrinter() {
     }
     plat::PlatformSettings::load(m_inst->folder());
     m_inst->exec(QStringLiteral("update TbComStatus set PRINTER = ?"), {true});
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     openWindow();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 
     m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"
 #include "platform/SerialLink.h"
+#include "platform/Timer.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "records/uBag_Edit.h"
 #include "support/Installation.h"
@@ -234,7 +235,11 @@ void TestCountCorrection::savedCorrection() {
 void TestCountCorrection::slipReprintedWithRowOperator() {
     m_inst->addCountRow(storedRow(1, {1, 0, 0, 0, 0, 0, 0, 0, 0}));
     openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 
     correct(1, [](QWidget* w) {
@@ -285,7 +290,11 @@ void TestCountCorrection::boothTextsAreRewritten() {
 void TestCountCorrection::exitKeepsRowAndStock() {
     m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
     openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
     const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
     const QVariantMap before = Installation::stock();
@@ -321,7 +330,11 @@ void TestCountCorrection::badCountWritesNothing() {
     QFETCH(QString, text);
     m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
     openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
     const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
     const QVariantMap before = Installation::stock();

@@ -266,7 +266,11 @@ void TestHandEntry::storesRowStockAndProgress() {
 void TestHandEntry::slipCarriesOperatorIdAndRawType() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
     openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 
     enter({"1", "0", "0", "2", "0", "0", "1"});
@@ -338,7 +342,11 @@ void TestHandEntry::badCountStoresNothing() {
     setStock(*m_inst, 1, 2, 5, 10, 20);
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
     openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
     const QVariantMap before = Installation::stock();
 

@@ -1,5 +1,6 @@
 #include "core/Passwords.h"
 #include "core/Schema.h"
+#include "support/Installation.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -130,6 +131,7 @@ private slots:
     void setupProgramDefaultsToCurrentFolder();
     void shortAdministratorPasswordCreatesNothing_data();
     void shortAdministratorPasswordCreatesNothing();
+    void preparedInstallationsAreFreshCopies();
 
 private:
     QTemporaryDir m_dir;
@@ -485,6 +487,37 @@ void TestInstallation::shortAdministratorPasswordCreatesNothing() {
     QCOMPARE(error, QStringLiteral("The administrator's password must have at least 8 characters."));
     QVERIFY(!installationExists(dir.path()));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("db"))));
+}
+
+// The tests' prepared installation is made once per test program and copied: every copy is complete, and
+// nothing written to one is seen by the next.
+void TestInstallation::preparedInstallationsAreFreshCopies() {
+    QString firstFolder;
+    {
+        Installation first;
+        QVERIFY2(first.isValid(), qPrintable(first.error()));
+        firstFolder = first.folder();
+        QCOMPARE(QDir::currentPath(), firstFolder);
+        first.addCountRow(Installation::countRow(1, QStringLiteral("1234"), QStringLiteral("R01"),
+                                                 QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 3));
+        first.addUser(QStringLiteral("clerk"), QStringLiteral("clerk-pass"), QStringLiteral("user"));
+        QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
+    }
+    QVERIFY(!QFileInfo::exists(firstFolder));
+
+    Installation second;
+    QVERIFY2(second.isValid(), qPrintable(second.error()));
+    QVERIFY(second.folder() != firstFolder);
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    const QList<QVariantMap> users = Installation::rows(QStringLiteral("Tbpassword"));
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(users.first().value(QStringLiteral("Username")).toString(), QStringLiteral("admin"));
+    QVERIFY(verifyPassword(users.first().value(QStringLiteral("Upassword")).toString(), QStringLiteral("admin-pass")));
+    QCOMPARE(Installation::stock().value(QStringLiteral("C1")), QVariant(0));
+    for (const char* folder : {"Data", "Excel", "Media"})
+        QVERIFY2(QFileInfo(QDir(second.folder()).filePath(QLatin1String(folder))).isDir(), folder);
+    QCOMPARE(storedSchemaVersion(mainDatabaseFile(second.folder())), kSchemaVersion);
+    QCOMPARE(storedSchemaVersion(archiveDatabaseFile(second.folder())), kSchemaVersion);
 }
 
 QTEST_MAIN(TestInstallation)

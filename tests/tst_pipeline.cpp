@@ -245,6 +245,7 @@ void TestPipeline::cleanup() {
     plat::MessageHook::uninstall();
     plat::Sound::setRecording(false);
     plat::Clock::reset();
+    plat::Timer::setManualClock(false);
     plat::clearPreviewHook();
 }
 
@@ -270,7 +271,11 @@ void TestPipeline::openPorts() {
     }
     plat::PlatformSettings::load(m_inst->folder());
     m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {true, true, true});
+    // The ports open after their delay on the test's clock; every timer runs in real time again afterwards.
+    plat::Timer::setManualClock(true);
     start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor(
         [] { return DmQ740->VaComm1->isOpen() && DmQ740->VaComm2->isOpen() && DmQ740->VaComm3->isOpen(); }, 4000));
 }
@@ -794,6 +799,8 @@ void TestPipeline::inputDuringCountWaitsItsTurn() {
 
 void TestPipeline::testInputFrameIsCounted() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    // The test frame waits its delay on the test's clock.
+    plat::Timer::setManualClock(true);
     start();
     ModalDriver::onNext([](QWidget* w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("DataQ740"));
@@ -812,6 +819,8 @@ void TestPipeline::testInputFrameIsCounted() {
     QVERIFY(frmDataQ740 == nullptr);
 
     answerDialog(pressEsc);
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
     QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, 3000);
     const QVariantMap r = Installation::rows(QStringLiteral("Tbcount")).first();
     QCOMPARE(r.value("Coin1").toInt(), 12);

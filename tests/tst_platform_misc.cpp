@@ -88,6 +88,7 @@ private slots:
         ModalDriver::cancelAll();
         plat::MessageHook::uninstall();
         plat::Clock::reset();
+        plat::Timer::setManualClock(false);
         plat::Sound::setRecording(false);
         plat::Sound::clearPlayed();
     }
@@ -389,6 +390,45 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(fired, 0);
         QVERIFY(zero.enabled());
+    }
+
+    // Tests drive the timers by hand: nothing fires before its delay, each due timer fires once per interval
+    // passed, in order of its due time, and timers started by a handler fire within the same advance.
+    void manualClockFiresDueTimers() {
+        plat::Timer::setManualClock(true);
+        QStringList fired;
+        plat::Timer once(500, nullptr);
+        plat::Timer periodic(300, nullptr);
+        plat::Timer chained(100, nullptr);
+        QObject::connect(&once, &plat::Timer::timeout, &once, [&] {
+            once.stop();
+            chained.start();
+            fired << QStringLiteral("once");
+        });
+        QObject::connect(&periodic, &plat::Timer::timeout, &periodic, [&] { fired << QStringLiteral("periodic"); });
+        QObject::connect(&chained, &plat::Timer::timeout, &chained, [&] {
+            chained.stop();
+            fired << QStringLiteral("chained");
+        });
+        once.start();
+        periodic.start();
+        QTest::qWait(50); // real time does not count
+        plat::Timer::advance(299);
+        QVERIFY(fired.isEmpty());
+        once.start(); // running: not restarted
+        plat::Timer::advance(1);
+        QCOMPARE(fired, QStringList{QStringLiteral("periodic")});
+        plat::Timer::advance(400); // to 700: once at 500, chained at 600, periodic at 600 (started first)
+        QCOMPARE(fired, (QStringList{"periodic", "once", "periodic", "chained"}));
+        periodic.stop();
+        plat::Timer::advance(10000);
+        QCOMPARE(fired.size(), 4);
+
+        // Back on the real clock a running timer fires by itself again.
+        periodic.start();
+        plat::Timer::setManualClock(false);
+        QVERIFY(ModalDriver::waitFor([&] { return fired.size() == 5; }, 5000));
+        periodic.stop();
     }
 
     void clockCanBeSetAndReset() {

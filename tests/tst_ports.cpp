@@ -69,6 +69,22 @@ void settle(int ms) {
         QTest::qWait(10);
 }
 
+// Counts the bytes a link has handed to the program, from its receive events.
+class ReceivedBytes {
+public:
+    explicit ReceivedBytes(plat::SerialLink* link) {
+        QObject::connect(link, &plat::SerialLink::rxChar, &m_context, [this](int count) { m_bytes += count; });
+    }
+    // Waits until the program has taken in at least total bytes since counting began.
+    bool waitFor(int total) {
+        return ModalDriver::waitFor([this, total] { return m_bytes >= total; }, 5000);
+    }
+
+private:
+    QObject m_context;
+    int m_bytes = 0;
+};
+
 struct PortSpec {
     int no = 0;
     int baudrate = 7;
@@ -119,6 +135,8 @@ private:
 void TstPorts::init() {
     m_inst = std::make_unique<Installation>();
     QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    // The port-opening delay and the keypad's parse delay run on the test's clock (plat::Timer::advance).
+    plat::Timer::setManualClock(true);
     plat::MessageHook::install();
     plat::Sound::setRecording(true);
     // Counts run the banknote-count dialog; these tests look at the ports, so any modal window is dismissed.
@@ -140,6 +158,7 @@ void TstPorts::cleanup() {
     m_inst.reset();
     plat::MessageHook::uninstall();
     plat::Sound::setRecording(false);
+    plat::Timer::setManualClock(false);
 }
 
 void TstPorts::mapPort(int comNumber, const QString& device) {
@@ -180,6 +199,7 @@ void TstPorts::startWithOpenPort(const QString& section, int no, Pty& pty) {
     plat::SerialLink* link = section == QLatin1String("Q740")     ? DmQ740->VaComm1
                              : section == QLatin1String("KEYPAD") ? DmQ740->VaComm2
                                                                   : DmQ740->VaComm3;
+    plat::Timer::advance(1000);
     QVERIFY(ModalDriver::waitFor([link] { return link->isOpen(); }, 3000));
 }
 
@@ -252,8 +272,9 @@ void TstPorts::setupFromSettings() {
                             : section == QLatin1String("KEYPAD") ? frmMain->s_m2
                                                                  : frmMain->s_m3;
     // One attempt, 1000 ms after the set-up: not before.
-    settle(700);
+    plat::Timer::advance(999);
     QVERIFY(!link->isOpen());
+    plat::Timer::advance(1);
     if (opens) {
         QVERIFY(ModalDriver::waitFor([link] { return link->isOpen(); }, 2000));
         QCOMPARE(pane->color(), kLime);
@@ -269,7 +290,8 @@ void TstPorts::setupFromSettings() {
         QCOMPARE(parities[static_cast<int>(link->parity())], parity);
         QCOMPARE(link->portNumber(), spec.no + 1);
     } else {
-        settle(800);
+        plat::Timer::advance(800);
+        settle(100);
         QVERIFY(!link->isOpen());
         QCOMPARE(pane->color(), kRed);
         QCOMPARE(pane->glyphIndex(), 1);
@@ -313,9 +335,13 @@ void TstPorts::framesReachDecoder() {
     Pty pty;
     startWithOpenPort(QStringLiteral("Q740"), 0, pty);
     frmMain->FBoothWarned = true;
+    ReceivedBytes received(DmQ740->VaComm1);
+    int written = 0;
     for (const QByteArray& w : writes) {
         QVERIFY(pty.write(w));
-        settle(150);
+        // Each write is a receive event of its own: the next goes out once the program took this one in.
+        written += int(w.size());
+        QVERIFY(received.waitFor(written));
     }
     ModalDriver::waitFor([&] { return coins() == counts && errorTexts().size() >= errors.size(); }, 3000);
     settle(200);
@@ -367,12 +393,17 @@ void TstPorts::keypadMessages() {
     startWithOpenPort(QStringLiteral("KEYPAD"), 1, pty);
     frmMain->Edt_BoothID->setText(QStringLiteral("old"));
     DmQ740->FBN20 = 99;
+    ReceivedBytes received(DmQ740->VaComm2);
+    int written = 0;
     for (const QByteArray& p : pieces) {
         QVERIFY(pty.write(p));
-        settle(pauseMs);
+        written += int(p.size());
+        QVERIFY(received.waitFor(written));
+        plat::Timer::advance(pauseMs);
     }
-    // The first bytes empty the booth field at once; the parse fills it.
+    // The first bytes empty the booth field at once; the parse fills it 500 ms after them.
     QVERIFY(ModalDriver::waitFor([] { return frmMain->Edt_BoothID->text() != QLatin1String("old"); }, 1000));
+    plat::Timer::advance(qMax(0, 500 - int(pieces.size()) * pauseMs));
     QVERIFY(ModalDriver::waitFor([] { return !DmQ740->FBoothID.isEmpty(); }, 2000));
     settle(100);
     QCOMPARE(DmQ740->FBoothID, boothId);
@@ -388,14 +419,18 @@ void TstPorts::keypadMessages() {
 void TstPorts::keypadParseRunsFromFirstBytes() {
     Pty pty;
     startWithOpenPort(QStringLiteral("KEYPAD"), 1, pty);
-    QElapsedTimer clock;
-    QVERIFY(pty.write("ID:321|BN20:1|"));
-    clock.start();
-    settle(400);
+    ReceivedBytes received(DmQ740->VaComm2);
+    const QByteArray first("ID:321|BN20:1|");
+    const QByteArray rest("BN50:2|BN100:3|BN500:4|BN1000:5|");
+    QVERIFY(pty.write(first));
+    QVERIFY(received.waitFor(int(first.size())));
+    plat::Timer::advance(400);
     QVERIFY(DmQ740->FBoothID.isEmpty());
-    QVERIFY(pty.write("BN50:2|BN100:3|BN500:4|BN1000:5|"));
-    QVERIFY(ModalDriver::waitFor([] { return !DmQ740->FBoothID.isEmpty(); }, 2000));
-    QVERIFY2(clock.elapsed() < 850, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(pty.write(rest));
+    QVERIFY(received.waitFor(int(first.size() + rest.size())));
+    plat::Timer::advance(99);
+    QVERIFY(DmQ740->FBoothID.isEmpty());
+    plat::Timer::advance(1);
     QCOMPARE(DmQ740->FBoothID, QStringLiteral("321"));
     QCOMPARE(notes(), (QList<int>{1, 2, 3, 4, 5}));
 }
@@ -555,14 +590,14 @@ void TstPorts::newPortNumberReopens() {
         ModalDriver::clickButton(w, QStringLiteral("OK"));
     });
     frmMain->Menu_KEYPADClick();
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(!DmQ740->VaComm2->isOpen());
     QCOMPARE(frmMain->s_m2->color(), kRed);
     QCOMPARE(frmMain->s_m2->glyphIndex(), 1);
 
+    plat::Timer::advance(999);
+    QVERIFY(!DmQ740->VaComm2->isOpen());
+    plat::Timer::advance(1);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm2->isOpen(); }, 3000));
-    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(DmQ740->VaComm2->devicePath(), second.devicePath());
     QCOMPARE(frmMain->s_m2->color(), kLime);
     QCOMPARE(frmMain->s_m2->glyphIndex(), 0);
@@ -597,6 +632,8 @@ void TstPorts::coinItemGridEditsTable() {
     frmMain->Menu_Q740Click();
     QCOMPARE(pageShown, QStringLiteral("รายการ"));
     QCOMPARE(rows, 4);
+    // Closing the window applies the settings again: the port reopens after its delay.
+    plat::Timer::advance(1000);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm1->isOpen(); }, 3000));
     m_modalCloser->start(20);
 

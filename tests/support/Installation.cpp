@@ -6,9 +6,73 @@
 #include "platform/PlatformSettings.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Creating an installation hashes the administrator's password, which is slow on purpose. A test program makes
+// one installation per administrator once, in a folder of its own that no test opens, and every Installation
+// starts from a complete copy of it: the same files a fresh creation would leave, nothing shared between rows.
+struct Template {
+    QTemporaryDir dir;
+    bool valid = false;
+    QString error;
+};
+
+// The database files of the template have no open connection, so each is one whole file: a journal or log left
+// beside one would mean a creation that did not finish, and such a template is not used.
+bool hasCompanionFiles(const QString& folder) {
+    QDirIterator it(folder, {QStringLiteral("*-wal"), QStringLiteral("*-journal"), QStringLiteral("*-shm")},
+                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
+const Template& templateFor(const QString& adminName, const QString& adminPassword) {
+    static std::map<std::pair<QString, QString>, std::unique_ptr<Template>> templates;
+    auto& slot = templates[{adminName, adminPassword}];
+    if (!slot) {
+        slot = std::make_unique<Template>();
+        Template& t = *slot;
+        if (!t.dir.isValid()) {
+            t.error = QStringLiteral("no temporary folder");
+        } else if (ovex::createInstallation(t.dir.path(), adminName, adminPassword, &t.error)) {
+            plat::Database::closeAll();
+            t.valid = !hasCompanionFiles(t.dir.path());
+            if (!t.valid)
+                t.error = QStringLiteral("the prepared installation was left with open database files");
+        }
+    }
+    return *slot;
+}
+
+// Copies every file and folder below from into the existing folder to, permissions included.
+bool copyTree(const QString& from, const QString& to, QString* error) {
+    const QDir source(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString target = QDir(to).filePath(source.relativeFilePath(path));
+        const bool ok = info.isDir() ? QDir().mkpath(target) : QFile::copy(path, target);
+        if (!ok) {
+            *error = QStringLiteral("cannot copy %1 to %2").arg(path, target);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 Installation::Installation(const QString& adminName, const QString& adminPassword)
     : m_previousDir(QDir::currentPath()) {
@@ -17,7 +81,12 @@ Installation::Installation(const QString& adminName, const QString& adminPasswor
         return;
     }
     plat::Database::closeAll();
-    if (!ovex::createInstallation(m_dir.path(), adminName, adminPassword, &m_error))
+    const Template& prepared = templateFor(adminName, adminPassword);
+    if (!prepared.valid) {
+        m_error = prepared.error;
+        return;
+    }
+    if (!copyTree(prepared.dir.path(), m_dir.path(), &m_error))
         return;
     QDir::setCurrent(m_dir.path());
     plat::PlatformSettings::load(m_dir.path());

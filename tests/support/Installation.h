@@ -9,6 +9,8 @@
 // A prepared installation in a temporary folder for tests: both database files with their first records and
 // an administrator, the platform settings of that folder loaded (aliases registered) and the folder made the
 // working folder. The destructor closes every database connection and restores the previous working folder.
+// The installation is created once per test program (and administrator) and copied whole for every
+// Installation, so each one starts as freshly created and shares nothing with another.
 class Installation {
 public:
     explicit Installation(const QString& adminName = QStringLiteral("admin"),

@@ -706,7 +706,7 @@ int StartupChild(int argc, char** argv, const QString& folder) {
         return 2;
     }
     // The sign-in may come from the first turns of the message loop.
-    if (ovex::startProgram(folder, ovex::Edition::Main))
+    if (ovex::startProgram(folder, ovex::makeMainEdition()))
         app.exec();
     std::fprintf(stderr, "the start-up ended without showing the sign-in\n");
     return 3;
@@ -1109,7 +1109,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::Application app(argc, argv);
-    ovex::setEdition(ovex::Edition::Main);
+    ovex::installEdition(nullptr);
     // No box, sound or preview window stops a measurement: messages are recorded (and checked), sounds only
     // noted, previews dropped.
     plat::MessageHook::install();

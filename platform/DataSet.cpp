@@ -270,7 +270,8 @@ struct DataSet::Private {
     QList<Row> rows;
     QList<int> visible;
 
-    QString source; // quoted table of a paged dataset
+    QString source;     // quoted table of a paged dataset
+    QString sourceName; // its stored name
     QString baseWhere;
     QVariantList baseValues;
     QString filterSql;
@@ -422,7 +423,7 @@ struct DataSet::Private {
         count = countWhere();
         window.clear();
         windowStart = 0;
-        syncGeneration = Database::writeGeneration(alias);
+        syncGeneration = Database::writeGeneration(alias, sourceName);
         dataVersion = currentDataVersion();
         stale = false;
     }
@@ -471,10 +472,10 @@ struct DataSet::Private {
 
     // After a write of this dataset's own: the rows it holds stay in step unless someone else wrote too.
     void wrote() {
-        const bool inSync = syncGeneration == Database::writeGeneration(alias);
-        Database::noteWrite(alias);
+        const bool inSync = syncGeneration == Database::writeGeneration(alias, sourceName);
+        Database::noteWrite(alias, table);
         if (inSync)
-            syncGeneration = Database::writeGeneration(alias);
+            syncGeneration = Database::writeGeneration(alias, sourceName);
     }
 
     // Whether a paged dataset's own query still selects the row (the filter is checked apart).
@@ -653,6 +654,7 @@ void DataSet::open() {
     QList<Row> rows;
     if (paged) {
         d->source = Database::quoteIdentifier(source);
+        d->sourceName = source;
         d->baseWhere = baseWhere;
         d->baseValues = baseValues;
         bool hasRowid = false;
@@ -1102,14 +1104,14 @@ void DataSet::deleteRecord() {
     const Row* row = d->rowAt(d->cur);
     if (!row)
         throw EDatabaseError(QStringLiteral("Record not found"));
-    const bool inSync = d->syncGeneration == Database::writeGeneration(d->alias);
-    Database::exec(d->alias, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)),
-                   {row->rowid});
+    const bool inSync = d->syncGeneration == Database::writeGeneration(d->alias, d->sourceName);
+    d->run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {row->rowid});
+    Database::noteWrite(d->alias, d->table);
     if (d->paged) {
         // The write is this dataset's own: it drops the row itself.
         d->forget(d->cur);
         if (inSync)
-            d->syncGeneration = Database::writeGeneration(d->alias);
+            d->syncGeneration = Database::writeGeneration(d->alias, d->sourceName);
     } else {
         d->rows.removeAt(d->visible.at(d->cur));
         d->rebuildVisible();
@@ -1127,7 +1129,7 @@ void DataSet::refresh() {
     checkActive(this);
     checkBrowseMode(this);
     const int oldCur = d->cur;
-    if (d->paged && !d->stale && d->syncGeneration == Database::writeGeneration(d->alias) &&
+    if (d->paged && !d->stale && d->syncGeneration == Database::writeGeneration(d->alias, d->sourceName) &&
         d->dataVersion == d->currentDataVersion()) {
         // Nothing was written since the rows were counted but by this dataset, which kept its rows in step.
         d->cur = d->size() == 0 ? -1 : qBound(0, oldCur, d->size() - 1);

@@ -33,8 +33,9 @@ QHash<QString, TxState>& transactions() {
     return map;
 }
 
-QHash<QString, quint64>& generations() {
-    static QHash<QString, quint64> map;
+// Writes counted per alias: those of unknown target under the key "", the others per table (lower case).
+QHash<QString, QHash<QString, quint64>>& generations() {
+    static QHash<QString, QHash<QString, quint64>> map;
     return map;
 }
 
@@ -245,12 +246,16 @@ void Database::exec(const QString& alias, const QString& sql, const QVariantList
     noteWrite(alias);
 }
 
-quint64 Database::writeGeneration(const QString& alias) {
-    return generations().value(alias);
+quint64 Database::writeGeneration(const QString& alias, const QString& table) {
+    const auto it = generations().constFind(alias);
+    if (it == generations().constEnd())
+        return 0;
+    // Both counts only grow, so their sum changes whenever either does.
+    return it->value(QString()) + it->value(table.toLower());
 }
 
-void Database::noteWrite(const QString& alias) {
-    ++generations()[alias];
+void Database::noteWrite(const QString& alias, const QString& table) {
+    ++generations()[alias][table.toLower()];
 }
 
 void Database::closeAll() {

@@ -35,10 +35,12 @@ public:
     static QList<QPair<QString, QString>> tableColumns(const QString& alias, const QString& table);
     // Quotes a name for use as an SQL identifier.
     static QString quoteIdentifier(const QString& name);
-    // A number that changes with every write made through this layer under the alias (and every rollback):
-    // a dataset that saw no change of it since it counted its rows needs not read them again.
-    static quint64 writeGeneration(const QString& alias);
-    static void noteWrite(const QString& alias);
+    // A number that changes with every write made through this layer to the table under the alias, and with
+    // every write of unknown target and every rollback there: a dataset that saw no change of it since it
+    // counted its rows needs not read them again.
+    static quint64 writeGeneration(const QString& alias, const QString& table);
+    // Counts a write to table, or, with no table given, a write that may have changed any table.
+    static void noteWrite(const QString& alias, const QString& table = QString());
 };
 
 // Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;

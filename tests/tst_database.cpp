@@ -696,9 +696,14 @@ private slots:
         QCOMPARE(t.recordCount(), countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Big WHERE tag='T3'")));
         QCOMPARE(currentN(t), 3);
         t.setFiltered(false);
+        // A refresh after the dataset's own post reads nothing again.
+        t.last();
+        QCOMPARE(currentN(t), rows);
+        const qint64 before = t.rowsFetched();
         t.append();
         t.fieldByName(QStringLiteral("n")).setAsInteger(rows + 1);
         t.postAndRefresh();
+        QCOMPARE(t.rowsFetched(), before);
         QCOMPARE(t.recordCount(), rows + 1);
         QCOMPARE(currentN(t), rows + 1);
         QCOMPARE(t.recNo(), rows + 1);

@@ -123,6 +123,26 @@ QList<TableDef> buildMainTables() {
     return t;
 }
 
+QList<IndexDef> buildMainIndexes() {
+    return {
+        // The booth lookup of a count and of an archive addition (the latter ignoring letter case).
+        {QStringLiteral("IxRouteDetail_BoothID"), QStringLiteral("TbRouteDetail"), QStringLiteral("\"BoothID\"")},
+        {QStringLiteral("IxRouteDetail_BoothID_NoCase"), QStringLiteral("TbRouteDetail"),
+         QStringLiteral("\"BoothID\" COLLATE NOCASE")},
+        // Receipts are found by route and service date, and listed by service and receive date.
+        {QStringLiteral("IxBagRcv_Route"), QStringLiteral("TbBagRcv"),
+         QStringLiteral("\"Route_name\", \"Pickup_date\"")},
+        {QStringLiteral("IxBagRcv_Dates"), QStringLiteral("TbBagRcv"),
+         QStringLiteral("\"Pickup_date\", \"Receive_date\"")},
+        // A count row is found by its number.
+        {QStringLiteral("IxCount_Index"), QStringLiteral("Tbcount"), QStringLiteral("\"Index\"")},
+        // The archive index is searched by route and count date, and by archive table.
+        {QStringLiteral("IxOldReport_Route"), QStringLiteral("OldReport"),
+         QStringLiteral("\"Routename\", \"Countdate\"")},
+        {QStringLiteral("IxOldReport_File"), QStringLiteral("OldReport"), QStringLiteral("\"Filename\"")},
+    };
+}
+
 QString quoteIdent(const QString& name) {
     QString q = name;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -233,13 +253,33 @@ bool insertRow(Connection& c, const TableDef& table, const QVariantList& row) {
                   row);
 }
 
+// Creates the indexes of a table that it does not have yet; changed tells whether any was made.
+bool createIndexes(Connection& c, const QString& storedTable, bool* changed) {
+    for (const IndexDef& ix : mainIndexes()) {
+        if (ix.table.compare(storedTable, Qt::CaseInsensitive) != 0)
+            continue;
+        QSqlQuery q(c.db());
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND lower(name)=lower(?)"));
+        q.addBindValue(ix.name);
+        if (q.exec() && q.next())
+            continue;
+        q.finish();
+        if (!c.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                        .arg(quoteIdent(ix.name), quoteIdent(storedTable), ix.columns)))
+            return false;
+        if (changed)
+            *changed = true;
+    }
+    return true;
+}
+
 bool createTable(Connection& c, const TableDef& table) {
     if (!c.exec(createTableSql(table)))
         return false;
     for (const QVariantList& row : table.initialRows)
         if (!insertRow(c, table, row))
             return false;
-    return true;
+    return createIndexes(c, table.name, nullptr);
 }
 
 bool writeVersion(Connection& c) {
@@ -326,6 +366,11 @@ const QList<FieldDef>& countFields() {
 const QList<TableDef>& mainTables() {
     static const QList<TableDef> tables = buildMainTables();
     return tables;
+}
+
+const QList<IndexDef>& mainIndexes() {
+    static const QList<IndexDef> indexes = buildMainIndexes();
+    return indexes;
 }
 
 const QList<TableDef>& archiveTables() {
@@ -473,6 +518,7 @@ bool upgradeSchema(const QString& databaseFile, const QList<TableDef>& tables, Q
             if (!ok)
                 break;
         }
+        ok = ok && createIndexes(c, stored, &changed);
     }
     if (ok && (changed || version != kSchemaVersion))
         ok = writeVersion(c);

@@ -23,9 +23,9 @@ struct TableDef {
     QList<QVariantList> initialRows;
 };
 
-// Version of the layout below. Raise it whenever a table or field is added; upgradeSchema() then adds what an
+// Version of the layout below. Raise it whenever a table, field or index is added; upgradeSchema() then adds what an
 // older file lacks. Stored in the table kSchemaTable (one row, field "version") of each database file.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 extern const QString kSchemaTable;
 
 // Level text of an administrator in the user table.
@@ -33,6 +33,17 @@ extern const QString kAdminLevel;
 
 // Declared type of a field: "INTEGER", "TEXT" or "BOOLEAN".
 QString fieldTypeName(FieldType type);
+
+// An index of a main table, for a lookup the program makes: its name, the table and the indexed columns
+// (SQL column list, names quoted).
+struct IndexDef {
+    QString name;
+    QString table;
+    QString columns;
+};
+
+// Indexes of the main database; created with their tables and added by the upgrade of an older file.
+const QList<IndexDef>& mainIndexes();
 
 // Tables of the main database (alias "Q740KAVO12"), in a fixed order.
 const QList<TableDef>& mainTables();
@@ -64,7 +75,8 @@ bool createInstallation(const QString& folder, const QString& adminName, const Q
 int storedSchemaVersion(const QString& databaseFile);
 
 // Brings one database file up to the given layout: creates missing tables (with their initial rows), adds
-// missing fields to existing tables (existing rows keep their values, the new field stays empty) and stores
+// missing fields to existing tables (existing rows keep their values, the new field stays empty), adds the
+// missing indexes of the given tables and stores
 // kSchemaVersion. A file made by a newer layout is left untouched and reported as an error.
 bool upgradeSchema(const QString& databaseFile, const QList<TableDef>& tables, QString* error);
 

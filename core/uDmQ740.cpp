@@ -152,10 +152,8 @@ void TDmQ740::load_BN_in_room() {
 }
 
 void TDmQ740::show_updatedata() {
-    QrCount->close();
-    QrCount->setSql(QStringLiteral("select * from tbCount"));
-    QrCount->prepare();
-    QrCount->open();
+    // Rows may have come from other cursors too; after this module's own post the refresh reads nothing again.
+    QrCount->refresh();
     QrCount->last();
     if (frmMain)
         frmMain->show_Boxdata();
@@ -175,13 +173,8 @@ void TDmQ740::current_grantotal() {
             frmMain->Label9->setText(QStringLiteral("0"));
         return;
     }
-    qint64 sum = 0;
-    QrCount->first();
-    while (!QrCount->eof()) {
-        sum += QrCount->fieldByName(QStringLiteral("Total")).asInteger();
-        QrCount->next();
-    }
-    QrCount->last();
+    // Summed by the database: the cost does not grow with the rows the grid shows.
+    const qint64 sum = QrCount->sumOf({QStringLiteral("Total")}).value(0);
     if (frmMain)
         frmMain->Label9->setText(FillComma(QString::number(sum)));
 }

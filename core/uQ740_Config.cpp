@@ -2,6 +2,8 @@
 
 #include "platform/DataControls.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
 
 #include <QShowEvent>
 #include <QTabWidget>
@@ -21,7 +23,8 @@ TfrmQ740Config::TfrmQ740Config(QWidget* parent)
     cbq740Enable_port = Enable_port;
 
     // The coin items are data of the installation: the keys that find each count in a frame. The grid writes
-    // straight to the table, and the next frame reads it afresh; "OK" and "Cancel" leave it alone.
+    // to the table when the cursor leaves a changed row, and the next frame reads it afresh; "OK" and "Cancel"
+    // leave the table alone, except that a changed row not yet left is stored as the window closes.
     TbItem = new plat::Table(plat::kMainAlias, QStringLiteral("Q740_KAVO12_Item.DB"), this);
     TbItem->open();
     TabItems = new QWidget(PageControl1);
@@ -35,6 +38,15 @@ TfrmQ740Config::TfrmQ740Config(QWidget* parent)
     layout->addWidget(DBGrid1);
     PageControl1->insertTab(0, TabItems, QStringLiteral("รายการ"));
     resize(420, 320);
+    connect(this, &QDialog::finished, this, [this] {
+        try {
+            if (TbItem->state() != plat::DataSetState::Browse)
+                TbItem->post();
+        } catch (const plat::Exception& e) {
+            TbItem->cancel();
+            plat::ShowError(e.message(), this);
+        }
+    });
     frmQ740Config = this;
 }
 

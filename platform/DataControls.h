@@ -35,8 +35,9 @@ struct DataColumn {
 using CellColourFn = std::function<bool(int row, int column, QColor* background, QColor* text)>;
 
 // Item model over a dataset: the rows the dataset's filter lets through (plus the row being appended), the
-// configured columns or, when none are given, every field. Editing a cell edits the dataset's row: edit, set,
-// post. A failed edit is cancelled and its error shown in the application's error box.
+// configured columns or, when none are given, every field. Editing a cell edits the dataset's row (edit, set)
+// and leaves it in edit state: the row is posted when the cursor leaves it, or posted or cancelled by the
+// window. A rejected value shows its error in the application's error box and keeps the row's other changes.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -50,8 +51,8 @@ public:
     void setReadOnly(bool readOnly);
     bool readOnly() const;
     void setCellColours(const CellColourFn& fn);
-    // When set, a cell edit leaves its row in edit state instead of posting it: the row is posted when the
-    // cursor leaves it, or posted or cancelled by the window. A rejected value then keeps the row's other changes.
+    // Set by default: a cell edit leaves its row in edit state (see above). When cleared, each cell edit is
+    // posted at once and a rejected value cancels the row's edit.
     void setHoldRowEdits(bool hold);
     bool holdRowEdits() const;
 
@@ -76,13 +77,14 @@ private:
     int m_rows = 0;
     int m_fields = 0;
     CellColourFn m_cellColours;
-    bool m_holdRowEdits = false;
+    bool m_holdRowEdits = true;
 };
 
 // Data-aware grid: shows a dataset through a DataSetModel and keeps the grid's current row and the dataset's
-// cursor in step both ways. Unless read-only: Insert appends a row at the end, Ctrl+Delete deletes the
-// current row after the question "Delete record?", Escape cancels the row being edited. A wheel notch moves
-// the cursor by one row.
+// cursor in step both ways. Edits of a row are posted when the cursor leaves the row (or by the window).
+// Unless read-only: Insert appends a row at the end, Ctrl+Delete deletes the current row after the question
+// "Delete record?", Escape (once the cell editor is closed) cancels the row's edits. A wheel notch moves the
+// cursor by one row.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:

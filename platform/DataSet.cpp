@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <limits>
+
 namespace plat {
 
 namespace {
@@ -142,6 +145,113 @@ struct Row {
     QVariantList values;
 };
 
+// Rows read at a time from a table in rowid order, and how many are kept around the cursor and the rows a
+// view shows.
+constexpr int kPageRows = 200;
+constexpr int kWindowRows = 4 * kPageRows;
+
+QString truthySql(const QString& c) {
+    return QStringLiteral("(CASE WHEN typeof(%1) IN ('integer','real') THEN %1 <> 0 ELSE "
+                          "lower(trim(%1, ' '||char(9,10,11,12,13))) IN ('true','1') END)")
+        .arg(c);
+}
+
+// SQL giving a column's value as text, the way a field of that type shows it.
+QString textSql(const QString& c, ColumnType type) {
+    switch (type) {
+    case ColumnType::Text:
+        return QStringLiteral("ifnull(%1,'')").arg(c);
+    case ColumnType::Integer:
+        return QStringLiteral("(CASE typeof(%1) WHEN 'integer' THEN CAST(%1 AS TEXT) WHEN 'real' THEN "
+                              "CAST(CAST(%1 AS INTEGER) AS TEXT) WHEN 'null' THEN '' ELSE %1 END)")
+            .arg(c);
+    case ColumnType::Boolean:
+        return QStringLiteral("(CASE WHEN %1 IS NULL THEN '' WHEN %2 THEN 'True' ELSE 'False' END)")
+            .arg(c, truthySql(c));
+    case ColumnType::Unknown:
+        break;
+    }
+    return QStringLiteral("ifnull(CAST(%1 AS TEXT),'')").arg(c);
+}
+
+// A whole number as an integer field shows it ("5", "-12"; not "05" or "+5").
+bool isPlainInteger(const QString& text, qint64* value) {
+    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]{0,9})$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
+    *value = v;
+    return true;
+}
+
+// SQL that holds exactly when the column, shown as text, equals text. Written so that an index on the column
+// serves it where the type allows.
+QString equalsSql(const QString& c, ColumnType type, const QString& text, QVariantList* binds) {
+    if (text.isEmpty()) {
+        if (type == ColumnType::Boolean)
+            return QStringLiteral("%1 IS NULL").arg(c);
+        return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
+    }
+    switch (type) {
+    case ColumnType::Text:
+        binds->append(text);
+        return QStringLiteral("%1 = ?").arg(c);
+    case ColumnType::Integer: {
+        qint64 n = 0;
+        if (isPlainInteger(text, &n)) {
+            binds->append(n);
+            return QStringLiteral("%1 = ?").arg(c);
+        }
+        // Only a text that is no number is kept as text in an integer column.
+        binds->append(text);
+        return QStringLiteral("(typeof(%1) = 'text' AND %1 = ?)").arg(c);
+    }
+    case ColumnType::Boolean:
+        if (text == QLatin1String("True"))
+            return QStringLiteral("(%1 IS NOT NULL AND %2)").arg(c, truthySql(c));
+        if (text == QLatin1String("False"))
+            return QStringLiteral("(%1 IS NOT NULL AND NOT %2)").arg(c, truthySql(c));
+        return QStringLiteral("0");
+    case ColumnType::Unknown:
+        break;
+    }
+    binds->append(text);
+    return textSql(c, type) + QStringLiteral(" = ?");
+}
+
+// True when SQLite's letter-case rules (ASCII only) agree with the program's for this text.
+bool caseFoldsLikeAscii(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() > 127 && (ch.toLower() != ch || ch.toUpper() != ch || ch.toCaseFolded() != ch))
+            return false;
+    }
+    return true;
+}
+
+QString escapeLike(const QString& text) {
+    QString out;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+QString escapeGlob(const QString& text) {
+    QString out;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('*') || ch == QLatin1Char('?') || ch == QLatin1Char('['))
+            out += QLatin1Char('[') + ch + QLatin1Char(']');
+        else
+            out += ch;
+    }
+    return out;
+}
+
 } // namespace
 
 struct DataSet::Private {
@@ -151,11 +261,31 @@ struct DataSet::Private {
 
     QStringList names;
     QList<ColumnType> types;
-    QList<Row> rows;
-    QList<int> visible; // indexes into rows, in order
-    QString table;      // where posts go; empty for a read-only dataset
+    QString table; // where posts go; empty for a read-only dataset
+    qint64 fetched = 0;
 
-    int cur = -1; // index into visible
+    // A dataset over one table in rowid order reads its rows a page at a time ("paged"); any other query is
+    // read whole into rows, with visible the indexes of the rows the filter lets through.
+    bool paged = false;
+    QList<Row> rows;
+    QList<int> visible;
+
+    QString source;     // quoted table of a paged dataset
+    QString sourceName; // its stored name
+    QString baseWhere;
+    QVariantList baseValues;
+    QString filterSql;
+    QVariantList filterValues;
+    int count = 0;     // rows the filter lets through
+    QList<Row> window; // rows at positions windowStart ...
+    int windowStart = 0;
+    // The writes seen when the rows were counted; a refresh with nothing written since by anyone but this
+    // dataset keeps the rows it holds.
+    quint64 syncGeneration = 0;
+    qint64 dataVersion = -1;
+    bool stale = false;
+
+    int cur = -1; // position among the rows let through
     bool eof = true;
     bool bof = true;
 
@@ -178,26 +308,32 @@ struct DataSet::Private {
         return -1;
     }
 
-    int rowIndex() const { return cur >= 0 && cur < visible.size() ? visible.at(cur) : -1; }
+    int size() const { return paged ? count : int(visible.size()); }
 
     bool passes(const Row& row) const {
         if (!filtered)
             return true;
         for (int i = 0; i < conditions.size(); ++i) {
-            if (textOf(row.values.at(conditionColumns.at(i))) != conditions.at(i).second)
+            if (textOf(row.values.value(conditionColumns.at(i))) != conditions.at(i).second)
                 return false;
         }
         return true;
     }
 
     void resolveConditions() {
-        conditionColumns.clear();
+        QList<int> columns;
+        QStringList parts;
+        QVariantList binds;
         for (const auto& c : conditions) {
             const int col = columnOf(c.first);
             if (col < 0)
                 throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(c.first));
-            conditionColumns.append(col);
+            columns.append(col);
+            parts.append(equalsSql(Database::quoteIdentifier(names.at(col)), types.at(col), c.second, &binds));
         }
+        conditionColumns = columns;
+        filterSql = parts.join(QStringLiteral(" AND "));
+        filterValues = binds;
     }
 
     void rebuildVisible() {
@@ -208,11 +344,174 @@ struct DataSet::Private {
         }
     }
 
-    QVariant currentValue(int column) const {
+    // --- paged reading
+
+    QString where(const QString& extra = QString()) const {
+        QStringList parts;
+        if (!baseWhere.isEmpty())
+            parts.append(QLatin1Char('(') + baseWhere + QLatin1Char(')'));
+        if (filtered && !filterSql.isEmpty())
+            parts.append(filterSql);
+        if (!extra.isEmpty())
+            parts.append(extra);
+        return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    }
+
+    QVariantList whereValues(const QVariantList& extra = {}) const {
+        QVariantList v = baseValues;
+        if (filtered && !filterSql.isEmpty())
+            v += filterValues;
+        return v + extra;
+    }
+
+    QSqlQuery run(const QString& sql, const QVariantList& values) const {
+        QSqlQuery q(Database::connection(alias));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw EDatabaseError(q.lastError().text());
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+        return q;
+    }
+
+    Row readRow(const QSqlQuery& q) {
+        Row row;
+        row.rowid = q.value(0).toLongLong();
+        row.values.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            row.values.append(normalizeRead(q.value(i + 1), types.at(i)));
+        ++fetched;
+        return row;
+    }
+
+    QList<Row> fetch(const QString& extra, const QVariantList& extraValues, bool descending, int limit,
+                     int offset = 0) {
+        QSqlQuery q = run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid%3 LIMIT ? OFFSET ?")
+                              .arg(source, where(extra), descending ? QStringLiteral(" DESC") : QString()),
+                          whereValues(extraValues) + QVariantList{limit, offset});
+        QList<Row> out;
+        while (q.next())
+            out.append(readRow(q));
+        if (descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
+
+    int countWhere(const QString& extra = QString(), const QVariantList& extraValues = {}) const {
+        QSqlQuery q =
+            run(QStringLiteral("SELECT count(*) FROM %1%2").arg(source, where(extra)), whereValues(extraValues));
+        return q.next() ? q.value(0).toInt() : 0;
+    }
+
+    // Position of a row among those let through; -1 when it is not one of them.
+    int positionOf(qint64 rowid) const {
+        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM %1%2").arg(source, where(QStringLiteral("rowid = ?"))),
+                          whereValues({rowid}));
+        if (!q.next())
+            return -1;
+        return countWhere(QStringLiteral("rowid < ?"), {rowid});
+    }
+
+    qint64 currentDataVersion() const {
+        QSqlQuery q = run(QStringLiteral("PRAGMA data_version"), {});
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    void recount() {
+        count = countWhere();
+        window.clear();
+        windowStart = 0;
+        syncGeneration = Database::writeGeneration(alias, sourceName);
+        dataVersion = currentDataVersion();
+        stale = false;
+    }
+
+    // Makes the row at pos part of the window, reading a page when it is not.
+    bool ensure(int pos) {
+        if (pos < 0 || pos >= count)
+            return false;
+        const int end = windowStart + int(window.size());
+        if (!window.isEmpty() && pos >= windowStart && pos < end)
+            return true;
+        if (!window.isEmpty() && pos == end) {
+            const QList<Row> more = fetch(QStringLiteral("rowid > ?"), {window.last().rowid}, false, kPageRows);
+            window += more;
+            if (window.size() > kWindowRows) {
+                const int drop = int(window.size()) - kWindowRows;
+                window.remove(0, drop);
+                windowStart += drop;
+            }
+        } else if (!window.isEmpty() && pos == windowStart - 1) {
+            const QList<Row> more = fetch(QStringLiteral("rowid < ?"), {window.first().rowid}, true, kPageRows);
+            window = more + window;
+            windowStart -= int(more.size());
+            if (window.size() > kWindowRows)
+                window.resize(kWindowRows);
+        } else if (pos < count / 2) {
+            windowStart = qMax(0, pos - kPageRows / 2);
+            window = fetch(QString(), {}, false, kPageRows, windowStart);
+        } else {
+            // Near the end: counted from the end, which the last row and appended rows need.
+            const int offset = qMax(0, count - 1 - pos - kPageRows / 2);
+            window = fetch(QString(), {}, true, kPageRows, offset);
+            windowStart = count - offset - int(window.size());
+        }
+        return pos >= windowStart && pos < windowStart + window.size();
+    }
+
+    // Drops the row at pos from a paged dataset's rows.
+    void forget(int pos) {
+        --count;
+        if (pos >= windowStart && pos < windowStart + window.size())
+            window.removeAt(pos - windowStart);
+        else if (pos < windowStart)
+            --windowStart;
+    }
+
+    // After a write of this dataset's own: the rows it holds stay in step unless someone else wrote too.
+    void wrote() {
+        const bool inSync = syncGeneration == Database::writeGeneration(alias, sourceName);
+        Database::noteWrite(alias, table);
+        if (inSync)
+            syncGeneration = Database::writeGeneration(alias, sourceName);
+    }
+
+    // Whether a paged dataset's own query still selects the row (the filter is checked apart).
+    void checkBase(qint64 rowid) {
+        if (baseWhere.isEmpty())
+            return;
+        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
+                          QVariantList{rowid} + baseValues);
+        if (!q.next())
+            stale = true;
+    }
+
+    // --- either way
+
+    const Row* rowAt(int pos) {
+        if (paged) {
+            if (!ensure(pos))
+                return nullptr;
+            return &window.at(pos - windowStart);
+        }
+        if (pos < 0 || pos >= visible.size())
+            return nullptr;
+        return &rows.at(visible.at(pos));
+    }
+
+    QVariant currentValue(int column) {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             return buffer.value(column);
-        const int r = rowIndex();
-        return r < 0 ? QVariant() : rows.at(r).values.value(column);
+        const Row* row = rowAt(cur);
+        return row ? row->values.value(column) : QVariant();
+    }
+
+    Row* mutableRowAt(int pos) {
+        if (!rowAt(pos))
+            return nullptr;
+        return paged ? &window[pos - windowStart] : &rows[visible.at(pos)];
     }
 };
 
@@ -306,76 +605,110 @@ QString DataSet::alias() const {
     return d->alias;
 }
 
+bool DataSet::rowidSource(QString*, QString*, QVariantList*) const {
+    return false;
+}
+
+qint64 DataSet::rowsFetched() const {
+    return d->fetched;
+}
+
+namespace {
+// Names and types of a query's columns (a leading "__rowid" left out); the declared types of the table the
+// rows come from take precedence (logical fields among them).
+void readColumns(const QSqlQuery& q, const QString& alias, const QString& fromTable, QStringList* names,
+                 QList<ColumnType>* types, bool* hasRowid) {
+    const QSqlRecord rec = q.record();
+    const int first = rec.count() > 0 && rec.fieldName(0) == QLatin1String("__rowid") ? 1 : 0;
+    *hasRowid = first == 1;
+    for (int i = first; i < rec.count(); ++i) {
+        names->append(rec.fieldName(i));
+        types->append(typeFromMeta(rec.field(i).metaType()));
+    }
+    if (fromTable.isEmpty() || !Database::tableExists(alias, fromTable))
+        return;
+    const auto columns = Database::tableColumns(alias, fromTable);
+    for (int i = 0; i < names->size(); ++i) {
+        for (const auto& c : columns) {
+            if (c.first.compare(names->at(i), Qt::CaseInsensitive) == 0) {
+                const ColumnType t = typeFromDeclared(c.second);
+                if (t != ColumnType::Unknown)
+                    (*types)[i] = t;
+                break;
+            }
+        }
+    }
+}
+} // namespace
+
 void DataSet::open() {
     if (d->active)
         return;
-    const QString sql = selectSql();
-    const QVariantList values = selectValues();
+    QString source, baseWhere;
+    QVariantList baseValues;
+    const bool paged = rowidSource(&source, &baseWhere, &baseValues);
     const QString table = writableTable();
 
     QStringList names;
     QList<ColumnType> types;
     QList<Row> rows;
-    {
-        QSqlQuery q(Database::connection(d->alias));
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw EDatabaseError(q.lastError().text());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
-        const QSqlRecord rec = q.record();
-        const int first = rec.count() > 0 && rec.fieldName(0) == QLatin1String("__rowid") ? 1 : 0;
-        for (int i = first; i < rec.count(); ++i) {
-            names.append(rec.fieldName(i));
-            types.append(typeFromMeta(rec.field(i).metaType()));
-        }
-        // Declared types of the table the rows come from take precedence (logical fields among them).
+    if (paged) {
+        d->source = Database::quoteIdentifier(source);
+        d->sourceName = source;
+        d->baseWhere = baseWhere;
+        d->baseValues = baseValues;
+        bool hasRowid = false;
+        QSqlQuery q =
+            d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+                       .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
+                   baseValues);
+        readColumns(q, d->alias, source, &names, &types, &hasRowid);
+    } else {
+        const QString sql = selectSql();
+        QSqlQuery q = d->run(sql, selectValues());
+        // The table named after "from", for the declared types.
         static const QRegularExpression fromRe(QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
                                                QRegularExpression::CaseInsensitiveOption);
         const auto m = fromRe.match(sql);
+        QString from;
         if (m.hasMatch()) {
-            QString from = m.captured(1);
+            from = m.captured(1);
             if (from.startsWith(QLatin1Char('"')))
                 from = from.mid(1, from.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-            if (Database::tableExists(d->alias, from)) {
-                const auto columns = Database::tableColumns(d->alias, from);
-                for (int i = 0; i < names.size(); ++i) {
-                    for (const auto& c : columns) {
-                        if (c.first.compare(names.at(i), Qt::CaseInsensitive) == 0) {
-                            const ColumnType t = typeFromDeclared(c.second);
-                            if (t != ColumnType::Unknown)
-                                types[i] = t;
-                            break;
-                        }
-                    }
-                }
-            }
         }
+        bool hasRowid = false;
+        readColumns(q, d->alias, from, &names, &types, &hasRowid);
         while (q.next()) {
             Row row;
-            if (first)
+            if (hasRowid)
                 row.rowid = q.value(0).toLongLong();
             for (int i = 0; i < names.size(); ++i)
-                row.values.append(normalizeRead(q.value(i + first), types.at(i)));
+                row.values.append(normalizeRead(q.value(i + (hasRowid ? 1 : 0)), types.at(i)));
             rows.append(row);
+            ++d->fetched;
         }
         if (q.lastError().isValid())
             throw EDatabaseError(q.lastError().text());
     }
+    d->paged = paged;
     d->names = names;
     d->types = types;
     d->rows = rows;
     d->table = table;
     if (d->filtered)
         d->resolveConditions();
-    d->rebuildVisible();
+    if (paged) {
+        d->recount();
+        // The first page now: the rows a cursor opened here stands on are those of this moment.
+        d->ensure(0);
+    } else {
+        d->rebuildVisible();
+    }
     d->active = true;
     d->state = DataSetState::Browse;
-    d->cur = d->visible.isEmpty() ? -1 : 0;
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->visible.isEmpty();
+    d->eof = d->size() == 0;
     emit stateChanged();
     emit dataReset();
     emit afterOpen();
@@ -389,6 +722,9 @@ void DataSet::close() {
     d->state = DataSetState::Inactive;
     d->rows.clear();
     d->visible.clear();
+    d->window.clear();
+    d->windowStart = 0;
+    d->count = 0;
     d->names.clear();
     d->types.clear();
     d->buffer.clear();
@@ -436,18 +772,18 @@ void checkActive(const DataSet* ds) {
 void DataSet::first() {
     checkActive(this);
     checkBrowseMode(this);
-    d->cur = d->visible.isEmpty() ? -1 : 0;
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->visible.isEmpty();
+    d->eof = d->size() == 0;
     emit afterScroll();
 }
 
 void DataSet::last() {
     checkActive(this);
     checkBrowseMode(this);
-    d->cur = d->visible.size() - 1;
+    d->cur = d->size() - 1;
     d->eof = true;
-    d->bof = d->visible.isEmpty();
+    d->bof = d->size() == 0;
     emit afterScroll();
 }
 
@@ -462,7 +798,7 @@ void DataSet::prior() {
 int DataSet::moveBy(int distance) {
     checkActive(this);
     checkBrowseMode(this);
-    const int n = d->visible.size();
+    const int n = d->size();
     if (n == 0) {
         d->eof = d->bof = true;
         return 0;
@@ -495,11 +831,11 @@ bool DataSet::bof() const {
 }
 
 bool DataSet::isEmpty() const {
-    return d->visible.isEmpty() && d->state != DataSetState::Insert;
+    return d->size() == 0 && d->state != DataSetState::Insert;
 }
 
 int DataSet::recordCount() const {
-    return d->visible.size();
+    return d->size();
 }
 
 int DataSet::recNo() const {
@@ -509,9 +845,9 @@ int DataSet::recNo() const {
 void DataSet::setRecNo(int recNo) {
     checkActive(this);
     checkBrowseMode(this);
-    if (d->visible.isEmpty())
+    if (d->size() == 0)
         return;
-    const int target = qBound(0, recNo - 1, int(d->visible.size()) - 1);
+    const int target = qBound(0, recNo - 1, d->size() - 1);
     const bool moved = target != d->cur;
     d->cur = target;
     d->eof = d->bof = false;
@@ -549,20 +885,23 @@ QVariant DataSet::value(int row, int column) const {
         return QVariant();
     if (d->state == DataSetState::Edit && row == d->cur)
         return d->buffer.value(column);
-    if (d->state == DataSetState::Insert && row == d->visible.size())
+    if (d->state == DataSetState::Insert && row == d->size())
         return d->buffer.value(column);
-    if (row < 0 || row >= d->visible.size())
-        return QVariant();
-    return d->rows.at(d->visible.at(row)).values.value(column);
+    try {
+        const Row* r = d->rowAt(row);
+        return r ? r->values.value(column) : QVariant();
+    } catch (const Exception&) {
+        return QVariant(); // a view asking while the database is gone: an empty cell
+    }
 }
 
 int DataSet::visibleRowCount() const {
-    return d->visible.size() + (d->state == DataSetState::Insert ? 1 : 0);
+    return d->size() + (d->state == DataSetState::Insert ? 1 : 0);
 }
 
 int DataSet::currentRow() const {
     if (d->state == DataSetState::Insert)
-        return d->visible.size();
+        return d->size();
     return d->cur;
 }
 
@@ -576,11 +915,14 @@ void DataSet::edit() {
         return;
     if (d->table.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (d->visible.isEmpty()) {
+    if (d->size() == 0) {
         append();
         return;
     }
-    d->buffer = d->rows.at(d->rowIndex()).values;
+    const Row* row = d->rowAt(d->cur);
+    if (!row)
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    d->buffer = row->values;
     d->changed = QList<bool>(d->names.size(), false);
     d->modified = false;
     d->state = DataSetState::Edit;
@@ -613,6 +955,7 @@ void DataSet::post() {
     QVariantList values;
     QString sql;
     const QString table = Database::quoteIdentifier(d->table);
+    qint64 editedRowid = -1;
     if (d->state == DataSetState::Insert) {
         QStringList names, marks;
         for (int i = 0; i < d->names.size(); ++i) {
@@ -626,6 +969,10 @@ void DataSet::post() {
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     } else {
+        const Row* row = d->rowAt(d->cur);
+        if (!row)
+            throw EDatabaseError(QStringLiteral("Record not found"));
+        editedRowid = row->rowid;
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
                 continue;
@@ -634,7 +981,7 @@ void DataSet::post() {
         }
         if (!assignments.isEmpty()) {
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, assignments.join(QStringLiteral(", ")));
-            values.append(d->rows.at(d->rowIndex()).rowid);
+            values.append(editedRowid);
         }
     }
 
@@ -648,6 +995,7 @@ void DataSet::post() {
         if (!q.exec())
             throw EDatabaseError(q.lastError().text());
         newRowid = q.lastInsertId().toLongLong();
+        d->wrote();
     }
 
     const bool inserting = d->state == DataSetState::Insert;
@@ -671,10 +1019,24 @@ void DataSet::post() {
                 }
             }
         }
-        d->rows.append(row);
-        d->rebuildVisible();
-        const int at = d->visible.indexOf(d->rows.size() - 1);
-        d->cur = at >= 0 ? at : d->visible.size() - 1;
+        if (d->paged) {
+            d->checkBase(newRowid);
+            // A new row has the highest rowid: it goes last.
+            if (d->passes(row)) {
+                const bool windowAtEnd = d->window.isEmpty() || d->windowStart + d->window.size() == d->count;
+                ++d->count;
+                if (d->window.isEmpty())
+                    d->windowStart = d->count - 1;
+                if (windowAtEnd)
+                    d->window.append(row);
+            }
+            d->cur = d->count - 1;
+        } else {
+            d->rows.append(row);
+            d->rebuildVisible();
+            const int at = d->visible.indexOf(d->rows.size() - 1);
+            d->cur = at >= 0 ? at : d->visible.size() - 1;
+        }
         d->eof = d->bof = false;
         d->buffer.clear();
         emit stateChanged();
@@ -683,21 +1045,27 @@ void DataSet::post() {
         emit afterScroll();
         return;
     }
-    const int r = d->rowIndex();
-    d->rows[r].values = d->buffer;
+    Row* r = d->mutableRowAt(d->cur);
+    if (r)
+        r->values = d->buffer;
     d->buffer.clear();
-    if (d->passes(d->rows.at(r))) {
+    if (d->paged && !sql.isEmpty())
+        d->checkBase(editedRowid);
+    if (!r || d->passes(*r)) {
         emit stateChanged();
         emit rowChanged(d->cur);
         emit afterPost();
         return;
     }
     // The row left the filter: the cursor goes to the row after it (or the last one).
-    d->rebuildVisible();
-    if (d->cur >= d->visible.size())
-        d->cur = d->visible.size() - 1;
-    d->eof = d->visible.isEmpty();
-    d->bof = d->visible.isEmpty();
+    if (d->paged)
+        d->forget(d->cur);
+    else
+        d->rebuildVisible();
+    if (d->cur >= d->size())
+        d->cur = d->size() - 1;
+    d->eof = d->size() == 0;
+    d->bof = d->size() == 0;
     emit stateChanged();
     emit dataReset();
     emit afterPost();
@@ -712,8 +1080,8 @@ void DataSet::cancel() {
     d->buffer.clear();
     d->modified = false;
     if (inserting) {
-        d->cur = qMin(d->insertReturn, int(d->visible.size()) - 1);
-        d->eof = d->bof = d->visible.isEmpty();
+        d->cur = qMin(d->insertReturn, d->size() - 1);
+        d->eof = d->bof = d->size() == 0;
         emit stateChanged();
         emit dataReset();
         emit afterScroll();
@@ -731,19 +1099,29 @@ void DataSet::deleteRecord() {
     }
     if (d->state == DataSetState::Edit)
         cancel();
-    if (d->visible.isEmpty())
+    if (d->size() == 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (d->table.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    const int r = d->rowIndex();
-    Database::exec(d->alias, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)),
-                   {d->rows.at(r).rowid});
-    d->rows.removeAt(r);
-    d->rebuildVisible();
-    if (d->cur >= d->visible.size())
-        d->cur = d->visible.size() - 1;
-    d->eof = d->visible.isEmpty();
-    d->bof = d->visible.isEmpty();
+    const Row* row = d->rowAt(d->cur);
+    if (!row)
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    const bool inSync = d->syncGeneration == Database::writeGeneration(d->alias, d->sourceName);
+    d->run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {row->rowid});
+    Database::noteWrite(d->alias, d->table);
+    if (d->paged) {
+        // The write is this dataset's own: it drops the row itself.
+        d->forget(d->cur);
+        if (inSync)
+            d->syncGeneration = Database::writeGeneration(d->alias, d->sourceName);
+    } else {
+        d->rows.removeAt(d->visible.at(d->cur));
+        d->rebuildVisible();
+    }
+    if (d->cur >= d->size())
+        d->cur = d->size() - 1;
+    d->eof = d->size() == 0;
+    d->bof = d->size() == 0;
     emit dataReset();
     emit afterDelete();
     emit afterScroll();
@@ -752,9 +1130,18 @@ void DataSet::deleteRecord() {
 void DataSet::refresh() {
     checkActive(this);
     checkBrowseMode(this);
-    const int r = d->rowIndex();
-    const qint64 rowid = r >= 0 ? d->rows.at(r).rowid : -1;
     const int oldCur = d->cur;
+    if (d->paged && !d->stale && d->syncGeneration == Database::writeGeneration(d->alias, d->sourceName) &&
+        d->dataVersion == d->currentDataVersion()) {
+        // Nothing was written since the rows were counted but by this dataset, which kept its rows in step.
+        d->cur = d->size() == 0 ? -1 : qBound(0, oldCur, d->size() - 1);
+        d->eof = d->bof = d->size() == 0;
+        emit dataReset();
+        emit afterScroll();
+        return;
+    }
+    const Row* row = d->rowAt(d->cur);
+    const qint64 rowid = row ? row->rowid : -1;
     // Re-read without signalling a close: views keep their place.
     const bool wasBlocked = blockSignals(true);
     d->active = false;
@@ -766,19 +1153,28 @@ void DataSet::refresh() {
         throw;
     }
     int found = -1;
-    if (rowid >= 0) {
-        for (int i = 0; i < d->visible.size(); ++i) {
-            if (d->rows.at(d->visible.at(i)).rowid == rowid) {
-                found = i;
-                break;
+    try {
+        if (rowid >= 0) {
+            if (d->paged) {
+                found = d->positionOf(rowid);
+            } else {
+                for (int i = 0; i < d->visible.size(); ++i) {
+                    if (d->rows.at(d->visible.at(i)).rowid == rowid) {
+                        found = i;
+                        break;
+                    }
+                }
             }
         }
+    } catch (...) {
+        blockSignals(wasBlocked);
+        throw;
     }
     if (found < 0)
-        found = qMin(oldCur, int(d->visible.size()) - 1);
-    d->cur = d->visible.isEmpty() ? -1 : qMax(found, 0);
-    d->eof = d->visible.isEmpty();
-    d->bof = d->visible.isEmpty();
+        found = qMin(oldCur, d->size() - 1);
+    d->cur = d->size() == 0 ? -1 : qMax(found, 0);
+    d->eof = d->size() == 0;
+    d->bof = d->size() == 0;
     blockSignals(wasBlocked);
     emit dataReset();
     emit afterScroll();
@@ -886,10 +1282,13 @@ void DataSet::setFilterConditions(const QList<FilterCondition>& conditions) {
         d->resolveConditions();
         throw;
     }
-    d->rebuildVisible();
-    d->cur = d->visible.isEmpty() ? -1 : 0;
+    if (d->paged)
+        d->recount();
+    else
+        d->rebuildVisible();
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->visible.isEmpty();
+    d->eof = d->size() == 0;
     emit dataReset();
     emit afterScroll();
 }
@@ -917,10 +1316,13 @@ void DataSet::setFiltered(bool on) {
     d->filtered = on;
     if (!d->active)
         return;
-    d->rebuildVisible();
-    d->cur = d->visible.isEmpty() ? -1 : 0;
+    if (d->paged)
+        d->recount();
+    else
+        d->rebuildVisible();
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->visible.isEmpty();
+    d->eof = d->size() == 0;
     emit dataReset();
     emit afterScroll();
 }
@@ -946,21 +1348,116 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     }
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options & loPartialKey;
-    for (int v = 0; v < d->visible.size(); ++v) {
-        const Row& row = d->rows.at(d->visible.at(v));
-        bool match = true;
-        for (int i = 0; i < columns.size() && match; ++i) {
-            const QString have = textOf(row.values.at(columns.at(i)));
-            match = partial ? have.startsWith(wanted.at(i), cs) : have.compare(wanted.at(i), cs) == 0;
+    auto matches = [&](const Row& row) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString have = textOf(row.values.value(columns.at(i)));
+            if (partial ? !have.startsWith(wanted.at(i), cs) : have.compare(wanted.at(i), cs) != 0)
+                return false;
         }
-        if (match) {
-            d->cur = v;
-            d->eof = d->bof = false;
-            emit afterScroll();
-            return true;
+        return true;
+    };
+    auto moveTo = [&](int pos) {
+        d->cur = pos;
+        d->eof = d->bof = false;
+        emit afterScroll();
+    };
+    if (!d->paged) {
+        for (int v = 0; v < d->visible.size(); ++v) {
+            if (matches(d->rows.at(d->visible.at(v)))) {
+                moveTo(v);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The database narrows the rows to those that can match (by an index where there is one); each is then
+    // compared here by the same rules as a held row.
+    QStringList narrow;
+    QVariantList binds;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int col = columns.at(i);
+        const QString c = Database::quoteIdentifier(d->names.at(col));
+        const ColumnType type = d->types.at(col);
+        const QString& w = wanted.at(i);
+        const QString text = type == ColumnType::Text ? c : textSql(c, type);
+        if (partial && w.isEmpty())
+            continue;
+        if (!partial && cs == Qt::CaseSensitive) {
+            narrow.append(equalsSql(c, type, w, &binds));
+        } else if (!partial) {
+            if (w.isEmpty()) {
+                narrow.append(equalsSql(c, type, w, &binds));
+            } else if (caseFoldsLikeAscii(w)) {
+                narrow.append(text + QStringLiteral(" = ? COLLATE NOCASE"));
+                binds.append(w);
+            }
+        } else if (cs == Qt::CaseSensitive) {
+            narrow.append(text + QStringLiteral(" GLOB ?"));
+            binds.append(escapeGlob(w) + QLatin1Char('*'));
+        } else if (caseFoldsLikeAscii(w)) {
+            narrow.append(text + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+            binds.append(escapeLike(w) + QLatin1Char('%'));
         }
     }
+    QSqlQuery q = d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
+                             .arg(d->source, d->where(narrow.join(QStringLiteral(" AND ")))),
+                         d->whereValues(binds));
+    while (q.next()) {
+        const Row row = d->readRow(q);
+        if (!matches(row))
+            continue;
+        q.finish();
+        int pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
+        if (pos >= d->count) {
+            // Someone else added rows since they were counted.
+            d->recount();
+            pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
+        }
+        d->window = {row};
+        d->windowStart = pos;
+        moveTo(pos);
+        return true;
+    }
     return false;
+}
+
+QList<qint64> DataSet::sumOf(const QStringList& fields) {
+    checkActive(this);
+    QList<int> columns;
+    for (const QString& f : fields) {
+        const int c = d->columnOf(f);
+        if (c < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(f));
+        columns.append(c);
+    }
+    QList<qint64> sums(columns.size(), 0);
+    if (columns.isEmpty())
+        return sums;
+    if (d->paged) {
+        QStringList parts;
+        for (int c : columns)
+            parts.append(QStringLiteral("sum(%1)").arg(Database::quoteIdentifier(d->names.at(c))));
+        QSqlQuery q =
+            d->run(QStringLiteral("SELECT %1 FROM %2%3").arg(parts.join(QStringLiteral(", ")), d->source, d->where()),
+                   d->whereValues());
+        if (q.next()) {
+            for (int i = 0; i < columns.size(); ++i)
+                sums[i] = q.value(i).toLongLong();
+        }
+        return sums;
+    }
+    for (int v : std::as_const(d->visible)) {
+        const Row& row = d->rows.at(v);
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant value = row.values.value(columns.at(i));
+            if (value.typeId() == QMetaType::Bool)
+                sums[i] += value.toBool() ? 1 : 0;
+            else if (!value.isNull())
+                sums[i] += value.toString().trimmed().toLongLong();
+        }
+    }
+    return sums;
 }
 
 void DataSet::flushBuffers() {}

@@ -33,6 +33,12 @@ QHash<QString, TxState>& transactions() {
     return map;
 }
 
+// Writes counted per alias: those of unknown target under the key "", the others per table (lower case).
+QHash<QString, QHash<QString, quint64>>& generations() {
+    static QHash<QString, QHash<QString, quint64>> map;
+    return map;
+}
+
 QString dropDbEnding(const QString& name) {
     QString n = name.trimmed();
     if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
@@ -180,6 +186,7 @@ void Database::registerAlias(const QString& alias, const QString& file) {
         transactions().remove(alias);
     }
     map.insert(alias, AliasInfo{file, false});
+    noteWrite(alias);
 }
 
 QString Database::aliasFile(const QString& alias) {
@@ -236,6 +243,19 @@ bool Database::tableExists(const QString& alias, const QString& name) {
 
 void Database::exec(const QString& alias, const QString& sql, const QVariantList& values) {
     runStatement(alias, sql, values);
+    noteWrite(alias);
+}
+
+quint64 Database::writeGeneration(const QString& alias, const QString& table) {
+    const auto it = generations().constFind(alias);
+    if (it == generations().constEnd())
+        return 0;
+    // Both counts only grow, so their sum changes whenever either does.
+    return it->value(QString()) + it->value(table.toLower());
+}
+
+void Database::noteWrite(const QString& alias, const QString& table) {
+    ++generations()[alias][table.toLower()];
 }
 
 void Database::closeAll() {
@@ -249,6 +269,7 @@ void Database::closeAll() {
         }
         QSqlDatabase::removeDatabase(it.key());
         it->open = false;
+        noteWrite(it.key());
     }
     transactions().clear();
 }
@@ -297,6 +318,7 @@ Transaction::~Transaction() {
                 // Nothing more can be done in a destructor; SQLite rolls back on its own when the
                 // connection closes.
             }
+            Database::noteWrite(m_alias);
         } else {
             it->rollbackOnly = true;
         }
@@ -318,12 +340,14 @@ void Transaction::commit() {
         return;
     TxState& st = transactions()[m_alias];
     if (st.rollbackOnly) {
+        Database::noteWrite(m_alias);
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
     }
     try {
         runStatement(m_alias, QStringLiteral("COMMIT"), {});
     } catch (const EDatabaseError&) {
+        Database::noteWrite(m_alias);
         try {
             runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         } catch (const Exception&) {
@@ -374,6 +398,16 @@ QString Table::selectSql() const {
 
 QVariantList Table::selectValues() const {
     return {};
+}
+
+bool Table::rowidSource(QString* table, QString* where, QVariantList* values) const {
+    const QString resolved = Database::resolveTable(alias(), m_tableName);
+    if (resolved.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(m_tableName));
+    *table = resolved;
+    where->clear();
+    values->clear();
+    return true;
 }
 
 QString Table::writableTable() const {
@@ -464,6 +498,33 @@ QVariantList Query::selectValues() const {
     return values;
 }
 
+bool Query::rowidSource(QString* table, QString* where, QVariantList* values) const {
+    QString rest;
+    const QString name = singleTableOf(m_sql, &rest);
+    if (name.isEmpty())
+        return false;
+    // An order or a limit of its own: the rows are read whole, in that order.
+    static const QRegularExpression ownOrder(QStringLiteral("\\b(?:order\\s+by|limit|offset)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (ownOrder.match(rest).hasMatch())
+        return false;
+    const QString resolved = Database::resolveTable(alias(), name);
+    if (resolved.isEmpty())
+        return false;
+    static const QRegularExpression whereRe(QStringLiteral("^\\s*where\\b(.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    values->clear();
+    where->clear();
+    const auto m = whereRe.match(rest);
+    if (m.hasMatch())
+        *where = rewriteQuery(alias(), m.captured(1).trimmed(), m_params, values);
+    else if (!rest.trimmed().isEmpty())
+        return false;
+    *table = resolved;
+    return true;
+}
+
 QString Query::writableTable() const {
     if (!m_live)
         return {};
@@ -522,6 +583,7 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
             throw EDatabaseError(q.lastError().text());
     }
     q.finish();
+    Database::noteWrite(dstAlias);
     tx.commit();
 }
 

@@ -37,6 +37,12 @@ public:
     static QList<QPair<QString, QString>> tableColumns(const QString& alias, const QString& table);
     // Quotes a name for use as an SQL identifier.
     static QString quoteIdentifier(const QString& name);
+    // A number that changes with every write made through this layer to the table under the alias, and with
+    // every write of unknown target and every rollback there: a dataset that saw no change of it since it
+    // counted its rows needs not read them again.
+    static quint64 writeGeneration(const QString& alias, const QString& table);
+    // Counts a write to table, or, with no table given, a write that may have changed any table.
+    static void noteWrite(const QString& alias, const QString& table = QString());
 };
 
 // Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;
@@ -93,7 +99,9 @@ private:
     int m_index;
 };
 
-// Table and query datasets: a cursor over rows held in memory, written through to the database on post.
+// Table and query datasets: a cursor over rows, written through to the database on post. A table, and a query
+// over one table in table order, read their rows a page at a time as the cursor and views reach them, count
+// them and run filters and locate in SQL; any other query is read whole when opened.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -168,8 +176,15 @@ public:
     // Locate by one or two fields ("A" or "A;B"), within the current filter, in table order.
     bool locate(const QString& fields, const QVariantList& values, LocateOptions options = 0);
 
+    // Sums of number fields over the rows the filter lets through, in 64 bits, as stored (a row being edited
+    // counts as it is on disk); a field with no value adds nothing. Raises EDatabaseError for an unknown field.
+    QList<qint64> sumOf(const QStringList& fields);
+
     // Writes are durable on post; kept for the callers that flush after a post.
     void flushBuffers();
+
+    // Rows read from the database by this dataset since it was made (a measure of the work done).
+    qint64 rowsFetched() const;
 
 signals:
     void afterOpen();
@@ -188,6 +203,9 @@ protected:
     virtual QString selectSql() const = 0;
     virtual QVariantList selectValues() const = 0;
     virtual QString writableTable() const = 0;
+    // When the rows are those of one table in rowid order, optionally narrowed by a condition: the table's
+    // stored name, the condition (SQL with "?" marks, empty for all rows) and its values.
+    virtual bool rowidSource(QString* table, QString* where, QVariantList* values) const;
 
 private:
     friend class Field;
@@ -212,6 +230,7 @@ protected:
     QString selectSql() const override;
     QVariantList selectValues() const override;
     QString writableTable() const override;
+    bool rowidSource(QString* table, QString* where, QVariantList* values) const override;
 
 private:
     QString m_tableName;
@@ -238,6 +257,7 @@ protected:
     QString selectSql() const override;
     QVariantList selectValues() const override;
     QString writableTable() const override;
+    bool rowidSource(QString* table, QString* where, QVariantList* values) const override;
 
 private:
     QString m_sql;

@@ -326,15 +326,49 @@ int ReportBuilder::currentPage() const {
     return m_pageOpen ? int(m_pages.size()) : int(m_pages.size()) + 1;
 }
 
+namespace {
+// What the wrapped height of a text depends on. A band is measured when it is placed and again when it is
+// put on the page, and the rows of a sheet repeat the same texts: each is measured once and remembered.
+struct MeasureKey {
+    QString family; // the item's, or the application font's when the item names none
+    double size;
+    bool bold;
+    double width;
+    int flags;
+    QString text;
+    bool operator==(const MeasureKey& o) const {
+        return size == o.size && bold == o.bold && width == o.width && flags == o.flags && family == o.family &&
+               text == o.text;
+    }
+};
+
+size_t qHash(const MeasureKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.family, k.size, k.bold, k.width, k.flags, k.text);
+}
+
+constexpr int kMeasuredTextsKept = 20000;
+} // namespace
+
 double ReportBuilder::textHeight(const ReportItem& item) {
     if (item.kind != ReportItem::Text || item.text.isEmpty())
         return 0;
     const double dotsPerMm = kMeasureDpi / kMmPerInch;
-    const QFontMetricsF metrics(itemFont(item), &measureDevice());
     const double width = std::max(1.0, item.rect.width() * dotsPerMm);
-    const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, width, 1e7), textFlags(item) & ~Qt::AlignVertical_Mask, item.text);
-    return bounds.height() / dotsPerMm;
+    const int flags = textFlags(item) & ~Qt::AlignVertical_Mask;
+    thread_local QHash<MeasureKey, double> measured;
+    const MeasureKey key{item.fontFamily.isEmpty() ? QStringLiteral("\u0001") + QGuiApplication::font().key()
+                                                   : item.fontFamily,
+                         item.fontSize, item.bold, width, flags, item.text};
+    const auto it = measured.constFind(key);
+    if (it != measured.constEnd())
+        return it.value();
+    const QFontMetricsF metrics(itemFont(item), &measureDevice());
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, item.text);
+    const double height = bounds.height() / dotsPerMm;
+    if (measured.size() >= kMeasuredTextsKept)
+        measured.clear();
+    measured.insert(key, height);
+    return height;
 }
 
 double ReportBuilder::measuredHeight(const ReportBand& band) {

@@ -104,7 +104,8 @@ TReferenceList::TReferenceList(const QString& caption, plat::DataSet* dataSet, c
     layout->addLayout(buttons);
 
     setDataSet(dataSet, columns);
-    // Rows can be changed in place from the start; each change is posted as soon as it is made.
+    // Rows can be changed in place from the start; a changed row is posted when the cursor leaves it or the
+    // window is left.
     DBGrid1->setReadOnly(false);
 }
 
@@ -131,7 +132,6 @@ void TReferenceList::enterPending(int mode) {
 
 void TReferenceList::leavePending(bool gridReadOnly) {
     FModifyMode = 0;
-    DBGrid1->setHoldRowEdits(false);
     AddBtn->setEnabled(true);
     SaveBtn->setEnabled(false);
     CancelBtn->setEnabled(false);
@@ -178,7 +178,12 @@ void TReferenceList::DelBtnClick() {
 }
 
 void TReferenceList::ExitBtnClick() {
-    close();
+    guarded([this] {
+        // A row changed in place and not yet left is kept.
+        if (FModifyMode == 0 && dataSet()->state() != plat::DataSetState::Browse)
+            dataSet()->post();
+        close();
+    });
 }
 
 plat::DataSet* referenceQuery(const QString& sql) {

@@ -57,6 +57,35 @@ int countRows(const QString& alias, const QString& sql, const QVariantList& valu
     return q.value(0).toInt();
 }
 
+// A table Big (n, tag, flag) of rows n = 1..rows in table order; tag cycles through T0..T6, flag is n odd.
+void createBig(int rows) {
+    Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Big (n INTEGER, tag TEXT, flag BOOLEAN)"));
+    Transaction tx;
+    QSqlQuery q(Database::connection(kMainAlias));
+    q.prepare(QStringLiteral("INSERT INTO Big VALUES (?, ?, ?)"));
+    for (int i = 1; i <= rows; ++i) {
+        q.bindValue(0, i);
+        q.bindValue(1, QStringLiteral("T%1").arg(i % 7));
+        q.bindValue(2, i % 2);
+        q.exec();
+    }
+    q.finish();
+    tx.commit();
+}
+
+QList<int> numbersOf(const QString& sql) {
+    QList<int> out;
+    QSqlQuery q(Database::connection(kMainAlias));
+    q.exec(sql);
+    while (q.next())
+        out.append(q.value(0).toInt());
+    return out;
+}
+
+int currentN(DataSet& ds) {
+    return ds.fieldByName(QStringLiteral("n")).asInteger();
+}
+
 // The writer of the crash test: posts single rows and grouped scopes in a loop and reports each one on
 // stdout only after it returned. The parent kills it at a random moment.
 int runWriter(const QString& file, int base) {
@@ -570,6 +599,116 @@ private slots:
         Database::registerAlias(QStringLiteral("Gone"), m_dir->filePath(QStringLiteral("no/such/dir/x.sqlite")));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                                  batchCopyTable(kMainAlias, kBagTable, QStringLiteral("Gone"), QStringLiteral("1")));
+    }
+
+    // Rows spread over many pages, with holes in the rowids: every way of moving reaches the row the table
+    // order puts there, and edits and deletions keep the cursor on the right neighbour.
+    void cursorOverManyRowsFollowsTableOrder_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("all rows") << ""
+                                  << "1";
+        QTest::newRow("filtered") << "tag='T3'and flag='True'"
+                                  << "tag='T3' AND flag=1";
+    }
+    void cursorOverManyRowsFollowsTableOrder() {
+        QFETCH(QString, filter);
+        QFETCH(QString, where);
+        createBig(5000);
+        Database::exec(kMainAlias, QStringLiteral("DELETE FROM Big WHERE n % 5 = 0"));
+        Table t(kMainAlias, QStringLiteral("Big"));
+        t.open();
+        if (!filter.isEmpty()) {
+            t.setFilterText(filter);
+            t.setFiltered(true);
+        }
+        const QString select = QStringLiteral("SELECT n FROM Big WHERE %1 ORDER BY rowid").arg(where);
+        QList<int> expected = numbersOf(select);
+        QCOMPARE(t.recordCount(), expected.size());
+
+        QList<int> forward;
+        for (t.first(); !t.eof(); t.next())
+            forward.append(currentN(t));
+        QCOMPARE(forward, expected);
+        QList<int> backward;
+        t.last();
+        while (true) {
+            backward.prepend(currentN(t));
+            if (t.recNo() == 1)
+                break;
+            t.prior();
+        }
+        QCOMPARE(backward, expected);
+        const int n = int(expected.size());
+        for (int recNo : {n, 1, n / 2, 3, n - 250, 1 + 777 % n}) {
+            t.setRecNo(recNo);
+            QCOMPARE(currentN(t), expected.at(recNo - 1));
+            QCOMPARE(t.value(recNo - 1, t.fieldIndex(QStringLiteral("n"))).toInt(), expected.at(recNo - 1));
+        }
+        const int k = expected.size() * 2 / 3;
+        QVERIFY(t.locate(QStringLiteral("n"), {expected.at(k)}));
+        QCOMPARE(t.recNo(), k + 1);
+
+        // An edit in the middle that leaves the filter (or not), then a deletion: the cursor goes to the next row.
+        t.edit();
+        t.fieldByName(QStringLiteral("tag")).setAsString(QStringLiteral("moved"));
+        t.post();
+        if (!filter.isEmpty())
+            expected.removeAt(k);
+        QCOMPARE(t.recordCount(), expected.size());
+        QCOMPARE(t.recNo(), k + 1);
+        if (!filter.isEmpty())
+            QCOMPARE(currentN(t), expected.at(k));
+        t.setRecNo(k + 2);
+        t.deleteRecord();
+        expected.removeAt(k + 1);
+        QCOMPARE(currentN(t), expected.at(k + 1));
+        QCOMPARE(t.recordCount(), expected.size());
+        t.refresh();
+        QCOMPARE(t.recNo(), k + 2);
+        QCOMPARE(currentN(t), expected.at(k + 1));
+        forward.clear();
+        for (t.first(); !t.eof(); t.next())
+            forward.append(currentN(t));
+        QCOMPARE(forward, expected);
+    }
+
+    // A table of 100,000 rows is opened, counted, moved over, searched, filtered, appended to and refreshed
+    // without being read whole.
+    void largeTableIsNotReadWhole() {
+        const int rows = 100000;
+        createBig(rows);
+        Table t(kMainAlias, QStringLiteral("Big.db"));
+        t.open();
+        QCOMPARE(t.recordCount(), rows);
+        t.last();
+        QCOMPARE(currentN(t), rows);
+        t.first();
+        QCOMPARE(t.moveBy(60000), 60000);
+        QCOMPARE(currentN(t), 60001);
+        QCOMPARE(t.value(99990, t.fieldIndex(QStringLiteral("n"))).toInt(), 99991);
+        QVERIFY(t.locate(QStringLiteral("n"), {99999}));
+        QCOMPARE(t.recNo(), 99999);
+        QVERIFY(t.locate(QStringLiteral("tag;n"), {QStringLiteral("t4"), 2000}, loCaseInsensitive | loPartialKey));
+        QCOMPARE(currentN(t), 20003); // the first n in table order beginning with 2000 whose tag is T4
+        t.setFilterText(QStringLiteral("tag='T3'"));
+        t.setFiltered(true);
+        QCOMPARE(t.recordCount(), countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Big WHERE tag='T3'")));
+        QCOMPARE(currentN(t), 3);
+        t.setFiltered(false);
+        // A refresh after the dataset's own post reads nothing again.
+        t.last();
+        QCOMPARE(currentN(t), rows);
+        const qint64 before = t.rowsFetched();
+        t.append();
+        t.fieldByName(QStringLiteral("n")).setAsInteger(rows + 1);
+        t.postAndRefresh();
+        QCOMPARE(t.rowsFetched(), before);
+        QCOMPARE(t.recordCount(), rows + 1);
+        QCOMPARE(currentN(t), rows + 1);
+        QCOMPARE(t.recNo(), rows + 1);
+        qInfo("rows fetched for a 100,000-row table: %lld", t.rowsFetched());
+        QVERIFY2(t.rowsFetched() < 3000, qPrintable(QString::number(t.rowsFetched())));
     }
 
     void transactionScopes() {

@@ -111,6 +111,7 @@ private slots:
         DataSetModel model;
         model.setDataSet(m_bags);
         model.setColumns(m_columns);
+        model.setHoldRowEdits(false); // each cell posted at once
         QVERIFY(model.setData(model.index(2, 1), QStringLiteral("7")));
         QCOMPARE(m_bags->recNo(), 3);
         QCOMPARE(m_bags->state(), DataSetState::Browse);
@@ -159,6 +160,7 @@ private slots:
         DBGrid grid;
         grid.setColumns(m_columns);
         grid.setDataSet(m_bags);
+        grid.setHoldRowEdits(false); // each cell posted at once
         grid.show();
         grid.setFocus();
 
@@ -197,6 +199,80 @@ private slots:
         QCOMPARE(m_bags->state(), DataSetState::Browse);
         QVERIFY(MessageHook::texts().isEmpty());
         QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv")), 4);
+    }
+
+    // Typed edits stay with the row until the cursor leaves it; Escape (in the editor, then in the grid)
+    // undoes them and shows the stored value again.
+    void gridPostsRowWhenCursorLeavesIt() {
+        DBGrid grid;
+        grid.setColumns(m_columns);
+        grid.setDataSet(m_bags);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        QAbstractItemModel* model = grid.model();
+        auto typeInto = [&](int row, int column, const QString& text) {
+            grid.setCurrentIndex(model->index(row, column));
+            QTest::keyClicks(&grid, text.left(1)); // the first key opens the cell's editor
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != &grid);
+            QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        };
+        auto storedNum = [](const QString& route) {
+            return countRows(QStringLiteral("SELECT Receive_num FROM TbBagRcv WHERE Route_name='%1'").arg(route));
+        };
+
+        // Two cells of one row: nothing stored while the cursor stays; Down posts the row.
+        typeInto(0, 1, QStringLiteral("97"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == &grid); // the editor is closed
+        typeInto(0, 0, QStringLiteral("R11"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == &grid); // the editor is closed
+        QCOMPARE(m_bags->state(), DataSetState::Edit);
+        QCOMPARE(cell(model, 0, 1), QStringLiteral("97"));
+        QCOMPARE(storedNum(QStringLiteral("R01")), 3);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(m_bags->recNo(), 2);
+        QCOMPARE(storedNum(QStringLiteral("R11")), 97);
+
+        // A typed value handed to the row, then Escape: the row's edit is cancelled, the old value shows.
+        typeInto(1, 1, QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == &grid); // the editor is closed
+        QCOMPARE(cell(model, 1, 1), QStringLiteral("7"));
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(cell(model, 1, 1), QStringLiteral("2"));
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(storedNum(QStringLiteral("R02")), 2);
+
+        // Escape inside the editor drops the typed text before it reaches the row.
+        typeInto(2, 1, QStringLiteral("55"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::focusWidget() == &grid); // the editor is closed
+        QCOMPARE(m_bags->state(), DataSetState::Browse);
+        QCOMPARE(cell(model, 2, 1), QStringLiteral("5"));
+
+        // A new row: typed, then left with Up, is stored; typed, then Escape, is dropped.
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        typeInto(4, 0, QStringLiteral("R09"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == &grid); // the editor is closed
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R09'")), 0);
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R09'")), 1);
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        typeInto(5, 0, QStringLiteral("R10"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == &grid); // the editor is closed
+        QCOMPARE(model->rowCount(), 6);
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        QCOMPARE(model->rowCount(), 5);
+        QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name='R10'")), 0);
+        QVERIFY(MessageHook::texts().isEmpty());
     }
 
     void editShowsAndWritesField() {

@@ -342,6 +342,7 @@ void TstRefLists::cancelAfterAddDropsRowGridStillEditable() {
     QVERIFY(!w->DBGrid1->readOnly());
     w->dataSet()->first();
     typeInto(w->DBGrid1, 0, QStringLiteral("แก้แล้ว"));
+    w->ExitBtnClick(); // the row changed in place is posted when the window is left
     QVERIFY(rowsOf(m.table, m.fields).constFirst().startsWith(QStringLiteral("แก้แล้ว")));
 }
 

@@ -91,6 +91,7 @@ void ensureFirstRow(const QString& table) {
     run(QStringLiteral("INSERT INTO %1 (\"C1\", \"C2\", \"C5\", \"C10\", \"Total_BN\", \"Money_in_room\", \"Amount\") "
                        "VALUES (0, 0, 0, 0, 0, 0, 0)")
             .arg(plat::Database::quoteIdentifier(table)));
+    plat::Database::noteWrite(plat::kMainAlias, table);
 }
 
 // A value that does not fit the stored 32-bit field is refused before anything is written.
@@ -115,6 +116,8 @@ void writeRow(const QString& table, qint64 rowid, const QList<QPair<QString, int
     run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
             .arg(plat::Database::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
         values);
+    // Open datasets of the stock see the change at their next refresh.
+    plat::Database::noteWrite(plat::kMainAlias, table);
 }
 
 } // namespace

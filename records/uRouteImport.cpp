@@ -107,6 +107,8 @@ void insertRows(const QString& alias, const QString& sql, const QList<int>& colu
         }
         query.finish();
     }
+    // The route table's open datasets read the new rows at their next refresh.
+    plat::Database::noteWrite(alias);
     transaction.commit();
 }
 

@@ -93,7 +93,7 @@ private slots:
     void newInstallationHasTheIndexes() {
         QTemporaryDir dir;
         QString error;
-        QVERIFY2(createInstallation(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), &error),
+        QVERIFY2(createInstallation(dir.path(), QStringLiteral("admin"), QStringLiteral("admin-pass"), &error),
                  qPrintable(error));
         plat::Database::registerAlias(kAlias, mainDatabaseFile(dir.path()));
         QCOMPARE(indexNames(), expectedIndexNames());

@@ -379,7 +379,7 @@ TfrmSpend::~TfrmSpend() {
 
 void TfrmSpend::buildHeader() {
     auto* bar = new QMenuBar(this);
-    bar->setGeometry(0, 0, width(), 24);
+    bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* menu = bar->addMenu(QStringLiteral("เมนู"));
     menu->setObjectName(QStringLiteral("N1"));
     QAction* n2 = menu->addAction(QStringLiteral("รหัสสาขา"));
@@ -428,6 +428,18 @@ void TfrmSpend::buildHeader() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(8, 136, 1016, 600);
+
+    // The menu bar takes the height its font needs: squeezed to fewer pixels it hides its menus behind an
+    // overflow button. What lies below moves down by the extra height; the pages give it up at their foot.
+    const int barHeight = bar->sizeHint().height();
+    bar->setGeometry(0, 0, width(), barHeight);
+    const int extra = barHeight - 24;
+    if (extra > 0) {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child != bar)
+                child->move(child->x(), child->y() + extra);
+        PageControl1->resize(PageControl1->width(), PageControl1->height() - extra);
+    }
 }
 
 void TfrmSpend::buildAdvanceTab(QWidget* page) {

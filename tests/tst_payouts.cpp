@@ -14,9 +14,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -89,6 +91,7 @@ private slots:
     void printWithoutPayoutDoesNotPreview();
     void branchCodeOfferedAgain();
     void tabCaption();
+    void menusShowOnTheBar();
     void dropDownSkipsRepeats();
 
     void fundComma_data();
@@ -458,6 +461,28 @@ void TstPayouts::tabCaption() {
     QCOMPARE(w->Label42->text(), QStringLiteral("นำจ่ายสำหรับ  แผนกบัญชี(KWB)"));
     w->PageControl1->setCurrentIndex(0);
     QCOMPARE(w->Label42->text(), QStringLiteral("นำจ่ายสำหรับ  พนักงาน(Adv.)"));
+}
+
+// Each menu sits on the bar itself, none behind the overflow button, and no control below covers the bar.
+void TstPayouts::menusShowOnTheBar() {
+    TfrmSpend* w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(bar);
+    QStringList shown;
+    for (QAction* a : bar->actions()) {
+        const QRect r = bar->actionGeometry(a);
+        if (!r.isEmpty() && bar->rect().contains(r))
+            shown << a->text();
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("เมนู"), QStringLiteral("ยอดตั้งเบิก"), QStringLiteral("จบการทำงาน")}));
+    const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(!overflow || !overflow->isVisible());
+    for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != bar && child->isVisible())
+            QVERIFY2(child->y() >= bar->height(), qPrintable(child->objectName()));
+        QVERIFY2(w->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
 }
 
 void TstPayouts::dropDownSkipsRepeats() {

@@ -340,6 +340,14 @@ template <typename Fn> void guarded(Fn fn) {
     }
 }
 
+// A memo's text with the line breaks the system's stored texts use (CR LF); the editor itself gives LF.
+QString storedText(const QPlainTextEdit* memo) {
+    QString text = memo->toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
 } // namespace
 
 void TfrmSpend::setReferenceListOpener(const std::function<void(SpendReferenceList, QWidget*)>& opener) {
@@ -659,7 +667,7 @@ void TfrmSpend::RzBitBtn3Click() {
         entry.amounts.at(i) = plat::StrToInt(amountEdits.at(i)->text());
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
-    entry.comment = M_Comment->toPlainText();
+    entry.comment = storedText(M_Comment);
     books::savePayout(entry, plat::Clock::today());
 
     m_roomStock->refresh();
@@ -734,7 +742,7 @@ void TfrmSpend::RzBitBtn6Click() {
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
     entry.requester = ComboBox1->currentText();
-    entry.comment = Memo1->toPlainText();
+    entry.comment = storedText(Memo1);
     QVariantMap saved;
     if (books::saveAdvance(entry, plat::Clock::now(), &saved) == books::AdvanceResult::NotEnough) {
         plat::ShowWarning(QStringLiteral("ยอดเงินไม่พอจ่าย"), this);

@@ -86,6 +86,8 @@ private slots:
     void saveNeedsDepartment();
     void saveWithBadAmountWritesNothing();
     void saveThroughWindow();
+    void commentStoredWithCrLf_data();
+    void commentStoredWithCrLf();
     void sameSlipNumberFoundByDateAndNumber();
     void printButtonAfterSearchPreview();
     void printWithoutPayoutDoesNotPreview();
@@ -372,6 +374,39 @@ void TstPayouts::saveThroughWindow() {
     QVERIFY(m_previews.at(0).pages.at(0).findText(QStringLiteral("BKK/ACC")));
     QVERIFY(m_previews.at(0).pages.at(0).findText(QStringLiteral("3,000.00")));
     QVERIFY(!w->RzBitBtn2->isEnabled());
+}
+
+// A comment of several lines typed into either tab's memo is stored with CR LF line breaks.
+void TstPayouts::commentStoredWithCrLf_data() {
+    QTest::addColumn<bool>("advance");
+    QTest::newRow("accounting payout") << false;
+    QTest::newRow("employee advance") << true;
+}
+
+void TstPayouts::commentStoredWithCrLf() {
+    QFETCH(bool, advance);
+    books::saveFund(10000);
+    TfrmSpend* w = openWindow();
+    w->cb_Office_name->setEditText(QStringLiteral("BKK"));
+    w->cb_Dep_name->setEditText(QStringLiteral("ACC"));
+    QPlainTextEdit* memo = advance ? w->Memo1 : w->M_Comment;
+    if (advance) {
+        w->ComboBox1->setEditText(QStringLiteral("somchai"));
+        w->Edit5->setText(QStringLiteral("1500"));
+    } else {
+        w->PageControl1->setCurrentIndex(1);
+        w->amountEdits.at(3)->setText(QStringLiteral("10"));
+    }
+    memo->clear();
+    QTest::keyClicks(memo, QStringLiteral("fuel"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("tolls"));
+    (advance ? w->RzBitBtn6 : w->RzBitBtn3)->click();
+    QVERIFY(errors().isEmpty() && warnings().isEmpty());
+    const QString stored =
+        advance ? books::advancesAtTime(QStringLiteral("09:15:30")).value(0).value(QStringLiteral("comment")).toString()
+                : books::lastPayout().value(QStringLiteral("Comment")).toString();
+    QCOMPARE(stored, QStringLiteral("fuel\r\ntolls"));
 }
 
 void TstPayouts::sameSlipNumberFoundByDateAndNumber() {

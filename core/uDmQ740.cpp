@@ -165,8 +165,7 @@ void TDmQ740::current_grantotal() {
     QrCount->last();
     const QString route =
         QrCount->isEmpty() ? QString() : QrCount->fieldByName(QStringLiteral("Route_name")).asString();
-    // The route exactly as the count row holds it, as the bag progress finds its receipt.
-    if (TbBag->locate(QStringLiteral("Route_name"), {route}) && frmMain) {
+    if (TbBag->locate(QStringLiteral("Route_name"), {route}, plat::loCaseInsensitive) && frmMain) {
         frmMain->Label4->setText(TbBag->fieldByName(QStringLiteral("Route_name")).asString());
         frmMain->Label5->setText(TbBag->fieldByName(QStringLiteral("Receive_num")).asString());
         frmMain->Label7->setText(QString::number(QrCount->recordCount()));

@@ -147,8 +147,8 @@ plat::ReportBand columnHeader() {
                 QStringLiteral("มูลค่า\n") + valueCaptions.at(size_t(i)), kCentreTop);
     caption(colLeft(17), colRight(17), 7.8, QStringLiteral("ปรับยอด"), kCentreTop);
     caption(colLeft(0), colRight(0), 10.3, QStringLiteral("ลำดับ"), kLeftTop);
-    // Clear of the column's rules on both sides, a point smaller to fit the narrow column.
-    caption(colLeft(1) + 0.5, colRight(1) - 0.5, 10.3, QStringLiteral("หมายเลขตู้"), kCentreTop)->fontSize = 11;
+    // Clear of the column's rules on both sides, smaller to fit the narrow column.
+    caption(colLeft(1) + 0.5, colRight(1) - 0.5, 10.3, QStringLiteral("หมายเลขตู้"), kCentreTop)->fontSize = 10.5;
     caption(colLeft(2), colRight(2), 10.3, QStringLiteral("ROUTE"), kCentreTop);
     caption(43.8, 57.9, 10.3, QStringLiteral("ประเภทตู้"), kCentreTop);
     caption(104.3, 126.2, 10.3, QStringLiteral("สถานที่ติดตั้ง"), kCentreTop);

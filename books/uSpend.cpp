@@ -334,6 +334,14 @@ template <typename Fn> void guarded(Fn fn) {
     }
 }
 
+// A memo's text with the line breaks the system's stored texts use (CR LF); the editor itself gives LF.
+QString storedText(const QPlainTextEdit* memo) {
+    QString text = memo->toPlainText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
 } // namespace
 
 void TfrmSpend::setReferenceListOpener(const std::function<void(SpendReferenceList, QWidget*)>& opener) {
@@ -373,7 +381,7 @@ TfrmSpend::~TfrmSpend() {
 
 void TfrmSpend::buildHeader() {
     auto* bar = new QMenuBar(this);
-    bar->setGeometry(0, 0, width(), 24);
+    bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* menu = bar->addMenu(QStringLiteral("เมนู"));
     menu->setObjectName(QStringLiteral("N1"));
     QAction* n2 = menu->addAction(QStringLiteral("รหัสสาขา"));
@@ -422,6 +430,18 @@ void TfrmSpend::buildHeader() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(8, 136, 1016, 600);
+
+    // The menu bar takes the height its font needs: squeezed to fewer pixels it hides its menus behind an
+    // overflow button. What lies below moves down by the extra height; the pages give it up at their foot.
+    const int barHeight = bar->sizeHint().height();
+    bar->setGeometry(0, 0, width(), barHeight);
+    const int extra = barHeight - 24;
+    if (extra > 0) {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child != bar)
+                child->move(child->x(), child->y() + extra);
+        PageControl1->resize(PageControl1->width(), PageControl1->height() - extra);
+    }
 }
 
 void TfrmSpend::buildAdvanceTab(QWidget* page) {
@@ -641,7 +661,7 @@ void TfrmSpend::RzBitBtn3Click() {
         entry.amounts.at(i) = plat::StrToInt(amountEdits.at(i)->text());
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
-    entry.comment = M_Comment->toPlainText();
+    entry.comment = storedText(M_Comment);
     books::savePayout(entry, plat::Clock::today());
 
     m_roomStock->refresh();
@@ -716,7 +736,7 @@ void TfrmSpend::RzBitBtn6Click() {
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
     entry.requester = ComboBox1->currentText();
-    entry.comment = Memo1->toPlainText();
+    entry.comment = storedText(Memo1);
     QVariantMap saved;
     if (books::saveAdvance(entry, plat::Clock::now(), &saved) == books::AdvanceResult::NotEnough) {
         plat::ShowWarning(QStringLiteral("ยอดเงินไม่พอจ่าย"), this);

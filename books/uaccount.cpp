@@ -67,7 +67,7 @@ QString booksExportStamp(const QDateTime& moment) {
 }
 
 QString booksExportFileName(const QDateTime& moment) {
-    return QDir(plat::PlatformSettings::excelFolder()).filePath(booksExportStamp(moment) + QStringLiteral(".xls"));
+    return QDir(plat::PlatformSettings::excelFolder()).filePath(booksExportStamp(moment) + QStringLiteral(".xlsx"));
 }
 
 QString booksExportSheetName(const QDateTime& moment) {

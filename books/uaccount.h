@@ -29,7 +29,7 @@ QString convert(const QString& text);
 
 // Time stamp of a books export: day-month-year_hour-minute-second, no leading zeros (5-3-2010_9-7-3).
 QString booksExportStamp(const QDateTime& moment);
-// Full path of the export workbook of a moment: the export folder, the stamp and ".xls".
+// Full path of the export workbook of a moment: the export folder, the stamp and ".xlsx" (an xlsx workbook).
 QString booksExportFileName(const QDateTime& moment);
 // Worksheet name of the export of a moment: "ยอดเหรียญ" followed by the stamp.
 QString booksExportSheetName(const QDateTime& moment);

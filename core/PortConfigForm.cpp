@@ -114,7 +114,9 @@ QString TPortConfigForm::iniPath() const {
 void TPortConfigForm::loadPortConfig() {
     const plat::IniFile ini(iniPath());
     selectPosition(PortNum, ini.readInteger(m_section, QStringLiteral("No"), 0));
-    selectPosition(Baudrate, ini.readInteger(m_section, QStringLiteral("Baudrate"), 0) - 1);
+    // No speed in the file (a new installation has no file at all): offer the 9600 baud the port opens at.
+    const int speed = ini.readInteger(m_section, QStringLiteral("Baudrate"), 0);
+    selectPosition(Baudrate, speed == 0 ? Baudrate->findText(QStringLiteral("br9600")) : speed - 1);
     selectPosition(Databits, ini.readInteger(m_section, QStringLiteral("Data"), 0));
     selectPosition(Stopbits, ini.readInteger(m_section, QStringLiteral("StopBit"), 0));
     selectPosition(Parity, ini.readInteger(m_section, QStringLiteral("parity"), 0));

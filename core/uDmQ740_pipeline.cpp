@@ -529,7 +529,8 @@ bool TDmQ740::write_bag_progress() {
         return false;
     const int n = QrCount->fieldByName(QStringLiteral("Index")).asInteger();
     const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
-    if (!TbBag->locate(QStringLiteral("Route_name;Pickup_date"), {route, FPickupDate}, plat::loPartialKey))
+    // The whole route name: one route's name may begin another's ("R1" and "R10").
+    if (!TbBag->locate(QStringLiteral("Route_name;Pickup_date"), {route, FPickupDate}))
         return false;
     TbBag->edit();
     TbBag->fieldByName(QStringLiteral("Count_num")).setAsInteger(n);

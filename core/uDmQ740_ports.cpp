@@ -33,16 +33,20 @@ PortConfig readPortConfig(const QString& appDir, const QString& section) {
     return c;
 }
 
-// Every value must name an entry of its list; a speed of 0 ("no standard speed", also what a missing file
-// gives) names none. Nothing is guessed for a refused set-up: the port simply stays closed.
+// The speed a port opens at when its settings name none: 0 is what a missing file or key reads as, and the
+// room's devices all talk at 9600 baud out of the box.
+const int kDefaultSpeed = 9600;
+
+// Every value must name an entry of its list, or for the speed be 0 (no standard speed). Nothing is guessed
+// for a refused set-up: the port simply stays closed.
 bool acceptable(const PortConfig& c) {
-    return c.no >= 0 && c.no <= 11 && c.baudrate >= 1 && c.baudrate <= 13 && c.data >= 0 && c.data <= 4 &&
+    return c.no >= 0 && c.no <= 11 && c.baudrate >= 0 && c.baudrate <= 13 && c.data >= 0 && c.data <= 4 &&
            c.stopBit >= 0 && c.stopBit <= 2 && c.parity >= 0 && c.parity <= 4;
 }
 
 void applyLineSettings(plat::SerialLink* link, const PortConfig& c) {
     link->setPortNumber(c.no + 1);
-    link->setBaudRate(kSpeeds[c.baudrate - 1]);
+    link->setBaudRate(c.baudrate == 0 ? kDefaultSpeed : kSpeeds[c.baudrate - 1]);
     link->setDataBits(c.data + 4);
     link->setStopBits(static_cast<plat::SerialLink::StopBits>(c.stopBit));
     link->setParity(static_cast<plat::SerialLink::Parity>(c.parity));

@@ -31,13 +31,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtMath>
 
 TfrmMain* frmMain = nullptr;
 
@@ -250,10 +254,31 @@ QPixmap portGlyph(bool open) {
     return pm;
 }
 
+// The speed buttons' hints come up 100 ms after the mouse rests on a button, not after the usual 700 ms.
+class QuickHintStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 100;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* quickHintStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new QuickHintStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString& hint, Glyph glyph) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
+    b->setStyle(quickHintStyle());
     b->setAutoRaise(true);
     b->setFixedSize(73, 57);
     b->setIcon(QIcon(toolGlyph(glyph)));
@@ -379,7 +404,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     vbox->setSpacing(0);
     createToolBar();
     vbox->addWidget(ToolBar1);
-    vbox->addWidget(createBoothEntry());
     vbox->addWidget(createCountArea(), 1);
     createStatusBar();
     vbox->addWidget(status_bar);
@@ -569,9 +593,9 @@ QWidget* TfrmMain::createBoothEntry() {
     Edt_BoothID = makeEntry(panel, QStringLiteral("Edt_BoothID"), 22);
     Edt_BoothID->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; }").arg(colourCss(kYellow).toLower(), colourCss(kNavy)));
-    Edt_BoothID->setFixedWidth(150);
+    Edt_BoothID->setFixedWidth(125);
     Edt_BoothType = makeEntry(panel, QStringLiteral("Edt_BoothType"), 16);
-    Edt_BoothType->setFixedWidth(150);
+    Edt_BoothType->setFixedWidth(125);
     Edt_LOCATION_ = makeEntry(panel, QStringLiteral("Edt_LOCATION_"), 16);
     edt_RouteName = makeEntry(panel, QStringLiteral("edt_RouteName"), 16);
     edt_RouteName->setFixedWidth(110);
@@ -596,7 +620,7 @@ QWidget* TfrmMain::createBoothEntry() {
                                            " border-radius: 4px; } QLabel { color: %2; }")
                                 .arg(colourCss(kSkyBlue), colourCss(kNavy)));
     auto* cg = new QGridLayout(counters);
-    cg->setContentsMargins(12, 4, 12, 4);
+    cg->setContentsMargins(12, 1, 12, 1);
     cg->setHorizontalSpacing(8);
     cg->setVerticalSpacing(2);
     Label4 = makeCaption(counters, QStringLiteral("B005"), 26);
@@ -618,6 +642,7 @@ QWidget* TfrmMain::createBoothEntry() {
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label5->setMinimumWidth(40);
     Label7->setMinimumWidth(40);
+    // One line under the booth fields: route, bags received / booths counted, grand total.
     cg->addWidget(Label4, 0, 0);
     auto* bags = new QHBoxLayout;
     bags->setSpacing(4);
@@ -626,19 +651,27 @@ QWidget* TfrmMain::createBoothEntry() {
     bags->addWidget(Label7);
     bags->addStretch(1);
     cg->addLayout(bags, 0, 1);
-    cg->addWidget(LabelTotalCaption, 1, 0, Qt::AlignRight);
-    cg->addWidget(Label9, 1, 1);
+    cg->addWidget(LabelTotalCaption, 0, 2, Qt::AlignRight);
+    cg->addWidget(Label9, 0, 3);
+    cg->setColumnStretch(1, 1);
 
-    grid->addWidget(counters, 0, 6, 2, 1);
-    grid->setColumnStretch(6, 1);
+    grid->addWidget(counters, 2, 0, 1, 6);
     return panel;
 }
 
 QWidget* TfrmMain::createCountArea() {
+    // Left: the booth entry above the count grid. Right, from the tool bar down to the status bar: the summary
+    // above the bag panel, so that the bag list has the height of the window for the 10 to 30 routes of a job.
     auto* area = new QWidget(this);
     auto* h = new QHBoxLayout(area);
-    h->setContentsMargins(4, 4, 4, 4);
+    h->setContentsMargins(0, 0, 4, 4);
     h->setSpacing(4);
+    auto* left = new QWidget(area);
+    auto* lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(4);
+    lv->addWidget(createBoothEntry());
+    h->addWidget(left, 1);
 
     // Count grid.
     DbgBooth = new plat::DBGrid(area);
@@ -662,7 +695,10 @@ QWidget* TfrmMain::createCountArea() {
     DbgBooth->setStyleSheet(
         QStringLiteral("QTableView { background: %1; gridline-color: #808080; }").arg(colourCss(kMoneyGreen)));
     DbgBooth->setReadOnly(true);
-    h->addWidget(DbgBooth, 1);
+    auto* gridMargin = new QHBoxLayout;
+    gridMargin->setContentsMargins(4, 0, 0, 0);
+    gridMargin->addWidget(DbgBooth);
+    lv->addLayout(gridMargin, 1);
 
     // Summary memo and bag panel.
     auto* right = new QWidget(area);
@@ -681,8 +717,15 @@ QWidget* TfrmMain::createCountArea() {
     Memo1->setFont(memoFont);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: black; }").arg(colourCss(kCream)));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Room for the whole 17-line summary without scrolling.
-    Memo1->setMinimumHeight(QFontMetrics(memoFont).lineSpacing() * 19 + 12);
+    // The summary is always 17 lines: the memo shows them all, and no scroll bar for the empty line after them.
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * Memo1->frameWidth();
+    const int margins = 2 * qCeil(Memo1->document()->documentMargin());
+    // A line of the memo is as high as its font (ascent and descent); some faces give a line spacing below that.
+    const QFontMetricsF metrics(memoFont);
+    const int line = qCeil(qMax(metrics.height(), metrics.lineSpacing()));
+    Memo1->setFixedHeight(line * 17 + frame + margins + 2);
+    v->setContentsMargins(0, 4, 0, 0);
     v->addWidget(Memo1, 0);
     v->addWidget(createBagPanel(), 1);
     h->addWidget(right);
@@ -737,7 +780,7 @@ QWidget* TfrmMain::createBagPanel() {
     bagFont.setPixelSize(12);
     DBGrid1->setFont(bagFont);
     DBGrid1->horizontalHeader()->setFont(bagFont);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(bagFont).height() + 6);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(bagFont).height() + 4);
     v->addWidget(DBGrid1, 1);
 
     auto* buttons = new QHBoxLayout;

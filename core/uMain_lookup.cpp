@@ -17,6 +17,10 @@ namespace {
 // "วันที่Service:" alone is 14 characters; with a date behind it a job is running.
 constexpr int kJobCaptionLength = 16;
 
+// Set while the other-route warning of a lookup is open. The lookup's own writes into the route field start the
+// next lookup, which would otherwise run inside that warning and show it a second time.
+bool otherRouteWarningOpen = false;
+
 void sendReject() {
     // Dropped without notice when the keypad's link is not open.
     DmQ740->VaComm2->writeText(QStringLiteral("E"));
@@ -37,6 +41,8 @@ void TfrmMain::Edt_BoothIDChange() {
 
 void TfrmMain::Timer1Timer() {
     Timer1->setEnabled(false);
+    if (otherRouteWarningOpen)
+        return; // the open warning's lookup empties the fields when it is answered
     FBoothWarned = false;
 
     const QString typed = Edt_BoothID->text().trimmed();
@@ -79,6 +85,10 @@ void TfrmMain::Timer1Timer() {
     if (lastRoute != edt_RouteName->text() && !FBoothWarned) {
         FBoothWarned = true;
         const QString id = Edt_BoothID->text();
+        otherRouteWarningOpen = true;
+        struct Reset {
+            ~Reset() { otherRouteWarningOpen = false; }
+        } reset;
         plat::ShowWarning(QStringLiteral("หมายเลขตู้ ID ") + id + QStringLiteral("ไม่ได้อยู่ใน route ที่กำลังนับโปรดตรวจสอบ") +
                               QStringLiteral("\r\n") + QStringLiteral("1.ID ") + id +
                               QStringLiteral(" อาจโดนเปลี่ยน route") + QStringLiteral("\r\n") + QStringLiteral("2.ID ") +

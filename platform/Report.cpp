@@ -371,6 +371,16 @@ double ReportBuilder::textHeight(const ReportItem& item) {
     return height;
 }
 
+double ReportBuilder::textWidth(const ReportItem& item) {
+    if (item.kind != ReportItem::Text || item.text.isEmpty())
+        return 0;
+    const double dotsPerMm = kMeasureDpi / kMmPerInch;
+    const QFontMetricsF metrics(itemFont(item), &measureDevice());
+    const QRectF bounds = metrics.boundingRect(
+        QRectF(0, 0, 1e7, 1e7), textFlags(item) & ~(Qt::AlignVertical_Mask | Qt::TextWordWrap), item.text);
+    return bounds.width() / dotsPerMm;
+}
+
 double ReportBuilder::measuredHeight(const ReportBand& band) {
     double height = band.height;
     for (const ReportItem& item : band.items) {

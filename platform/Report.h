@@ -136,6 +136,8 @@ public:
     static double measuredHeight(const ReportBand& band);
     // The height of a text wrapped into a box width (mm).
     static double textHeight(const ReportItem& item);
+    // The width of a text's longest line, unwrapped (mm): a one-line text fits its box when this is no wider.
+    static double textWidth(const ReportItem& item);
 
 private:
     void place(const ReportBand& band, bool isTitle);

@@ -1,5 +1,6 @@
 #include "platform/ReportPreview.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Report.h"
 
 #include <QApplication>
@@ -94,6 +95,28 @@ private:
     QRectF m_highlight;
 };
 
+// What the help command of the preview says: its buttons and its keys.
+QString previewHelpText() {
+    return QStringLiteral("Buttons\r\n"
+                          "  Zoom list, - and +: page width, whole page or a zoom of 50% to 300%\r\n"
+                          "  |<  <  >  >| and the page number: first, previous, next, last or a chosen page\r\n"
+                          "  Find: find a text in the pages\r\n"
+                          "  Open: open pages saved before\r\n"
+                          "  Save: save the prepared pages to open them later\r\n"
+                          "  Help: this list\r\n"
+                          "  Print: print the pages\r\n"
+                          "  PDF: write the pages to a PDF file\r\n"
+                          "  Close: close the preview\r\n"
+                          "\r\n"
+                          "Keys\r\n"
+                          "  Page Down, Page Up: next and previous page\r\n"
+                          "  Ctrl+Home, Ctrl+End: first and last page\r\n"
+                          "  Ctrl+F: find\r\n"
+                          "  Ctrl+P: print\r\n"
+                          "  F1: this list\r\n"
+                          "  Esc: close the preview");
+}
+
 class PreviewDialog : public QDialog {
 public:
     PreviewDialog(const ReportDocument& document, QWidget* parent) : QDialog(parent), m_document(document) {
@@ -133,6 +156,8 @@ public:
         QToolButton* find = button(QStringLiteral("Find"), QStringLiteral("Find a text"));
         QToolButton* open = button(QStringLiteral("Open"), QStringLiteral("Open saved pages"));
         QToolButton* save = button(QStringLiteral("Save"), QStringLiteral("Save the prepared pages"));
+        QToolButton* help = button(QStringLiteral("Help"), QStringLiteral("The preview's keys and buttons (F1)"));
+        help->setObjectName(QStringLiteral("PreviewHelp"));
         bar->addStretch(1);
         auto* printButton = new QPushButton(QStringLiteral("Print"), this);
         auto* pdfButton = new QPushButton(QStringLiteral("PDF"), this);
@@ -163,6 +188,7 @@ public:
         connect(find, &QToolButton::clicked, this, [this] { findText(); });
         connect(open, &QToolButton::clicked, this, [this] { openPages(); });
         connect(save, &QToolButton::clicked, this, [this] { savePages(); });
+        connect(help, &QToolButton::clicked, this, [this] { ShowInformation(previewHelpText(), this); });
         connect(printButton, &QPushButton::clicked, this, [this] { printPages(); });
         connect(pdfButton, &QPushButton::clicked, this, [this] { savePdf(); });
         connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -174,6 +200,7 @@ public:
                       [this] { goToPage(int(m_document.pages.size()) - 1); });
         new QShortcut(QKeySequence::Find, this, [this] { findText(); });
         new QShortcut(QKeySequence::Print, this, [this] { printPages(); });
+        new QShortcut(QKeySequence(Qt::Key_F1), this, [this] { ShowInformation(previewHelpText(), this); });
 
         if (const QScreen* screen = QApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();

@@ -4,6 +4,7 @@
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -37,10 +38,8 @@ TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(paren
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowState(Qt::WindowMaximized);
 
-    TbRoute_detail = new plat::Table(plat::kMainAlias, QStringLiteral("TbRouteDetail"), this);
     Tbmapbooth_type = new plat::Table(plat::kMainAlias, QStringLiteral("TbMapeBoothType"), this);
     TbMoney_in_room = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
-    TbRoute_detail->open();
     Tbmapbooth_type->open();
     TbMoney_in_room->open();
 
@@ -115,6 +114,7 @@ TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(paren
     Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
     Btn_Save->setAutoDefault(false);
     Btn_Save->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240);"));
+    Btn_Save->installEventFilter(this); // Enter on "Save" saves
     counts->addWidget(Btn_Save, 6, 3);
     edt_id->installEventFilter(this);
 
@@ -139,7 +139,10 @@ QLineEdit* TAddWork::countEdit(int i) const {
 
 void TAddWork::FormShow() {
     // Without an archive row there is nothing to take: the labels stay empty and every booth ID is refused.
-    if (m_archive && m_archive->active()) {
+    // With no archive table open at all the user is told so in the error box, and the window stays usable.
+    try {
+        if (!m_archive || !m_archive->active())
+            throw plat::EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
         m_archive->refresh();
         if (!m_archive->isEmpty()) {
             m_archive->last();
@@ -149,6 +152,8 @@ void TAddWork::FormShow() {
             m_countDate = m_archive->fieldByName(QStringLiteral("Count_Date")).asString();
             m_pickerName = m_archive->fieldByName(QStringLiteral("Picker_name")).asString();
         }
+    } catch (...) {
+        plat::handleException();
     }
     lb_date->setText(m_pickupDate);
     lb_id->setText(m_operatorId);
@@ -173,15 +178,25 @@ void TAddWork::edt_idChange() {
         edt_id->clear();
         return;
     }
-    TbRoute_detail->refresh();
-    if (!TbRoute_detail->locate(QStringLiteral("BoothID"), {id}, plat::loCaseInsensitive)) {
+    // One query on the booth ID per keystroke: the route details are never read whole. The first booth in
+    // table order whose ID matches, ignoring case; an ID without letters reads the same in any case, so the plain
+    // comparison, which the index on the booth ID serves, finds the same row.
+    const bool hasCase = id.toUpper() != id.toLower();
+    plat::Query booth(plat::kMainAlias, hasCase ? QStringLiteral("select * from TbRouteDetail where BoothID = :booth "
+                                                                 "collate nocase order by rowid limit 1")
+                                                : QStringLiteral("select * from TbRouteDetail where BoothID = :booth "
+                                                                 "order by rowid limit 1"));
+    booth.setParam(QStringLiteral("booth"), id);
+    booth.open();
+    if (booth.isEmpty()) {
         clearLookedUp();
         return;
     }
-    edt_route->setEditText(TbRoute_detail->fieldByName(QStringLiteral("Route_Name")).asString());
-    edt_boothtype->setText(TbRoute_detail->fieldByName(QStringLiteral("BoothType")).asString());
-    edt_location->setText(TbRoute_detail->fieldByName(QStringLiteral("Location")).asString());
-    edt_RouteOPT->setText(TbRoute_detail->fieldByName(QStringLiteral("Route_opt")).asString());
+    booth.first();
+    edt_route->setEditText(booth.fieldByName(QStringLiteral("Route_Name")).asString());
+    edt_boothtype->setText(booth.fieldByName(QStringLiteral("BoothType")).asString());
+    edt_location->setText(booth.fieldByName(QStringLiteral("Location")).asString());
+    edt_RouteOPT->setText(booth.fieldByName(QStringLiteral("Route_opt")).asString());
 }
 
 QString TAddWork::mapbooth_type(const QString& boothType) {
@@ -289,6 +304,10 @@ bool TAddWork::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Btn_Save) {
+                Btn_Save->click();
+                return true;
+            }
             if (watched == edt_id) {
                 edt_C1->setFocus();
                 return true;

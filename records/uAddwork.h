@@ -42,7 +42,6 @@ public:
     QLineEdit* edt_BN1000 = nullptr;
     QPushButton* Btn_Save = nullptr;
 
-    plat::Table* TbRoute_detail = nullptr;
     plat::Table* Tbmapbooth_type = nullptr;
     plat::Table* TbMoney_in_room = nullptr;
 

@@ -64,6 +64,8 @@ public:
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         box->addItems({QStringLiteral("admin"), QStringLiteral("user")});
+        // No completion: a completer would turn "Admin" or "adm" into "admin"; the cell keeps what was typed.
+        box->setCompleter(nullptr);
         return box;
     }
 

@@ -56,6 +56,8 @@ public:
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(m_items);
+        // No completion: a completer would turn "JV" into "JVK1702"; the cell keeps what was typed.
+        box->setCompleter(nullptr);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

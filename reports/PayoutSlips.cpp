@@ -5,8 +5,11 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace reports {
 
@@ -60,6 +63,61 @@ QString textOf(const QVariantMap& row, const QString& field) {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
+// A stored text as the slip shows it: its CR LF line breaks as plain breaks.
+QString shownText(const QVariantMap& row, const QString& field) {
+    QString text = textOf(row, field);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// Each slip is one page: a text that would outgrow its box is drawn smaller, down to this size (points).
+constexpr double kSmallestSize = 8;
+
+// What remains of a text that does not fit even at the smallest size: as much as fits, cut between letters and
+// ended with "..." so that the reader sees it goes on; never cut without a mark.
+void cutToFit(plat::ReportItem& item, const std::function<bool(const plat::ReportItem&)>& fits) {
+    const QString full = item.text;
+    QList<int> ends;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full);
+    for (int at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+        ends << at;
+    int low = 0, high = int(ends.size()) - 1, best = -1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        item.text = full.left(ends.at(middle)) + QStringLiteral("...");
+        if (fits(item)) {
+            best = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    item.text = (best >= 0 ? full.left(ends.at(best)) : QString()) + QStringLiteral("...");
+}
+
+// A text of one line: smaller when it is wider than its box, never wrapped onto a second line.
+void fitOneLine(plat::ReportItem& item) {
+    item.wordWrap = false;
+    item.grow = false;
+    const auto fits = [](const plat::ReportItem& i) { return plat::ReportBuilder::textWidth(i) <= i.rect.width(); };
+    while (!fits(item) && item.fontSize > kSmallestSize)
+        item.fontSize = std::max(kSmallestSize, item.fontSize - 0.5);
+    if (!fits(item))
+        cutToFit(item, fits);
+}
+
+// A text of several lines in a box of fixed height: wrapped, and smaller when its lines are more than the box
+// holds.
+void fitBox(plat::ReportItem& item) {
+    item.wordWrap = true;
+    item.grow = false;
+    const auto fits = [](const plat::ReportItem& i) { return plat::ReportBuilder::textHeight(i) <= i.rect.height(); };
+    while (!fits(item) && item.fontSize > kSmallestSize)
+        item.fontSize = std::max(kSmallestSize, item.fontSize - 0.5);
+    if (!fits(item))
+        cutToFit(item, fits);
+}
+
 double numberOf(const QVariantMap& row, const QString& field) {
     return textOf(row, field).trimmed().toDouble();
 }
@@ -69,9 +127,10 @@ plat::ReportBand payTitle(const QVariantMap& row) {
     band.height = kPayTitleHeight;
     text(band, 0, 91, 15, 115, QStringLiteral("รายงานการเบิก"), true, kCentre, kTitleSize);
     text(band, 0, 27, 27, 39, QStringLiteral("ประจำวันที่"), true, kCentre);
-    text(band, 0, 72, 27, 49, textOf(row, QStringLiteral("PDate")));
+    fitOneLine(text(band, 0, 72, 27, 49, textOf(row, QStringLiteral("PDate"))));
     text(band, 0, 27, 33, 39, QStringLiteral("เลขที่ใบเบิก"), true, kCentre);
-    text(band, 0, 72, 33, 69, textOf(row, QStringLiteral("PayNum")));
+    // A long slip number is drawn smaller: it never makes the title taller and the slip two pages.
+    fitOneLine(text(band, 0, 72, 33, 69, textOf(row, QStringLiteral("PayNum"))));
     return band;
 }
 
@@ -122,21 +181,21 @@ plat::ReportBand paySummary(const QVariantMap& row) {
     text(band, top, 224, 112, 14, QStringLiteral("บาท"));
 
     text(band, top, 27, 119, 29, QStringLiteral("หมายเหตุ"));
-    // The comment keeps to its box so that the slip stays one page.
-    plat::ReportItem& comment = text(band, top, 34, 129, 212, textOf(row, QStringLiteral("Comment")));
+    // The comment keeps to its box so that the slip stays one page: a long one is drawn smaller.
+    plat::ReportItem& comment = text(band, top, 34, 129, 212, shownText(row, QStringLiteral("Comment")));
     comment.rect.setHeight(16);
-    comment.grow = false;
+    fitBox(comment);
 
     text(band, top, 27, 160, 23, QStringLiteral("ผู้อนุมัติ"));
     text(band, top, 27, 169, 23, QStringLiteral("ตำแหน่ง"));
     text(band, top, 55, 170, 31, QStringLiteral("( ผู้จัดการสาขา )"));
     text(band, top, 27, 178, 23, QStringLiteral("แผนก"));
     text(band, top, 27, 190, 23, QStringLiteral("ผู้จัดทำ"));
-    text(band, top, 52, 190, 38, textOf(row, QStringLiteral("Loginname")));
+    fitOneLine(text(band, top, 52, 190, 38, textOf(row, QStringLiteral("Loginname"))));
     text(band, top, 177, 160, 23, QStringLiteral("ผู้รับ"));
     text(band, top, 177, 169, 23, QStringLiteral("ตำแหน่ง"));
     text(band, top, 177, 178, 23, QStringLiteral("แผนก"));
-    text(band, top, 202, 179, 69, textOf(row, QStringLiteral("Department")));
+    fitOneLine(text(band, top, 202, 179, 69, textOf(row, QStringLiteral("Department"))));
     return band;
 }
 
@@ -156,13 +215,15 @@ plat::ReportBand advanceTitle(const QVariantMap& row) {
     plat::ReportBand band;
     band.height = kAdvanceTitleHeight;
     text(band, 0, 59, 9, 55, QStringLiteral("ใบเบิกเงินสาขา"), true, kCentre, kTitleSize);
-    text(band, 0, 118, 11, 32, QStringLiteral("เลขที่ ") + textOf(row, QStringLiteral("spend_code")), true, kCentre);
+    fitOneLine(
+        text(band, 0, 118, 11, 32, QStringLiteral("เลขที่ ") + textOf(row, QStringLiteral("spend_code")), true, kCentre));
     text(band, 0, 27, 22, 32, QStringLiteral("เรื่อง"), true, kCentre);
-    text(band, 0, 72, 22, 49, textOf(row, QStringLiteral("comment")));
+    fitOneLine(text(band, 0, 72, 22, 49,
+                    shownText(row, QStringLiteral("comment")).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     text(band, 0, 27, 30, 39, QStringLiteral("วัที่รับเงิน"), true, kCentre);
-    text(band, 0, 72, 30, 49, textOf(row, QStringLiteral("spend_date")));
+    fitOneLine(text(band, 0, 72, 30, 49, textOf(row, QStringLiteral("spend_date"))));
     text(band, 0, 119, 30, 18, QStringLiteral("เวลา"), true, kCentre);
-    text(band, 0, 136, 30, 49, textOf(row, QStringLiteral("spend_time")));
+    fitOneLine(text(band, 0, 136, 30, 49, textOf(row, QStringLiteral("spend_time"))));
     return band;
 }
 
@@ -170,7 +231,7 @@ plat::ReportBand advanceSummary(const QVariantMap& row) {
     const double top = kAdvanceTitleHeight;
     plat::ReportBand band;
     band.height = kAdvanceSummaryHeight;
-    text(band, top, 27, 59, 54, QStringLiteral("จำนวนเงินที่จ่ายออกจากสาขา"), true, kCentre);
+    text(band, top, 25, 59, 62, QStringLiteral("จำนวนเงินที่จ่ายออกจากสาขา"), true, kCentre);
     text(band, top, 89, 59, 40, plat::formatReportNumber(numberOf(row, QStringLiteral("spend")), kAdvanceMoney), true,
          kCentre);
     text(band, top, 133, 59, 18, QStringLiteral("บาท"), true, kCentre);

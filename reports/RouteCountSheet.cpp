@@ -133,6 +133,7 @@ plat::ReportBand columnHeader() {
         // The captions fit their boxes; they never make the header taller.
         item.grow = false;
         item.rect.setHeight(band.height - y);
+        return &item;
     };
     caption(143.6, 177.7, 2.8, QStringLiteral("เหรียญดี\n(เหรียญ)"), kCentreTop);
     caption(198.2, 217.4, 2.8, QStringLiteral("ธนบัตรดี\n(ใบ)"), kCentreTop);
@@ -146,7 +147,8 @@ plat::ReportBand columnHeader() {
                 QStringLiteral("มูลค่า\n") + valueCaptions.at(size_t(i)), kCentreTop);
     caption(colLeft(17), colRight(17), 7.8, QStringLiteral("ปรับยอด"), kCentreTop);
     caption(colLeft(0), colRight(0), 10.3, QStringLiteral("ลำดับ"), kLeftTop);
-    caption(colLeft(1), colRight(1), 10.3, QStringLiteral("หมายเลขตู้"), kCentreTop);
+    // Clear of the column's rules on both sides, smaller to fit the narrow column.
+    caption(colLeft(1) + 0.5, colRight(1) - 0.5, 10.3, QStringLiteral("หมายเลขตู้"), kCentreTop)->fontSize = 10.5;
     caption(colLeft(2), colRight(2), 10.3, QStringLiteral("ROUTE"), kCentreTop);
     caption(43.8, 57.9, 10.3, QStringLiteral("ประเภทตู้"), kCentreTop);
     caption(104.3, 126.2, 10.3, QStringLiteral("สถานที่ติดตั้ง"), kCentreTop);
@@ -215,12 +217,14 @@ plat::ReportBand totalsAndSignatures(double amountBN, double amountCoin, double 
              kAmountFont);
         text(band, 79.9, 95.0, tops.at(i), QStringLiteral("บาท"));
     }
-    const QString dots(57, QLatin1Char('.'));
-    text(band, 128.7, 222.1, 3.3, QStringLiteral("ลงชื่อ ") + dots + QStringLiteral(" เจ้าหน้าที่ประจำเครื่องนับ"));
-    text(band, 222.1, 297.0, 3.3, QStringLiteral("ลงชื่อ ") + dots + QStringLiteral(" ผู้ตรวจสอบ"));
+    // Each signature line and the name line under it stay on one line within the table's width: the staff sign
+    // on them, so a word dropping onto the name line below spoils the form.
+    const QString dots(45, QLatin1Char('.'));
+    text(band, 120.0, 206.0, 3.3, QStringLiteral("ลงชื่อ ") + dots + QStringLiteral(" เจ้าหน้าที่ประจำเครื่องนับ"));
+    text(band, 208.0, 288.7, 3.3, QStringLiteral("ลงชื่อ ") + dots + QStringLiteral(" ผู้ตรวจสอบ"));
     const QString nameLine = QStringLiteral("(") + dots + QStringLiteral(")");
-    text(band, 135.6, 222.1, 10.8, nameLine);
-    text(band, 229.1, 297.0, 10.8, nameLine);
+    text(band, 128.0, 206.0, 10.8, nameLine);
+    text(band, 216.0, 288.7, 10.8, nameLine);
     return band;
 }
 

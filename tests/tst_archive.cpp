@@ -16,6 +16,7 @@
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -114,6 +115,9 @@ private slots:
     void addRefusals_data();
     void addRefusals();
     void addToArchiveWithoutRows();
+    void addWithoutOpenArchive_data();
+    void addWithoutOpenArchive();
+    void addEnterOnSaveSaves();
 
 private:
     // Entries: 1 R01 and 2 R02 archived on 2024/01/05, 3 R01 on 2024/01/07.
@@ -673,6 +677,62 @@ void TstArchive::addToArchiveWithoutRows() {
     QVERIFY(w->edt_id->text().isEmpty());
     QVERIFY(w->edt_route->currentText().isEmpty());
     QVERIFY(w->edt_boothtype->text().isEmpty());
+}
+
+// No archive table open in the opener: the error box says so when the window opens, and every booth ID is
+// refused as for an archive without rows.
+void TstArchive::addWithoutOpenArchive_data() {
+    QTest::addColumn<bool>("tableGiven");
+    QTest::newRow("closed archive table") << true;
+    QTest::newRow("no archive table") << false;
+}
+
+void TstArchive::addWithoutOpenArchive() {
+    QFETCH(bool, tableGiven);
+    prepareArchives();
+    addBoothDetails(m_inst.get());
+    plat::Table archive(plat::kArchiveAlias, QStringLiteral("1")); // never opened
+    std::unique_ptr<TAddWork> w(new TAddWork(tableGiven ? &archive : nullptr));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(plat::MessageHook::messages().size(), 1);
+    QCOMPARE(plat::MessageHook::messages().at(0).kind, plat::MsgKind::Error);
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("Cannot perform this operation on a closed dataset")});
+    QVERIFY(w->lb_date->text().isEmpty());
+    plat::MessageHook::clear();
+    w->edt_id->setText(QStringLiteral("A5"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList{QStringLiteral("ยังไม่สั่งเริ่มงานใหม่")});
+    QVERIFY(w->edt_id->text().isEmpty());
+}
+
+// Enter on "Save" saves, after Enter has walked from the booth ID through the nine counts to the button.
+void TstArchive::addEnterOnSaveSaves() {
+    prepareArchives();
+    addBoothDetails(m_inst.get());
+    plat::Table archive(plat::kArchiveAlias, QStringLiteral("1"));
+    archive.open();
+    std::unique_ptr<TAddWork> w(new TAddWork(&archive));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowState(Qt::WindowNoState);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    w->edt_id->setFocus();
+    QTest::keyClicks(w->edt_id, QStringLiteral("A5"));
+    QTest::keyClick(w->edt_id, Qt::Key_Return);
+    for (int i = 0; i < 9; ++i) {
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit*>(field));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), w->Btn_Save);
+    QTest::keyClick(w->Btn_Save, Qt::Key_Return);
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    const QList<QVariantMap> rows = rowsOf(plat::kArchiveAlias, QStringLiteral("1"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.last().value("BoothID").toString(), QStringLiteral("A5"));
+    QCOMPARE(rows.last().value("Route_Name").toString(), QStringLiteral("R05"));
+    QVERIFY(w->edt_id->text().isEmpty());
 }
 
 OVEX_APP_TEST_MAIN(TstArchive)

@@ -190,7 +190,7 @@ void TestBooks::exportNames() {
     QFETCH(QDateTime, moment);
     QFETCH(QString, stamp);
     QCOMPARE(booksExportStamp(moment), stamp);
-    QCOMPARE(booksExportFileName(moment), QDir(plat::PlatformSettings::excelFolder()).filePath(stamp + ".xls"));
+    QCOMPARE(booksExportFileName(moment), QDir(plat::PlatformSettings::excelFolder()).filePath(stamp + ".xlsx"));
     QCOMPARE(booksExportSheetName(moment), QStringLiteral("ยอดเหรียญ") + stamp);
     QVERIFY(booksExportSheetName(moment).size() <= 28);
 }
@@ -462,7 +462,7 @@ void TestBooks::exportWritesWorkbook() {
     w->Button5Click();
     QCOMPARE(books(), before);
 
-    const QString file = QDir(folder).filePath("5-3-2010_9-7-3.xls");
+    const QString file = QDir(folder).filePath("5-3-2010_9-7-3.xlsx");
     QVERIFY(QFile::exists(file));
     const QString workbook = QString::fromUtf8(zipEntry(file, "xl/workbook.xml"));
     QVERIFY2(workbook.contains(QStringLiteral("name=\"ยอดเหรียญ5-3-2010_9-7-3\"")), qPrintable(workbook));
@@ -488,7 +488,7 @@ void TestBooks::exportTwiceInOneSecondReplacesFile() {
     setRecord(*m_inst, 1, {{"C5", 55}});
     w->Button5Click();
     const QStringList files = QDir(plat::PlatformSettings::excelFolder()).entryList(QDir::Files);
-    QCOMPARE(files, QStringList{"1-12-2010_10-5-9.xls"});
+    QCOMPARE(files, QStringList{"1-12-2010_10-5-9.xlsx"});
     const QString sheet = QString::fromUtf8(
         zipEntry(QDir(plat::PlatformSettings::excelFolder()).filePath(files.first()), "xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains("<f>SUM(C2:C7)</f><v>55</v>"));

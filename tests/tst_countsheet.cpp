@@ -55,6 +55,28 @@ QString textAt(const plat::ReportPage& page, double left, double right, double t
     return QStringLiteral("<none>");
 }
 
+// Every text of the pages meant for one line that its box cannot hold on one line (it would wrap or be cut), as
+// "text (needed mm > box mm)".
+QStringList textsTooWide(const plat::ReportDocument& doc) {
+    QStringList tooWide;
+    for (const plat::ReportPage& page : doc.pages)
+        for (const plat::ReportItem& item : page.items) {
+            if (item.kind != plat::ReportItem::Text || item.text.isEmpty() || item.text.contains(QLatin1Char('\n')))
+                continue;
+            plat::ReportItem oneLine = item;
+            oneLine.text = QStringLiteral("X");
+            if (item.rect.height() >= 2 * plat::ReportBuilder::textHeight(oneLine))
+                continue; // a box for several lines
+            const double needed = plat::ReportBuilder::textWidth(item);
+            if (needed > item.rect.width())
+                tooWide << QStringLiteral("%1 (%2 > %3)")
+                               .arg(item.text)
+                               .arg(needed, 0, 'f', 1)
+                               .arg(item.rect.width(), 0, 'f', 1);
+        }
+    return tooWide;
+}
+
 int pageOfText(const plat::ReportDocument& doc, const QString& text) {
     for (int p = 0; p < doc.pages.size(); ++p)
         if (doc.pages.at(p).findText(text))
@@ -78,6 +100,7 @@ private slots:
     void noRows();
     void rowsFromDataset();
     void previewAndPdf();
+    void oneLineTextsFit();
 };
 
 void TestCountSheet::tableLine() {
@@ -345,6 +368,27 @@ void TestCountSheet::previewAndPdf() {
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     QVERIFY(pdf.size() > 1000);
+}
+
+// Rendered pages of a sheet with ordinary values: no text meant for one line wraps or outgrows its box (the
+// signature lines, the column captions, the labels of the sums and totals, the cells).
+void TestCountSheet::oneLineTextsFit() {
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= 3; ++i) {
+        QVariantMap r = Installation::countRow(i, QStringLiteral("10%1").arg(i), QStringLiteral("R01"),
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 120, 35, 8,
+                                               40, 2, 1, 15, 1, 3);
+        r.insert(QStringLiteral("Location"), QStringLiteral("ตลาดสด"));
+        r.insert(QStringLiteral("Route_OptName"), QStringLiteral("สมชาย"));
+        rows << r;
+    }
+    const plat::ReportDocument doc = reports::buildRouteCountSheet(rows, kPrepared);
+    const QStringList tooWide = textsTooWide(doc);
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QStringLiteral("; "))));
+    // The booth number caption keeps clear of its column's rules.
+    const plat::ReportItem* caption = doc.pages.first().findText(QStringLiteral("หมายเลขตู้"));
+    QVERIFY(caption);
+    QVERIFY(caption->rect.left() >= kBounds[1] + 0.4 && caption->rect.right() <= kBounds[2] - 0.4);
 }
 
 QTEST_MAIN(TestCountSheet)

@@ -71,6 +71,8 @@ private slots:
     void operatorLookedUpPerLetter();
     void operatorListDropsDownInTableOrder();
     void picksStartAtToday();
+    void typedDatesStartJob_data();
+    void typedDatesStartJob();
 
 private:
     void start();
@@ -437,6 +439,59 @@ void TstJobStart::picksStartAtToday() {
     frmMain->menu_newjobClick();
     QCOMPARE(pick, QDate(2024, 1, 6));
     QCOMPARE(receive, QDate(2024, 1, 6));
+}
+
+// Dates typed into the pickers, key by key after a click into each, take like the arrows and the calendar do.
+void TstJobStart::typedDatesStartJob_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("serviceKeys");
+    QTest::addColumn<QString>("receiveKeys");
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("receive");
+
+    const QDate jan6(2024, 1, 6);
+    QTest::newRow("with slashes") << jan6 << "05/01/2024"
+                                  << "06/01/2024" << kService << kReceive;
+    QTest::newRow("digits only") << jan6 << "05012024"
+                                 << "06012024" << kService << kReceive;
+    QTest::newRow("one-digit day and month") << jan6 << "5/1/2024"
+                                             << "6/1/2024" << kService << kReceive;
+    QTest::newRow("another year") << jan6 << "30/12/2023"
+                                  << "02/01/2024"
+                                  << "2023/12/30"
+                                  << "2024/01/02";
+    QTest::newRow("day the current month lacks") << QDate(2024, 2, 6) << "31/01/2024"
+                                                 << "01/02/2024"
+                                                 << "2024/01/31"
+                                                 << "2024/02/01";
+}
+
+void TstJobStart::typedDatesStartJob() {
+    QFETCH(QDate, today);
+    QFETCH(QString, serviceKeys);
+    QFETCH(QString, receiveKeys);
+    QFETCH(QString, service);
+    QFETCH(QString, receive);
+    plat::Clock::setNow(QDateTime(today, QTime(9, 0)));
+    m_inst->addBagReceipt(QStringLiteral("R01"), service, receive, 12);
+    start();
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+        for (QDateEdit* picker : {d->Edt_PICK_Date, d->Edt_Recive_Date}) {
+            // A click on the day, as the operator starts typing.
+            QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(6, picker->height() / 2));
+            QTest::keyClicks(picker, picker == d->Edt_PICK_Date ? serviceKeys : receiveKeys);
+        }
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+        if (w->isVisible())
+            ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(DmQ740->FPickupDate, service);
+    QCOMPARE(DmQ740->FReceiveDate, receive);
+    QVERIFY(frmMain->FJobStarted);
 }
 
 QTEST_MAIN(TstJobStart)

@@ -14,11 +14,14 @@
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -63,6 +66,7 @@ private slots:
     void firstBoothWritesTheStampedRow();
     void keypadBoothWithoutJob();
     void typingSlowly();
+    void lookupDuringOtherRouteWarning();
 
 private:
     void start();
@@ -379,6 +383,47 @@ void TstLookup::typingSlowly() {
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
     QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
+}
+
+// The other-route warning is still open when the next lookup comes (its own write into the route field starts
+// one a second later): that lookup shows no second box and leaves the fields; answering the box empties them.
+void TstLookup::lookupDuringOtherRouteWarning() {
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1000"), QStringLiteral("R01"), kService, kReceive, 10));
+    start();
+    startJob();
+    plat::MessageHook::uninstall(); // real boxes: the second lookup runs inside the first one's modal loop
+    frmMain->Edt_BoothID->setText(QStringLiteral("2001"));
+
+    QStringList firstBox, duringSecond;
+    int boxesDuringSecond = 0;
+    QStringList fieldsAfterSecond;
+    ModalDriver::onNext([&](QWidget* box) {
+        firstBox << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        // Any further box is counted and answered.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != box) {
+                ++boxesDuringSecond;
+                ModalDriver::clickButton(modal, QStringLiteral("OK"));
+            }
+        });
+        closer.start(10);
+        QVERIFY(frmMain->Timer1->enabled()); // started by the lookup's write of R02
+        frmMain->Timer1Timer();
+        closer.stop();
+        fieldsAfterSecond = boothFields();
+        ModalDriver::clickButton(box, QStringLiteral("OK"));
+    });
+    frmMain->Timer1Timer();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(firstBox,
+             QStringList{otherRoute(QStringLiteral("2001")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))});
+    QCOMPARE(boxesDuringSecond, 0);
+    QCOMPARE(fieldsAfterSecond, (QStringList{"2001", "CAN", "ตลาดสด", "R02", "สมชาย"}));
+    QCOMPARE(boothFields(), (QStringList{"", "", "", "", ""}));
+    QVERIFY(DmQ740->FBoothID.isEmpty());
 }
 
 QTEST_MAIN(TstLookup)

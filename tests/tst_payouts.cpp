@@ -14,9 +14,11 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -84,11 +86,14 @@ private slots:
     void saveNeedsDepartment();
     void saveWithBadAmountWritesNothing();
     void saveThroughWindow();
+    void commentStoredWithCrLf_data();
+    void commentStoredWithCrLf();
     void sameSlipNumberFoundByDateAndNumber();
     void printButtonAfterSearchPreview();
     void printWithoutPayoutDoesNotPreview();
     void branchCodeOfferedAgain();
     void tabCaption();
+    void menusShowOnTheBar();
     void dropDownSkipsRepeats();
 
     void fundComma_data();
@@ -371,6 +376,39 @@ void TstPayouts::saveThroughWindow() {
     QVERIFY(!w->RzBitBtn2->isEnabled());
 }
 
+// A comment of several lines typed into either tab's memo is stored with CR LF line breaks.
+void TstPayouts::commentStoredWithCrLf_data() {
+    QTest::addColumn<bool>("advance");
+    QTest::newRow("accounting payout") << false;
+    QTest::newRow("employee advance") << true;
+}
+
+void TstPayouts::commentStoredWithCrLf() {
+    QFETCH(bool, advance);
+    books::saveFund(10000);
+    TfrmSpend* w = openWindow();
+    w->cb_Office_name->setEditText(QStringLiteral("BKK"));
+    w->cb_Dep_name->setEditText(QStringLiteral("ACC"));
+    QPlainTextEdit* memo = advance ? w->Memo1 : w->M_Comment;
+    if (advance) {
+        w->ComboBox1->setEditText(QStringLiteral("somchai"));
+        w->Edit5->setText(QStringLiteral("1500"));
+    } else {
+        w->PageControl1->setCurrentIndex(1);
+        w->amountEdits.at(3)->setText(QStringLiteral("10"));
+    }
+    memo->clear();
+    QTest::keyClicks(memo, QStringLiteral("fuel"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("tolls"));
+    (advance ? w->RzBitBtn6 : w->RzBitBtn3)->click();
+    QVERIFY(errors().isEmpty() && warnings().isEmpty());
+    const QString stored =
+        advance ? books::advancesAtTime(QStringLiteral("09:15:30")).value(0).value(QStringLiteral("comment")).toString()
+                : books::lastPayout().value(QStringLiteral("Comment")).toString();
+    QCOMPARE(stored, QStringLiteral("fuel\r\ntolls"));
+}
+
 void TstPayouts::sameSlipNumberFoundByDateAndNumber() {
     books::PayoutEntry entry;
     entry.branch = QStringLiteral("ST");
@@ -458,6 +496,28 @@ void TstPayouts::tabCaption() {
     QCOMPARE(w->Label42->text(), QStringLiteral("นำจ่ายสำหรับ  แผนกบัญชี(KWB)"));
     w->PageControl1->setCurrentIndex(0);
     QCOMPARE(w->Label42->text(), QStringLiteral("นำจ่ายสำหรับ  พนักงาน(Adv.)"));
+}
+
+// Each menu sits on the bar itself, none behind the overflow button, and no control below covers the bar.
+void TstPayouts::menusShowOnTheBar() {
+    TfrmSpend* w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(bar);
+    QStringList shown;
+    for (QAction* a : bar->actions()) {
+        const QRect r = bar->actionGeometry(a);
+        if (!r.isEmpty() && bar->rect().contains(r))
+            shown << a->text();
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("เมนู"), QStringLiteral("ยอดตั้งเบิก"), QStringLiteral("จบการทำงาน")}));
+    const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(!overflow || !overflow->isVisible());
+    for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != bar && child->isVisible())
+            QVERIFY2(child->y() >= bar->height(), qPrintable(child->objectName()));
+        QVERIFY2(w->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
 }
 
 void TstPayouts::dropDownSkipsRepeats() {

@@ -42,6 +42,33 @@ QStringList textsAt(const plat::ReportPage& page, int x, int y) {
     return out;
 }
 
+// The text item of a page whose box starts at (x, y) mm, rounded to whole millimetres.
+const plat::ReportItem* itemAt(const plat::ReportPage& page, int x, int y) {
+    for (const plat::ReportItem& item : page.items) {
+        if (item.kind == plat::ReportItem::Text && qRound(item.rect.x()) == x && qRound(item.rect.y()) == y)
+            return &item;
+    }
+    return nullptr;
+}
+
+// Every text of the pages meant for one line that its box cannot hold on one line, as "text (needed > box)".
+QStringList textsTooWide(const plat::ReportDocument& doc) {
+    QStringList tooWide;
+    for (const plat::ReportPage& page : doc.pages)
+        for (const plat::ReportItem& item : page.items) {
+            if (item.kind != plat::ReportItem::Text || item.text.isEmpty() || item.text.contains(QLatin1Char('\n')))
+                continue;
+            plat::ReportItem oneLine = item;
+            oneLine.text = QStringLiteral("X");
+            if (item.rect.height() >= 2 * plat::ReportBuilder::textHeight(oneLine))
+                continue; // a box for several lines
+            const double needed = plat::ReportBuilder::textWidth(item);
+            if (needed > item.rect.width())
+                tooWide << QStringLiteral("%1 (%2 > %3)").arg(item.text).arg(needed).arg(item.rect.width());
+        }
+    return tooWide;
+}
+
 bool hasLine(const plat::ReportPage& page, double x1, double y1, double x2, double y2) {
     for (const plat::ReportItem& item : page.items) {
         if (item.kind == plat::ReportItem::Line && qAbs(item.rect.left() - x1) < 0.5 &&
@@ -66,6 +93,9 @@ private slots:
     void advanceAmount_data();
     void advanceAmount();
     void advancePage();
+    void payoutSlipStaysOnePage_data();
+    void payoutSlipStaysOnePage();
+    void oneLineTextsFit();
 };
 
 void TstPayoutSlips::payoutAmounts_data() {
@@ -181,6 +211,65 @@ void TstPayoutSlips::advancePage() {
         QVERIFY(!text.startsWith(QStringLiteral("Page")));
     for (const plat::ReportItem& item : page.items)
         QVERIFY2(item.rect.bottom() <= 130.01, qPrintable(item.text));
+}
+
+// Each slip is one page whatever its comment and slip number: the comment shows every line within its box, a
+// comment longer than the box holds is cut with a visible "...", a long slip number is drawn smaller on its line.
+void TstPayoutSlips::payoutSlipStaysOnePage_data() {
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("slipNumber");
+    QTest::addColumn<bool>("commentWhole");
+
+    const QString fourLines = QStringLiteral("ค่าน้ำมันรถขนเหรียญ เส้นทาง R01 ถึง R05\r\nค่าทางด่วน ขาไปและขากลับ\r\n"
+                                             "ค่าจอดรถที่ตลาด\r\nเบิกโดยหัวหน้าสาขา ตามใบสั่งที่ 12");
+    const QString slip33 = QStringLiteral("BANGKOK-CENTRAL/ACCOUNTING-DEPT-1");
+    QTest::newRow("four-line comment") << fourLines << "ST/ACC" << true;
+    QTest::newRow("33-character slip number") << "" << slip33 << true;
+    QTest::newRow("both") << fourLines << slip33 << true;
+    QTest::newRow("comment longer than the box holds")
+        << QString(QStringLiteral("หมายเหตุยาว ")).repeated(80) << "ST/ACC" << false;
+}
+
+void TstPayoutSlips::payoutSlipStaysOnePage() {
+    QFETCH(QString, comment);
+    QFETCH(QString, slipNumber);
+    QFETCH(bool, commentWhole);
+    QVariantMap row = payRow({10, 0, 0, 0, 0, 0, 100}, comment);
+    row.insert(QStringLiteral("PayNum"), slipNumber);
+    const plat::ReportDocument doc = reports::buildPayoutSlip({row});
+    QCOMPARE(doc.pages.size(), 1);
+    const plat::ReportPage& page = doc.pages.first();
+    for (const plat::ReportItem& item : page.items)
+        QVERIFY2(item.rect.bottom() <= 210.01, qPrintable(item.text));
+
+    const plat::ReportItem* shown = itemAt(page, 34, 129);
+    QVERIFY(shown);
+    QVERIFY2(plat::ReportBuilder::textHeight(*shown) <= shown->rect.height(), "the comment is clipped");
+    QString expected = comment;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (commentWhole) {
+        QCOMPARE(shown->text, expected);
+    } else {
+        QVERIFY(shown->text.endsWith(QStringLiteral("...")));
+        QVERIFY(expected.startsWith(shown->text.chopped(3)));
+        QVERIFY(shown->text.size() > 100); // cut at the end of the box, not at its start
+    }
+    const plat::ReportItem* number = itemAt(page, 72, 33);
+    QVERIFY(number);
+    QCOMPARE(number->text, slipNumber);
+    QVERIFY(plat::ReportBuilder::textWidth(*number) <= number->rect.width());
+    QVERIFY(textsTooWide(doc).isEmpty());
+}
+
+// Rendered slips with ordinary values: no text meant for one line wraps or outgrows its box.
+void TstPayoutSlips::oneLineTextsFit() {
+    QVariantMap pay = payRow({10, 20, 50, 100, 200, 500, 1000, 5000, 10000}, QStringLiteral("ค่าน้ำมัน"));
+    pay.insert(QStringLiteral("Loginname"), QStringLiteral("สมศรี"));
+    for (const plat::ReportDocument& doc :
+         {reports::buildPayoutSlip({pay}), reports::buildAdvanceSlip({advanceRow(1500)})}) {
+        const QStringList tooWide = textsTooWide(doc);
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QStringLiteral("; "))));
+    }
 }
 
 QTEST_MAIN(TstPayoutSlips)

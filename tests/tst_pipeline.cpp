@@ -175,6 +175,8 @@ private slots:
     void numberingAndBagProgress_data();
     void numberingAndBagProgress();
     void lastBagFinishesRoute();
+    void routeMatchedWhole_data();
+    void routeMatchedWhole();
     void editModeKeepsIndex();
     void noBoothIdStoresNothing();
     void noBagReceiptRejects_data();
@@ -469,6 +471,40 @@ void TestPipeline::lastBagFinishesRoute() {
     QCOMPARE(s.value("File").toString(), QString());
     QVERIFY(!DmQ740->TbBag->filtered());
     QCOMPARE(DmQ740->QrCount->recNo(), DmQ740->QrCount->recordCount());
+}
+
+void TestPipeline::routeMatchedWhole_data() {
+    QTest::addColumn<QStringList>("receipts"); // routes of the job's receipts, in table order, one bag each
+    QTest::addColumn<QString>("route");        // route of the booth counted
+    QTest::addColumn<QString>("other");        // the receipt that must stay untouched
+
+    QTest::newRow("longer name first") << QStringList{"R10", "R1"} << "R1"
+                                       << "R10";
+    QTest::newRow("shorter name first") << QStringList{"R1", "R10"} << "R10"
+                                        << "R1";
+    // The bag progress compares the case too; the counters find a receipt whatever its case.
+    QTest::newRow("other case first") << QStringList{"r1", "R1"} << "R1"
+                                      << "r1";
+}
+
+void TestPipeline::routeMatchedWhole() {
+    QFETCH(QStringList, receipts);
+    QFETCH(QString, route);
+    QFETCH(QString, other);
+    for (const QString& r : receipts)
+        m_inst->addBagReceipt(r, kPickup, kReceive, 1);
+    start();
+    setBooth(QStringLiteral("1234"), route);
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(1, 0, 0, 0));
+
+    QCOMPARE(receipt(route).value("Count_num").toInt(), 1);
+    QCOMPARE(receipt(route).value("Status").toString(), QStringLiteral("finish"));
+    QCOMPARE(receipt(other).value("Count_num").toInt(), 0);
+    QCOMPARE(receipt(other).value("Status").toString(), QStringLiteral("not finish"));
+    QCOMPARE(m_previews.size(), 1);
+    // The counters name the counted route's receipt, not one whose name merely begins with it.
+    QCOMPARE(frmMain->Label4->text().compare(route, Qt::CaseInsensitive), 0);
 }
 
 void TestPipeline::editModeKeepsIndex() {

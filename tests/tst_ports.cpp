@@ -115,6 +115,8 @@ private slots:
     void settingsWindowsWrite_data();
     void settingsWindowsWrite();
     void settingsWindowShowsStoredValues();
+    void settingsWindowWithoutSpeedOffers9600_data();
+    void settingsWindowWithoutSpeedOffers9600();
     void cancelWritesNothing();
     void newPortNumberReopens();
     void coinItemGridEditsTable();
@@ -231,16 +233,16 @@ void TstPorts::setupFromSettings_data() {
         << "KEYPAD" << true << true << true << PortSpec{12, 7, 4, 0, 0} << false << 0 << 0 << 'N';
     QTest::newRow("speed beyond the list refused")
         << "KEYPAD" << true << true << true << PortSpec{0, 14, 4, 0, 0} << false << 0 << 0 << 'N';
-    QTest::newRow("no standard speed refused")
-        << "KEYPAD" << true << true << true << PortSpec{0, 0, 4, 0, 0} << false << 0 << 0 << 'N';
+    QTest::newRow("no standard speed opens at 9600")
+        << "KEYPAD" << true << true << true << PortSpec{0, 0, 4, 0, 0} << true << 9600 << 8 << 'N';
     QTest::newRow("data bits beyond the list refused")
         << "PRINTER" << true << true << true << PortSpec{0, 7, 5, 0, 0} << false << 0 << 0 << 'N';
     QTest::newRow("negative stop bits refused")
         << "PRINTER" << true << true << true << PortSpec{0, 7, 4, -1, 0} << false << 0 << 0 << 'N';
     QTest::newRow("parity beyond the list refused")
         << "Q740" << true << true << true << PortSpec{0, 7, 4, 0, 5} << false << 0 << 0 << 'N';
-    QTest::newRow("no settings file: nothing guessed")
-        << "Q740" << true << true << false << common << false << 0 << 0 << 'N';
+    QTest::newRow("no settings file: COM1 at 9600, the rest as the file's zeros")
+        << "Q740" << true << true << false << common << true << 9600 << 4 << 'N';
 }
 
 void TstPorts::setupFromSettings() {
@@ -546,6 +548,46 @@ void TstPorts::settingsWindowShowsStoredValues() {
     frmMain->Menu_KEYPADClick();
     QCOMPARE(shown, (QStringList{"6", "br115200", "db5", "sb20", "paSpace"}));
     QVERIFY(checked);
+}
+
+// A new installation has no settings file: the window offers the speed the port opens at, and saving it
+// untouched writes that speed, not a speed of 0.
+void TstPorts::settingsWindowWithoutSpeedOffers9600_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("writeFile");
+    QTest::newRow("counting machine, no file") << "Q740"
+                                               << "cbq740" << false;
+    QTest::newRow("keypad, no file") << "KEYPAD"
+                                     << "cbKeyPad" << false;
+    QTest::newRow("external printer, speed 0 in the file") << "PRINTER"
+                                                           << "cbExternalPrinter" << true;
+}
+
+void TstPorts::settingsWindowWithoutSpeedOffers9600() {
+    QFETCH(QString, section);
+    QFETCH(QString, prefix);
+    QFETCH(bool, writeFile);
+    if (writeFile)
+        writePort(section, PortSpec{0, 0, 4, 0, 0});
+    setFlags(false, false, false);
+    start();
+    m_modalCloser->stop();
+    QString shown;
+    ModalDriver::onNext([&](QWidget* w) {
+        shown = w->findChild<QComboBox*>(prefix + "Baudrate")->currentText();
+        ModalDriver::clickButton(w, QStringLiteral("OK"));
+    });
+    if (section == QLatin1String("Q740"))
+        frmMain->Menu_Q740Click();
+    else if (section == QLatin1String("KEYPAD"))
+        frmMain->Menu_KEYPADClick();
+    else
+        frmMain->menu_PrinterClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(shown, QStringLiteral("br9600"));
+    const plat::IniFile ini(iniPath());
+    QCOMPARE(ini.readInteger(section, QStringLiteral("Baudrate"), -9), 7);
 }
 
 void TstPorts::cancelWritesNothing() {

@@ -1,5 +1,9 @@
+#include "platform/Dialogs.h"
 #include "platform/Report.h"
+#include "platform/ReportPreview.h"
+#include "support/ModalDriver.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -74,6 +78,7 @@ private slots:
     void printerRangeAndCopies();
     void thaiTextInPdf();
     void previewHookGetsDocument();
+    void previewHelpListsKeysAndButtons();
     void savedPagesLoadBack();
     void numberFormats_data();
     void numberFormats();
@@ -448,6 +453,36 @@ void TestReport::numberFormats() {
     QFETCH(QString, pattern);
     QFETCH(QString, expected);
     QCOMPARE(formatReportNumber(value, pattern), expected);
+}
+
+// The preview's help command, by its button and by F1, lists every button and key of the preview.
+void TestReport::previewHelpListsKeysAndButtons() {
+    ReportBuilder builder;
+    builder.addBand(fixedBand(QStringLiteral("Routh"), 10));
+    const ReportDocument doc = builder.finish();
+    MessageHook::install();
+    MessageHook::clear();
+    QStringList buttons;
+    ModalDriver::onNext([&buttons](QWidget* w) {
+        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            buttons << b->text();
+        QVERIFY(ModalDriver::clickButton(w, QStringLiteral("Help")));
+        QTest::keyClick(w, Qt::Key_F1);
+        ModalDriver::clickButton(w, QStringLiteral("Close"));
+    });
+    showPreviewWindow(doc, nullptr);
+    const QList<RecordedMessage> shown = MessageHook::messages();
+    MessageHook::uninstall();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).kind, MsgKind::Information);
+    QCOMPARE(shown.at(1).text, shown.at(0).text);
+    const QString help = shown.at(0).text;
+    QVERIFY(!buttons.isEmpty());
+    for (const QString& b : buttons)
+        QVERIFY2(help.contains(b + QLatin1Char(':')) || help.contains(b + QLatin1Char(' ')), qPrintable(b));
+    for (const char* key : {"Page Down", "Page Up", "Ctrl+Home", "Ctrl+End", "Ctrl+F", "Ctrl+P", "F1", "Esc"})
+        QVERIFY2(help.contains(QLatin1String(key)), key);
 }
 
 QTEST_MAIN(TestReport)

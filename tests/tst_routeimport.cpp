@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
@@ -345,6 +346,8 @@ private slots:
     void addSaveCancel_data();
     void addSaveCancel();
     void editTypesOutsidePickList();
+    void pickListKeysStoredAsTyped_data();
+    void pickListKeysStoredAsTyped();
     void deleteAsks_data();
     void deleteAsks();
     void buttonsAtOpen_data();
@@ -867,6 +870,46 @@ void TstRouteImport::editTypesOutsidePickList() {
     QVERIFY(model->setData(model->index(0, 3), QStringLiteral("NEW-900")));
     m_window->SaveBtnClick();
     QCOMPARE(storedRows(), QStringList{"R01|A1|ตู้ผลไม้สด|NEW-900|||"});
+}
+
+void TstRouteImport::pickListKeysStoredAsTyped_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("booth type: beginning of a listed one") << 2 << "ตู้ CAN"
+                                                           << "R01|A1|ตู้ CAN||||";
+    QTest::newRow("series: beginning of a listed one") << 3 << "JV"
+                                                       << "R01|A1|ตู้ นม|JV|||";
+    QTest::newRow("series: other case of a listed one") << 3 << "jvs"
+                                                        << "R01|A1|ตู้ นม|jvs|||";
+    QTest::newRow("series: listed one") << 3 << "SG460"
+                                        << "R01|A1|ตู้ นม|SG460|||";
+}
+
+void TstRouteImport::pickListKeysStoredAsTyped() {
+    QFETCH(int, column);
+    QFETCH(QString, keys);
+    QFETCH(QString, stored);
+    addRow(QStringLiteral("R01"), QStringLiteral("A1"));
+    m_window = new TfrmRouthImport;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->EditBtnClick();
+    // Keys into the cell's own editor, ended with Enter, as the operator types them.
+    plat::DBGrid* grid = m_window->DBGrid1;
+    const QModelIndex index = grid->model()->index(0, column);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    const QList<QComboBox*> boxes = grid->viewport()->findChildren<QComboBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QLineEdit* line = boxes.first()->lineEdit();
+    QVERIFY(line);
+    line->clear();
+    ModalDriver::typeText(line, keys); // key by key; QTest's own typing knows no Thai letters
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(grid->model()->data(index, Qt::EditRole).toString(), keys);
+    m_window->SaveBtnClick();
+    QCOMPARE(storedRows(), QStringList{stored});
 }
 
 void TstRouteImport::deleteAsks_data() {

@@ -94,6 +94,21 @@ void typeInto(TfrmPassword* w, int column, const QString& text) {
     delegate->setModelData(editor.get(), grid->model(), index);
 }
 
+// Types keys into a cell through the editor the grid opens on it, and ends them with Enter, as the operator does.
+void typeKeysInto(TfrmPassword* w, int column, const QString& keys) {
+    plat::DBGrid* grid = w->DBGrid1;
+    const QModelIndex index = grid->model()->index(grid->dataSet()->currentRow(), column);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    const QList<QComboBox*> boxes = grid->viewport()->findChildren<QComboBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QLineEdit* line = boxes.first()->lineEdit();
+    QVERIFY(line);
+    QTest::keyClicks(line, keys);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(grid->model()->data(index, Qt::EditRole).toString(), keys);
+}
+
 bool locateUser(TfrmPassword* w, const QString& user) {
     return w->dataSet()->locate(QStringLiteral("Username"), {user});
 }
@@ -108,6 +123,8 @@ private slots:
 
     void addedUserSignsInWithLevel_data();
     void addedUserSignsInWithLevel();
+    void levelKeysStoredAsTyped_data();
+    void levelKeysStoredAsTyped();
     void passwordChangedReplacesOldOne_data();
     void passwordChangedReplacesOldOne();
     void levelOnlyEditKeepsPassword_data();
@@ -180,6 +197,26 @@ void TstUserList::addedUserSignsInWithLevel() {
     QCOMPARE(in.admin, admin);
     QVERIFY(!signIn(QStringLiteral("somchai"), QStringLiteral("ลับ")).ok);
     QVERIFY(!signIn(QStringLiteral("Somchai"), password).ok);
+}
+
+void TstUserList::levelKeysStoredAsTyped_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("other case of a listed level") << "Admin";
+    QTest::newRow("beginning of a listed level") << "adm";
+    QTest::newRow("listed level") << "user";
+}
+
+void TstUserList::levelKeysStoredAsTyped() {
+    QFETCH(QString, keys);
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->AddBtnClick();
+    typeInto(w.get(), kUser, QStringLiteral("somchai"));
+    typeInto(w.get(), kPassword, QStringLiteral("somchai-pass"));
+    typeKeysInto(w.get(), kLevel, keys);
+    w->SaveBtnClick();
+    QCOMPARE(storedLevel(QStringLiteral("somchai")), keys);
 }
 
 void TstUserList::passwordChangedReplacesOldOne_data() {

@@ -72,7 +72,7 @@ void TstMainWindow::cleanup() {
 
 void TstMainWindow::start(const QString& user) {
     answerSignIn(user, user == QLatin1String("admin") ? QStringLiteral("admin-pass") : QStringLiteral("clerk-pass"));
-    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::Edition::Main));
+    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
     QVERIFY(ModalDriver::failures().isEmpty());
     QVERIFY(frmMain);
     QVERIFY(QTest::qWaitForWindowExposed(frmMain));

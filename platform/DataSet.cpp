@@ -471,6 +471,27 @@ struct DataSet::Private {
     }
 
     // After a write of this dataset's own: the rows it holds stay in step unless someone else wrote too.
+    // Sums of a paged dataset over its whole table, kept while nothing but its own appends wrote to the table:
+    // an append adds its row, so a running total costs the same at any size.
+    struct SumCache {
+        bool valid = false;
+        QList<int> columns;
+        QList<qint64> sums;
+        quint64 generation = 0;
+        qint64 dataVersion = -1;
+    } sumCache;
+
+    bool sumCacheCurrent() const {
+        return sumCache.valid && sumCache.generation == Database::writeGeneration(alias, sourceName) &&
+               sumCache.dataVersion == currentDataVersion();
+    }
+
+    static qint64 summand(const QVariant& value) {
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        return value.isNull() ? 0 : value.toString().trimmed().toLongLong();
+    }
+
     void wrote() {
         const bool inSync = syncGeneration == Database::writeGeneration(alias, sourceName);
         Database::noteWrite(alias, table);
@@ -720,6 +741,7 @@ void DataSet::close() {
         return;
     d->active = false;
     d->state = DataSetState::Inactive;
+    d->sumCache.valid = false;
     d->rows.clear();
     d->visible.clear();
     d->window.clear();
@@ -985,6 +1007,7 @@ void DataSet::post() {
         }
     }
 
+    const bool sumsCurrent = d->paged && d->sumCacheCurrent();
     qint64 newRowid = -1;
     if (!sql.isEmpty()) {
         QSqlQuery q(Database::connection(d->alias));
@@ -1020,6 +1043,12 @@ void DataSet::post() {
             }
         }
         if (d->paged) {
+            if (sumsCurrent) {
+                // The own append is the only change since the sums were taken: add its row.
+                for (int i = 0; i < d->sumCache.columns.size(); ++i)
+                    d->sumCache.sums[i] += Private::summand(row.values.value(d->sumCache.columns.at(i)));
+                d->sumCache.generation = Database::writeGeneration(d->alias, d->sourceName);
+            }
             d->checkBase(newRowid);
             // A new row has the highest rowid: it goes last.
             if (d->passes(row)) {
@@ -1434,6 +1463,9 @@ QList<qint64> DataSet::sumOf(const QStringList& fields) {
     QList<qint64> sums(columns.size(), 0);
     if (columns.isEmpty())
         return sums;
+    const bool wholeTable = d->paged && d->baseWhere.isEmpty() && !d->filtered;
+    if (wholeTable && d->sumCacheCurrent() && d->sumCache.columns == columns)
+        return d->sumCache.sums;
     if (d->paged) {
         QStringList parts;
         for (int c : columns)
@@ -1445,16 +1477,19 @@ QList<qint64> DataSet::sumOf(const QStringList& fields) {
             for (int i = 0; i < columns.size(); ++i)
                 sums[i] = q.value(i).toLongLong();
         }
+        if (wholeTable) {
+            d->sumCache.valid = true;
+            d->sumCache.columns = columns;
+            d->sumCache.sums = sums;
+            d->sumCache.generation = Database::writeGeneration(d->alias, d->sourceName);
+            d->sumCache.dataVersion = d->currentDataVersion();
+        }
         return sums;
     }
     for (int v : std::as_const(d->visible)) {
         const Row& row = d->rows.at(v);
         for (int i = 0; i < columns.size(); ++i) {
-            const QVariant value = row.values.value(columns.at(i));
-            if (value.typeId() == QMetaType::Bool)
-                sums[i] += value.toBool() ? 1 : 0;
-            else if (!value.isNull())
-                sums[i] += value.toString().trimmed().toLongLong();
+            sums[i] += Private::summand(row.values.value(columns.at(i)));
         }
     }
     return sums;

@@ -711,6 +711,57 @@ private slots:
         QVERIFY2(t.rowsFetched() < 3000, qPrintable(QString::number(t.rowsFetched())));
     }
 
+    // A running sum over a table stays right whatever wrote last: the dataset's own append, its own edit, a
+    // rolled-back append, another statement of this program, or another connection.
+    void sumFollowsEveryWriter_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<qint64>("expected");
+        // Receive_num of the six receipts sums to 16.
+        QTest::newRow("own append") << "append" << qint64(16 + 7);
+        QTest::newRow("own edit") << "edit" << qint64(16 - 3 + 10);
+        QTest::newRow("rolled-back append") << "rollback" << qint64(16);
+        QTest::newRow("statement of this program") << "exec" << qint64(16 + 100);
+        QTest::newRow("another connection") << "other" << qint64(16 + 1000);
+    }
+    void sumFollowsEveryWriter() {
+        QFETCH(QString, writer);
+        QFETCH(qint64, expected);
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        QCOMPARE(t.sumOf({QStringLiteral("Receive_num")}).value(0), qint64(16));
+        if (writer == QLatin1String("append")) {
+            t.append();
+            t.fieldByName(QStringLiteral("Receive_num")).setAsInteger(7);
+            t.post();
+        } else if (writer == QLatin1String("edit")) {
+            t.first();
+            t.edit();
+            t.fieldByName(QStringLiteral("Receive_num")).setAsInteger(10);
+            t.post();
+        } else if (writer == QLatin1String("rollback")) {
+            Transaction tx;
+            t.append();
+            t.fieldByName(QStringLiteral("Receive_num")).setAsInteger(7);
+            t.post();
+        } else if (writer == QLatin1String("exec")) {
+            Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Receive_num = Receive_num + 100 WHERE "
+                                                      "rowid = (SELECT min(rowid) FROM TbBagRcv)"));
+        } else {
+            const QString name = QStringLiteral("second writer");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(Database::aliasFile(kMainAlias));
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QStringLiteral("UPDATE TbBagRcv SET Receive_num = Receive_num + 1000 WHERE rowid = "
+                                              "(SELECT min(rowid) FROM TbBagRcv)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QCOMPARE(t.sumOf({QStringLiteral("Receive_num")}).value(0), expected);
+    }
+
     void transactionScopes() {
         {
             Transaction outer;

@@ -26,14 +26,7 @@ QString storedTable(const QString& name) {
 }
 
 QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
-    if (!q.prepare(sql))
-        throw plat::EDatabaseError(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw plat::EDatabaseError(q.lastError().text());
-    return q;
+    return plat::Database::run(plat::kMainAlias, sql, values);
 }
 
 // A stored money field as a number; one without a value stops the action with the conversion error, as reading

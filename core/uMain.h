@@ -22,6 +22,7 @@ class QShowEvent;
 class QToolButton;
 
 namespace plat {
+class DataSet;
 class DBGrid;
 class Table;
 class Timer;
@@ -260,3 +261,6 @@ private:
 };
 
 extern TfrmMain* frmMain;
+
+// Marks the bag receipt under the cursor finished (all its bags counted), as one action of its own.
+void markReceiptFinished(plat::DataSet* receipts);

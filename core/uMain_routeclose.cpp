@@ -22,15 +22,6 @@ QList<plat::FilterCondition> jobReceiptFilter(plat::DataSet* counts) {
             {QStringLiteral("Route_name"), counts->fieldByName(QStringLiteral("Route_Name")).asString()}};
 }
 
-void markFinished(plat::DataSet* receipts) {
-    plat::Transaction transaction(plat::kMainAlias);
-    receipts->edit();
-    receipts->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
-    receipts->fieldByName(QStringLiteral("Status")).setAsString(kFinish);
-    receipts->postAndRefresh();
-    transaction.commit();
-}
-
 } // namespace
 
 void TfrmMain::wireRouteClose() {
@@ -59,7 +50,7 @@ void TfrmMain::btn_printClick() {
         return;
 
     // Finished before the preview holds the caller, so a count taken meanwhile sees the route as closed.
-    markFinished(TbBag);
+    markReceiptFinished(TbBag);
     reports::showRouteCountSheet(counts, this);
 
     DmQ740->route_sum();
@@ -138,10 +129,19 @@ void TfrmMain::Timer2Timer() {
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markFinished(shared);
+        markReceiptFinished(shared);
         reports::showRouteCountSheet(DmQ740->QrCount, this);
         DmQ740->route_sum();
         DmQ740->QrCount->last();
     }
     shared->setFiltered(false);
+}
+
+void markReceiptFinished(plat::DataSet* receipts) {
+    plat::Transaction transaction(plat::kMainAlias);
+    receipts->edit();
+    receipts->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
+    receipts->fieldByName(QStringLiteral("Status")).setAsString(kFinish);
+    receipts->postAndRefresh();
+    transaction.commit();
 }

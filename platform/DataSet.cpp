@@ -365,15 +365,7 @@ struct DataSet::Private {
     }
 
     QSqlQuery run(const QString& sql, const QVariantList& values) const {
-        QSqlQuery q(Database::connection(alias));
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw EDatabaseError(q.lastError().text());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
-        return q;
+        return Database::run(alias, sql, values, true);
     }
 
     Row readRow(const QSqlQuery& q) {

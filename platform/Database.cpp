@@ -46,8 +46,9 @@ QString dropDbEnding(const QString& name) {
     return n;
 }
 
-QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values) {
+QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly = false) {
     QSqlQuery q(Database::connection(alias));
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
         throw EDatabaseError(q.lastError().text());
     for (const QVariant& v : values)
@@ -239,6 +240,10 @@ QString Database::resolveTable(const QString& alias, const QString& name) {
 
 bool Database::tableExists(const QString& alias, const QString& name) {
     return !resolveTable(alias, name).isEmpty();
+}
+
+QSqlQuery Database::run(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly) {
+    return runStatement(alias, sql, values, forwardOnly);
 }
 
 void Database::exec(const QString& alias, const QString& sql, const QVariantList& values) {

@@ -28,6 +28,10 @@ public:
     // empty when there is no such table.
     static QString resolveTable(const QString& alias, const QString& name);
     static bool tableExists(const QString& alias, const QString& name);
+    // Runs one statement with bound values and gives its result rows; raises EDatabaseError on failure. A write
+    // through it is not announced to open datasets: the caller calls noteWrite().
+    static QSqlQuery run(const QString& alias, const QString& sql, const QVariantList& values = {},
+                         bool forwardOnly = false);
     // Runs one statement with bound values; raises EDatabaseError on failure.
     static void exec(const QString& alias, const QString& sql, const QVariantList& values = {});
     // Closes every connection (tests, end of run).

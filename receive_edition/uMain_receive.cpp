@@ -55,15 +55,6 @@ void openPayouts(TfrmMain* owner) {
     DmQ740->TbMoney_in_room->refresh();
 }
 
-void markFinished(plat::DataSet* receipts) {
-    plat::Transaction transaction(plat::kMainAlias);
-    receipts->edit();
-    receipts->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
-    receipts->fieldByName(QStringLiteral("Status")).setAsString(kFinish);
-    receipts->postAndRefresh();
-    transaction.commit();
-}
-
 // The first finished receipt the window's own receipt cursor lets through is deleted.
 void deleteFinishedReceipt(TfrmMain* w) {
     plat::Table* bag = w->TbBag;
@@ -261,7 +252,7 @@ void btn_printClick(TfrmMain* w) {
     // finishing on an empty cursor would write a receipt of its own.
     if (!bag->isEmpty() && bag->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
                                bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markFinished(bag);
+        markReceiptFinished(bag);
         reports::showRouteCountSheet(counts, w);
         DmQ740->route_sum();
         counts->last();
@@ -278,7 +269,7 @@ void Timer2Timer(TfrmMain* w) {
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markFinished(shared);
+        markReceiptFinished(shared);
         reports::showRouteCountSheet(DmQ740->QrCount, w);
         DmQ740->route_sum();
         DmQ740->QrCount->last();

@@ -227,15 +227,9 @@ void TAddWork::Btn_SaveClick() {
     ArchiveCounts counts;
     for (int i = 0; i < 9; ++i)
         counts.n[i] = plat::StrToInt(countEdit(i)->text());
-    {
-        ovex::BoothCounts checked;
-        for (int i = 0; i < 9; ++i)
-            checked.n[i] = counts.n[i];
-        const QString refusal = ovex::countsRefusal(checked);
-        if (!refusal.isEmpty()) {
-            plat::ShowWarning(refusal, this);
-            return;
-        }
+    if (const QString refusal = counts.refusal(); !refusal.isEmpty()) {
+        plat::ShowWarning(refusal, this);
+        return;
     }
     const int coinValue = counts.coinValue();
     const int noteValue = counts.noteValue();

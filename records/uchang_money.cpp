@@ -36,6 +36,13 @@ int ArchiveCounts::noteValue() const {
     return 20 * n[4] + 50 * n[5] + 100 * n[6] + 500 * n[7] + 1000 * n[8];
 }
 
+QString ArchiveCounts::refusal() const {
+    ovex::BoothCounts checked;
+    for (int i = 0; i < 9; ++i)
+        checked.n[i] = n[i];
+    return ovex::countsRefusal(checked);
+}
+
 const char* archiveCountField(int i) {
     return kCountFields[i];
 }
@@ -136,10 +143,7 @@ void Tchang_money::Btn_SaveClick() {
     ArchiveCounts counts;
     for (int i = 0; i < 9; ++i)
         counts.n[i] = plat::StrToInt(countEdit(i)->text());
-    ovex::BoothCounts checked;
-    for (int i = 0; i < 9; ++i)
-        checked.n[i] = counts.n[i];
-    const QString refusal = ovex::countsRefusal(checked);
+    const QString refusal = counts.refusal();
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
         return;

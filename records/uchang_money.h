@@ -17,6 +17,8 @@ struct ArchiveCounts {
     int n[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     int coinValue() const;
     int noteValue() const;
+    // Why these counts cannot be stored (out of range, or money beyond the stored fields); empty when they can.
+    QString refusal() const;
 };
 
 // Field names of the nine counts in a count row, in the order of ArchiveCounts.

@@ -28,6 +28,7 @@
 #include "records/uInsert_coin_BN.h"
 #include "records/uchang_money.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -240,18 +241,9 @@ void TestMoneyRules::cleanup() {
 }
 
 void TestMoneyRules::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    startJobState(kPickup, kReceive);
     DmQ740->FJobPickupDate = kPickup;
     DmQ740->FJobReceiveDate = kReceive;
-    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
-    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
-    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
-    frmMain->FServiceDate = kPickup;
     setBooth(QStringLiteral("1234"));
 }
 

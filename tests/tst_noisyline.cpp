@@ -16,6 +16,7 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -190,16 +191,7 @@ void TstNoisyLine::openPorts() {
     }
     plat::PlatformSettings::load(m_inst->folder());
     m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {true, true, false});
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
-    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
-    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
-    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
-    frmMain->FServiceDate = kPickup;
+    startJobState(kPickup, kReceive);
     frmMain->FRouteInBagList = true;
     setBooth(QStringLiteral("1234"));
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm1->isOpen() && DmQ740->VaComm2->isOpen(); }, 10000));

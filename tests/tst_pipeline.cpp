@@ -19,6 +19,7 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -80,16 +81,7 @@ void setBooth(const QString& boothId, const QString& route) {
 }
 
 void startProgramState() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
-    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
-    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
-    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
-    frmMain->FServiceDate = kPickup;
+    startJobState(kPickup, kReceive);
     frmMain->FRouteInBagList = true;
     setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
 }

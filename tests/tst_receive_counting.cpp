@@ -20,6 +20,7 @@
 #include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/RouteCountFile.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QDir>
@@ -169,16 +170,7 @@ void TestReceiveCounting::cleanup() {
 }
 
 void TestReceiveCounting::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
-    frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 17"));
-    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
-    frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่จัดเก็บ:") + kPickup);
-    frmMain->FServiceDate = kPickup;
+    startJobState(kPickup, kReceive, QStringLiteral("ID: 17"), QStringLiteral("วันที่จัดเก็บ:"));
     frmMain->FRouteInBagList = true;
 }
 

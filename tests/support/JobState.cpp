@@ -1,0 +1,18 @@
+#include "support/JobState.h"
+
+#include "core/uDmQ740.h"
+#include "core/uMain.h"
+
+void startJobState(const QString& pickupDate, const QString& receiveDate, const QString& operatorId,
+                   const QString& servicePrefix) {
+    frmMain = new TfrmMain;
+    DmQ740 = new TDmQ740;
+    frmMain->bindDataModule();
+    DmQ740->DataModuleCreate();
+    DmQ740->FPickupDate = pickupDate;
+    DmQ740->FReceiveDate = receiveDate;
+    frmMain->disp_opt_id->setCaption(operatorId);
+    frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
+    frmMain->disp_receive_date->setCaption(servicePrefix + pickupDate);
+    frmMain->FServiceDate = pickupDate;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Builds the main window and the data module (frmMain, DmQ740) as the program has them while a job runs: the
+// job's service and receive dates, the operator's panes and the service pane set, nothing counted yet.
+void startJobState(const QString& pickupDate, const QString& receiveDate,
+                   const QString& operatorId = QStringLiteral("ID: 007"),
+                   const QString& servicePrefix = QStringLiteral("วันที่Service:"));

@@ -129,18 +129,7 @@ void TestCountCorrection::start() {
 void TestCountCorrection::openPrinter() {
     m_printer = std::make_unique<Pty>();
     QVERIFY(m_printer->isValid());
-    {
-        plat::IniFile ovex(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
-        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), m_printer->devicePath());
-        plat::IniFile ini(QDir(m_inst->folder()).filePath(QStringLiteral("Q740.ini")));
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("No"), 2);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Baudrate"), 7);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Data"), 4);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("StopBit"), 0);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Parity"), 0);
-    }
-    plat::PlatformSettings::load(m_inst->folder());
-    m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {false, false, true});
+    m_inst->usePrinterDevice(m_printer->devicePath());
 }
 
 void TestCountCorrection::correct(int index, const std::function<void(QWidget*)>& action) {

@@ -119,19 +119,9 @@ QList<QVariantMap> archiveRows() {
 void makeArchive() {
     plat::Database::exec(plat::kArchiveAlias, ovex::createTableSql({kArchive, ovex::countFields(), {}}));
     for (int i = 1; i <= 2; ++i) {
-        QVariantMap row =
-            Installation::countRow(i, QString::number(1111 * i), QStringLiteral("R01"), kPickup, kReceive);
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            names << plat::Database::quoteIdentifier(it.key());
-            marks << QStringLiteral("?");
-            values << it.value();
-        }
-        plat::Database::exec(plat::kArchiveAlias,
-                             QStringLiteral("insert into \"1\" (%1) values (%2)")
-                                 .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                             values);
+        Installation::insertRowInto(
+            plat::kArchiveAlias, QStringLiteral("1"),
+            Installation::countRow(i, QString::number(1111 * i), QStringLiteral("R01"), kPickup, kReceive));
     }
 }
 
@@ -261,18 +251,7 @@ void TestMoneyRules::setBooth(const QString& boothId) {
 void TestMoneyRules::openPrinter() {
     m_printer = std::make_unique<Pty>();
     QVERIFY(m_printer->isValid());
-    {
-        plat::IniFile ovex(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
-        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), m_printer->devicePath());
-        plat::IniFile ini(QDir(m_inst->folder()).filePath(QStringLiteral("Q740.ini")));
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("No"), 2);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Baudrate"), 7);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Data"), 4);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("StopBit"), 0);
-        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Parity"), 0);
-    }
-    plat::PlatformSettings::load(m_inst->folder());
-    m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {false, false, true});
+    m_inst->usePrinterDevice(m_printer->devicePath());
 }
 
 void TestMoneyRules::count(int c1, int c10, int bn100) {

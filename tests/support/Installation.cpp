@@ -3,6 +3,7 @@
 #include "core/Passwords.h"
 #include "core/Schema.h"
 #include "platform/Database.h"
+#include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"
 
 #include <QDir>
@@ -162,6 +163,10 @@ void Installation::addBagReceipt(const QString& route, const QString& pickupDate
 }
 
 void Installation::insertRow(const QString& table, const QVariantMap& fields) {
+    insertRowInto(plat::kMainAlias, plat::Database::resolveTable(plat::kMainAlias, table), fields);
+}
+
+void Installation::insertRowInto(const QString& alias, const QString& table, const QVariantMap& fields) {
     QStringList names;
     QStringList marks;
     QVariantList values;
@@ -170,10 +175,26 @@ void Installation::insertRow(const QString& table, const QVariantMap& fields) {
         marks << QStringLiteral("?");
         values << it.value();
     }
-    exec(QStringLiteral("insert into %1 (%2) values (%3)")
-             .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table)),
-                  names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-         values);
+    plat::Database::exec(
+        alias,
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(plat::Database::quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        values);
+}
+
+void Installation::usePrinterDevice(const QString& devicePath) {
+    {
+        plat::IniFile ovex(QDir(folder()).filePath(QStringLiteral("ovex.ini")));
+        ovex.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), devicePath);
+        plat::IniFile ini(QDir(folder()).filePath(QStringLiteral("Q740.ini")));
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("No"), 2);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Baudrate"), 7);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Data"), 4);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("StopBit"), 0);
+        ini.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Parity"), 0);
+    }
+    plat::PlatformSettings::load(folder());
+    exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {false, false, true});
 }
 
 void Installation::exec(const QString& sql, const QVariantList& values) {

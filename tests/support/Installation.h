@@ -39,6 +39,11 @@ public:
 
     // Adds one row to any table of the main database, values by field name.
     void insertRow(const QString& table, const QVariantMap& fields);
+    // Adds one row to a table of any alias (an archive table, say), values by field name.
+    static void insertRowInto(const QString& alias, const QString& table, const QVariantMap& fields);
+    // Puts the slip printer on a device (its port settings at 9600 baud, 8 data bits) and leaves only the
+    // printer's port to be opened at start.
+    void usePrinterDevice(const QString& devicePath);
     // Runs one statement on the main database with bound values.
     void exec(const QString& sql, const QVariantList& values = {});
 

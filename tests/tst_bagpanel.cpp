@@ -143,6 +143,7 @@ void TstBagPanel::cleanup() {
     m_inst.reset();
     plat::clearPreviewHook();
     plat::Clock::reset();
+    plat::Timer::setManualClock(false);
     plat::MessageHook::uninstall();
 }
 
@@ -210,6 +211,7 @@ void TstBagPanel::saveEditedBagCount() {
     typeInBagGrid(QStringLiteral("Receive_num"), typed);
     // Nothing reaches the disk before the save.
     QCOMPARE(storedReceipt(QStringLiteral("R01")).value(QStringLiteral("Receive_num")).toInt(), 5);
+    plat::Timer::setManualClock(true);
     frmMain->RzBitBtn2->click();
 
     QVERIFY(browsing());
@@ -235,7 +237,11 @@ void TstBagPanel::saveEditedBagCount() {
     QVERIFY(frmMain->Timer2->enabled());
 
     // 1000 ms later the completion check runs on the saved receipt.
-    QVERIFY(ModalDriver::waitFor([] { return !frmMain->Timer2->enabled(); }, 3000));
+    plat::Timer::advance(999);
+    QVERIFY(frmMain->Timer2->enabled());
+    QCOMPARE(m_previews.size(), 0);
+    plat::Timer::advance(1);
+    QVERIFY(!frmMain->Timer2->enabled());
     QCOMPARE(storedReceipt(QStringLiteral("R01")).value(QStringLiteral("Status")).toString(),
              finishes ? QStringLiteral("finish") : QStringLiteral("not finish"));
     QCOMPARE(m_previews.size(), finishes ? 1 : 0);

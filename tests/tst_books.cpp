@@ -153,6 +153,7 @@ void TestBooks::cleanup() {
     ModalDriver::cancelAll();
     plat::MessageHook::uninstall();
     plat::Clock::reset();
+    plat::Timer::setManualClock(false);
     ovex::installEdition(nullptr);
     m_inst.reset();
 }
@@ -348,13 +349,14 @@ void TestBooks::badEntryStopsSaveBeforeAnyWrite() {
 void TestBooks::amountColumnOneSecondAfterSave() {
     // The count pipeline sets the stock's Amount without the black coins.
     setRecord(*m_inst, 0, {{"C1", 100}, {"C1_Black", 40}, {"Total_BN", 500}, {"Amount", 600}});
+    plat::Timer::setManualClock(true);
     auto w = openWindow();
     QCOMPARE(text(w.get(), 50), QStringLiteral("600"));
     typeAndSave(w.get(), {{"Edit9", "10"}, {"Edit10", "3"}, {"Edit51", "20"}});
-    QTest::qWait(600);
+    plat::Timer::advance(999);
     QCOMPARE(text(w.get(), 50), QStringLiteral("600"));
     QCOMPARE(text(w.get(), 52), QStringLiteral("0"));
-    QVERIFY(ModalDriver::waitFor([&] { return text(w.get(), 50) != QStringLiteral("600"); }, 2000));
+    plat::Timer::advance(1);
     QCOMPARE(text(w.get(), 50), QStringLiteral("640"));
     QCOMPARE(text(w.get(), 52), QStringLiteral("33"));
     QCOMPARE(text(w.get(), 60), QStringLiteral("673"));
@@ -363,7 +365,7 @@ void TestBooks::amountColumnOneSecondAfterSave() {
 
     // After a reset the amount texts stay as they were.
     w->Button6Click();
-    QTest::qWait(1200);
+    plat::Timer::advance(1200);
     QCOMPARE(text(w.get(), 60), QStringLiteral("673"));
     QCOMPARE(stored(5, "Total_BN").toInt(), 0);
 }

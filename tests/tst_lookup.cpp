@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -81,6 +80,9 @@ void TstLookup::init() {
     QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
     plat::MessageHook::install();
     plat::Clock::setNow(QDateTime(QDate(2024, 1, 6), QTime(9, 0)));
+    // The lookup, keypad parse and field clearing delays run on the test's clock: nothing fires by itself while
+    // a test looks at the fields or waits on the keypad's line.
+    plat::Timer::setManualClock(true);
 
     const auto booth = [this](const QString& id, const QString& route, const QString& type) {
         m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), id},
@@ -118,6 +120,7 @@ void TstLookup::cleanup() {
     m_inst.reset();
     plat::Clock::reset();
     plat::MessageHook::uninstall();
+    plat::Timer::setManualClock(false);
 }
 
 void TstLookup::start() {
@@ -353,20 +356,26 @@ void TstLookup::keypadBoothWithoutJob() {
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
     frmMain->Timer1->stop();
 
-    QElapsedTimer clock;
-    QVERIFY(pty.write("ID:1234|BN20:0|BN50:0|BN100:0|BN500:0|BN1000:0|"));
-    clock.start();
-    QVERIFY(ModalDriver::waitFor([] { return frmMain->Edt_BoothID->text() == QLatin1String("1234"); }, 2000));
+    const QByteArray message("ID:1234|BN20:0|BN50:0|BN100:0|BN500:0|BN1000:0|");
+    QVERIFY(pty.write(message));
+    // The whole message is taken from the line (it may come in pieces); the delays run from its first bytes.
+    QVERIFY(ModalDriver::waitFor([&] { return DmQ740->FKeyPadMessage == QString::fromLatin1(message); }, 10000));
+    QVERIFY(frmMain->Edt_BoothID->text().isEmpty());
+    plat::Timer::advance(499);
+    QVERIFY(frmMain->Edt_BoothID->text().isEmpty());
+    plat::Timer::advance(1);
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
+    plat::Timer::advance(499);
     QVERIFY(plat::MessageHook::texts().isEmpty());
-    QVERIFY(ModalDriver::waitFor([] { return !plat::MessageHook::texts().isEmpty(); }, 3000));
-    const qint64 at = clock.elapsed();
-    QVERIFY2(at >= 850 && at < 1400, qPrintable(QString::number(at)));
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
+    plat::Timer::advance(1);
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNoJob});
     QCOMPARE(boothFields(), (QStringList{"", "", "", "", ""}));
-    QCOMPARE(pty.readAvailable(500), QByteArray("E"));
-    // The emptied fields start no second warning.
-    QTest::qWait(1200);
+    QCOMPARE(pty.readAvailable(5000), QByteArray("E"));
+    // The emptied fields start no second warning and send nothing more.
+    plat::Timer::advance(1200);
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNoJob});
+    QCOMPARE(pty.readAvailable(200), QByteArray());
 }
 
 // Keys 400 ms apart: the lookup runs one second after the first key with what is typed by then ("100", unknown);
@@ -374,12 +383,22 @@ void TstLookup::keypadBoothWithoutJob() {
 void TstLookup::typingSlowly() {
     start();
     startJob();
-    for (const QChar c : QStringLiteral("1001")) {
-        ModalDriver::typeText(frmMain->Edt_BoothID, QString(c));
-        QTest::qWait(400);
-    }
+    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("1"));
+    plat::Timer::advance(400);
+    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("0"));
+    plat::Timer::advance(400);
+    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("0"));
+    plat::Timer::advance(199);
+    QVERIFY(plat::MessageHook::texts().isEmpty());
+    plat::Timer::advance(1); // one second after the first key
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
-    QVERIFY(ModalDriver::waitFor([] { return frmMain->edt_RouteName->text() == QLatin1String("R01"); }, 2000));
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("100"));
+    plat::Timer::advance(200);
+    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("1"));
+    // The next lookup was started by the first one's writes, not by the last key.
+    plat::Timer::advance(799);
+    QCOMPARE(frmMain->edt_RouteName->text(), QStringLiteral("-"));
+    plat::Timer::advance(1);
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
     QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});

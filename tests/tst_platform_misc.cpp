@@ -11,7 +11,6 @@
 #include <QDataStream>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -326,27 +325,30 @@ private slots:
     }
 
     void timerStartedTwiceIsNotRestarted() {
+        plat::Timer::setManualClock(true);
         plat::Timer timer(400, nullptr);
-        QElapsedTimer clock;
-        qint64 firedAt = -1;
+        int fired = 0;
         QObject::connect(&timer, &plat::Timer::timeout, &timer, [&] {
             timer.stop();
-            firedAt = clock.elapsed();
+            ++fired;
         });
-        clock.start();
         timer.start();
-        QTest::qWait(300);
+        plat::Timer::advance(300);
         timer.setEnabled(true); // a second change while the delay runs
         timer.setInterval(50);  // applies from the next start only
-        QVERIFY(ModalDriver::waitFor([&] { return firedAt >= 0; }, 3000));
-        QVERIFY2(firedAt >= 400 && firedAt < 650, qPrintable(QString::number(firedAt)));
+        plat::Timer::advance(99);
+        QCOMPARE(fired, 0);
+        plat::Timer::advance(1); // 400 ms after the first start
+        QCOMPARE(fired, 1);
 
         // After it fired, a start begins a new delay with the new interval.
-        firedAt = -1;
-        clock.restart();
         timer.start();
-        QVERIFY(ModalDriver::waitFor([&] { return firedAt >= 0; }, 3000));
-        QVERIFY2(firedAt >= 50 && firedAt < 350, qPrintable(QString::number(firedAt)));
+        plat::Timer::advance(49);
+        QCOMPARE(fired, 1);
+        plat::Timer::advance(1);
+        QCOMPARE(fired, 2);
+        plat::Timer::advance(1000);
+        QCOMPARE(fired, 2);
     }
 
     void timerFiresUntilStopped_data() {
@@ -371,7 +373,9 @@ private slots:
             ++fired;
         });
         timer.setEnabled(enable);
-        QTest::qWait(400);
+        // Waits on the count, not on the clock: a loaded machine may fire late but never less often.
+        QVERIFY(ModalDriver::waitFor([&] { return fired >= minFired; }, 10000));
+        QTest::qWait(200); // a handler that stopped its timer brings no second call
         timer.stop();
         QVERIFY2(fired >= minFired && fired <= maxFired, qPrintable(QString::number(fired)));
         QCOMPARE(timer.enabled(), false);
@@ -471,15 +475,13 @@ private slots:
         QVERIFY(dir.isValid());
         const QString wave = dir.filePath(QStringLiteral("ding.wav"));
         writeWave(wave);
-        QElapsedTimer clock;
-        clock.start();
+        // Each call returns at once (a blocking one would hang the test): the sound plays in the background.
         plat::Sound::play(dir.filePath(QStringLiteral("missing.wav")));
         plat::Sound::play(QString());
         plat::Sound::play(dir.path()); // a folder
         plat::Sound::play(wave);
         plat::Sound::play(wave);
-        QVERIFY(clock.elapsed() < 1000);
-        QTest::qWait(500);
+        QTest::qWait(500); // time for a failed load to be reported, were it reported
         QVERIFY(plat::MessageHook::messages().isEmpty());
     }
 

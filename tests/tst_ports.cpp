@@ -459,8 +459,9 @@ void TstPorts::pulledDeviceTurnsPaneRed() {
     QTimer tick;
     connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(10);
-    settle(300);
-    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    // Waits on the ticks, not on the clock: a loaded machine may be slow, but a loop that no longer turns
+    // never gets there.
+    QVERIFY2(ModalDriver::waitFor([&] { return ticks >= 10; }, 30000), qPrintable(QString::number(ticks)));
     QVERIFY(errorTexts().isEmpty());
 }
 

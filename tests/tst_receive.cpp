@@ -114,6 +114,7 @@ void TestReceive::cleanup() {
     frmMain = nullptr;
     delete DmQ740;
     DmQ740 = nullptr;
+    plat::Timer::setManualClock(false);
     m_inst.reset();
     plat::MessageHook::uninstall();
     plat::Clock::reset();
@@ -418,9 +419,14 @@ void TestReceive::routeCheck() {
     m_win->lb_date->setText(kJobPickup);
     m_win->lb_id->setText(QStringLiteral("ID: 0042"));
     m_win->lb_name->setText(QStringLiteral("Name: สมศรี"));
+    plat::Timer::setManualClock(true);
     m_win->edt_id->setText(boothId);
     QVERIFY(m_win->Timer3->enabled());
-    QVERIFY(ModalDriver::waitFor([this] { return !m_win->Timer3->enabled(); }, 4000));
+    plat::Timer::advance(1999);
+    QVERIFY(m_win->Timer3->enabled());
+    QVERIFY(texts(plat::MsgKind::Warning).isEmpty());
+    plat::Timer::advance(1);
+    QVERIFY(!m_win->Timer3->enabled());
     const QStringList warnings = texts(plat::MsgKind::Warning);
     if (warned) {
         QCOMPARE(warnings,

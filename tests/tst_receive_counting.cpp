@@ -176,6 +176,9 @@ void TestReceiveCounting::start() {
 
 // One count through the pipeline, the banknote dialog confirmed with one 100-baht note.
 void TestReceiveCounting::countBooth(const QString& booth, const QString& route, int c1) {
+    // The booth fields of the count before are emptied first (100 ms after it), as the room waits for them;
+    // otherwise that clearing could fall into this count's dialog on a slow machine.
+    QVERIFY(ModalDriver::waitFor([] { return !DmQ740->Timer4->enabled(); }, 20000));
     frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
     frmMain->edt_RouteName->setText(route);

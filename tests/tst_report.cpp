@@ -4,6 +4,7 @@
 #include "support/ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -467,6 +468,8 @@ void TestReport::previewHelpListsKeysAndButtons() {
         for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
             buttons << b->text();
         QVERIFY(ModalDriver::clickButton(w, QStringLiteral("Help")));
+        // A window's keys reach it once it is the active window; a loaded machine may take a while to get there.
+        QVERIFY(ModalDriver::waitFor([w] { return QApplication::activeWindow() == w->window(); }, 20000));
         QTest::keyClick(w, Qt::Key_F1);
         ModalDriver::clickButton(w, QStringLiteral("Close"));
     });

@@ -127,6 +127,7 @@ void TestRouteClose::cleanup() {
     plat::MessageHook::uninstall();
     plat::Clock::reset();
     plat::clearPreviewHook();
+    plat::Timer::setManualClock(false);
 }
 
 void TestRouteClose::start() {
@@ -369,17 +370,15 @@ void TestRouteClose::completionCheck() {
     shared->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R02")}});
     shared->setFiltered(true);
     QCOMPARE(shared->recordCount(), 1);
+    plat::Timer::setManualClock(true);
 
-    QElapsedTimer clock;
-    clock.start();
     frmMain->Timer2->start();
-    if (finished) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_previews.size(), 1, 3000);
-        QVERIFY(clock.elapsed() >= 900);
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!shared->filtered(), 3000);
-        QVERIFY(m_previews.isEmpty());
-    }
+    plat::Timer::advance(999);
+    QVERIFY(m_previews.isEmpty());
+    QVERIFY(shared->filtered());
+    QCOMPARE(receipt(QStringLiteral("R02")).value("Status").toString(), QStringLiteral("not finish"));
+    plat::Timer::advance(1);
+    QCOMPARE(m_previews.size(), finished ? 1 : 0);
     QVERIFY(!frmMain->Timer2->enabled());
     QVERIFY(!shared->filtered());
 

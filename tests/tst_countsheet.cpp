@@ -5,6 +5,7 @@
 #include "platform/Report.h"
 #include "reports/RouteCountSheet.h"
 #include "support/Installation.h"
+#include "support/ReportChecks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,28 +54,6 @@ QString textAt(const plat::ReportPage& page, double left, double right, double t
             item.rect.right() <= right + 0.05 && qAbs(item.rect.top() - top) < 0.05)
             return item.text;
     return QStringLiteral("<none>");
-}
-
-// Every text of the pages meant for one line that its box cannot hold on one line (it would wrap or be cut), as
-// "text (needed mm > box mm)".
-QStringList textsTooWide(const plat::ReportDocument& doc) {
-    QStringList tooWide;
-    for (const plat::ReportPage& page : doc.pages)
-        for (const plat::ReportItem& item : page.items) {
-            if (item.kind != plat::ReportItem::Text || item.text.isEmpty() || item.text.contains(QLatin1Char('\n')))
-                continue;
-            plat::ReportItem oneLine = item;
-            oneLine.text = QStringLiteral("X");
-            if (item.rect.height() >= 2 * plat::ReportBuilder::textHeight(oneLine))
-                continue; // a box for several lines
-            const double needed = plat::ReportBuilder::textWidth(item);
-            if (needed > item.rect.width())
-                tooWide << QStringLiteral("%1 (%2 > %3)")
-                               .arg(item.text)
-                               .arg(needed, 0, 'f', 1)
-                               .arg(item.rect.width(), 0, 'f', 1);
-        }
-    return tooWide;
 }
 
 int pageOfText(const plat::ReportDocument& doc, const QString& text) {

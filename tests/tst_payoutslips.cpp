@@ -1,5 +1,6 @@
 #include "platform/Report.h"
 #include "reports/PayoutSlips.h"
+#include "support/ReportChecks.h"
 
 #include <QTest>
 
@@ -49,24 +50,6 @@ const plat::ReportItem* itemAt(const plat::ReportPage& page, int x, int y) {
             return &item;
     }
     return nullptr;
-}
-
-// Every text of the pages meant for one line that its box cannot hold on one line, as "text (needed > box)".
-QStringList textsTooWide(const plat::ReportDocument& doc) {
-    QStringList tooWide;
-    for (const plat::ReportPage& page : doc.pages)
-        for (const plat::ReportItem& item : page.items) {
-            if (item.kind != plat::ReportItem::Text || item.text.isEmpty() || item.text.contains(QLatin1Char('\n')))
-                continue;
-            plat::ReportItem oneLine = item;
-            oneLine.text = QStringLiteral("X");
-            if (item.rect.height() >= 2 * plat::ReportBuilder::textHeight(oneLine))
-                continue; // a box for several lines
-            const double needed = plat::ReportBuilder::textWidth(item);
-            if (needed > item.rect.width())
-                tooWide << QStringLiteral("%1 (%2 > %3)").arg(item.text).arg(needed).arg(item.rect.width());
-        }
-    return tooWide;
 }
 
 bool hasLine(const plat::ReportPage& page, double x1, double y1, double x2, double y2) {

@@ -39,6 +39,39 @@ QHash<QString, QHash<QString, quint64>>& generations() {
     return map;
 }
 
+// The tables of an alias and the columns asked for, as of one schema version of its file. Every table lookup
+// asks SQLite's schema version (one small statement) instead of reading the whole table list again: an archive
+// holds a table per job, and each dataset that opens looks its table up several times.
+struct SchemaCache {
+    qint64 version = -1;
+    QHash<QString, QString> tables; // lower-case name -> stored name
+    QHash<QString, QList<QPair<QString, QString>>> columns;
+};
+
+QHash<QString, SchemaCache>& schemaCaches() {
+    static QHash<QString, SchemaCache> map;
+    return map;
+}
+
+QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly = false);
+
+SchemaCache& schemaOf(const QString& alias) {
+    QSqlQuery q = runStatement(alias, QStringLiteral("PRAGMA schema_version"), {}, true);
+    const qint64 version = q.next() ? q.value(0).toLongLong() : -1;
+    SchemaCache& cache = schemaCaches()[alias];
+    if (version < 0 || cache.version != version) {
+        cache = SchemaCache();
+        QSqlQuery tables =
+            runStatement(alias, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {}, true);
+        while (tables.next()) {
+            const QString stored = tables.value(0).toString();
+            cache.tables.insert(stored.toLower(), stored);
+        }
+        cache.version = version;
+    }
+    return cache;
+}
+
 QString dropDbEnding(const QString& name) {
     QString n = name.trimmed();
     if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
@@ -46,7 +79,7 @@ QString dropDbEnding(const QString& name) {
     return n;
 }
 
-QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly = false) {
+QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly) {
     QSqlQuery q(Database::connection(alias));
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
@@ -187,6 +220,7 @@ void Database::registerAlias(const QString& alias, const QString& file) {
         transactions().remove(alias);
     }
     map.insert(alias, AliasInfo{file, false});
+    schemaCaches().remove(alias);
     noteWrite(alias);
 }
 
@@ -222,6 +256,7 @@ QSqlDatabase Database::connection(const QString& alias) {
         throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
     }
     it->open = true;
+    schemaCaches().remove(alias);
     return db;
 }
 
@@ -229,13 +264,7 @@ QString Database::resolveTable(const QString& alias, const QString& name) {
     const QString wanted = dropDbEnding(name);
     if (wanted.isEmpty())
         return {};
-    QSqlQuery q = runStatement(alias, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {});
-    while (q.next()) {
-        const QString stored = q.value(0).toString();
-        if (stored.compare(wanted, Qt::CaseInsensitive) == 0)
-            return stored;
-    }
-    return {};
+    return schemaOf(alias).tables.value(wanted.toLower());
 }
 
 bool Database::tableExists(const QString& alias, const QString& name) {
@@ -274,19 +303,26 @@ void Database::closeAll() {
         }
         QSqlDatabase::removeDatabase(it.key());
         it->open = false;
+        schemaCaches().remove(it.key());
         noteWrite(it.key());
     }
     transactions().clear();
 }
 
 QList<QPair<QString, QString>> Database::tableColumns(const QString& alias, const QString& table) {
-    const QString resolved = resolveTable(alias, table);
+    SchemaCache& schema = schemaOf(alias);
+    const QString wanted = dropDbEnding(table).toLower();
+    const QString resolved = schema.tables.value(wanted);
     if (resolved.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(table));
+    const auto known = schema.columns.constFind(wanted);
+    if (known != schema.columns.constEnd())
+        return *known;
     QSqlQuery q = runStatement(alias, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(resolved)), {});
     QList<QPair<QString, QString>> columns;
     while (q.next())
         columns.append({q.value(1).toString(), q.value(2).toString()});
+    schema.columns.insert(wanted, columns);
     return columns;
 }
 

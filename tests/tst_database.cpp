@@ -160,6 +160,42 @@ private slots:
         QVERIFY(Database::resolveTable(kMainAlias, QStringLiteral("TbBag")).isEmpty());
     }
 
+    // Table and column lookups follow every change of the file's tables, whoever makes it: this program, another
+    // connection, or a rolled-back creation.
+    void tableLookupsFollowSchemaChanges() {
+        QCOMPARE(Database::tableColumns(kMainAlias, kBagTable).size(), 9);
+        QVERIFY(!Database::tableExists(kMainAlias, QStringLiteral("Later")));
+        {
+            Transaction tx;
+            Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Later (a TEXT)"));
+            QCOMPARE(Database::resolveTable(kMainAlias, QStringLiteral("later.db")), QStringLiteral("Later"));
+        } // rolled back
+        QVERIFY(!Database::tableExists(kMainAlias, QStringLiteral("Later")));
+
+        const QString name = QStringLiteral("schema writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Database::aliasFile(kMainAlias));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE Later (a TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE TbBagRcv ADD COLUMN Note TEXT")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(Database::resolveTable(kMainAlias, QStringLiteral("LATER")), QStringLiteral("Later"));
+        const auto columns = Database::tableColumns(kMainAlias, kBagTable);
+        QCOMPARE(columns.size(), 10);
+        QCOMPARE(columns.last().first, QStringLiteral("Note"));
+
+        // Another file under the same alias has its own tables.
+        Database::closeAll();
+        QTemporaryDir other;
+        Database::registerAlias(kMainAlias, other.filePath(QStringLiteral("other.sqlite")));
+        QVERIFY(!Database::tableExists(kMainAlias, kBagTable));
+        Database::closeAll();
+    }
+
     void missingTableRaises() {
         Table t(kMainAlias, QStringLiteral("NoSuch.DB"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.open());

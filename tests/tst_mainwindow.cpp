@@ -27,14 +27,6 @@ namespace {
 const QString kPickup = QStringLiteral("2024/01/05");
 const QString kReceive = QStringLiteral("2024/01/06");
 
-void answerSignIn(const QString& user, const QString& password) {
-    ModalDriver::onNext([user, password](QWidget* w) {
-        ModalDriver::setText(w, QStringLiteral("EdtUser"), user);
-        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
-        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
-    });
-}
-
 } // namespace
 
 class TstMainWindow : public QObject {
@@ -71,7 +63,8 @@ void TstMainWindow::cleanup() {
 }
 
 void TstMainWindow::start(const QString& user) {
-    answerSignIn(user, user == QLatin1String("admin") ? QStringLiteral("admin-pass") : QStringLiteral("clerk-pass"));
+    ModalDriver::answerSignIn(user, user == QLatin1String("admin") ? QStringLiteral("admin-pass")
+                                                                   : QStringLiteral("clerk-pass"));
     QVERIFY(ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
     QVERIFY(ModalDriver::failures().isEmpty());
     QVERIFY(frmMain);

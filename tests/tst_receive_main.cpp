@@ -91,14 +91,6 @@ QStringList indexEntries() {
     return entries;
 }
 
-void answerSignIn(const QString& user, const QString& password) {
-    ModalDriver::onNext([user, password](QWidget* w) {
-        ModalDriver::setText(w, QStringLiteral("EdtUser"), user);
-        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
-        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
-    });
-}
-
 } // namespace
 
 class TstReceiveMain : public QObject {
@@ -161,7 +153,7 @@ void TstReceiveMain::cleanup() {
 }
 
 void TstReceiveMain::start(bool receiveEdition, const QString& user, const QString& password) {
-    answerSignIn(user, password);
+    ModalDriver::answerSignIn(user, password);
     QVERIFY(ovex::startProgram(m_inst->folder(), receiveEdition ? receive::makeEdition() : nullptr));
     QVERIFY(ModalDriver::failures().isEmpty());
     plat::MessageHook::clear();
@@ -270,7 +262,7 @@ void TstReceiveMain::restartWithPendingCounts() {
     m_inst->addCountRow(row);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3, 1);
     m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 3, 3, QStringLiteral("finish"));
-    answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    ModalDriver::answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
     QVERIFY(ovex::startProgram(m_inst->folder(), receive::makeEdition()));
 
     QVERIFY(plat::MessageHook::texts().contains(QStringLiteral("Route:R01\r\nวันที่จัดเก็บ:2024/01/05\r\nค้างในระบบการนับ")));
@@ -425,7 +417,7 @@ void TstReceiveMain::moneyReceiveGates() {
         prepareRoute(QStringLiteral("R01"), kPickup, 3, 2);
     start();
     const QStringList before = receipts();
-    answerSignIn(user, user + QStringLiteral("-pass"));
+    ModalDriver::answerSignIn(user, user + QStringLiteral("-pass"));
     plat::MessageHook::queueAnswer(false);
     frmMain->SpeedButton4->click();
     QVERIFY(ModalDriver::failures().isEmpty());

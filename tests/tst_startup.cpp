@@ -41,14 +41,6 @@ private:
     QList<QList<int>>* m_calls;
 };
 
-void answerSignIn(const QString& user, const QString& password) {
-    ModalDriver::onNext([user, password](QWidget* w) {
-        ModalDriver::setText(w, QStringLiteral("EdtUser"), user);
-        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
-        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
-    });
-}
-
 QStringList textsOf(plat::MsgKind kind) {
     QStringList out;
     for (const plat::RecordedMessage& m : plat::MessageHook::messages()) {
@@ -112,7 +104,7 @@ void TstStartup::prepare() {
 }
 
 bool TstStartup::start(const QString& user, const QString& password) {
-    answerSignIn(user, password);
+    ModalDriver::answerSignIn(user, password);
     const bool going = ovex::startProgram(m_inst->folder(), ovex::makeMainEdition());
     return going;
 }

@@ -245,3 +245,11 @@ void ModalDriver::pressKey(QWidget* widget, Qt::Key key) {
 bool ModalDriver::waitFor(std::function<bool()> cond, int timeoutMs) {
     return QTest::qWaitFor(cond, timeoutMs);
 }
+
+void ModalDriver::answerSignIn(const QString& user, const QString& password) {
+    onNext([user, password](QWidget* w) {
+        setText(w, QStringLiteral("EdtUser"), user);
+        setText(w, QStringLiteral("EdtPassword"), password);
+        clickButton(w, QStringLiteral("BtnOK"));
+    });
+}

@@ -39,6 +39,8 @@ public:
     static void pressKey(QWidget* widget, Qt::Key key);
 
     // Processes events until cond() holds or the time is up; returns cond().
+    // Answers the next sign-in dialog with a user name and password and its OK button.
+    static void answerSignIn(const QString& user, const QString& password);
     static bool waitFor(std::function<bool()> cond, int timeoutMs = 5000);
 };
 

@@ -572,10 +572,9 @@ void TfrmReceive::RzBitBtn7Click() {
 }
 
 void TfrmReceive::N2Click() {
-    {
-        TfrmJobLogin dialog(this);
-        dialog.exec();
-    }
+    // The dialog frees itself when it closes, so it lives on the heap like the main window's.
+    frmJobLogin = new TfrmJobLogin(this);
+    frmJobLogin->exec();
     if (!frmMain || !frmMain->FJobStarted)
         return;
     lb_date->setText(QLatin1Char(' ') + DmQ740->FPickupDate + QLatin1Char(' '));

@@ -8,12 +8,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Report.h"
 #include "platform/Timer.h"
+#include "core/UJobLogin.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uReceive.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +73,8 @@ private slots:
     void noteValueDisplays();
     void bagListCancelKeepsReceipt();
     void clearEmptiesCountRows();
+    void newJobFromWindow_data();
+    void newJobFromWindow();
 
 private:
     // Data module and main window as a started job; the window shown over them.
@@ -501,6 +505,43 @@ void TestReceive::clearEmptiesCountRows() {
     start();
     m_win->Clear1Click();
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+}
+
+// "เริ่มงานใหม่" in this window, answered with OK or with Cancel; then a booth is looked up in the window, so the
+// window is still whole after the dialog has freed itself.
+void TestReceive::newJobFromWindow_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK starts the job") << true;
+    QTest::newRow("Cancel changes nothing") << false;
+}
+
+void TestReceive::newJobFromWindow() {
+    QFETCH(bool, accept);
+    m_inst->insertRow(QStringLiteral("TbOperatorList"),
+                      {{QStringLiteral("ID"), QStringLiteral("007")}, {QStringLiteral("OperatorName"), "สมชาย"}});
+    prepareJob(*m_inst);
+    start();
+    const QString dateBefore = m_win->lb_date->text();
+    ModalDriver::onNext([&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+        w->findChild<QDateEdit*>(QStringLiteral("Edt_PICK_Date"))->setDate(QDate(2024, 1, 4));
+        w->findChild<QDateEdit*>(QStringLiteral("Edt_Recive_Date"))->setDate(QDate(2024, 1, 5));
+        ModalDriver::clickButton(w, accept ? QStringLiteral("OkBtn") : QStringLiteral("CancelBtn"));
+    });
+    m_win->N2->trigger();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(!frmJobLogin);
+    QCOMPARE(frmMain->FJobStarted, accept);
+    if (accept) {
+        QCOMPARE(m_win->lb_date->text(), QStringLiteral(" 2024/01/04 "));
+        QCOMPARE(m_win->lb_id->text(), QStringLiteral(" 007 "));
+        QCOMPARE(m_win->lb_name->text(), QStringLiteral(" สมชาย "));
+        QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    } else {
+        QCOMPARE(m_win->lb_date->text(), dateBefore);
+        QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
+    }
     QVERIFY(plat::MessageHook::messages().isEmpty());
 }
 

@@ -28,7 +28,8 @@ enum { kUserColumn = 0, kPasswordColumn = 1, kLevelColumn = 2 };
 const QString kTooShortMark = QString(QChar(0x01)) + QStringLiteral("too short");
 
 QString noPasswordMessage() {
-    return QStringLiteral("The user has no password. Type a password of at least %1 characters.")
+    return QStringLiteral("ผู้ใช้นี้ยังไม่มีรหัสผ่าน โปรดใส่รหัสผ่านอย่างน้อย %1 ตัวอักษร\r\n"
+                          "The user has no password. Type a password of at least %1 characters.")
         .arg(ovex::kMinPasswordLength);
 }
 

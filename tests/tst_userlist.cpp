@@ -386,8 +386,10 @@ void TstUserList::passwordRequired_data() {
     QTest::addColumn<QString>("message");
 
     const QString noRow = QStringLiteral("<no row>");
-    const QString tooShort = QStringLiteral("A password must have at least 8 characters.");
-    const QString none = QStringLiteral("The user has no password. Type a password of at least 8 characters.");
+    const QString tooShort =
+        QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 8 ตัวอักษร\r\nA password must have at least 8 characters.");
+    const QString none = QStringLiteral("ผู้ใช้นี้ยังไม่มีรหัสผ่าน โปรดใส่รหัสผ่านอย่างน้อย 8 ตัวอักษร\r\n"
+                                        "The user has no password. Type a password of at least 8 characters.");
     QTest::newRow("new user, no password") << noRow << false << QString() << none;
     QTest::newRow("new user, editor left empty") << noRow << true << QString() << none;
     QTest::newRow("new user, x") << noRow << true << QStringLiteral("x") << tooShort;

@@ -243,7 +243,7 @@ void TfrmLogin::waitTick() {
 
 void TfrmLogin::showWait() {
     const int seconds = (m_waitMs + 999) / 1000;
-    LblWait->setText(QStringLiteral("ลองใหม่ได้ในอีก %1 วินาที\nNext try in %1 s").arg(seconds));
+    LblWait->setText(QStringLiteral("รออีก %1 วินาที / Wait %1 s").arg(seconds));
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {

@@ -49,6 +49,15 @@ public:
         QItemSelectionModel::setCurrentIndex(index, command);
     }
 
+    // A click elsewhere selects nothing there either, so no other row looks chosen.
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+        for (const QModelIndex& index : selection.indexes())
+            if (!m_mayEnter(index.row()))
+                return;
+        QItemSelectionModel::select(selection, command);
+    }
+    using QItemSelectionModel::select;
+
 private:
     RowCheck m_mayEnter;
 };

@@ -55,14 +55,14 @@ void answerSignInAfterWait(int waitMs, const QString& user, const QString& passw
         if (waitMs > 0) {
             const int seconds = (waitMs + 999) / 1000;
             QCOMPARE(login->LblWait->text(),
-                     QStringLiteral("ลองใหม่ได้ในอีก %1 วินาที\nNext try in %1 s").arg(seconds));
+                     QStringLiteral("รออีก %1 วินาที / Wait %1 s").arg(seconds));
             ModalDriver::setText(w, QStringLiteral("EdtUser"), QStringLiteral("admin"));
             ModalDriver::setText(w, QStringLiteral("EdtPassword"), QStringLiteral("admin-pass"));
             login->BtnOKClick();
             QVERIFY(login->isVisible());
             plat::Timer::advance(waitMs - 1);
             QVERIFY(!login->BtnOK->isEnabled());
-            QCOMPARE(login->LblWait->text(), QStringLiteral("ลองใหม่ได้ในอีก 1 วินาที\nNext try in 1 s"));
+            QCOMPARE(login->LblWait->text(), QStringLiteral("รออีก 1 วินาที / Wait 1 s"));
             plat::Timer::advance(1);
             QVERIFY(login->BtnOK->isEnabled());
             QVERIFY(!login->LblWait->isVisible());

@@ -541,6 +541,10 @@ void TstUserList::refusedRowKeepsTheOperatorOnIt() {
     QCOMPARE(grid->model()->rowCount(), kept ? 2 : 1);
     QCOMPARE(w->modifyMode(), kept ? 1 : 0);
     QCOMPARE(grid->dataSet()->currentRow(), kept ? 1 : 0);
+    if (kept) {
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(!grid->selectionModel()->isSelected(grid->model()->index(0, kUser))); // nothing there looks chosen
+    }
     QCOMPARE(userCount(), 1);
 
     // Typed straight away, then a good password into the refused row's password cell.

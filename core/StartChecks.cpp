@@ -67,8 +67,19 @@ QString engineCheck(const QString& file) {
 
 namespace {
 
-// What the lock file holds once its program has closed the database as it should.
-const QByteArray kCleanEnd = QByteArrayLiteral("clean end\n");
+// What the lock file holds once its program has closed the database as it should: this mark, then what the
+// database file was like then (size, modification time, file number). A file changed since by anything else
+// is not taken as cleanly closed.
+const QByteArray kCleanEnd = QByteArrayLiteral("clean end");
+
+QByteArray cleanEndMark(const QString& databaseFile) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(databaseFile).constData(), &st) != 0)
+        return QByteArray();
+    return kCleanEnd + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+           QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(quint64(st.st_ino)) + '\n';
+}
 
 QString damagedMessage(const QString& file, const QString& damage) {
     const QString native = QDir::toNativeSeparators(file);
@@ -116,9 +127,10 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databaseFile) {
         ::close(fd);
         return Result::HeldElsewhere;
     }
-    char before[32];
+    char before[128];
     const ssize_t got = ::pread(fd, before, sizeof before, 0);
-    m_previousClean = got == kCleanEnd.size() && QByteArray(before, int(got)) == kCleanEnd;
+    const QByteArray expected = cleanEndMark(databaseFile);
+    m_previousClean = !expected.isEmpty() && got == expected.size() && QByteArray(before, int(got)) == expected;
     // The holder's process number, which also marks the database as in use until a clean end replaces it. It
     // must be on disk before the database is written, or a power failure could leave an earlier clean end.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
@@ -129,14 +141,18 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databaseFile) {
         return Result::Unusable;
     }
     m_fd = fd;
+    m_databaseFile = databaseFile;
     return Result::Taken;
 }
 
 void DatabaseLock::markCleanEnd() {
     if (m_fd < 0)
         return;
+    const QByteArray mark = cleanEndMark(m_databaseFile);
+    if (mark.isEmpty())
+        return;
     // Not forced to disk: a mark lost to a power failure only costs the next start its full check.
-    if (::ftruncate(m_fd, 0) == 0 && ::pwrite(m_fd, kCleanEnd.constData(), size_t(kCleanEnd.size()), 0) < 0) {
+    if (::ftruncate(m_fd, 0) == 0 && ::pwrite(m_fd, mark.constData(), size_t(mark.size()), 0) < 0) {
         // Only the next start's check depends on it.
     }
 }

@@ -25,8 +25,9 @@ public:
     bool held() const { return m_fd >= 0; }
     QString error() const { return m_error; }
 
-    // Whether the program that held the lock before ended cleanly (it called markCleanEnd()). False after a
-    // crash, a kill or a power failure, and when no program has held the lock yet.
+    // Whether the program that held the lock before ended cleanly (it called markCleanEnd()) and the database
+    // file is still as it left it. False after a crash, a kill or a power failure, when the file was changed
+    // or replaced since, and when no program has held the lock yet.
     bool previousEndClean() const { return m_previousClean; }
 
     // Records that the database was closed as it should be; called last, once every connection is closed.
@@ -40,6 +41,7 @@ private:
     int m_fd = -1;
     bool m_previousClean = false;
     QString m_error;
+    QString m_databaseFile;
 };
 
 // Why a main database file cannot be opened as it is (it is empty, it does not begin as a database does, it is

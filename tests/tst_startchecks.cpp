@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,13 +71,23 @@ QString secondProgramText(const QString& file) {
         .arg(QDir::toNativeSeparators(file));
 }
 
-// Garbage over one page inside the file: the header and the size still look sound.
-void damageInnerPage(const QString& file) {
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.size() > 3 * 4096);
-    QVERIFY(f.seek(2 * 4096));
-    QCOMPARE(f.write(QByteArray(4096, 'x')), qint64(4096));
+// Garbage over one page inside the file: the header and the size still look sound. With keepTime the file keeps
+// its modification time, as a fault of the disk would leave it.
+void damageInnerPage(const QString& file, bool keepTime) {
+    const QByteArray path = QFile::encodeName(file);
+    struct stat before {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 3 * 4096);
+        QVERIFY(f.seek(2 * 4096));
+        QCOMPARE(f.write(QByteArray(4096, 'x')), qint64(4096));
+    }
+    if (keepTime) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
 }
 
 void writeFile(const QString& file, const QByteArray& content) {
@@ -155,15 +166,18 @@ void TestStartChecks::damagedDatabaseIsNamedAndLeftAlone() {
 // (or none has run yet), and a clean end spares the next start of it.
 void TestStartChecks::fullCheckOnlyAfterAnUncleanEnd_data() {
     QTest::addColumn<QString>("lastEnd");
+    QTest::addColumn<bool>("changedSince"); // the database file was written after the last program ended
     QTest::addColumn<bool>("checked");
-    QTest::newRow("no program yet") << "none" << true;
-    QTest::newRow("ended without marking") << "unclean" << true;
-    QTest::newRow("lock file of another content") << "other" << true;
-    QTest::newRow("clean end") << "clean" << false;
+    QTest::newRow("no program yet") << "none" << false << true;
+    QTest::newRow("ended without marking") << "unclean" << false << true;
+    QTest::newRow("lock file of another content") << "other" << false << true;
+    QTest::newRow("clean end, file written since") << "clean" << true << true;
+    QTest::newRow("clean end") << "clean" << false << false;
 }
 
 void TestStartChecks::fullCheckOnlyAfterAnUncleanEnd() {
     QFETCH(QString, lastEnd);
+    QFETCH(bool, changedSince);
     QFETCH(bool, checked);
     if (lastEnd != QLatin1String("none")) {
         ovex::DatabaseLock last;
@@ -173,7 +187,7 @@ void TestStartChecks::fullCheckOnlyAfterAnUncleanEnd() {
         else if (lastEnd == QLatin1String("other"))
             writeFile(ovex::DatabaseLock::lockFile(m_mainFile), "clean end\nand more\n");
     }
-    damageInnerPage(m_mainFile);
+    damageInnerPage(m_mainFile, !changedSince);
 
     ovex::DatabaseLock lock;
     const QString refusal = ovex::startRefusal(m_inst->folder(), lock);

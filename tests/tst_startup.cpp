@@ -13,13 +13,13 @@
 #include "support/ModalDriver.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -54,8 +54,7 @@ void answerSignInAfterWait(int waitMs, const QString& user, const QString& passw
         QCOMPARE(login->LblWait->isVisible(), waitMs > 0);
         if (waitMs > 0) {
             const int seconds = (waitMs + 999) / 1000;
-            QCOMPARE(login->LblWait->text(),
-                     QStringLiteral("รออีก %1 วินาที / Wait %1 s").arg(seconds));
+            QCOMPARE(login->LblWait->text(), QStringLiteral("รออีก %1 วินาที / Wait %1 s").arg(seconds));
             ModalDriver::setText(w, QStringLiteral("EdtUser"), QStringLiteral("admin"));
             ModalDriver::setText(w, QStringLiteral("EdtPassword"), QStringLiteral("admin-pass"));
             login->BtnOKClick();

@@ -23,7 +23,8 @@ bool passwordLongEnough(const QString& plain) {
 }
 
 QString passwordTooShortMessage() {
-    return QStringLiteral("A password must have at least %1 characters.").arg(kMinPasswordLength);
+    return QStringLiteral("รหัสผ่านต้องมีอย่างน้อย %1 ตัวอักษร\r\nA password must have at least %1 characters.")
+        .arg(kMinPasswordLength);
 }
 
 QString protectPassword(const QString& plain) {

@@ -19,7 +19,7 @@ inline constexpr int kMinPasswordLength = 8;
 // True when a password may be set: at least kMinPasswordLength characters as typed (blanks count).
 bool passwordLongEnough(const QString& plain);
 
-// "A password must have at least 8 characters."
+// The refusal of a password too short, in Thai and in English.
 QString passwordTooShortMessage();
 
 // True when the stored text is in the protected form.

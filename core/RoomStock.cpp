@@ -91,7 +91,8 @@ void ensureFirstRow(const QString& table) {
 int fitted(const QString& field, qint64 value) {
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
         throw plat::EDatabaseError(
-            QStringLiteral("The room stock cannot take this amount: %1 would become %2 baht, beyond what the "
+            QStringLiteral("ยอดเงินในห้องรับจำนวนนี้ไม่ได้: %1 จะเป็น %2 บาท เกินกว่าที่เก็บได้ (%3 บาท) ไม่ได้บันทึกข้อมูล\r\n"
+                           "The room stock cannot take this amount: %1 would become %2 baht, beyond what the "
                            "stock can hold (%3 baht). Nothing was stored.")
                 .arg(field, FillComma(QString::number(value)),
                      FillComma(QString::number(std::numeric_limits<qint32>::max()))));

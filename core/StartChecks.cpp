@@ -11,8 +11,10 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovex {
@@ -63,48 +65,111 @@ QString engineCheck(const QString& file) {
 
 } // namespace
 
-InstallationLock::~InstallationLock() {
+namespace {
+
+// What the lock file holds once its program has closed the database as it should: this mark, then what the
+// database file was like then (size, modification time, file number). A file changed since by anything else
+// is not taken as cleanly closed.
+const QByteArray kCleanEnd = QByteArrayLiteral("clean end");
+
+QByteArray cleanEndMark(const QString& databaseFile) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(databaseFile).constData(), &st) != 0)
+        return QByteArray();
+    return kCleanEnd + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+           QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(quint64(st.st_ino)) + '\n';
+}
+
+QString damagedMessage(const QString& file, const QString& damage) {
+    const QString native = QDir::toNativeSeparators(file);
+    return QStringLiteral("ไฟล์ฐานข้อมูล %1 ว่างเปล่าหรือเสียหาย ไม่ได้แก้ไขไฟล์นี้ โปรดนำสำเนาล่าสุดกลับมาใช้ก่อนเปิด"
+                          "โปรแกรมอีกครั้ง\r\n"
+                          "The database file %1 is damaged: %2.\nIt has been left as it is. Restore it from the latest "
+                          "copy before starting the program again.")
+        .arg(native, damage);
+}
+
+} // namespace
+
+DatabaseLock::~DatabaseLock() {
     release();
 }
 
-QString InstallationLock::lockFile(const QString& folder) {
-    return QDir(folder).absoluteFilePath(QStringLiteral("Ovex_Link.lock"));
+QString DatabaseLock::lockFile(const QString& databaseFile) {
+    const QFileInfo info(databaseFile);
+    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return target + QStringLiteral(".Ovex_Link.lock");
 }
 
-bool InstallationLock::acquire(const QString& folder) {
+DatabaseLock::Result DatabaseLock::acquire(const QString& databaseFile) {
     release();
-    const QByteArray path = QFile::encodeName(lockFile(folder));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    m_error.clear();
+    m_previousClean = false;
+    const QByteArray path = QFile::encodeName(lockFile(databaseFile));
+    // Never through a link: whatever it points to would be truncated and written.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        m_error = errno == ELOOP ? QStringLiteral("it is a link") : QString::fromLocal8Bit(::strerror(errno));
+        return Result::Unusable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        m_error = QStringLiteral("it is not a plain file of its own");
+        ::close(fd);
+        return Result::Unusable;
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         ::close(fd);
-        return false;
+        return Result::HeldElsewhere;
     }
-    // The holder's process number, for whoever looks; the lock itself is what counts.
+    char before[128];
+    const ssize_t got = ::pread(fd, before, sizeof before, 0);
+    const QByteArray expected = cleanEndMark(databaseFile);
+    m_previousClean = !expected.isEmpty() && got == expected.size() && QByteArray(before, int(got)) == expected;
+    // The holder's process number, which also marks the database as in use until a clean end replaces it. It
+    // must be on disk before the database is written, or a power failure could leave an earlier clean end.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
-        // Only informative; the lock is held all the same.
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size() ||
+        ::fdatasync(fd) != 0) {
+        m_error = QString::fromLocal8Bit(::strerror(errno));
+        ::close(fd);
+        return Result::Unusable;
     }
     m_fd = fd;
-    return true;
+    m_databaseFile = databaseFile;
+    return Result::Taken;
 }
 
-void InstallationLock::release() {
+void DatabaseLock::markCleanEnd() {
+    if (m_fd < 0)
+        return;
+    const QByteArray mark = cleanEndMark(m_databaseFile);
+    if (mark.isEmpty())
+        return;
+    // Not forced to disk: a mark lost to a power failure only costs the next start its full check.
+    if (::ftruncate(m_fd, 0) == 0 && ::pwrite(m_fd, mark.constData(), size_t(mark.size()), 0) < 0) {
+        // Only the next start's check depends on it.
+    }
+}
+
+void DatabaseLock::release() {
     if (m_fd < 0)
         return;
     ::close(m_fd); // closing the last descriptor releases the lock
     m_fd = -1;
 }
 
-QString databaseDamage(const QString& file) {
+QString databaseDamage(const QString& file, bool fullCheck) {
     const QFileInfo info(file);
-    if (!info.isFile() || info.size() == 0)
+    if (!info.isFile())
         return QString();
+    if (info.size() == 0)
+        return QStringLiteral("it is empty (0 bytes)");
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QString(); // not readable: the start reports what it meets
@@ -128,27 +193,63 @@ QString databaseDamage(const QString& file) {
                 .arg(info.size())
                 .arg(expected);
     }
+    if (!fullCheck)
+        return QString();
     const QString check = engineCheck(file);
     if (!check.isEmpty())
         return QStringLiteral("the database check found: %1").arg(check);
     return QString();
 }
 
-QString startRefusal(const QString& workDir, InstallationLock& lock) {
+QString startRefusal(const QString& workDir, DatabaseLock& lock) {
     const QString folder = QDir::toNativeSeparators(QDir(workDir).absolutePath());
     const QString mainFile = mainDatabaseFile(workDir);
-    const QString damage = databaseDamage(mainFile);
+    // The header and the size cost nothing and are checked at every start.
+    QString damage = databaseDamage(mainFile, false);
     if (!damage.isEmpty())
-        return QStringLiteral("The database file %1 is damaged: %2.\nIt has been left as it is. Restore it from "
-                              "the latest copy before starting the program again.")
-            .arg(QDir::toNativeSeparators(mainFile), damage);
+        return damagedMessage(mainFile, damage);
     // The program never creates its tables itself: the installation program does.
     if (!installationExists(workDir))
-        return QStringLiteral("No installation was found in %1.\nCreate one with Ovex_Link_Setup.").arg(folder);
-    if (!lock.acquire(workDir))
-        return QStringLiteral("Another Ovex_Link program is already working on the installation in %1.\nOnly one "
-                              "program may work on an installation at a time: use the one that is already open.")
+        return QStringLiteral("ไม่พบการติดตั้งใน %1 โปรดสร้างด้วยโปรแกรม Ovex_Link_Setup\r\n"
+                              "No installation was found in %1.\nCreate one with Ovex_Link_Setup.")
             .arg(folder);
+    const QString native = QDir::toNativeSeparators(mainFile);
+    switch (lock.acquire(mainFile)) {
+    case DatabaseLock::Result::Taken:
+        break;
+    case DatabaseLock::Result::HeldElsewhere:
+        return QStringLiteral("มีโปรแกรม Ovex_Link อีกโปรแกรมหนึ่งทำงานกับฐานข้อมูล %1 อยู่แล้ว ใช้ได้ครั้งละหนึ่งโปรแกรม"
+                              "เท่านั้น โปรดใช้โปรแกรมที่เปิดอยู่\r\n"
+                              "Another Ovex_Link program is already working on the database %1.\nOnly one program "
+                              "may work on a database at a time: use the one that is already open.")
+            .arg(native);
+    case DatabaseLock::Result::Unusable:
+        return QStringLiteral("ใช้ไฟล์ล็อก %1 ไม่ได้ โปรดลบไฟล์นี้ก่อนเปิดโปรแกรมอีกครั้ง\r\n"
+                              "The lock file %1 cannot be used: %2.\nRemove it before starting the program again.")
+            .arg(QDir::toNativeSeparators(DatabaseLock::lockFile(mainFile)), lock.error());
+    }
+    // After a crash, a kill or a power failure the whole file is read once by the engine's own check.
+    if (!lock.previousEndClean()) {
+        damage = databaseDamage(mainFile, true);
+        if (!damage.isEmpty()) {
+            lock.release();
+            return damagedMessage(mainFile, damage);
+        }
+    }
+    return QString();
+}
+
+QString prepareStart(const QString& workDir, DatabaseLock& lock) {
+    const QString refusal = startRefusal(workDir, lock);
+    if (!refusal.isEmpty())
+        return refusal;
+    // An older installation is brought to the current layout (missing tables and fields added, rows kept)
+    // before anything opens it.
+    QString error;
+    if (!upgradeInstallation(workDir, &error)) {
+        lock.release();
+        return error;
+    }
     return QString();
 }
 

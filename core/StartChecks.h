@@ -6,37 +6,57 @@ namespace ovex {
 
 // What is checked before a program opens an installation.
 
-// The lock of one installation folder: one program (of either edition) works on an installation at a time. It is
-// an advisory lock on a file in the folder, which the system releases when the process ends however it ends, so
-// a killed program never keeps the next one out.
-class InstallationLock {
+// The lock of one main database file: one program (of either edition, from whatever installation folder)
+// works on a database at a time. It is an advisory lock on a file beside the database, which the system
+// releases when the process ends however it ends, so a killed program never keeps the next one out. The file
+// also tells whether the last program on the database ended cleanly.
+class DatabaseLock {
 public:
-    InstallationLock() = default;
-    ~InstallationLock();
-    InstallationLock(const InstallationLock&) = delete;
-    InstallationLock& operator=(const InstallationLock&) = delete;
+    enum class Result { Taken, HeldElsewhere, Unusable };
 
-    // Takes the lock of the installation in folder; false when another program holds it (or the lock file cannot
-    // be made).
-    bool acquire(const QString& folder);
+    DatabaseLock() = default;
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+    // Takes the lock of the database file. Unusable: the lock file cannot be made or is not a plain file of
+    // its own (a link, say); why is then in error().
+    Result acquire(const QString& databaseFile);
     bool held() const { return m_fd >= 0; }
+    QString error() const { return m_error; }
+
+    // Whether the program that held the lock before ended cleanly (it called markCleanEnd()) and the database
+    // file is still as it left it. False after a crash, a kill or a power failure, when the file was changed
+    // or replaced since, and when no program has held the lock yet.
+    bool previousEndClean() const { return m_previousClean; }
+
+    // Records that the database was closed as it should be; called last, once every connection is closed.
+    void markCleanEnd();
     void release();
 
-    // The lock file of the installation in folder.
-    static QString lockFile(const QString& folder);
+    // The lock file of a database file (beside the file itself, links resolved).
+    static QString lockFile(const QString& databaseFile);
 
 private:
     int m_fd = -1;
+    bool m_previousClean = false;
+    QString m_error;
+    QString m_databaseFile;
 };
 
-// Why a main database file cannot be opened as it is (it does not begin as a database does, it is shorter than
-// its own header says, or the database engine finds it damaged), or empty when it looks sound or does not exist.
-// The file is only read: nothing is written to it or beside it.
-QString databaseDamage(const QString& file);
+// Why a main database file cannot be opened as it is (it is empty, it does not begin as a database does, it is
+// shorter than its own header says, or, with fullCheck, the database engine finds it damaged), or empty when it
+// looks sound or does not exist. The file is only read: nothing is written to it or beside it.
+QString databaseDamage(const QString& file, bool fullCheck = true);
 
 // Why the program must not start on the installation in workDir, as the message to show, or empty when it may:
-// its main database is damaged, there is no installation, or another program already works on it. When it may
-// start, lock holds the installation for as long as it lives.
-QString startRefusal(const QString& workDir, InstallationLock& lock);
+// its main database is damaged, there is no installation, or another program already works on that database.
+// The engine's check over the whole file runs only when the last program on the database did not end cleanly.
+// When it may start, lock holds the database for as long as it lives.
+QString startRefusal(const QString& workDir, DatabaseLock& lock);
+
+// The checks of startRefusal, then the installation brought to the current layout: everything the program
+// does before its windows. Empty when the program may go on.
+QString prepareStart(const QString& workDir, DatabaseLock& lock);
 
 } // namespace ovex

@@ -70,19 +70,13 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     g_mainLoop = true;
     int result = 0;
     const QString workDir = QDir::currentPath();
-    // A damaged database, a missing installation or a program already working on it end the start here. The
-    // installation stays locked until this run ends.
-    InstallationLock lock;
-    const QString refusal = startRefusal(workDir, lock);
+    // A damaged database, a missing installation or a program already working on its database end the start
+    // here; an older installation is brought to the current layout. The database stays locked until this run
+    // ends.
+    DatabaseLock lock;
+    const QString refusal = prepareStart(workDir, lock);
     if (!refusal.isEmpty()) {
         plat::ShowError(refusal);
-        return 1;
-    }
-    // An older installation is brought to the current layout (missing tables and fields added, rows kept) before
-    // anything opens it.
-    QString error;
-    if (!upgradeInstallation(workDir, &error)) {
-        plat::ShowError(error);
         return 1;
     }
     try {
@@ -95,6 +89,8 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     g_mainLoop = false;
     finishProgram();
     plat::Database::closeAll();
+    // Every connection is closed: the next start needs no check over the whole database.
+    lock.markCleanEnd();
     return result;
 }
 

@@ -3,21 +3,129 @@
 #include "core/Passwords.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Timer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShowEvent>
+
+#include <algorithm>
 
 TfrmLogin* frmLogin = nullptr;
 
+namespace ovex {
+
 namespace {
+
+constexpr int kFirstDelayMs = 1000;
+constexpr int kLongestDelayMs = 30000;
+
+struct FailedSignIns {
+    int count = 0;
+    qint64 lastMs = 0; // when the last one failed, in milliseconds since the epoch
+};
+
+// The count per database file for this run; read from its file the first time it is needed.
+QHash<QString, FailedSignIns>& knownCounts() {
+    static QHash<QString, FailedSignIns> counts;
+    return counts;
+}
+
+FailedSignIns& failedSignIns(const QString& databaseFile) {
+    QHash<QString, FailedSignIns>& counts = knownCounts();
+    const QString key = SignInDelay::stateFile(databaseFile);
+    auto it = counts.find(key);
+    if (it != counts.end())
+        return *it;
+    FailedSignIns state;
+    QFile file(key);
+    // A link in its place is not followed; what cannot be read counts as no failures.
+    if (!QFileInfo(key).isSymLink() && file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> parts = file.read(64).trimmed().split(' ');
+        bool countOk = false, lastOk = false;
+        const int count = parts.value(0).toInt(&countOk);
+        const qint64 last = parts.value(1).toLongLong(&lastOk);
+        if (parts.size() == 2 && countOk && lastOk && count >= 0) {
+            state.count = count;
+            state.lastMs = last;
+        }
+    }
+    return *counts.insert(key, state);
+}
+
+void store(const QString& databaseFile, const FailedSignIns& state) {
+    // Written whole under a new name and then renamed: a link in its place is replaced, never followed.
+    QSaveFile file(SignInDelay::stateFile(databaseFile));
+    if (!file.open(QIODevice::WriteOnly))
+        return; // the count of this run still holds
+    file.write(QByteArray::number(state.count) + ' ' + QByteArray::number(state.lastMs) + '\n');
+    file.commit();
+}
+
+} // namespace
+
+int SignInDelay::delayAfter(int failures) {
+    if (failures <= 0)
+        return 0;
+    if (failures > 6)
+        return kLongestDelayMs;
+    return std::min(kFirstDelayMs << (failures - 1), kLongestDelayMs);
+}
+
+QString SignInDelay::stateFile(const QString& databaseFile) {
+    const QFileInfo info(databaseFile);
+    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return target + QStringLiteral(".Ovex_Link.signin");
+}
+
+int SignInDelay::remainingMs(const QString& databaseFile) {
+    const FailedSignIns& state = failedSignIns(databaseFile);
+    const int delay = delayAfter(state.count);
+    if (delay == 0)
+        return 0;
+    const qint64 passed = plat::Clock::now().toMSecsSinceEpoch() - state.lastMs;
+    // A clock set back never makes the wait longer than it was.
+    if (passed < 0)
+        return delay;
+    return passed >= delay ? 0 : int(delay - passed);
+}
+
+void SignInDelay::recordFailure(const QString& databaseFile) {
+    FailedSignIns& state = failedSignIns(databaseFile);
+    if (state.count < 1000)
+        ++state.count;
+    state.lastMs = plat::Clock::now().toMSecsSinceEpoch();
+    store(databaseFile, state);
+}
+
+void SignInDelay::recordSuccess(const QString& databaseFile) {
+    FailedSignIns& state = failedSignIns(databaseFile);
+    if (state.count == 0)
+        return;
+    state = FailedSignIns();
+    store(databaseFile, state);
+}
+
+} // namespace ovex
+
+namespace {
+
+QString userTableFile() {
+    return plat::Database::aliasFile(plat::kMainAlias);
+}
 
 QPixmap tickGlyph() {
     QPixmap pm(18, 18);
@@ -28,6 +136,21 @@ QPixmap tickGlyph() {
     p.drawLine(QPointF(3, 9.5), QPointF(7.5, 14));
     p.drawLine(QPointF(7.5, 14), QPointF(15, 4));
     return pm;
+}
+
+// A row that still holds its password in clear gets the protected form once that password has signed in. Should
+// the write fail the sign-in stands, and the next one tries again.
+void protectStoredPassword(const QString& userName, const QString& stored, const QString& password) {
+    const QString protectedForm = ovex::protectPassword(password);
+    if (protectedForm.isEmpty())
+        return;
+    try {
+        plat::Database::exec(plat::kMainAlias,
+                             QStringLiteral("update Tbpassword set Upassword = ? where Username = ? and Upassword = ?"),
+                             {protectedForm, userName, stored});
+        plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("Tbpassword"));
+    } catch (const plat::Exception&) {
+    }
 }
 
 } // namespace
@@ -56,10 +179,17 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     grid->addWidget(EdtUser, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Pass word"), this), 1, 0);
     grid->addWidget(EdtPassword, 1, 1);
+    LblWait = new QLabel(this);
+    LblWait->setObjectName(QStringLiteral("LblWait"));
+    LblWait->hide();
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LblWait);
     buttons->addStretch(1);
     buttons->addWidget(BtnOK);
     grid->addLayout(buttons, 2, 0, 1, 2);
+
+    m_waitTimer = new plat::Timer(1000, this);
+    connect(m_waitTimer, &plat::Timer::timeout, this, &TfrmLogin::waitTick);
 
     EdtUser->installEventFilter(this);
     EdtPassword->installEventFilter(this);
@@ -82,6 +212,38 @@ void TfrmLogin::showEvent(QShowEvent* event) {
         move(frmMain->geometry().center() - rect().center());
     }
     EdtUser->setFocus();
+    startWait(ovex::SignInDelay::remainingMs(userTableFile()));
+}
+
+void TfrmLogin::startWait(int ms) {
+    m_waitTimer->stop();
+    m_waitMs = std::max(ms, 0);
+    BtnOK->setEnabled(m_waitMs == 0);
+    LblWait->setVisible(m_waitMs > 0);
+    if (m_waitMs == 0)
+        return;
+    showWait();
+    // The first tick brings the rest to whole seconds.
+    m_waitTimer->setInterval(m_waitMs % 1000 == 0 ? 1000 : m_waitMs % 1000);
+    m_waitTimer->start();
+}
+
+void TfrmLogin::waitTick() {
+    m_waitTimer->stop();
+    m_waitMs = std::max(m_waitMs - m_waitTimer->interval(), 0);
+    if (m_waitMs == 0) {
+        LblWait->hide();
+        BtnOK->setEnabled(true);
+        return;
+    }
+    showWait();
+    m_waitTimer->setInterval(1000);
+    m_waitTimer->start();
+}
+
+void TfrmLogin::showWait() {
+    const int seconds = (m_waitMs + 999) / 1000;
+    LblWait->setText(QStringLiteral("รออีก %1 วินาที / Wait %1 s").arg(seconds));
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
@@ -111,20 +273,29 @@ bool TfrmLogin::check_password(const QString& userName, const QString& password)
     q->open();
     q->first();
     while (!q->eof()) {
-        if (ovex::verifyPassword(q->fieldByName(QStringLiteral("Upassword")).asString(), password))
+        const QString stored = q->fieldByName(QStringLiteral("Upassword")).asString();
+        if (ovex::verifyPassword(stored, password)) {
+            if (!ovex::isProtected(stored))
+                protectStoredPassword(userName, stored, password);
             return true;
+        }
         q->next();
     }
     return false;
 }
 
 void TfrmLogin::BtnOKClick() {
+    // The button waits after failed sign-ins; an attempt before then is not checked.
+    if (m_waitMs > 0)
+        return;
     const QString user = EdtUser->text();
     const QString password = EdtPassword->text();
     if (check_password(user, password)) {
+        ovex::SignInDelay::recordSuccess(userTableFile());
         frmMain->FLoginOK = true;
         frmMain->FIsAdmin = DmQ740->QrLogin->fieldByName(QStringLiteral("ULevel")).asString() == QLatin1String("admin");
     } else {
+        ovex::SignInDelay::recordFailure(userTableFile());
         frmMain->FLoginOK = false;
         plat::ShowWarning(QStringLiteral("รหัสผ่านไม่ถูกต้อง"), this);
     }

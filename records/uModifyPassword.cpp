@@ -1,15 +1,20 @@
 #include "records/uModifyPassword.h"
 
 #include "core/Passwords.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 TfrmPassword* frmPassword = nullptr;
 
@@ -23,19 +28,70 @@ enum { kUserColumn = 0, kPasswordColumn = 1, kLevelColumn = 2 };
 const QString kTooShortMark = QString(QChar(0x01)) + QStringLiteral("too short");
 
 QString noPasswordMessage() {
-    return QStringLiteral("The user has no password. Type a password of at least %1 characters.")
+    return QStringLiteral("ผู้ใช้นี้ยังไม่มีรหัสผ่าน โปรดใส่รหัสผ่านอย่างน้อย %1 ตัวอักษร\r\n"
+                          "The user has no password. Type a password of at least %1 characters.")
         .arg(ovex::kMinPasswordLength);
 }
 
+// The rows that may be typed into: while a row is pending, that row only.
+using RowCheck = std::function<bool(int row)>;
+
+// Keeps the grid's cursor on the pending row: every way of moving it (keys, mouse, the editor's Tab, the
+// grid following its dataset) comes through here, and a move to another row is not made.
+class PendingRowSelection : public QItemSelectionModel {
+public:
+    PendingRowSelection(QAbstractItemModel* model, RowCheck mayEnter, QObject* parent)
+        : QItemSelectionModel(model, parent), m_mayEnter(std::move(mayEnter)) {}
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+        if (index.isValid() && !m_mayEnter(index.row()))
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    // A click elsewhere selects nothing there either, so no other row looks chosen.
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+        for (const QModelIndex& index : selection.indexes())
+            if (!m_mayEnter(index.row()))
+                return;
+        QItemSelectionModel::select(selection, command);
+    }
+    using QItemSelectionModel::select;
+
+private:
+    RowCheck m_mayEnter;
+};
+
+// A cell editor only on a row that may be typed into.
+class RowEditorDelegate : public QStyledItemDelegate {
+public:
+    RowEditorDelegate(RowCheck mayEdit, QObject* parent) : QStyledItemDelegate(parent), m_mayEdit(std::move(mayEdit)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (!m_mayEdit(index.row()))
+            return nullptr;
+        return makeEditor(parent, option, index);
+    }
+
+protected:
+    virtual QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+private:
+    RowCheck m_mayEdit;
+};
+
 // Shows the mask instead of the stored text and takes a new password through a masked editor that starts
 // empty. Leaving the editor empty changes nothing.
-class PasswordDelegate : public QStyledItemDelegate {
+class PasswordDelegate : public RowEditorDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowEditorDelegate::RowEditorDelegate;
 
     QString displayText(const QVariant&, const QLocale&) const override { return passwordMask(); }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* edit = new QLineEdit(parent);
         edit->setEchoMode(QLineEdit::Password);
         return edit;
@@ -56,11 +112,11 @@ public:
 };
 
 // The level as typed, with "admin" and "user" offered.
-class LevelDelegate : public QStyledItemDelegate {
+class LevelDelegate : public RowEditorDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using RowEditorDelegate::RowEditorDelegate;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         box->addItems({QStringLiteral("admin"), QStringLiteral("user")});
@@ -108,8 +164,19 @@ TfrmPassword::TfrmPassword(QWidget* parent)
                      Options(), parent) {
     setObjectName(QStringLiteral("frmPassword"));
     resize(480, 380);
-    DBGrid1->setItemDelegateForColumn(kPasswordColumn, new PasswordDelegate(DBGrid1));
-    DBGrid1->setItemDelegateForColumn(kLevelColumn, new LevelDelegate(DBGrid1));
+    // Only the pending row takes the cursor and typing while a row is pending.
+    const RowCheck mayEnter = [this](int row) {
+        const int pending = pendingRow();
+        return pending < 0 || row == pending;
+    };
+    const RowCheck mayEdit = [this](int row) { return row == pendingRow(); };
+    QItemSelectionModel* oldSelection = DBGrid1->selectionModel();
+    DBGrid1->setSelectionModel(new PendingRowSelection(DBGrid1->model(), mayEnter, DBGrid1));
+    delete oldSelection;
+    DBGrid1->setItemDelegateForColumn(kUserColumn, new RowEditorDelegate(mayEdit, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(kPasswordColumn, new PasswordDelegate(mayEdit, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(kLevelColumn, new LevelDelegate(mayEdit, DBGrid1));
+    DBGrid1->viewport()->installEventFilter(this);
 
     RzBitBtn1 = new QPushButton(QStringLiteral("แก้ไข"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
@@ -139,9 +206,32 @@ TfrmPassword::~TfrmPassword() {
         frmPassword = nullptr;
 }
 
+int TfrmPassword::pendingRow() const {
+    plat::DataSet* ds = dataSet();
+    if (FModifyMode == 0 || !ds ||
+        (ds->state() != plat::DataSetState::Insert && ds->state() != plat::DataSetState::Edit))
+        return -1;
+    return ds->currentRow();
+}
+
+void TfrmPassword::settleButtons() {
+    // Deleting would drop the pending row and leave the window adding into whatever row comes next.
+    DelBtn->setEnabled(FModifyMode == 0);
+}
+
+void TfrmPassword::focusPassword() {
+    const int row = pendingRow();
+    if (row < 0)
+        return;
+    DBGrid1->setFocus();
+    DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, kPasswordColumn));
+    FColumn = kPasswordColumn; // Enter walks on from here
+}
+
 void TfrmPassword::AddBtnClick() {
     guarded([this] {
         enterPending(1);
+        settleButtons();
         dataSet()->append();
     });
 }
@@ -149,16 +239,53 @@ void TfrmPassword::AddBtnClick() {
 void TfrmPassword::RzBitBtn1Click() {
     guarded([this] {
         enterPending(2);
+        settleButtons();
         dataSet()->edit();
     });
 }
 
 void TfrmPassword::SaveBtnClick() {
     guarded([this] {
-        if (FModifyMode == 1 || FModifyMode == 2)
-            postPending();
+        if (FModifyMode == 1 || FModifyMode == 2) {
+            try {
+                postPending();
+            } catch (...) {
+                // The row stays as typed, for its password to be put right or the row cancelled.
+                plat::handleException();
+                focusPassword();
+                return;
+            }
+        }
         leavePending(true);
+        settleButtons();
     });
+}
+
+void TfrmPassword::CancelBtnClick() {
+    TReferenceList::CancelBtnClick();
+    // Typing reaches a row through Add or Edit only.
+    DBGrid1->setReadOnly(true);
+    settleButtons();
+}
+
+bool TfrmPassword::eventFilter(QObject* watched, QEvent* event) {
+    if (pendingRow() >= 0) {
+        // The wheel would move the cursor off the pending row, posting or dropping it.
+        if (watched == DBGrid1->viewport() && event->type() == QEvent::Wheel)
+            return true;
+        if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // Escape drops the pending row as Cancel does, and the window leaves adding or editing with it.
+            if (key->key() == Qt::Key_Escape) {
+                CancelBtnClick();
+                return true;
+            }
+            // The grid's own append and delete keys stay out of a pending row.
+            if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
+                return true;
+        }
+    }
+    return TReferenceList::eventFilter(watched, event);
 }
 
 void openUserListWindow(QWidget* parent) {

@@ -1,13 +1,19 @@
 // Ovex_Link_Setup [FOLDER] [--password-stdin]
 // Creates an installation in FOLDER (default: the current folder): both database files with their tables and
-// first records, the data, export and media folders, and the first administrator. A folder that already
-// holds an installation is left as it is.
+// first records, the data, export and media folders, the first administrator, and the device settings of a new
+// room (Q740.ini, the three devices enabled). A folder that already holds an installation is left as it is.
 
 #include "core/Passwords.h"
 #include "core/Schema.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/PlatformSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +62,51 @@ bool prompt(const QString& question, QString* out, bool hidden) {
     if (hidden && !terminal)
         std::fprintf(stdout, "\n");
     return ok;
+}
+
+// The devices of a new room, so that it counts from the first start: the counting machine on COM1, the keypad on
+// COM2 and the slip printer on COM3, each at 9600 baud, 8 data bits, 1 stop bit and no parity (stored as the
+// settings windows store them), and all three enabled. A settings file already in the folder is kept.
+bool writeDeviceSettings(const QString& folder, bool* written, QString* error) {
+    const QString file = QDir(folder).filePath(QStringLiteral("Q740.ini"));
+    *written = false;
+    try {
+        if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()) {
+            // Written whole under another name first: an interrupted run leaves no half-written settings.
+            const QString part = file + QStringLiteral(".part");
+            QFile::remove(part);
+            {
+                plat::IniFile ini(part);
+                const struct {
+                    const char* section;
+                    int port; // 0 is COM1
+                } devices[] = {{"Q740", 0}, {"KEYPAD", 1}, {"PRINTER", 2}};
+                for (const auto& device : devices) {
+                    const QString section = QLatin1String(device.section);
+                    ini.writeInteger(section, QStringLiteral("No"), device.port);
+                    ini.writeInteger(section, QStringLiteral("Baudrate"), 7); // br9600
+                    ini.writeInteger(section, QStringLiteral("Data"), 4);     // db8
+                    ini.writeInteger(section, QStringLiteral("StopBit"), 0);  // sb10
+                    ini.writeInteger(section, QStringLiteral("Parity"), 0);   // paNone
+                }
+            }
+            if (!QFile::rename(part, file)) {
+                QFile::remove(part);
+                *error = QStringLiteral("%1 could not be written").arg(file);
+                return false;
+            }
+            *written = true;
+        }
+        plat::PlatformSettings::load(folder);
+        plat::Database::exec(plat::kMainAlias,
+                             QStringLiteral("update TbComStatus set Q740 = 1, KEYPAD = 1, PRINTER = 1"));
+        plat::Database::closeAll();
+    } catch (const plat::Exception& e) {
+        plat::Database::closeAll();
+        *error = e.message();
+        return false;
+    }
+    return true;
 }
 
 void usage() {
@@ -138,7 +189,20 @@ int main(int argc, char* argv[]) {
         complain(QStringLiteral("The installation could not be created: %1").arg(error));
         return 1;
     }
-    say(QStringLiteral("Installation created in %1:\n  database %2\n  archive  %3\n  administrator \"%4\"")
-            .arg(folder, ovex::mainDatabaseFile(folder), ovex::archiveDatabaseFile(folder), name.trimmed()));
+    bool settingsWritten = false;
+    if (!writeDeviceSettings(folder, &settingsWritten, &error)) {
+        complain(QStringLiteral("The installation was created, but its device settings were not: %1. Set the three "
+                                "devices in Admin > Config before counting.")
+                     .arg(error));
+        return 1;
+    }
+    const QString settings = QDir(folder).filePath(QStringLiteral("Q740.ini"));
+    say(QStringLiteral(
+            "Installation created in %1:\n  database %2\n  archive  %3\n  administrator \"%4\"\n  devices  %5")
+            .arg(folder, ovex::mainDatabaseFile(folder), ovex::archiveDatabaseFile(folder), name.trimmed(),
+                 settingsWritten ? QStringLiteral("counting machine COM1, keypad COM2, slip printer COM3 (9600 baud, "
+                                                  "8 data bits, 1 stop bit, no parity), enabled, in %1")
+                                       .arg(settings)
+                                 : QStringLiteral("enabled, with the settings already in %1").arg(settings)));
     return 0;
 }

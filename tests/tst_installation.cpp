@@ -1,5 +1,6 @@
 #include "core/Passwords.h"
 #include "core/Schema.h"
+#include "platform/IniFile.h"
 #include "support/Installation.h"
 
 #include <QCoreApplication>
@@ -129,6 +130,7 @@ private slots:
     void setupProgram_data();
     void setupProgram();
     void setupProgramDefaultsToCurrentFolder();
+    void setupProgramKeepsDeviceSettings();
     void shortAdministratorPasswordCreatesNothing_data();
     void shortAdministratorPasswordCreatesNothing();
     void preparedInstallationsAreFreshCopies();
@@ -305,6 +307,7 @@ void TestInstallation::secondRunChangesNothing() {
 
     QCOMPARE(fingerprint(m_main), mainBefore);
     QCOMPARE(fingerprint(archive), archiveBefore);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("Q740.ini"))));
 }
 
 void TestInstallation::databasePathsFromSettings() {
@@ -452,6 +455,7 @@ void TestInstallation::setupProgram() {
     if (name.isEmpty()) {
         QVERIFY(!QFileInfo::exists(file));
         QVERIFY(!installationExists(dir.path()));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Q740.ini"))));
         return;
     }
     Reader r(file);
@@ -462,6 +466,22 @@ void TestInstallation::setupProgram() {
     QCOMPARE(cells.at(2), QStringLiteral("admin"));
     QVERIFY(verifyPassword(cells.at(1), password));
     QVERIFY(!verifyPassword(cells.at(1), password + QLatin1Char('\r')));
+
+    // A new room counts from the first start: the counting machine on COM1, the keypad on COM2 and the slip
+    // printer on COM3, each at 9600 baud, 8 data bits, 1 stop bit and no parity, all three enabled. Read as the
+    // port set-up reads them.
+    const plat::IniFile ini(dir.filePath(QStringLiteral("Q740.ini")));
+    const QStringList sections{QStringLiteral("Q740"), QStringLiteral("KEYPAD"), QStringLiteral("PRINTER")};
+    for (int port = 0; port < sections.size(); ++port) {
+        const QString& section = sections.at(port);
+        QCOMPARE(ini.readInteger(section, QStringLiteral("No"), -1), port);
+        QCOMPARE(ini.readInteger(section, QStringLiteral("Baudrate"), -1), 7);
+        QCOMPARE(ini.readInteger(section, QStringLiteral("Data"), -1), 4);
+        QCOMPARE(ini.readInteger(section, QStringLiteral("StopBit"), -1), 0);
+        QCOMPARE(ini.readInteger(section, QStringLiteral("parity"), -1), 0);
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Q740.ini.part"))));
+    QCOMPARE(r.rows(QStringLiteral("SELECT Q740, KEYPAD, PRINTER FROM TbComStatus")), QStringList{"1|1|1"});
 }
 
 void TestInstallation::setupProgramDefaultsToCurrentFolder() {
@@ -470,6 +490,25 @@ void TestInstallation::setupProgramDefaultsToCurrentFolder() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(storedSchemaVersion(dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite"))), kSchemaVersion);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Data"))).isDir());
+}
+
+// Device settings already in the folder are the room's own: the setup program keeps them and enables the devices.
+void TestInstallation::setupProgramKeepsDeviceSettings() {
+    QTemporaryDir dir;
+    const QByteArray settings("[Q740]\r\nNo=4\r\nBaudrate=9\r\nData=3\r\nStopBit=2\r\nparity=1\r\n");
+    {
+        QFile f(dir.filePath(QStringLiteral("Q740.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(settings), qint64(settings.size()));
+    }
+    const RunResult run = runSetup({dir.path(), QStringLiteral("--password-stdin")}, "boss\npw-of-boss\n");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("with the settings already in")), qPrintable(run.out));
+    QFile f(dir.filePath(QStringLiteral("Q740.ini")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), settings);
+    Reader r(dir.filePath(QStringLiteral("db/Q740KAVO12.sqlite")));
+    QCOMPARE(r.rows(QStringLiteral("SELECT Q740, KEYPAD, PRINTER FROM TbComStatus")), QStringList{"1|1|1"});
 }
 
 void TestInstallation::shortAdministratorPasswordCreatesNothing_data() {

@@ -94,7 +94,8 @@ void TestPasswords::longEnough() {
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     QCOMPARE(passwordLongEnough(password), accepted);
-    QCOMPARE(passwordTooShortMessage(), QStringLiteral("A password must have at least 8 characters."));
+    QCOMPARE(passwordTooShortMessage(),
+             QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 8 ตัวอักษร\r\nA password must have at least 8 characters."));
 }
 
 QTEST_MAIN(TestPasswords)

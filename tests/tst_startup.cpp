@@ -1,3 +1,4 @@
+#include "core/Passwords.h"
 #include "core/Startup.h"
 #include "core/uDmQ740.h"
 #include "core/uLogin.h"
@@ -7,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/DisplayMode.h"
+#include "platform/Timer.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -40,6 +43,41 @@ private:
     int m_result;
     QList<QList<int>>* m_calls;
 };
+
+// Acts on the next sign-in dialog: checks the wait it shows, lets that time pass on the test clock (an attempt
+// made before is not checked), then signs in.
+void answerSignInAfterWait(int waitMs, const QString& user, const QString& password) {
+    ModalDriver::onNext([=](QWidget* w) {
+        auto* login = qobject_cast<TfrmLogin*>(w);
+        QVERIFY(login);
+        QCOMPARE(login->BtnOK->isEnabled(), waitMs == 0);
+        QCOMPARE(login->LblWait->isVisible(), waitMs > 0);
+        if (waitMs > 0) {
+            const int seconds = (waitMs + 999) / 1000;
+            QCOMPARE(login->LblWait->text(), QStringLiteral("รออีก %1 วินาที / Wait %1 s").arg(seconds));
+            ModalDriver::setText(w, QStringLiteral("EdtUser"), QStringLiteral("admin"));
+            ModalDriver::setText(w, QStringLiteral("EdtPassword"), QStringLiteral("admin-pass"));
+            login->BtnOKClick();
+            QVERIFY(login->isVisible());
+            plat::Timer::advance(waitMs - 1);
+            QVERIFY(!login->BtnOK->isEnabled());
+            QCOMPARE(login->LblWait->text(), QStringLiteral("รออีก 1 วินาที / Wait 1 s"));
+            plat::Timer::advance(1);
+            QVERIFY(login->BtnOK->isEnabled());
+            QVERIFY(!login->LblWait->isVisible());
+        }
+        ModalDriver::setText(w, QStringLiteral("EdtUser"), user);
+        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
+        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
+    });
+}
+
+QString storedPasswordOf(const QString& user) {
+    for (const QVariantMap& row : Installation::rows(QStringLiteral("Tbpassword")))
+        if (row.value(QStringLiteral("Username")).toString() == user)
+            return row.value(QStringLiteral("Upassword")).toString();
+    return QStringLiteral("<no row>");
+}
 
 QStringList textsOf(plat::MsgKind kind) {
     QStringList out;
@@ -66,6 +104,10 @@ private slots:
     void signIn_data();
     void signIn();
     void closedSignInEndsProgram();
+    void signInWaitsLongerAfterEachFailure();
+    void signInWaitOutlivesTheProgram_data();
+    void signInWaitOutlivesTheProgram();
+    void clearPasswordIsProtectedAtFirstSignIn();
     void emptyCountFieldsKeepWindowUsable_data();
     void emptyCountFieldsKeepWindowUsable();
     void clearPendingCount();
@@ -94,6 +136,7 @@ void TstStartup::cleanup() {
     ovex::finishProgram();
     m_inst.reset();
     plat::setDisplayModeBackend(nullptr);
+    plat::Timer::setManualClock(false);
     plat::Clock::reset();
     plat::MessageHook::uninstall();
 }
@@ -303,6 +346,86 @@ void TstStartup::closedSignInEndsProgram() {
     QVERIFY(ovex::terminateRequested());
     QVERIFY(!frmMain->FLoginOK);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// Each failed sign-in makes the next one wait longer, up to 30 s; a success ends the waiting. The re-sign-in
+// behind the count grid's double click is the one that can be tried again and again.
+void TstStartup::signInWaitsLongerAfterEachFailure() {
+    prepare();
+    plat::Timer::setManualClock(true);
+    QVERIFY(start());
+    const QList<int> waits{0, 1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (const int wait : waits) {
+        answerSignInAfterWait(wait, QStringLiteral("admin"), QStringLiteral("wrong-pass"));
+        frmMain->DbgBoothDblClick();
+        QCOMPARE(ModalDriver::failures(), QStringList());
+        QVERIFY(!frmMain->FLoginOK);
+    }
+    QCOMPARE(plat::MessageHook::texts(), QStringList(waits.size(), QStringLiteral("รหัสผ่านไม่ถูกต้อง")));
+
+    // The right password after the wait signs in, and the next attempt waits no more.
+    answerSignInAfterWait(30000, QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(frmMain->admin_command());
+    answerSignInAfterWait(0, QStringLiteral("admin"), QStringLiteral("wrong-pass"));
+    QVERIFY(!frmMain->admin_command());
+    answerSignInAfterWait(1000, QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(frmMain->admin_command());
+    QCOMPARE(ModalDriver::failures(), QStringList());
+}
+
+// A failed sign-in at start ends the program; started again, it waits what is left of the wait.
+void TstStartup::signInWaitOutlivesTheProgram_data() {
+    QTest::addColumn<qint64>("laterMs"); // when the program is started again, after the failed sign-in
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("at once") << qint64(0) << 1000;
+    QTest::newRow("0.4 s later") << qint64(400) << 600;
+    QTest::newRow("after the wait") << qint64(1000) << 0;
+    QTest::newRow("clock set back an hour") << qint64(-3600000) << 1000;
+}
+
+void TstStartup::signInWaitOutlivesTheProgram() {
+    QFETCH(qint64, laterMs);
+    QFETCH(int, waitMs);
+    prepare();
+    plat::Timer::setManualClock(true);
+    QVERIFY(!start(QStringLiteral("admin"), QStringLiteral("wrong-pass")));
+    ovex::finishProgram();
+    plat::Database::closeAll(); // as at the end of a run
+
+    plat::Clock::setNow(plat::Clock::now().addMSecs(laterMs));
+    answerSignInAfterWait(waitMs, QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    ovex::finishProgram();
+    plat::Database::closeAll();
+
+    // The success is kept too: the next start does not wait.
+    answerSignInAfterWait(0, QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
+    QCOMPARE(ModalDriver::failures(), QStringList());
+}
+
+// A row still holding its password in clear is given the protected form when that password signs in; a failed
+// sign-in leaves it as it is.
+void TstStartup::clearPasswordIsProtectedAtFirstSignIn() {
+    prepare();
+    m_inst->addUser(QStringLiteral("old"), QStringLiteral("old-pass-1"), QStringLiteral("admin"), true);
+    QVERIFY(!start(QStringLiteral("old"), QStringLiteral("old-pass-2")));
+    QCOMPARE(storedPasswordOf(QStringLiteral("old")), QStringLiteral("old-pass-1"));
+    ovex::finishProgram();
+
+    plat::Clock::setNow(plat::Clock::now().addSecs(60)); // past the wait of the failure
+    QVERIFY(start(QStringLiteral("old"), QStringLiteral("old-pass-1")));
+    QVERIFY(frmMain->FIsAdmin);
+    const QString stored = storedPasswordOf(QStringLiteral("old"));
+    QVERIFY(ovex::isProtected(stored));
+    QVERIFY(ovex::verifyPassword(stored, QStringLiteral("old-pass-1")));
+    QVERIFY(!ovex::verifyPassword(stored, QStringLiteral("old-pass-2")));
+    ovex::finishProgram();
+
+    // Signed in again through the protected form.
+    QVERIFY(start(QStringLiteral("old"), QStringLiteral("old-pass-1")));
+    QCOMPARE(storedPasswordOf(QStringLiteral("old")), stored);
 }
 
 // ---- Faults at start-up ----

@@ -13,6 +13,7 @@
 #include "support/ModalDriver.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,6 +24,7 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -138,6 +140,8 @@ private slots:
     void passwordRequired_data();
     void passwordRequired();
     void rowWithoutPasswordNotPostedByMovingOn();
+    void refusedRowKeepsTheOperatorOnIt_data();
+    void refusedRowKeepsTheOperatorOnIt();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -327,7 +331,7 @@ void TstUserList::buttonsAndCancel() {
     QVERIFY(w->AddBtn->isEnabled());
     QVERIFY(!w->SaveBtn->isEnabled());
     QVERIFY(!w->CancelBtn->isEnabled());
-    QVERIFY(!w->DBGrid1->readOnly());
+    QVERIFY(w->DBGrid1->readOnly()); // typing reaches a row through Add or Edit only
 
     // An edit cancelled leaves the row as it was.
     const QString before = storedPassword(QStringLiteral("admin"));
@@ -382,8 +386,10 @@ void TstUserList::passwordRequired_data() {
     QTest::addColumn<QString>("message");
 
     const QString noRow = QStringLiteral("<no row>");
-    const QString tooShort = QStringLiteral("A password must have at least 8 characters.");
-    const QString none = QStringLiteral("The user has no password. Type a password of at least 8 characters.");
+    const QString tooShort =
+        QStringLiteral("รหัสผ่านต้องมีอย่างน้อย 8 ตัวอักษร\r\nA password must have at least 8 characters.");
+    const QString none = QStringLiteral("ผู้ใช้นี้ยังไม่มีรหัสผ่าน โปรดใส่รหัสผ่านอย่างน้อย 8 ตัวอักษร\r\n"
+                                        "The user has no password. Type a password of at least 8 characters.");
     QTest::newRow("new user, no password") << noRow << false << QString() << none;
     QTest::newRow("new user, editor left empty") << noRow << true << QString() << none;
     QTest::newRow("new user, x") << noRow << true << QStringLiteral("x") << tooShort;
@@ -437,7 +443,8 @@ void TstUserList::passwordRequired() {
     QVERIFY(!signIn(QStringLiteral("malee"), QString()).ok);
 }
 
-// Moving the grid to another row posts the pending one; without a password it is refused and dropped instead.
+// Moving the grid to another row would post the pending one or drop it: the cursor stays on it instead, and
+// nothing is written or said.
 void TstUserList::rowWithoutPasswordNotPostedByMovingOn() {
     std::unique_ptr<TfrmPassword> w(new TfrmPassword);
     w->AddBtnClick();
@@ -445,11 +452,125 @@ void TstUserList::rowWithoutPasswordNotPostedByMovingOn() {
     typeInto(w.get(), kLevel, QStringLiteral("admin"));
     QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
     w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(0, kUser));
-    QCOMPARE(plat::MessageHook::texts(),
-             QStringList{QStringLiteral("The user has no password. Type a password of at least 8 characters.")});
+    QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(w->pendingRow(), 1);
+    QCOMPARE(w->modifyMode(), 1);
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
     QCOMPARE(userCount(), 1);
     QCOMPARE(storedPassword(QStringLiteral("ghost")), QStringLiteral("<no row>"));
     QVERIFY(!signIn(QStringLiteral("ghost"), QString()).ok);
+}
+
+// The operator at the real window, by keys and mouse: a row refused by Save stays with its values and the cursor
+// on its password, and whatever is tried next never types into another user's row.
+void TstUserList::refusedRowKeepsTheOperatorOnIt_data() {
+    QTest::addColumn<QString>("attempt"); // what the operator does after the refusal
+    QTest::addColumn<bool>("kept");       // whether the refused row is still pending afterwards
+    QTest::newRow("saves again") << "save" << true;
+    QTest::newRow("up arrow") << "up" << true;
+    QTest::newRow("page up") << "pageup" << true;
+    QTest::newRow("clicks the first row") << "click" << true;
+    QTest::newRow("double-clicks the first row") << "doubleclick" << true;
+    QTest::newRow("tab out of the last column") << "tab" << true;
+    QTest::newRow("wheel") << "wheel" << true;
+    QTest::newRow("delete button") << "delete" << true;
+    QTest::newRow("escape drops the row") << "escape" << false;
+}
+
+void TstUserList::refusedRowKeepsTheOperatorOnIt() {
+    QFETCH(QString, attempt);
+    QFETCH(bool, kept);
+    const QString adminBefore = storedPassword(QStringLiteral("admin"));
+    std::unique_ptr<TfrmPassword> w(new TfrmPassword);
+    plat::DBGrid* grid = w->DBGrid1;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto type = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+    auto cellCentre = [grid](int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    };
+
+    // Name, a password too short, level; Enter walks the columns.
+    QTest::mouseClick(w->AddBtn, Qt::LeftButton);
+    type(QStringLiteral("newbie"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("abc"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("admin"));
+    key(Qt::Key_Return);
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+    QCOMPARE(plat::MessageHook::texts(), QStringList{ovex::passwordTooShortMessage()});
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(1, kUser).data().toString(), QStringLiteral("newbie"));
+    QCOMPARE(grid->model()->index(1, kLevel).data().toString(), QStringLiteral("admin"));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, kPassword));
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(w->modifyMode(), 1);
+
+    plat::MessageHook::queueAnswer(true); // for a delete question
+    if (attempt == QLatin1String("save")) {
+        QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), grid);
+    } else if (attempt == QLatin1String("up")) {
+        key(Qt::Key_Up);
+    } else if (attempt == QLatin1String("pageup")) {
+        key(Qt::Key_PageUp);
+    } else if (attempt == QLatin1String("click")) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, kUser));
+    } else if (attempt == QLatin1String("doubleclick")) {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, kUser));
+    } else if (attempt == QLatin1String("tab")) {
+        key(Qt::Key_Right);
+        key(Qt::Key_F2);
+        key(Qt::Key_Tab);
+    } else if (attempt == QLatin1String("wheel")) {
+        QWheelEvent wheel(cellCentre(1, kUser), grid->viewport()->mapToGlobal(cellCentre(1, kUser)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+    } else if (attempt == QLatin1String("delete")) {
+        QTest::mouseClick(w->DelBtn, Qt::LeftButton);
+    } else if (attempt == QLatin1String("escape")) {
+        key(Qt::Key_Escape);
+    }
+    QCOMPARE(grid->model()->rowCount(), kept ? 2 : 1);
+    QCOMPARE(w->modifyMode(), kept ? 1 : 0);
+    QCOMPARE(grid->dataSet()->currentRow(), kept ? 1 : 0);
+    if (kept) {
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(!grid->selectionModel()->isSelected(grid->model()->index(0, kUser))); // nothing there looks chosen
+    }
+    QCOMPARE(userCount(), 1);
+
+    // Typed straight away, then a good password into the refused row's password cell.
+    grid->setFocus();
+    type(QStringLiteral("zz"));
+    key(Qt::Key_Return);
+    if (kept) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, kPassword));
+        type(QStringLiteral("newbie-pass"));
+        key(Qt::Key_Return);
+    }
+    QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+
+    // The administrator's row is as it was, and the refused row is saved or gone as a whole.
+    QCOMPARE(storedLevel(QStringLiteral("admin")), QStringLiteral("admin"));
+    QCOMPARE(storedPassword(QStringLiteral("admin")), adminBefore);
+    QCOMPARE(storedPassword(QStringLiteral("zz")), QStringLiteral("<no row>"));
+    QCOMPARE(userCount(), kept ? 2 : 1);
+    QCOMPARE(w->modifyMode(), 0);
+    QVERIFY(grid->readOnly());
+    if (kept) {
+        QVERIFY(signIn(QStringLiteral("newbie"), QStringLiteral("newbie-pass")).ok);
+    } else {
+        QCOMPARE(storedPassword(QStringLiteral("newbie")), QStringLiteral("<no row>"));
+    }
+    QVERIFY(signIn(QStringLiteral("admin"), QStringLiteral("admin-pass")).admin);
 }
 
 OVEX_APP_TEST_MAIN(TstUserList)

@@ -1,6 +1,7 @@
 // A noisy line on the counting machine's port (a loose cable, a wrong speed) and a keypad that sends rubbish,
-// played on pseudo-terminals: one error box at a time, bounded buffers, and the next good frame or message is
-// still taken.
+// played on pseudo-terminals: a burst of noise costs its first box and one that tells how many more were
+// discarded, never one box inside another; buffers and what waits behind a count stay bounded; and the next good
+// frame or message is still taken.
 #include "core/BadInputBurst.h"
 #include "core/CountSlip.h"
 #include "core/KeypadMessage.h"

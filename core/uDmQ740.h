@@ -192,8 +192,9 @@ public:
                     const QString& Pickup_Date, const QString& Count_Date);
     QString get_boothtype(const QString& boothType);
     QString GetBootType(const QString& boothType);
-    // True while a count runs (from its frame to its end); frames and keypad messages arriving meanwhile wait
-    // and are taken in order afterwards.
+    // True while a count runs (from its frame to its end); frames that decode and keypad messages arriving
+    // meanwhile wait (at most q740::kMaxHeldFrames frames and keypad::kMaxHeldMessages messages) and are taken in
+    // order afterwards.
     bool count_running() const;
     // Test hook: called with the name of each stage a stored count reaches ("saved", "stock", "bag progress",
     // "committed", "slip sent", "sheet shown", "done"); an empty hook removes it.

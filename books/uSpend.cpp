@@ -620,6 +620,13 @@ void TfrmSpend::amountChange(int index) {
     QLineEdit* amountEdit = amountEdits.at(size_t(index));
     const int amount = plat::StrToInt(amountEdit->text());
     const int stock = plat::StrToInt(stockEdits.at(size_t(index))->text());
+    // An amount below 0 would put money back into the room's stock.
+    if (amount < 0) {
+        plat::ShowWarning(books::kNegativePayout, this);
+        amountEdit->setText(QStringLiteral("0"));
+        amountEdit->setFocus();
+        return;
+    }
     if (stock < amount) {
         plat::ShowWarning(QStringLiteral("ยอดเงินไม่พอจ่าย"), this);
         amountEdit->setText(QStringLiteral("0"));
@@ -657,8 +664,14 @@ void TfrmSpend::RzBitBtn3Click() {
         return;
     }
     books::PayoutEntry entry;
-    for (size_t i = 0; i < entry.amounts.size(); ++i)
+    for (size_t i = 0; i < entry.amounts.size(); ++i) {
         entry.amounts.at(i) = plat::StrToInt(amountEdits.at(i)->text());
+        if (entry.amounts.at(i) < 0) {
+            plat::ShowWarning(books::kNegativePayout, this);
+            amountEdits.at(i)->setFocus();
+            return;
+        }
+    }
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
     entry.comment = storedText(M_Comment);
@@ -733,6 +746,12 @@ void TfrmSpend::RzBitBtn6Click() {
     }
     books::AdvanceEntry entry;
     entry.amount = plat::StrToInt(Edit5->text());
+    // An advance below 0 would raise what is left of the fund.
+    if (entry.amount < 0) {
+        plat::ShowWarning(books::kNegativeAdvance, this);
+        Edit5->setFocus();
+        return;
+    }
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
     entry.requester = ComboBox1->currentText();

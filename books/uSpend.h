@@ -35,6 +35,12 @@ namespace books {
 // notes of 20, 50, 100, 500 and 1000 baht.
 inline constexpr int kCoinKinds = 4;
 inline constexpr int kNoteKinds = 5;
+
+// Warnings of the payout window for an amount below 0; nothing is stored.
+inline const QString kNegativePayout = QStringLiteral("จำนวนเงินที่จ่ายต้องไม่ติดลบ\r\nA payout amount cannot be below 0.");
+inline const QString kNegativeAdvance =
+    QStringLiteral("จำนวนเงินที่เบิกต้องไม่ติดลบ\r\nThe amount of an advance cannot be below 0.");
+
 using PayAmounts = std::array<int, 9>;
 
 // The TbPay fields of the nine amounts, in the order above.

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 Taccount* account = nullptr;
@@ -37,6 +39,20 @@ int entryNumber(int row, int col) {
     if (col == kNotesColumn)
         return 49 + 2 * row;
     return 50 + 2 * row;
+}
+
+// The width a line edit needs to show text whole: the text, the edit's own margins and cursor, and its frame.
+int widthToShow(QLineEdit* edit, const QString& text) {
+    const QMargins margins = edit->textMargins();
+    const int inner = edit->fontMetrics().horizontalAdvance(text) + 2 * 2 + margins.left() + margins.right() + 2;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, edit->fontMetrics().height()), edit)
+        .width();
 }
 
 // Each typed value is read from its digits only, as a 32-bit whole number.
@@ -167,6 +183,14 @@ Taccount::Taccount(QWidget* parent) : QDialog(parent) {
             if (k >= row_daily_sales && k <= row_sent_to_center)
                 connect(e, &QLineEdit::textChanged, this, [this] { FEntriesChanged = true; });
         }
+    }
+    // Every entry shows a 10-digit value whole, and Edit9, which gets thousands separators, that value with
+    // them; so that the window still fits the room's 1024-pixel screen, the gaps between the entries are narrow.
+    grid->setHorizontalSpacing(4);
+    outer->setContentsMargins(6, 6, 6, 6);
+    for (int n = 1; n <= 60; ++n) {
+        QLineEdit* e = m_edits[n];
+        e->setMinimumWidth(widthToShow(e, n == 9 ? QStringLiteral("0,000,000,000") : QStringLiteral("0000000000")));
     }
     outer->addLayout(grid);
     outer->addStretch();

@@ -23,6 +23,14 @@ QString pieceRow(const QString& face, qint64 count, qint64 faceValue) {
 
 } // namespace
 
+QString slipField(const QString& value) {
+    QString printable = value;
+    for (QChar& c : printable)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return printable;
+}
+
 QString countSlipText(const CountSlipValues& s) {
     const qint64 coins = qint64(s.coin1) + 2 * qint64(s.coin2) + 5 * qint64(s.coin5) + 10 * qint64(s.coin10);
     const qint64 notes = 20 * qint64(s.bn20) + 50 * qint64(s.bn50) + 100 * qint64(s.bn100) + 500 * qint64(s.bn500) +
@@ -33,10 +41,10 @@ QString countSlipText(const CountSlipValues& s) {
     t += MakeSp(15) + QStringLiteral("MEMORY") + kCrLf;
     t += QStringLiteral("Date") + MakeSp(3) + s.date.toString(QStringLiteral("dd-MM-yy")) + MakeSp(8) +
          QStringLiteral("Time") + MakeSp(2) + s.time.toString(QStringLiteral("HH-mm-ss")) + kCrLf;
-    t += QStringLiteral("OperatorID:       ") + MakeSp(5) + s.operatorId + kCrLf;
-    t += QStringLiteral("Route Name:       ") + MakeSp(5) + s.routeName + kCrLf;
-    t += QStringLiteral("Booth ID  :       ") + MakeSp(5) + s.boothId + kCrLf;
-    t += QStringLiteral("Booth Type:       ") + MakeSp(5) + s.boothTypeName + kCrLf;
+    t += QStringLiteral("OperatorID:       ") + MakeSp(5) + slipField(s.operatorId) + kCrLf;
+    t += QStringLiteral("Route Name:       ") + MakeSp(5) + slipField(s.routeName) + kCrLf;
+    t += QStringLiteral("Booth ID  :       ") + MakeSp(5) + slipField(s.boothId) + kCrLf;
+    t += QStringLiteral("Booth Type:       ") + MakeSp(5) + slipField(s.boothTypeName) + kCrLf;
     t += kCrLf;
     t += QStringLiteral(" Coin") + MakeSp(5) + QStringLiteral("Quantity") + MakeSp(5) + QStringLiteral("Value") + kCrLf;
     t += pieceRow(QStringLiteral("   1.00"), s.coin1, 1);

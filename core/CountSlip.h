@@ -16,6 +16,12 @@ struct CountSlipValues {
     QTime time; // printed as hh-mm-ss, 00 to 23
 };
 
+// A value from the data (booth, route, location, names, comments) as a slip prints it: every character below
+// 0x20 and DEL becomes a blank. The slip printer takes such characters as commands (ESC p opens the cash drawer,
+// ESC @ resets the printer), and route details imported from spreadsheets can carry them. Every slip text that
+// goes to the printer puts its values through here; the slip's own line ends and blanks are left as they are.
+QString slipField(const QString& value);
+
 // The exact slip text sent to the slip printer: CR LF line ends, the note block only when a note was counted,
 // six empty lines at the end to feed the paper past the tear bar.
 QString countSlipText(const CountSlipValues& values);

@@ -11,6 +11,10 @@ namespace keypad {
 inline constexpr int kGatherMs = 500;
 // The single character sent back when a booth or a count is refused.
 inline const QString kReject = QStringLiteral("E");
+// What waits of the keypad while a count runs: at most this many messages of at most this many characters (a
+// real message has about sixty). A message that grows longer, and any message more, is dropped and told.
+inline constexpr int kMaxHeldMessages = 16;
+inline constexpr int kMaxHeldMessageLength = 1024;
 
 // Names of the five count fields, in the order they must come; the parser skips their length and never
 // compares them.

@@ -110,4 +110,17 @@ CoinCounts convertCounts(const QStringList& countTexts) {
     return counts;
 }
 
+QString decodeError(const QString& body, const QStringList& keys) {
+    const QList<CoinMatch> matches = decodeBody(body, keys.mid(0, 5));
+    QStringList texts;
+    for (int i = 0; i < matches.size() && i < 4; ++i)
+        texts.append(matches.at(i).countText);
+    try {
+        convertCounts(texts);
+    } catch (const plat::EConvertError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 } // namespace q740

@@ -18,6 +18,9 @@ inline constexpr int kCountLength = 7;
 // near this; a frame that would grow past it is noise (a loose cable, a wrong speed) and is dropped, so that an
 // endless frame cannot eat memory.
 inline constexpr int kMaxFrameLength = 1024;
+// The most frames that wait while a count runs. Only frames that decode wait (noise is counted and dropped at
+// once), and a room never counts this many booths during one count; any more are dropped and told.
+inline constexpr int kMaxHeldFrames = 16;
 
 // What one character did to the gathering.
 enum class Gathered {
@@ -75,5 +78,9 @@ struct CoinCounts {
 // Converts the count texts of items 1 to 4 in order (a missing item reads as an empty text). Raises
 // plat::EConvertError at the first text that is no whole number.
 CoinCounts convertCounts(const QStringList& countTexts);
+
+// Why a frame body does not decode with the keys of the coin items (at most the first five count): the
+// conversion error that decoding it would raise, or an empty text when it decodes.
+QString decodeError(const QString& body, const QStringList& keys);
 
 } // namespace q740

@@ -14,6 +14,7 @@ class SerialLink;
 } // namespace plat
 
 class TCountGuard;
+class BadInputBurst;
 
 // One coin item of the counting-machine frame.
 struct TCoin {
@@ -135,11 +136,20 @@ public:
     // items 1 to 4 into FCoin1 .. FCoin10. A missing key or a count that is no number raises EConvertError.
     void decode_frame(const QString& body);
     void Timer6Timer();
-    // The error box of a frame that could not be taken: the text given, or the error being handled when it is
-    // empty. While it is open no other frame is taken: bytes that arrive meanwhile wait on the port and are
-    // gathered once it has closed, so a noisy line costs one box at a time.
+    // A frame that could not be taken: the text given, or the error being handled when it is empty. The first
+    // bad frame of a burst is shown at once; the rest are counted and told together when the line has been
+    // quiet (BadInputBurst). While a box is open no other frame is taken: bytes that arrive meanwhile wait on
+    // the port and are gathered once it has closed.
     void show_frame_error(const QString& text = QString());
-    bool frame_error_open() const { return FFrameErrorOpen; }
+    bool frame_error_open() const;
+    // Frames or keypad messages dropped because more came during a count than are held; told with the noise.
+    void discard_frames(int count);
+    void discard_keypad_messages(int count);
+    // The bursts of bad input of the two devices.
+    BadInputBurst* frameNoise();
+    BadInputBurst* keypadNoise();
+    // The keys of the coin items (at most five), read afresh, without changing the loaded items.
+    QStringList coin_keys();
     // Keypad messages.
     void VaComm2RxChar(int count);
     void Timer1Timer();
@@ -182,8 +192,9 @@ public:
                     const QString& Pickup_Date, const QString& Count_Date);
     QString get_boothtype(const QString& boothType);
     QString GetBootType(const QString& boothType);
-    // True while a count runs (from its frame to its end); frames and keypad messages arriving meanwhile wait
-    // and are taken in order afterwards.
+    // True while a count runs (from its frame to its end); frames that decode and keypad messages arriving
+    // meanwhile wait (at most q740::kMaxHeldFrames frames and keypad::kMaxHeldMessages messages) and are taken in
+    // order afterwards.
     bool count_running() const;
     // Test hook: called with the name of each stage a stored count reaches ("saved", "stock", "bag progress",
     // "committed", "slip sent", "sheet shown", "done"); an empty hook removes it.
@@ -195,8 +206,8 @@ private:
     void run_count(const QString& body);
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
-    bool FFrameErrorOpen = false;
-    bool FKeypadErrorOpen = false;
+    BadInputBurst* FFrameNoise = nullptr;
+    BadInputBurst* FKeypadNoise = nullptr;
 };
 
 extern TDmQ740* DmQ740;

@@ -1,8 +1,10 @@
+#include "core/BadInputBurst.h"
 #include "core/KeypadMessage.h"
 #include "core/Q740Frame.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
@@ -17,18 +19,73 @@
 namespace {
 
 QString frameTooLongMessage() {
-    return QStringLiteral("The counting machine sent a frame longer than %1 characters. It was discarded and nothing "
+    return QStringLiteral("เครื่องนับเหรียญส่งข้อมูลยาวเกิน %1 ตัวอักษร ข้อมูลนั้นถูกทิ้งและไม่ได้นับ "
+                          "โปรดตรวจสอบสายและการตั้งค่าพอร์ต\r\n"
+                          "The counting machine sent a frame longer than %1 characters. It was discarded and nothing "
                           "was counted; check the cable and the port settings.")
         .arg(q740::kMaxFrameLength);
 }
 
+QString framesDiscardedMessage(int count) {
+    return QStringLiteral("ข้อมูลจากเครื่องนับเหรียญ %1 ชุดถูกทิ้งโดยไม่ได้นับ โปรดตรวจสอบสายและการตั้งค่าพอร์ต "
+                          "แล้วนับตู้ที่ยังไม่ได้บันทึกใหม่\r\n"
+                          "%1 frame(s) from the counting machine were discarded and nothing was counted from them; "
+                          "check the cable and the port settings, and count again any booth that was not stored.")
+        .arg(count);
+}
+
+QString keypadDiscardedMessage(int count) {
+    return QStringLiteral("ข้อความจากคีย์แพด %1 ข้อความถูกทิ้ง โปรดป้อนหมายเลขตู้และจำนวนธนบัตรใหม่\r\n"
+                          "%1 keypad message(s) were discarded; key in the booth ID and the note counts again.")
+        .arg(count);
+}
+
 } // namespace
 
+BadInputBurst* TDmQ740::frameNoise() {
+    if (!FFrameNoise) {
+        FFrameNoise = new BadInputBurst(framesDiscardedMessage, this);
+        // Not over a running count's dialog: its noise is told once the count has ended.
+        FFrameNoise->setCanTell([this] { return !count_running(); });
+        // Bytes that waited while the box was open; the receive event does not come again for them.
+        FFrameNoise->setAfterBox([this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!FFrameNoise->boxOpen() && VaComm1->waiting() > 0)
+                    VaComm1RxChar(VaComm1->waiting());
+            });
+        });
+    }
+    return FFrameNoise;
+}
+
+BadInputBurst* TDmQ740::keypadNoise() {
+    if (!FKeypadNoise) {
+        FKeypadNoise = new BadInputBurst(keypadDiscardedMessage, this);
+        FKeypadNoise->setCanTell([this] { return !count_running(); });
+        FKeypadNoise->setAfterBox([this] {
+            if (!FKeyPadMessage.isEmpty())
+                Timer1->setEnabled(true);
+            // To whoever takes the keypad's bytes now (the running count holds them back while it runs).
+            if (VaComm2->waiting() > 0)
+                emit VaComm2->rxChar(VaComm2->waiting());
+        });
+    }
+    return FKeypadNoise;
+}
+
+QStringList TDmQ740::coin_keys() {
+    QStringList keys;
+    TbCoin_item->open();
+    for (TbCoin_item->first(); !TbCoin_item->eof() && keys.size() < 5; TbCoin_item->next())
+        keys.append(TbCoin_item->fieldByName(QStringLiteral("key")).asString());
+    TbCoin_item->close();
+    return keys;
+}
+
 void TDmQ740::VaComm1RxChar(int) {
-    // While the error box of a bad frame is open the bytes stay on the port (its buffer is bounded); the event
-    // that opened the box takes them once it has closed. Otherwise a noisy line would open one box inside the
-    // other for every bad frame, until the stack runs out.
-    if (FFrameErrorOpen)
+    // While a bad frame's box is open the bytes stay on the port (its buffer is bounded) and are taken once it
+    // has closed.
+    if (frameNoise()->boxOpen())
         return;
     for (;;) {
         const QString received = VaComm1->readAllText();
@@ -37,13 +94,26 @@ void TDmQ740::VaComm1RxChar(int) {
         // The whole read is gathered before any frame is counted: a count opens dialogs and message boxes, and
         // bytes arriving meanwhile must find the gathering state as this read left it.
         const QList<q740::GatherEvent> events = q740::gatherEvents(FInFrame, FQ740Frame, received);
+        QStringList keys;
+        bool keysRead = false;
         for (const q740::GatherEvent& event : events) {
             if (event.tooLong) {
-                show_frame_error(frameTooLongMessage());
+                frameNoise()->bad(frameTooLongMessage());
                 continue;
             }
-            // A frame that cannot be decoded costs only itself: its error is shown and the frames after it are
-            // still counted.
+            // A frame that does not decode is dropped here, never held behind a running count: noise costs
+            // neither memory nor a box of its own.
+            if (!keysRead) {
+                keys = coin_keys();
+                keysRead = true;
+            }
+            const QString error = q740::decodeError(event.body, keys);
+            if (!error.isEmpty()) {
+                frameNoise()->bad(error);
+                continue;
+            }
+            // A frame that cannot be counted costs only itself: it is told and the frames after it are still
+            // counted.
             try {
                 process_data(event.body);
             } catch (...) {
@@ -57,20 +127,19 @@ void TDmQ740::VaComm1RxChar(int) {
 }
 
 void TDmQ740::show_frame_error(const QString& text) {
-    const bool wasOpen = FFrameErrorOpen;
-    FFrameErrorOpen = true;
-    if (text.isEmpty())
-        plat::handleException();
-    else
-        plat::ShowError(text);
-    FFrameErrorOpen = wasOpen;
-    if (wasOpen)
-        return;
-    // Bytes that waited while the box was open, when the caller is not a receive event that takes them itself.
-    QTimer::singleShot(0, this, [this] {
-        if (!FFrameErrorOpen && VaComm1->waiting() > 0)
-            VaComm1RxChar(VaComm1->waiting());
-    });
+    frameNoise()->bad(text.isEmpty() ? plat::currentExceptionMessage() : text);
+}
+
+bool TDmQ740::frame_error_open() const {
+    return FFrameNoise && FFrameNoise->boxOpen();
+}
+
+void TDmQ740::discard_frames(int count) {
+    frameNoise()->discarded(count);
+}
+
+void TDmQ740::discard_keypad_messages(int count) {
+    keypadNoise()->discarded(count);
 }
 
 bool TDmQ740::decode_Q740(const QString& frame) {
@@ -120,8 +189,8 @@ void TDmQ740::Timer6Timer() {
 }
 
 void TDmQ740::VaComm2RxChar(int) {
-    // While the error box of the last parse is open the bytes stay on the port; they are taken when it closes.
-    if (FKeypadErrorOpen)
+    // While the box of a bad message is open the bytes stay on the port; they are taken when it closes.
+    if (keypadNoise()->boxOpen())
         return;
     FKeyPadChunk = VaComm2->readAllText();
     FKeyPadMessage.append(FKeyPadChunk);
@@ -132,7 +201,7 @@ void TDmQ740::VaComm2RxChar(int) {
 }
 
 void TDmQ740::keypad_parse() {
-    if (FKeypadErrorOpen) {
+    if (keypadNoise()->boxOpen()) {
         // A message given back by the count's held input while the box is open: parsed once it has closed.
         Timer1->setEnabled(false);
         return;
@@ -140,14 +209,7 @@ void TDmQ740::keypad_parse() {
     try {
         Timer1Timer();
     } catch (...) {
-        FKeypadErrorOpen = true;
-        plat::handleException();
-        FKeypadErrorOpen = false;
-        if (!FKeyPadMessage.isEmpty())
-            Timer1->setEnabled(true);
-        // To whoever takes the keypad's bytes now (the running count holds them back while it runs).
-        if (VaComm2->waiting() > 0)
-            emit VaComm2->rxChar(VaComm2->waiting());
+        keypadNoise()->bad(plat::currentExceptionMessage());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/uDmQ740.h"
 #include "core/CountLimits.h"
+#include "core/KeypadMessage.h"
+#include "core/Q740Frame.h"
 #include "core/RoomStock.h"
 #include "core/uInsert_BN.h"
 #include "core/Edition.h"
@@ -20,6 +22,8 @@
 #include <QMarginsF>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 // The count pipeline: one decoded frame becomes one stored count row, the room stock grows by the booth's money,
 // the slip goes to the slip printer and the route's bag progress moves on.
@@ -62,6 +66,7 @@ public:
         enum Kind { Frame, Keypad } kind;
         QString text; // frame body, or the keypad text received
         QElapsedTimer since;
+        bool dropped = false; // a keypad message that grew too long: its text is gone, told as discarded
     };
 
     bool running = false;
@@ -71,6 +76,11 @@ public:
     bool mustHoldFrame() const { return running || (!pending.isEmpty() && !m_replaying); }
 
     void holdFrame(const QString& body) {
+        // What waits is bounded; frames beyond it are dropped and told.
+        if (held(Pending::Frame) >= q740::kMaxHeldFrames) {
+            m_dm->discard_frames(1);
+            return;
+        }
         Pending p{Pending::Frame, body, {}};
         p.since.start();
         pending.append(p);
@@ -140,7 +150,20 @@ private:
         // them.
         if (!pending.isEmpty() && pending.last().kind == Pending::Keypad &&
             pending.last().since.elapsed() < kKeypadMessageMs) {
-            pending.last().text += text;
+            Pending& last = pending.last();
+            if (last.dropped)
+                return;
+            if (last.text.size() + text.size() > keypad::kMaxHeldMessageLength) {
+                last.dropped = true;
+                last.text.clear();
+                m_dm->discard_keypad_messages(1);
+                return;
+            }
+            last.text += text;
+            return;
+        }
+        if (held(Pending::Keypad) >= keypad::kMaxHeldMessages || text.size() > keypad::kMaxHeldMessageLength) {
+            m_dm->discard_keypad_messages(1);
             return;
         }
         Pending p{Pending::Keypad, text, {}};
@@ -180,7 +203,9 @@ private:
             return;
         }
         const Pending p = pending.takeFirst();
-        if (p.kind == Pending::Keypad) {
+        if (p.dropped) {
+            // Already told as discarded: nothing to give back.
+        } else if (p.kind == Pending::Keypad) {
             // As the keypad's receive event takes a message; its parse follows on the keypad timer.
             m_dm->FKeyPadChunk = p.text;
             m_dm->FKeyPadMessage.append(p.text);
@@ -206,6 +231,11 @@ private:
             QTimer::singleShot(kReplayPollMs, this, [this] { replayNext(); });
         else
             scheduleReplay(0);
+    }
+
+    int held(Pending::Kind kind) const {
+        return int(
+            std::count_if(pending.cbegin(), pending.cend(), [kind](const Pending& p) { return p.kind == kind; }));
     }
 
     TDmQ740* m_dm;

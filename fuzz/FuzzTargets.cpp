@@ -45,13 +45,17 @@ void decode(const QString& body, const QStringList& keys) {
         check(m.found || m.countText.isEmpty(), "a key not found leaves an empty text");
         texts.append(m.countText);
     }
+    // The check made before a frame may wait behind a count agrees with the decoding itself.
+    const bool refused = !q740::decodeError(body, keys).isEmpty();
     try {
-        const q740::CoinCounts counts = q740::convertCounts(texts);
+        const q740::CoinCounts counts = q740::convertCounts(texts.mid(0, 4));
         // Seven characters hold at most 9999999, or -999999 with the sign.
         for (const int count : {counts.coin1, counts.coin2, counts.coin5, counts.coin10})
             check(count >= -999999 && count <= 9999999, "a count fits in seven characters");
+        check(!refused, "a frame that decodes is not refused");
     } catch (const plat::EConvertError&) {
         // The decoding's ordinary failure: shown in the error box, nothing counted.
+        check(refused, "a frame that does not decode is refused");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "records/BagReceiptFile.h"
 
+#include "core/CountSlip.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -121,8 +122,8 @@ QString bagReceiptSlipText(const QDate& receiveDate, const QDate& pickupDate, co
     lines << QString(10, QLatin1Char(' ')) + QStringLiteral("Bag Receive Rrport");
     lines << QStringLiteral("Receive Date") + QString(3, QLatin1Char(' ')) + slipDate(receiveDate);
     lines << QStringLiteral("Pick up Date") + QString(3, QLatin1Char(' ')) + slipDate(pickupDate);
-    lines << QStringLiteral("Route Name:       ") + blanks5 + route;
-    lines << QStringLiteral("Bag Amount:       ") + blanks5 + bagAmount;
+    lines << QStringLiteral("Route Name:       ") + blanks5 + slipField(route);
+    lines << QStringLiteral("Bag Amount:       ") + blanks5 + slipField(bagAmount);
     lines << QString() << QString();
     lines << QStringLiteral("Sender    :") + signatureLine() + QStringLiteral("(service instead)");
     lines << QString() << QString();

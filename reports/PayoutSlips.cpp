@@ -32,6 +32,8 @@ constexpr double kPayTitleHeight = 40;
 constexpr double kPaySummaryHeight = 160;
 constexpr double kAdvanceTitleHeight = 40;
 constexpr double kAdvanceSummaryHeight = 85;
+// The advance's comment starts at y 22 and must end above the date row at y 30.
+constexpr double kAdvanceCommentHeight = 8;
 
 // The slips' Windows Thai font draws much smaller than its point size; an installed Thai font stands in.
 void ensureStandIns() {
@@ -218,8 +220,10 @@ plat::ReportBand advanceTitle(const QVariantMap& row) {
     fitOneLine(
         text(band, 0, 118, 11, 32, QStringLiteral("เลขที่ ") + textOf(row, QStringLiteral("spend_code")), true, kCentre));
     text(band, 0, 27, 22, 32, QStringLiteral("เรื่อง"), true, kCentre);
-    fitOneLine(text(band, 0, 72, 22, 49,
-                    shownText(row, QStringLiteral("comment")).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    // The comment wraps in the room down to the date row, drawn smaller only when its lines need more.
+    plat::ReportItem& comment = text(band, 0, 72, 22, 49, shownText(row, QStringLiteral("comment")));
+    comment.rect.setHeight(kAdvanceCommentHeight);
+    fitBox(comment);
     text(band, 0, 27, 30, 39, QStringLiteral("วัที่รับเงิน"), true, kCentre);
     fitOneLine(text(band, 0, 72, 30, 49, textOf(row, QStringLiteral("spend_date"))));
     text(band, 0, 119, 30, 18, QStringLiteral("เวลา"), true, kCentre);

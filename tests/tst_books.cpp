@@ -137,6 +137,7 @@ private slots:
     void exportIntoUnwritableFolderFails();
     void secondEditionCloseCarriesRemainingCoins();
     void openedModallyFromTheMainWindow();
+    void tenDigitValuesShowWhole();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -558,6 +559,43 @@ void TestBooks::openedModallyFromTheMainWindow() {
     QCOMPARE(stored(1, "C1").toInt(), 12345);
     QCOMPARE(stored(5, "C1").toInt(), 42 + 12345);
     QVERIFY(ModalDriver::waitFor([] { return account == nullptr; }));
+}
+
+// On the room's 1024 by 768 screen every entry shows a 10-digit value whole, and the entry that gets thousands
+// separators (Edit9) shows them whole too; typed with the keys, the first digit is still in sight.
+void TestBooks::tenDigitValuesShowWhole() {
+    auto w = openWindow();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    // The first character of the text is under the left edge of the box's text area.
+    const auto firstInSight = [](QLineEdit* e) {
+        const QRect inside = e->contentsRect();
+        return e->cursorPositionAt(QPoint(inside.left() + 4, inside.center().y())) == 0;
+    };
+    for (int number = 1; number <= 60; ++number) {
+        QLineEdit* e = w->editByNumber(number);
+        for (const QString& value : {QStringLiteral("1234567890"), QStringLiteral("1,234,567,890")}) {
+            if (value.contains(QLatin1Char(',')) && number != 9)
+                continue;
+            e->setText(value);
+            e->repaint(); // the box scrolls its text when it paints
+            QVERIFY2(firstInSight(e), qPrintable(e->objectName() + QLatin1Char(' ') + value));
+        }
+        e->setText(QStringLiteral("0"));
+    }
+    QCOMPARE(w->width(), 1024);
+
+    w->Button4Click();
+    QLineEdit* typed = w->editByNumber(9);
+    typed->setFocus();
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("1234567890"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QCOMPARE(typed->text(), QStringLiteral("1,234,567,890"));
+    typed->repaint();
+    QVERIFY(firstInSight(typed));
 }
 
 OVEX_APP_TEST_MAIN(TestBooks)

@@ -1,7 +1,10 @@
 // A noisy line on the counting machine's port (a loose cable, a wrong speed) and a keypad that sends rubbish,
-// played on pseudo-terminals: one error box at a time, bounded buffers, and the next good frame or message is
-// still taken.
+// played on pseudo-terminals: a burst of noise costs its first box and one that tells how many more were
+// discarded, never one box inside another; buffers and what waits behind a count stay bounded; and the next good
+// frame or message is still taken.
+#include "core/BadInputBurst.h"
 #include "core/CountSlip.h"
+#include "core/KeypadMessage.h"
 #include "core/Q740Frame.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
@@ -34,8 +37,24 @@ namespace {
 const QString kPickup = QStringLiteral("2024/01/05");
 const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
-const QString kTooLong = QStringLiteral("The counting machine sent a frame longer than 1024 characters. It was "
-                                        "discarded and nothing was counted; check the cable and the port settings.");
+const QString kTooLong =
+    QStringLiteral("เครื่องนับเหรียญส่งข้อมูลยาวเกิน 1024 ตัวอักษร ข้อมูลนั้นถูกทิ้งและไม่ได้นับ "
+                   "โปรดตรวจสอบสายและการตั้งค่าพอร์ต\r\nThe counting machine sent a frame longer than 1024 characters. "
+                   "It was discarded and nothing was counted; check the cable and the port settings.");
+
+QString framesDiscarded(int count) {
+    return QStringLiteral("ข้อมูลจากเครื่องนับเหรียญ %1 ชุดถูกทิ้งโดยไม่ได้นับ โปรดตรวจสอบสายและการตั้งค่าพอร์ต "
+                          "แล้วนับตู้ที่ยังไม่ได้บันทึกใหม่\r\n%1 frame(s) from the counting machine were discarded and "
+                          "nothing was counted from them; check the cable and the port settings, and count again any "
+                          "booth that was not stored.")
+        .arg(count);
+}
+
+QString keypadDiscarded(int count) {
+    return QStringLiteral("ข้อความจากคีย์แพด %1 ข้อความถูกทิ้ง โปรดป้อนหมายเลขตู้และจำนวนธนบัตรใหม่\r\n"
+                          "%1 keypad message(s) were discarded; key in the booth ID and the note counts again.")
+        .arg(count);
+}
 // Generous: the noise takes a few seconds on an idle machine.
 constexpr int kLongWaitMs = 180000;
 
@@ -64,7 +83,7 @@ QByteArray endlessFrame(int size) {
     return bytes;
 }
 
-// The frames the noise completes or drops, each of which must cost exactly one box.
+// The frames the noise completes or drops, none of which decodes.
 int badFramesIn(const QByteArray& noise) {
     bool inFrame = false;
     QString frame;
@@ -111,6 +130,8 @@ private slots:
     void machineNoise_data();
     void machineNoise();
     void keypadRubbish();
+    void keypadFlood();
+    void heldFramesBounded();
 
 private:
     // Opens the counting machine (COM1) and the keypad (COM2) on pseudo-terminals.
@@ -118,6 +139,8 @@ private:
     // Feeds bytes to the machine's line from the event loop, in whatever pieces the line takes, so that it goes
     // on inside nested loops (boxes, dialogs).
     void feedMachine(const QByteArray& bytes);
+    // Writes one keypad message, waits until it is gathered and lets the keypad's time run out (test clock).
+    bool sendKeypad(const QByteArray& message);
     bool fed() const { return m_feedAt >= m_feed.size(); }
     // Keeps the largest sizes of the gathered frame and of the unread bytes seen at any moment.
     void sample();
@@ -169,6 +192,7 @@ void TstNoisyLine::cleanup() {
     m_keypad.reset();
     m_inst.reset();
     plat::Sound::setRecording(false);
+    plat::Timer::setManualClock(false);
     plat::Clock::reset();
     plat::clearPreviewHook();
 }
@@ -211,7 +235,9 @@ void TstNoisyLine::sample() {
 }
 
 // Each row: the noise; whether the first box stays open until the port's read buffer is full; whether the
-// noise comes while a count's banknote dialog is open (its bad frames are then held and taken after the count).
+// noise comes while a count's banknote dialog is open (its bad frames are then dropped at once, never held, and
+// told after the count). Whatever the noise, it costs at most two boxes: the first bad frame's own, and one that
+// tells how many more were discarded once the line has been quiet; the good frame after it is counted.
 void TstNoisyLine::machineNoise_data() {
     QTest::addColumn<QByteArray>("noise");
     QTest::addColumn<bool>("holdFirstBox");
@@ -229,6 +255,8 @@ void TstNoisyLine::machineNoise() {
     QFETCH(bool, holdFirstBox);
     QFETCH(bool, duringCount);
     openPorts();
+    // The burst ends after a quiet on the window timers' clock.
+    plat::Timer::setManualClock(true);
     const int badFrames = badFramesIn(noise);
     QVERIFY(badFrames > 0);
 
@@ -248,18 +276,25 @@ void TstNoisyLine::machineNoise() {
     });
     m_sampler.start();
 
+    QStringList expected;
     if (duringCount) {
         ModalDriver::onNext(
-            [this, noise](QWidget* dialog) {
+            [this, noise, badFrames](QWidget* dialog) {
                 feedMachine(noise);
-                QVERIFY(ModalDriver::waitFor([this] { return fed(); }, kLongWaitMs));
+                QVERIFY(ModalDriver::waitFor([&] { return DmQ740->frameNoise()->untold() == badFrames; }, kLongWaitMs));
+                // Nothing is shown over the count's dialog.
+                QVERIFY(errors().isEmpty());
                 pressEsc(dialog);
             },
             kLongWaitMs);
         QVERIFY(m_machine->write(goodFrame(3)));
         QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, kLongWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(errors().size(), badFrames, kLongWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->count_running() && !DmQ740->Timer4->enabled(), kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->count_running(), kLongWaitMs);
+        QVERIFY(errors().isEmpty());
+        plat::Timer::advance(BadInputBurst::kQuietMs);
+        expected << framesDiscarded(badFrames);
+        QTRY_COMPARE_WITH_TIMEOUT(errors(), expected, kLongWaitMs);
+        QVERIFY(!DmQ740->Timer4->enabled());
         setBooth(QStringLiteral("1234"));
         ModalDriver::onNext(pressEsc, kLongWaitMs);
         QVERIFY(m_machine->write(goodFrame(7)));
@@ -271,15 +306,33 @@ void TstNoisyLine::machineNoise() {
     const int counts = duringCount ? 2 : 1;
     QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), counts, kLongWaitMs);
     QVERIFY(ModalDriver::failures().isEmpty());
-    QCOMPARE(plat::MessageHook::mostOpenAtOnce(), 1);
-    // Every bad frame cost one box, and nothing but error boxes came.
-    QCOMPARE(plat::MessageHook::messages().size(), badFrames);
-    QCOMPARE(errors().size(), badFrames);
-    if (noise.at(0) == 0x02 && badFrames == 1)
-        QCOMPARE(errors(), QStringList{kTooLong});
     const QVariantMap last = Installation::rows(QStringLiteral("Tbcount")).last();
     QCOMPARE(last.value("BoothID").toString(), QStringLiteral("1234"));
     QCOMPARE(last.value("Coin1").toInt(), 7);
+
+    if (!duringCount) {
+        // The first bad frame was shown in its own words, the rest are told together once the line is quiet.
+        QCOMPARE(errors().size(), 1);
+        if (noise.at(0) == 0x02)
+            QCOMPARE(errors(), QStringList{kTooLong});
+        QCOMPARE(DmQ740->frameNoise()->untold(), badFrames - 1);
+        expected = errors();
+        plat::Timer::advance(BadInputBurst::kQuietMs);
+        if (badFrames > 1)
+            expected << framesDiscarded(badFrames - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(errors(), expected, kLongWaitMs);
+    }
+    // The burst is over once the line has been quiet after its last box: the next bad frame has a box of its own.
+    plat::Timer::advance(BadInputBurst::kQuietMs);
+    QVERIFY(!DmQ740->frameNoise()->running());
+    QVERIFY(m_machine->write(plat::toCp874(QString(q740::kStx) + QString(32, QLatin1Char('h')) +
+                                           QStringLiteral("no keys here") + QString(q740::kEtx))));
+    expected << plat::invalidIntegerMessage(QString());
+    QTRY_COMPARE_WITH_TIMEOUT(errors(), expected, kLongWaitMs);
+
+    QCOMPARE(plat::MessageHook::mostOpenAtOnce(), 1);
+    // Nothing but error boxes came.
+    QCOMPARE(plat::MessageHook::messages().size(), expected.size());
 
     qInfo("bad frames %d, boxes %d, most open at once %d, largest gathered frame %d, largest unread %d bytes",
           badFrames, int(errors().size()), plat::MessageHook::mostOpenAtOnce(), m_largestFrame, m_largestUnread);
@@ -291,11 +344,13 @@ void TstNoisyLine::machineNoise() {
 }
 
 // Keypad messages that do not convert, sent while the box of the one before is open, wait on the port: one box
-// at a time, and a good message afterwards sets the booth. (The booth lookup's own warnings may come in between;
-// only the parse's error boxes are looked at.)
+// at a time; what waited is parsed after it and told with the burst; a good message afterwards sets the booth.
+// (The booth lookup's own warnings may come in between; only the parse's error boxes are looked at.)
 void TstNoisyLine::keypadRubbish() {
     openPorts();
     setBooth(QString());
+    plat::Timer::setManualClock(true);
+    const QByteArray first = "ID:0|BN20:?|BN50:0|BN100:0|BN500:0|BN1000:0|";
     const QByteArray more1 = "ID:1|BN20:x|BN50:0|BN100:0|BN500:0|BN1000:0|";
     const QByteArray more2 = "ID:2|BN20:y|BN50:0|BN100:0|BN500:0|BN1000:0|";
     int open = 0, mostOpen = 0, boxes = 0;
@@ -314,19 +369,110 @@ void TstNoisyLine::keypadRubbish() {
         }
         --open;
     });
-    QVERIFY(m_keypad->write("ID:0|BN20:?|BN50:0|BN100:0|BN500:0|BN1000:0|"));
-    QTRY_COMPARE_WITH_TIMEOUT(errors().size(), 2, kLongWaitMs);
+    QVERIFY(sendKeypad(first));
+    QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(QStringLiteral("?"))});
     QVERIFY(waited);
-    QCOMPARE(mostOpen, 1);
     // The two messages that waited are read together and parsed as one, as the keypad's gathering joins what
-    // comes within its time.
-    QCOMPARE(errors(), QStringList({plat::invalidIntegerMessage(QStringLiteral("?")),
-                                    plat::invalidIntegerMessage(QStringLiteral("x"))}));
+    // comes within its time; that parse fails too, and is counted in the burst instead of boxed.
+    QVERIFY(ModalDriver::waitFor([&] { return DmQ740->FKeyPadMessage.size() == more1.size() + more2.size(); }));
+    plat::Timer::advance(keypad::kGatherMs);
+    QCOMPARE(DmQ740->keypadNoise()->untold(), 1);
+    QCOMPARE(errors().size(), 1);
+    plat::Timer::advance(BadInputBurst::kQuietMs);
+    QCOMPARE(errors(), QStringList({plat::invalidIntegerMessage(QStringLiteral("?")), keypadDiscarded(1)}));
+    QCOMPARE(mostOpen, 1);
 
-    QVERIFY(m_keypad->write("ID:5678|BN20:9|BN50:0|BN100:0|BN500:0|BN1000:0|"));
-    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("5678"), kLongWaitMs);
+    QVERIFY(sendKeypad("ID:5678|BN20:9|BN50:0|BN100:0|BN500:0|BN1000:0|"));
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("5678"));
     QCOMPARE(DmQ740->FBN20, 9);
     QCOMPARE(errors().size(), 2);
+}
+
+// A keypad that sends one bad message after another: the first is shown, the rest are counted and told in one
+// box once the keypad has been quiet; a good message then sets the booth, and the next bad one has its own box.
+void TstNoisyLine::keypadFlood() {
+    openPorts();
+    setBooth(QString());
+    plat::Timer::setManualClock(true);
+    plat::MessageHook::setWhileOpen([](const plat::RecordedMessage&) { spinEventLoop(2); });
+    const int messages = 40;
+    for (int i = 0; i < messages; ++i)
+        QVERIFY(sendKeypad(QStringLiteral("ID:%1|BN20:x%1|BN50:0|BN100:0|BN500:0|BN1000:0|").arg(i).toLatin1()));
+    QStringList expected{plat::invalidIntegerMessage(QStringLiteral("x0"))};
+    QCOMPARE(errors(), expected);
+    QCOMPARE(DmQ740->keypadNoise()->untold(), messages - 1);
+
+    plat::Timer::advance(BadInputBurst::kQuietMs);
+    expected << keypadDiscarded(messages - 1);
+    QCOMPARE(errors(), expected);
+    QCOMPARE(plat::MessageHook::mostOpenAtOnce(), 1);
+
+    QVERIFY(sendKeypad("ID:5678|BN20:9|BN50:1|BN100:0|BN500:0|BN1000:0|"));
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("5678"));
+    QCOMPARE(DmQ740->FBN50, 1);
+    QCOMPARE(errors(), expected);
+
+    plat::Timer::advance(BadInputBurst::kQuietMs);
+    QVERIFY(!DmQ740->keypadNoise()->running());
+    QVERIFY(sendKeypad("ID:9|BN20:z|BN50:0|BN100:0|BN500:0|BN1000:0|"));
+    expected << plat::invalidIntegerMessage(QStringLiteral("z"));
+    QCOMPARE(errors(), expected);
+}
+
+// Good frames that come while a count's dialog is open wait for it, but only so many: the rest are dropped and
+// told in one box after the count. Those that waited are each taken in turn afterwards.
+void TstNoisyLine::heldFramesBounded() {
+    openPorts();
+    plat::Timer::setManualClock(true);
+    plat::MessageHook::setWhileOpen([](const plat::RecordedMessage&) { spinEventLoop(2); });
+    const int sent = q740::kMaxHeldFrames + 2;
+    ModalDriver::onNext(
+        [this, sent](QWidget* dialog) {
+            QByteArray frames;
+            for (int i = 0; i < sent; ++i)
+                frames += goodFrame(10 + i);
+            QVERIFY(m_machine->write(frames));
+            QVERIFY(ModalDriver::waitFor([] { return DmQ740->frameNoise()->untold() == 2; }, kLongWaitMs));
+            pressEsc(dialog);
+        },
+        kLongWaitMs);
+    QVERIFY(m_machine->write(goodFrame(3)));
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, kLongWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->count_running(), kLongWaitMs);
+
+    // The booth was cleared by the count, so each frame that waited opens its dialog and is then refused.
+    for (int i = 0; i < q740::kMaxHeldFrames; ++i)
+        ModalDriver::onNext(pressEsc, kLongWaitMs);
+    // Each is taken once the booth fields have settled (their clearing and lookup run on the test clock).
+    const QString noBooth = QStringLiteral("ใส่หมายเลขตู้ก่อน แล้วกดลส่งข้อมูลจากเครื่องนับ");
+    const auto allTaken = [&] {
+        return plat::MessageHook::texts().count(noBooth) == q740::kMaxHeldFrames && ModalDriver::pending() == 0 &&
+               !DmQ740->count_running();
+    };
+    for (int step = 0; step < 5000 && !allTaken(); ++step) {
+        plat::Timer::advance(100);
+        ModalDriver::waitFor(allTaken, 20);
+    }
+    QVERIFY(allTaken());
+    plat::Timer::advance(BadInputBurst::kQuietMs);
+    QCOMPARE(errors(), QStringList{framesDiscarded(2)});
+
+    setBooth(QStringLiteral("1234"));
+    ModalDriver::onNext(pressEsc, kLongWaitMs);
+    QVERIFY(m_machine->write(goodFrame(7)));
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 2, kLongWaitMs);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).last().value("Coin1").toInt(), 7);
+    QVERIFY(ModalDriver::failures().isEmpty());
+}
+
+bool TstNoisyLine::sendKeypad(const QByteArray& message) {
+    if (!m_keypad->write(message))
+        return false;
+    // Gathered whole, then parsed when the keypad's time has run out on the test clock.
+    if (!ModalDriver::waitFor([&] { return DmQ740->FKeyPadMessage == QString::fromLatin1(message); }, kLongWaitMs))
+        return false;
+    plat::Timer::advance(keypad::kGatherMs);
+    return true;
 }
 
 QTEST_MAIN(TstNoisyLine)

@@ -81,6 +81,7 @@ private slots:
     void amountAboveStockIsRefused_data();
     void amountAboveStockIsRefused();
     void emptiedAmountShowsConversionError();
+    void amountBelowZeroIsRefused();
     void enterMovesRoundTheGroup_data();
     void enterMovesRoundTheGroup();
     void saveNeedsDepartment();
@@ -292,6 +293,35 @@ void TstPayouts::emptiedAmountShowsConversionError() {
     QTest::keyClick(amount, Qt::Key_5);
     QCOMPARE(amount->text(), QStringLiteral("5"));
     QVERIFY(plat::MessageHook::messages().isEmpty());
+}
+
+// A minus typed in front of a payout amount is refused at once: it would put money back into the stock. The
+// amount is then typed again and saved as usual.
+void TstPayouts::amountBelowZeroIsRefused() {
+    TfrmSpend* w = openWindow();
+    w->activateWindow();
+    w->PageControl1->setCurrentIndex(1);
+    w->cb_Dep_name->setEditText(QStringLiteral("ACC"));
+    QLineEdit* amount = w->amountEdits.at(0);
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("50"));
+    QTest::keyClick(amount, Qt::Key_Home);
+    QTest::keyClick(amount, Qt::Key_Minus, Qt::NoModifier);
+    QCOMPARE(warnings(), QStringList{books::kNegativePayout});
+    QCOMPARE(amount->text(), QStringLiteral("0"));
+    QCOMPARE(books::readCoinStock().value(0), 100);
+
+    plat::MessageHook::clear();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("50"));
+    w->RzBitBtn3->click();
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    QCOMPARE(books::readCoinStock().value(0), 50);
+    QCOMPARE(column(QStringLiteral("select PayCoin1 from TbPay")).value(0).toInt(), 50);
+    QCOMPARE(rowCount(QStringLiteral("TbPay")), 1);
+    QCOMPARE(column(QStringLiteral("select Money_in_room from tbMoney_in_room order by rowid")).value(0).toInt(),
+             200000 - 50);
 }
 
 void TstPayouts::enterMovesRoundTheGroup_data() {
@@ -667,6 +697,8 @@ void TstPayouts::advanceWindowChecksEntries_data() {
                                     << "ACC"
                                     << "ยอดเงินไม่พอจ่าย"
                                     << "";
+    QTest::newRow("below 0") << "-500"
+                             << "ACC" << books::kNegativeAdvance << "";
     QTest::newRow("not a number") << "12a"
                                   << "ACC"
                                   << "" << plat::invalidIntegerMessage(QStringLiteral("12a"));

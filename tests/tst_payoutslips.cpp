@@ -78,6 +78,8 @@ private slots:
     void advancePage();
     void payoutSlipStaysOnePage_data();
     void payoutSlipStaysOnePage();
+    void advanceCommentWraps_data();
+    void advanceCommentWraps();
     void oneLineTextsFit();
 };
 
@@ -242,6 +244,51 @@ void TstPayoutSlips::payoutSlipStaysOnePage() {
     QCOMPARE(number->text, slipNumber);
     QVERIFY(plat::ReportBuilder::textWidth(*number) <= number->rect.width());
     QVERIFY(textsTooWide(doc).isEmpty());
+}
+
+// The advance's comment wraps in its room above the date row and is drawn smaller only as far as its lines need;
+// only a comment longer than that room holds is cut, with a visible "...".
+void TstPayoutSlips::advanceCommentWraps_data() {
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<bool>("whole");
+
+    const QString thai57 = QStringLiteral("ค่าน้ำมันรถขนเหรียญเส้นทางสายเหนือและค่าทางด่วนขาไปขากลับ");
+    QVERIFY(thai57.size() == 57);
+    QTest::newRow("57 characters of Thai without blanks") << thai57 << true;
+    QTest::newRow("words with blanks") << QStringLiteral("ค่าน้ำมันรถ เส้นทาง R01 ถึง R05 และค่าทางด่วน ขาไปขากลับ") << true;
+    QTest::newRow("two stored lines") << QStringLiteral("ค่าน้ำมันรถขนเหรียญ\r\nค่าทางด่วน") << true;
+    QTest::newRow("longer than the room holds") << thai57.repeated(4) << false;
+}
+
+void TstPayoutSlips::advanceCommentWraps() {
+    QFETCH(QString, comment);
+    QFETCH(bool, whole);
+    QVariantMap row = advanceRow(1500);
+    row.insert(QStringLiteral("comment"), comment);
+    const plat::ReportDocument doc = reports::buildAdvanceSlip({row});
+    QCOMPARE(doc.pages.size(), 1);
+    const plat::ReportPage& page = doc.pages.first();
+    const plat::ReportItem* shown = itemAt(page, 72, 22);
+    QVERIFY(shown);
+    // Every line shows, and none runs into the date row below.
+    QVERIFY2(plat::ReportBuilder::textHeight(*shown) <= shown->rect.height(), "the comment is clipped");
+    QVERIFY(shown->rect.bottom() <= 30.01);
+    QCOMPARE(textsAt(page, 72, 30), QStringList{QStringLiteral("2024/03/05")});
+    // Two lines of its own, or one text wrapped over two lines rather than drawn small on one.
+    plat::ReportItem oneLine = *shown;
+    oneLine.wordWrap = false;
+    oneLine.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QVERIFY2(plat::ReportBuilder::textHeight(*shown) > 1.5 * plat::ReportBuilder::textHeight(oneLine),
+             "the comment is not wrapped");
+    QString expected = comment;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (whole) {
+        QCOMPARE(shown->text, expected);
+    } else {
+        QVERIFY(shown->text.endsWith(QStringLiteral("...")));
+        QVERIFY(expected.startsWith(shown->text.chopped(3)));
+        QVERIFY(shown->text.size() > 57);
+    }
 }
 
 // Rendered slips with ordinary values: no text meant for one line wraps or outgrows its box.

@@ -1,6 +1,7 @@
 // Count slip text, thousands separators, booth-type categories and the test input's frame.
 #include "core/CountSlip.h"
 #include "core/TextFormat.h"
+#include "records/BagReceiptFile.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,6 +24,8 @@ private slots:
     void boothTypeCategory();
     void testFrame_data();
     void testFrame();
+    void dataControlsPrintAsBlanks_data();
+    void dataControlsPrintAsBlanks();
 
 private:
     static CountSlipValues base();
@@ -270,6 +273,56 @@ void TestSlip::testFrame() {
     QCOMPARE(frame, expected);
     QCOMPARE(frame.length(), length);
     QCOMPARE((QStringList{c1, c2, c5, c10}), keptAfter);
+}
+
+// Values from the data go onto the slips as text: a control character in them (a printer command such as the
+// cash-drawer kick ESC p or the reset ESC @, a line break, DEL) prints as a blank in every field of both slips,
+// and the slips' own lines stay as they are.
+void TestSlip::dataControlsPrintAsBlanks_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("cash-drawer kick") << QStringLiteral("R01\x1bp\x00\x19\x7f") << QStringLiteral("R01 p   ");
+    QTest::newRow("printer reset") << QStringLiteral("\x1b@สายเหนือ") << QStringLiteral(" @สายเหนือ");
+    QTest::newRow("line break and tab") << QStringLiteral("R01\r\nR02\tR03") << QStringLiteral("R01  R02 R03");
+    QTest::newRow("plain text is kept") << QStringLiteral("ตู้ 12/A ~") << QStringLiteral("ตู้ 12/A ~");
+}
+
+void TestSlip::dataControlsPrintAsBlanks() {
+    QFETCH(QString, value);
+    QFETCH(QString, printed);
+    const auto onlyLineEnds = [](const QString& slip) {
+        QString rest = slip;
+        rest.remove(QStringLiteral("\r\n"));
+        for (const QChar c : rest)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return false;
+        return true;
+    };
+
+    const CountSlipValues plain = base();
+    const int countLines = int(lines(countSlipText(plain)).size());
+    for (int field = 0; field < 4; ++field) {
+        CountSlipValues v = plain;
+        QString* const target[] = {&v.operatorId, &v.routeName, &v.boothId, &v.boothTypeName};
+        *target[field] = value;
+        const QString slip = countSlipText(v);
+        QVERIFY2(onlyLineEnds(slip), qPrintable(QString::number(field)));
+        const QStringList got = lines(slip);
+        QCOMPARE(got.size(), countLines);
+        QCOMPARE(got.at(2 + field).mid(23), printed);
+    }
+
+    const QDate day(2024, 1, 5);
+    const int bagLines = int(lines(bagReceiptSlipText(day, day, QStringLiteral("R01"), QStringLiteral("3"))).size());
+    for (int field = 0; field < 2; ++field) {
+        const QString slip = field == 0 ? bagReceiptSlipText(day, day, value, QStringLiteral("3"))
+                                        : bagReceiptSlipText(day, day, QStringLiteral("R01"), value);
+        QVERIFY(onlyLineEnds(slip));
+        const QStringList got = lines(slip);
+        QCOMPARE(got.size(), bagLines);
+        QCOMPARE(got.at(3 + field).mid(23), printed);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSlip)

@@ -4,10 +4,15 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 #include <freexl.h>
 #include <unzip.h>
@@ -289,39 +294,167 @@ QHash<QPair<int, int>, bool> xlsLogicalCells(const QByteArray& stream, const QSt
     return cells;
 }
 
-// The whole content of one entry of an open zip archive; false when the entry is missing or unreadable.
-bool readZipEntry(unzFile zip, const QString& name, QByteArray* out) {
-    out->clear();
-    if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK)
-        return false;
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
-    char buffer[16384];
-    bool ok = true;
-    for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        out->append(buffer, n);
-    }
-    if (unzCloseCurrentFile(zip) != UNZ_OK)
-        ok = false;
-    return ok;
+// ---- Office Open XML: parts of the zip read piece by piece ----
+
+// Bytes of an XML part without a '<': the parser keeps such a run whole in memory. A cell holds at most 32,767
+// characters, which even written as character references stay well below this.
+constexpr qint64 kMaxRun = qint64(1) << 20;
+// Characters of one cell's text, the most a worksheet cell can hold.
+constexpr qsizetype kMaxCellText = 32767;
+constexpr int kPieceSize = 65536;
+
+std::atomic<qint64>& partSizeLimit() {
+    static std::atomic<qint64> limit{SpreadsheetReader::kMaxPartSize};
+    return limit;
 }
 
-// Texts of the shared-string table: every item's text runs joined, phonetic runs left out.
-QStringList sharedStrings(const QByteArray& xml) {
-    QStringList out;
-    QXmlStreamReader r(xml);
+struct ZipCloser {
+    void operator()(void* zip) const {
+        if (zip)
+            unzClose(zip);
+    }
+};
+using ZipArchive = std::unique_ptr<void, ZipCloser>;
+
+// One entry of an open zip archive, read a piece at a time: never more than the part limit in all, never a run of
+// more than kMaxRun bytes without a '<'.
+class ZipPart {
+public:
+    enum class Failure { None, Damaged, TooBig, TooLong };
+
+    ZipPart(unzFile zip, const QString& name) : m_zip(zip), m_name(name), m_limit(SpreadsheetReader::maxPartSize()) {
+        m_open = unzLocateFile(zip, name.toUtf8().constData(), 2) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK;
+    }
+    ~ZipPart() {
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+    }
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
+
+    bool isOpen() const { return m_open; }
+    const QString& name() const { return m_name; }
+    Failure failure() const { return m_failure; }
+    // A text longer than a cell can hold was met in the part: it stops the reading as a too long run does.
+    void setTooLong() { m_failure = Failure::TooLong; }
+
+    // The next piece of the entry; empty at its end or when it fails (failure() tells).
+    QByteArray next() {
+        if (!m_open || m_failure != Failure::None)
+            return {};
+        QByteArray piece(kPieceSize, Qt::Uninitialized);
+        const int n = unzReadCurrentFile(m_zip, piece.data(), kPieceSize);
+        if (n <= 0) {
+            // The end: closing checks the entry's checksum.
+            const bool closed = unzCloseCurrentFile(m_zip) == UNZ_OK;
+            m_open = false;
+            if (n < 0 || !closed)
+                m_failure = Failure::Damaged;
+            return {};
+        }
+        m_total += n;
+        if (m_total > m_limit) {
+            m_failure = Failure::TooBig;
+            return {};
+        }
+        piece.truncate(n);
+        const char* at = piece.constData();
+        const char* const end = at + n;
+        for (;;) {
+            const auto* lt = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+            m_run += (lt ? lt : end) - at;
+            if (m_run > kMaxRun) {
+                m_failure = Failure::TooLong;
+                return {};
+            }
+            if (!lt)
+                break;
+            m_run = 0;
+            at = lt + 1;
+        }
+        return piece;
+    }
+
+private:
+    unzFile m_zip;
+    QString m_name;
+    qint64 m_limit;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    bool m_open = false;
+    Failure m_failure = Failure::None;
+};
+
+// The next token of an XML part, the parser fed from the part as it needs; false at the end of the document, at
+// the end of the part's data, on the part's failure and on an XML error.
+bool nextToken(QXmlStreamReader& x, ZipPart& part) {
+    for (;;) {
+        x.readNext();
+        if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return !x.hasError() && !x.isEndDocument();
+        const QByteArray piece = part.next();
+        if (piece.isEmpty())
+            return false;
+        x.addData(piece);
+    }
+}
+
+// Adds a piece of a cell's text; false (and the part marked) when the text grows longer than a cell can hold.
+bool appendText(QString& text, QStringView piece, ZipPart& part) {
+    if (text.size() + piece.size() > kMaxCellText) {
+        part.setTooLong();
+        return false;
+    }
+    text += piece;
+    return true;
+}
+
+// The message for a part that stopped the reading by its size or by a text too long; empty for other failures.
+QString partLimitMessage(const ZipPart& part, const QString& path) {
+    if (part.failure() == ZipPart::Failure::TooBig) {
+        const qint64 limit = SpreadsheetReader::maxPartSize();
+        const QString size = limit >= (qint64(1) << 20) ? QStringLiteral("%1 MB").arg(limit >> 20)
+                                                        : QStringLiteral("%1 KB").arg(std::max<qint64>(limit >> 10, 1));
+        return QStringLiteral("%2 ใน %1 เมื่อแตกไฟล์แล้วมีขนาดเกิน %3\r\n%2 in %1 unpacks to more than %3")
+            .arg(path, part.name(), size);
+    }
+    if (part.failure() == ZipPart::Failure::TooLong)
+        return QStringLiteral("%2 ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
+                              "%2 in %1 holds a text longer than a cell can hold")
+            .arg(path, part.name());
+    return QString();
+}
+
+// The shared-string table, kept compact: the texts one after the other in UTF-8.
+class SharedStrings {
+public:
+    void append(const QString& text) {
+        m_pool += text.toUtf8();
+        m_ends.append(m_pool.size());
+    }
+    qsizetype size() const { return m_ends.size(); }
+    QString at(qsizetype i) const {
+        const qsizetype from = i > 0 ? m_ends.at(i - 1) : 0;
+        return QString::fromUtf8(m_pool.constData() + from, m_ends.at(i) - from);
+    }
+
+private:
+    QByteArray m_pool;
+    QList<qsizetype> m_ends;
+};
+
+// Texts of the shared-string table: every item's text runs joined, phonetic runs left out. False only when the
+// part is beyond a limit; a damaged table gives the items read before the damage.
+bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, const QString& path) {
+    ZipPart part(zip, QStringLiteral("xl/sharedStrings.xml"));
+    if (!part.isOpen())
+        return true;
+    QXmlStreamReader r;
     QString current;
     bool inItem = false;
     int phonetic = 0;
-    while (!r.atEnd()) {
-        r.readNext();
+    int textDepth = 0;
+    while (nextToken(r, part)) {
         if (r.isStartElement()) {
             if (r.name() == QLatin1String("si")) {
                 inItem = true;
@@ -329,68 +462,81 @@ QStringList sharedStrings(const QByteArray& xml) {
             } else if (r.name() == QLatin1String("rPh")) {
                 ++phonetic;
             } else if (r.name() == QLatin1String("t") && inItem && phonetic == 0) {
-                current += r.readElementText(QXmlStreamReader::IncludeChildElements);
+                ++textDepth;
             }
+        } else if (r.isCharacters()) {
+            if (textDepth > 0 && !appendText(current, r.text(), part))
+                break;
         } else if (r.isEndElement()) {
             if (r.name() == QLatin1String("si")) {
-                out.append(current);
+                out->append(current);
                 inItem = false;
             } else if (r.name() == QLatin1String("rPh")) {
                 --phonetic;
+            } else if (r.name() == QLatin1String("t") && textDepth > 0) {
+                --textDepth;
             }
         }
     }
-    return out;
+    *limitMessage = partLimitMessage(part, path);
+    return limitMessage->isEmpty();
 }
 
 // The zip path of the workbook's first worksheet, from the workbook part and its relationships, and the date
-// system the workbook counts its dates in.
-QString firstSheetPath(unzFile zip, bool* date1904) {
-    const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+// system the workbook counts its dates in. False only when a part is beyond a limit.
+bool firstSheetPath(unzFile zip, QString* sheetPath, bool* date1904, QString* limitMessage, const QString& path) {
+    *sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
     *date1904 = false;
-    QByteArray workbook;
-    if (!readZipEntry(zip, QStringLiteral("xl/workbook.xml"), &workbook))
-        return fallback;
     QString relId;
-    QXmlStreamReader wr(workbook);
-    while (!wr.atEnd() && relId.isEmpty()) {
-        wr.readNext();
-        if (wr.isStartElement() && wr.name() == QLatin1String("workbookPr")) {
-            const auto v = wr.attributes().value(QLatin1String("date1904"));
-            *date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-        }
-        if (wr.isStartElement() && wr.name() == QLatin1String("sheet")) {
-            for (const QXmlStreamAttribute& a : wr.attributes()) {
-                if (a.name() == QLatin1String("id"))
-                    relId = a.value().toString();
+    {
+        ZipPart part(zip, QStringLiteral("xl/workbook.xml"));
+        if (!part.isOpen())
+            return true;
+        QXmlStreamReader wr;
+        while (relId.isEmpty() && nextToken(wr, part)) {
+            if (wr.isStartElement() && wr.name() == QLatin1String("workbookPr")) {
+                const auto v = wr.attributes().value(QLatin1String("date1904"));
+                *date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            }
+            if (wr.isStartElement() && wr.name() == QLatin1String("sheet")) {
+                for (const QXmlStreamAttribute& a : wr.attributes()) {
+                    if (a.name() == QLatin1String("id"))
+                        relId = a.value().toString();
+                }
             }
         }
+        *limitMessage = partLimitMessage(part, path);
+        if (!limitMessage->isEmpty())
+            return false;
     }
-    QByteArray rels;
-    if (relId.isEmpty() || !readZipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
-        return fallback;
-    QXmlStreamReader rr(rels);
-    while (!rr.atEnd()) {
-        rr.readNext();
+    if (relId.isEmpty())
+        return true;
+    ZipPart part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!part.isOpen())
+        return true;
+    QXmlStreamReader rr;
+    while (nextToken(rr, part)) {
         if (rr.isStartElement() && rr.name() == QLatin1String("Relationship") &&
             rr.attributes().value(QLatin1String("Id")) == relId) {
             const QString target = rr.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1);
-            return QStringLiteral("xl/") + target;
+            *sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            return true;
         }
     }
-    return fallback;
+    *limitMessage = partLimitMessage(part, path);
+    return limitMessage->isEmpty();
 }
 
-// How each cell format of the style part (by its index, the "s" of a cell) shows a number.
-QList<NumberKind> cellFormatKinds(const QByteArray& xml) {
+// How each cell format of the style part (by its index, the "s" of a cell) shows a number. False only when the
+// part is beyond a limit.
+bool readFormatKinds(unzFile zip, QList<NumberKind>* kinds, QString* limitMessage, const QString& path) {
+    ZipPart part(zip, QStringLiteral("xl/styles.xml"));
+    if (!part.isOpen())
+        return true;
     QHash<int, QString> codes;
-    QList<NumberKind> kinds;
-    QXmlStreamReader r(xml);
+    QXmlStreamReader r;
     bool inCellXfs = false;
-    while (!r.atEnd()) {
-        r.readNext();
+    while (nextToken(r, part)) {
         if (r.isStartElement()) {
             const QXmlStreamAttributes attrs = r.attributes();
             if (r.name() == QLatin1String("numFmt")) {
@@ -401,31 +547,85 @@ QList<NumberKind> cellFormatKinds(const QByteArray& xml) {
             } else if (r.name() == QLatin1String("xf") && inCellXfs) {
                 const int id = attrs.value(QLatin1String("numFmtId")).toInt();
                 const auto code = codes.constFind(id);
-                kinds.append(code != codes.constEnd() ? codeKind(code.value()) : builtInKind(id));
+                kinds->append(code != codes.constEnd() ? codeKind(code.value()) : builtInKind(id));
             }
         } else if (r.isEndElement() && r.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    return kinds;
+    *limitMessage = partLimitMessage(part, path);
+    return limitMessage->isEmpty();
 }
 
-// Splits a cell reference such as "AE12" into 0-based column and row; false when it is no reference.
-bool splitReference(const QString& ref, int* column, int* row) {
-    int i = 0;
+// A row number as a worksheet writes it ("12"): 1-based; a number too large for any worksheet comes out as
+// qint64's largest; 0 when it is no number.
+qint64 rowNumber(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    }
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? n : std::numeric_limits<qint64>::max();
+}
+
+// Splits a cell reference such as "AE12" into 0-based column and 1-based row; false when it is no reference. A
+// column of more than three letters comes out beyond the last column a worksheet can have.
+bool splitReference(QStringView ref, int* column, qint64* row) {
+    qsizetype i = 0;
     while (i < ref.size() && ref.at(i).isLetter())
         ++i;
-    const int col = SpreadsheetReader::columnIndex(ref.left(i));
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (col < 0 || !ok || r < 1)
+    const int col = i > 3 ? SpreadsheetReader::kMaxColumns : SpreadsheetReader::columnIndex(ref.left(i).toString());
+    const qint64 r = rowNumber(ref.mid(i));
+    if (col < 0 || r < 1)
         return false;
     *column = col;
-    *row = r - 1;
+    *row = r;
     return true;
 }
 
+// The letters of a 0-based column ("A", "AE", "XFE").
+QString columnLetters(int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(char16_t('A' + (n - 1) % 26)));
+    return letters;
+}
+
+// A text taken from the workbook, cut short for a message.
+QString shown(QStringView text) {
+    return text.size() <= 24 ? text.toString() : text.left(24).toString() + QStringLiteral("...");
+}
+
+QString rowBeyondMessage(const QString& path, const QString& row, int limit) {
+    const QString count = QLocale::c().toString(limit);
+    return QStringLiteral("แถวที่ %2 ของแผ่นงานแรกใน %1 เกิน %3 แถวที่แผ่นงานมีได้\r\n"
+                          "Row %2 of the first worksheet of %1 is beyond the %3 rows a worksheet can have")
+        .arg(path, row, count);
+}
+
+QString columnBeyondMessage(const QString& path, const QString& cell, qint64 row, int limit) {
+    const QString count = QLocale::c().toString(limit);
+    return QStringLiteral("เซลล์ %2 ในแถวที่ %3 ของแผ่นงานแรกใน %1 เกิน %4 คอลัมน์ที่แผ่นงานมีได้\r\n"
+                          "Cell %2 in row %3 of the first worksheet of %1 is beyond the %4 columns a worksheet can have")
+        .arg(path, cell, QString::number(row), count);
+}
+
+QString unreadableRowMessage(const QString& path, qint64 row) {
+    return QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row);
+}
+
 } // namespace
+
+void SpreadsheetReader::setMaxPartSize(qint64 bytes) {
+    partSizeLimit() = bytes > 0 ? bytes : kMaxPartSize;
+}
+
+qint64 SpreadsheetReader::maxPartSize() {
+    return partSizeLimit();
+}
 
 int SpreadsheetReader::columnIndex(const QString& letters) {
     if (letters.isEmpty() || letters.size() > 3)
@@ -452,75 +652,107 @@ void SpreadsheetReader::report(int rowsRead, int rowCount) {
         m_progress(rowsRead, std::max(rowCount, -1));
 }
 
-void SpreadsheetReader::setCell(int row, int column, const QString& text) {
-    if (text.isEmpty())
-        return; // empty cells do not extend the used range
-    while (m_rows.size() <= row)
-        m_rows.append(QStringList());
-    QStringList& r = m_rows[row];
-    while (r.size() <= column)
-        r.append(QString());
-    r[column] = text;
-}
-
 bool SpreadsheetReader::read(const QString& path) {
     m_rows.clear();
-    m_error.clear();
-    m_rowsBeforeFailure = 0;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    const QByteArray head = f.read(8);
-    f.close();
-    bool ok = false;
-    if (head.startsWith("PK\x03\x04"))
-        ok = readXlsx(path);
-    else if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        ok = readXls(path);
-    else
-        m_error = QStringLiteral("%1 is not an Excel workbook").arg(path);
-    if (!ok) {
-        // The rows before the one that could not be read stay, as far as they go.
-        while (m_rows.size() > m_rowsBeforeFailure)
-            m_rows.removeLast();
-    }
-    return ok;
+    return readRows(path, [this](int row, const QStringList& cells) {
+        while (m_rows.size() < row)
+            m_rows.append(QStringList());
+        if (row == m_rows.size()) {
+            m_rows.append(cells);
+            return true;
+        }
+        // A row the worksheet gives again: its cells join the ones read before.
+        QStringList& r = m_rows[row];
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells.at(c).isEmpty())
+                continue;
+            while (r.size() <= c)
+                r.append(QString());
+            r[c] = cells.at(c);
+        }
+        return true;
+    });
 }
 
-bool SpreadsheetReader::readXls(const QString& path) {
+bool SpreadsheetReader::readRows(const QString& path, const RowHandler& onRow) {
+    m_error.clear();
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        const QByteArray head = f.read(8);
+        f.close();
+        if (head.startsWith("PK\x03\x04"))
+            return readXlsx(path, onRow);
+        if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+            return readXls(path, onRow);
+        m_error = QStringLiteral("%1 is not an Excel workbook").arg(path);
+    } catch (const std::bad_alloc&) {
+        m_error = QStringLiteral("หน่วยความจำไม่พอสำหรับอ่าน %1\r\nNot enough memory to read %1").arg(path);
+    } catch (const std::exception& e) {
+        m_error = QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
+    // The most rows and columns an Excel 97-2003 worksheet can have.
+    constexpr unsigned int kXlsRows = 65536;
+    constexpr unsigned short kXlsColumns = 256;
     const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
+    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
+    const std::unique_ptr<const void, int (*)(const void*)> closer(handle, freexl_close);
+    if (opened != FREEXL_OK) {
         m_error = QStringLiteral("%1 is not a readable Excel workbook").arg(path);
         return false;
     }
     unsigned int rows = 0;
     unsigned short columns = 0;
     const char* sheetName = nullptr;
-    bool ok = freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
-              freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK;
-    if (ok && freexl_get_worksheet_name(handle, 0, &sheetName) != FREEXL_OK)
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
+        return false;
+    }
+    if (columns > kXlsColumns) {
+        m_error = columnBeyondMessage(path, columnLetters(kXlsColumns) + QLatin1Char('1'), 1, kXlsColumns);
+        return false;
+    }
+    if (freexl_get_worksheet_name(handle, 0, &sheetName) != FREEXL_OK)
         sheetName = nullptr;
     const QString sheet = sheetName ? QString::fromUtf8(sheetName) : QString();
-    QList<QPair<int, int>> zeroOrOne; // cells that may be logical values
-    for (unsigned int r = 0; ok && r < rows; ++r) {
+
+    // The library gives a logical cell as the number 1 or 0; the workbook's own records tell which are. Read
+    // once, at the first cell that may be one.
+    bool logicalRead = false;
+    QHash<QPair<int, int>, bool> logical;
+    QStringList cells;
+    for (unsigned int r = 0; r < std::min(rows, kXlsRows); ++r) {
+        cells.clear();
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-                ok = false;
-                m_rowsBeforeFailure = int(r);
-                m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(r + 1);
-                break;
+                m_error = unreadableRowMessage(path, qint64(r) + 1);
+                return false;
             }
             QString text;
             switch (v.type) {
             case FREEXL_CELL_INT:
                 text = QString::number(v.value.int_value);
-                if (v.value.int_value == 0 || v.value.int_value == 1)
-                    zeroOrOne.append({int(r), int(c)});
+                if (v.value.int_value == 0 || v.value.int_value == 1) {
+                    if (!logicalRead) {
+                        QFile f(path);
+                        const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                        logical = xlsLogicalCells(
+                            compoundStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")}), sheet);
+                        logicalRead = true;
+                    }
+                    const auto it = logical.constFind({int(r), int(c)});
+                    if (it != logical.constEnd())
+                        text = it.value() ? QStringLiteral("True") : QStringLiteral("False");
+                }
                 break;
             case FREEXL_CELL_DOUBLE:
                 text = numberText(v.value.double_value);
@@ -537,134 +769,171 @@ bool SpreadsheetReader::readXls(const QString& path) {
             default:
                 break;
             }
-            setCell(static_cast<int>(r), c, text);
+            if (text.isEmpty())
+                continue; // empty cells do not extend the row
+            while (cells.size() < c)
+                cells.append(QString());
+            cells.append(text);
         }
+        if (!cells.isEmpty() && !onRow(int(r), cells))
+            return true;
         if (r % 512 == 511)
-            report(int(r + 1), int(rows));
+            report(int(r + 1), int(std::min(rows, kXlsRows)));
     }
-    freexl_close(handle);
-    if (!ok && m_error.isEmpty())
-        m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
-    if (!zeroOrOne.isEmpty()) {
-        // The library gives a logical cell as the number 1 or 0; the workbook's own records tell which are.
-        QFile f(path);
-        const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        const QByteArray stream = compoundStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")});
-        const QHash<QPair<int, int>, bool> logical = xlsLogicalCells(stream, sheet);
-        for (const QPair<int, int>& at : zeroOrOne) {
-            const auto it = logical.constFind(at);
-            if (it != logical.constEnd())
-                setCell(at.first, at.second, it.value() ? QStringLiteral("True") : QStringLiteral("False"));
-        }
+    if (rows > kXlsRows) {
+        m_error = rowBeyondMessage(path, QString::number(kXlsRows + 1), kXlsRows);
+        return false;
     }
-    if (ok)
-        report(int(rows), int(rows));
-    return ok;
+    report(int(rows), int(rows));
+    return true;
 }
 
-bool SpreadsheetReader::readXlsx(const QString& path) {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
+    const ZipArchive zip(unzOpen64(QFile::encodeName(path).constData()));
     if (!zip) {
         m_error = QStringLiteral("%1 is not a readable Excel workbook").arg(path);
         return false;
     }
-    QByteArray data;
-    QStringList shared;
-    if (readZipEntry(zip, QStringLiteral("xl/sharedStrings.xml"), &data))
-        shared = sharedStrings(data);
+    SharedStrings shared;
     QList<NumberKind> formatKinds;
-    if (readZipEntry(zip, QStringLiteral("xl/styles.xml"), &data))
-        formatKinds = cellFormatKinds(data);
     bool date1904 = false;
-    const QString sheetPath = firstSheetPath(zip, &date1904);
-    const bool haveSheet = readZipEntry(zip, sheetPath, &data);
-    unzClose(zip);
-    if (!haveSheet) {
+    QString sheetPath;
+    if (!readSharedStrings(zip.get(), &shared, &m_error, path) ||
+        !readFormatKinds(zip.get(), &formatKinds, &m_error, path) ||
+        !firstSheetPath(zip.get(), &sheetPath, &date1904, &m_error, path))
+        return false;
+    ZipPart part(zip.get(), sheetPath);
+    if (!part.isOpen()) {
         m_error = QStringLiteral("%1 holds no worksheet").arg(path);
         return false;
     }
 
-    QXmlStreamReader x(data);
-    int row = -1;
-    int nextColumn = 0;
+    enum class Capture { None, Value, Inline };
+    QXmlStreamReader x;
+    qint64 row = 0;       // 1-based number of the row being read, 0 before the first
+    QStringList cells;    // the texts of that row
+    int nextColumn = 0;   // of a cell without a reference
     int rowsRead = 0;
     int rowTotal = -1;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok && r > 0 ? r - 1 : row + 1;
-            nextColumn = 0;
-            if (++rowsRead % 512 == 0)
-                report(rowsRead, rowTotal);
-        } else if (x.name() == QLatin1String("dimension")) {
-            // "A1:AE50000": the used range, when the workbook says it, tells how many rows are coming.
-            const QString ref = x.attributes().value(QLatin1String("ref")).toString();
-            int column = 0;
-            int lastRow = -1;
-            if (splitReference(ref.section(QLatin1Char(':'), -1), &column, &lastRow))
-                rowTotal = lastRow + 1;
-        } else if (x.name() == QLatin1String("c") && row >= 0) {
-            const QXmlStreamAttributes attrs = x.attributes();
-            const QString type = attrs.value(QLatin1String("t")).toString();
-            int column = nextColumn;
-            int refRow = row;
-            if (attrs.hasAttribute(QLatin1String("r")) &&
-                !splitReference(attrs.value(QLatin1String("r")).toString(), &column, &refRow)) {
-                m_rowsBeforeFailure = row;
-                m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row + 1);
-                return false;
-            }
-            nextColumn = column + 1;
-            QString value;
-            QString inlineText;
-            // Read the cell's children up to its end: the value and any inline text runs.
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isEndElement() && x.name() == QLatin1String("c"))
-                    break;
-                if (x.isStartElement() && x.name() == QLatin1String("v"))
-                    value = x.readElementText();
-                else if (x.isStartElement() && x.name() == QLatin1String("t"))
-                    inlineText += x.readElementText();
-            }
-            QString text;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= shared.size()) {
-                    m_rowsBeforeFailure = row;
-                    m_error =
-                        QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row + 1);
+    bool inCell = false;  // the cell being read:
+    int column = 0;
+    QString type;
+    int style = 0;
+    QString value;
+    QString inlineText;
+    Capture capture = Capture::None;
+
+    while (nextToken(x, part)) {
+        if (x.isStartElement()) {
+            const QStringView name = x.name();
+            if (name == QLatin1String("row")) {
+                cells.clear();
+                nextColumn = 0;
+                const QStringView r = x.attributes().value(QLatin1String("r"));
+                const qint64 number = rowNumber(r);
+                row = number > 0 ? number : row + 1;
+                if (row > kMaxRows) {
+                    m_error = rowBeyondMessage(path, number > 0 ? shown(r) : QString::number(row), kMaxRows);
                     return false;
                 }
-                text = shared.at(i);
-            } else if (type == QLatin1String("inlineStr")) {
-                text = inlineText;
-            } else if (type == QLatin1String("b")) {
-                text = value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
-            } else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
-                text = value;
-            } else {
-                bool ok = false;
-                const double d = value.toDouble(&ok);
-                const int style = attrs.value(QLatin1String("s")).toInt();
-                const NumberKind kind =
-                    style >= 0 && style < formatKinds.size() ? formatKinds.at(style) : NumberKind::Number;
-                text = ok ? serialText(d, kind, date1904) : value;
+                if (++rowsRead % 512 == 0)
+                    report(rowsRead, rowTotal);
+            } else if (name == QLatin1String("c") && row > 0) {
+                const QXmlStreamAttributes attrs = x.attributes();
+                type = attrs.value(QLatin1String("t")).toString();
+                style = attrs.value(QLatin1String("s")).toInt();
+                column = nextColumn;
+                qint64 refRow = row;
+                if (attrs.hasAttribute(QLatin1String("r"))) {
+                    const QStringView ref = attrs.value(QLatin1String("r"));
+                    if (!splitReference(ref, &column, &refRow)) {
+                        m_error = unreadableRowMessage(path, row);
+                        return false;
+                    }
+                    if (refRow > kMaxRows) {
+                        qsizetype digits = 0;
+                        while (digits < ref.size() && ref.at(digits).isLetter())
+                            ++digits;
+                        m_error = rowBeyondMessage(path, shown(ref.mid(digits)), kMaxRows);
+                        return false;
+                    }
+                    if (column >= kMaxColumns) {
+                        m_error = columnBeyondMessage(path, shown(ref), row, kMaxColumns);
+                        return false;
+                    }
+                } else if (column >= kMaxColumns) {
+                    m_error = columnBeyondMessage(path, columnLetters(column) + QString::number(row), row, kMaxColumns);
+                    return false;
+                }
+                nextColumn = column + 1;
+                inCell = true;
+                value.clear();
+                inlineText.clear();
+            } else if (inCell && name == QLatin1String("v")) {
+                capture = Capture::Value;
+            } else if (inCell && name == QLatin1String("t")) {
+                capture = Capture::Inline;
+            } else if (name == QLatin1String("dimension")) {
+                // "A1:AE50000": the used range, when the workbook says it, tells how many rows are coming.
+                const QStringView ref = x.attributes().value(QLatin1String("ref"));
+                int lastColumn = 0;
+                qint64 lastRow = 0;
+                if (splitReference(ref.mid(ref.lastIndexOf(QLatin1Char(':')) + 1), &lastColumn, &lastRow))
+                    rowTotal = int(std::min<qint64>(lastRow, kMaxRows));
             }
-            setCell(refRow, column, text);
+        } else if (x.isCharacters()) {
+            if (capture == Capture::Value && !appendText(value, x.text(), part))
+                break;
+            if (capture == Capture::Inline && !appendText(inlineText, x.text(), part))
+                break;
+        } else if (x.isEndElement()) {
+            const QStringView name = x.name();
+            if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                capture = Capture::None;
+            } else if (name == QLatin1String("c") && inCell) {
+                inCell = false;
+                capture = Capture::None;
+                QString text;
+                if (type == QLatin1String("s")) {
+                    bool ok = false;
+                    const int i = value.toInt(&ok);
+                    if (!ok || i < 0 || i >= shared.size()) {
+                        m_error = unreadableRowMessage(path, row);
+                        return false;
+                    }
+                    text = shared.at(i);
+                } else if (type == QLatin1String("inlineStr")) {
+                    text = inlineText;
+                } else if (type == QLatin1String("b")) {
+                    text = value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+                } else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
+                    text = value;
+                } else {
+                    bool ok = false;
+                    const double d = value.toDouble(&ok);
+                    const NumberKind kind =
+                        style >= 0 && style < formatKinds.size() ? formatKinds.at(style) : NumberKind::Number;
+                    text = ok ? serialText(d, kind, date1904) : value;
+                }
+                if (!text.isEmpty()) { // empty cells do not extend the row
+                    while (cells.size() <= column)
+                        cells.append(QString());
+                    cells[column] = text;
+                }
+            } else if (name == QLatin1String("row")) {
+                if (!cells.isEmpty() && !onRow(int(row - 1), cells))
+                    return true;
+                cells.clear();
+            }
         }
     }
-    if (x.hasError()) {
-        m_rowsBeforeFailure = std::max(row, 0);
-        m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2: %3")
-                      .arg(path)
-                      .arg(std::max(row, 0) + 1)
-                      .arg(x.errorString());
+    m_error = partLimitMessage(part, path);
+    if (!m_error.isEmpty())
+        return false;
+    if (part.failure() != ZipPart::Failure::None || x.hasError()) {
+        m_error = unreadableRowMessage(path, std::max<qint64>(row, 1));
+        if (x.hasError())
+            m_error += QStringLiteral(": ") + x.errorString();
         return false;
     }
     report(rowsRead, rowsRead);

@@ -600,16 +600,17 @@ QString shown(QStringView text) {
 }
 
 QString rowBeyondMessage(const QString& path, const QString& row, int limit) {
-    const QString count = QLocale::c().toString(limit);
+    const QString count = QLocale(QLocale::English, QLocale::UnitedStates).toString(limit);
     return QStringLiteral("แถวที่ %2 ของแผ่นงานแรกใน %1 เกิน %3 แถวที่แผ่นงานมีได้\r\n"
                           "Row %2 of the first worksheet of %1 is beyond the %3 rows a worksheet can have")
         .arg(path, row, count);
 }
 
 QString columnBeyondMessage(const QString& path, const QString& cell, qint64 row, int limit) {
-    const QString count = QLocale::c().toString(limit);
-    return QStringLiteral("เซลล์ %2 ในแถวที่ %3 ของแผ่นงานแรกใน %1 เกิน %4 คอลัมน์ที่แผ่นงานมีได้\r\n"
-                          "Cell %2 in row %3 of the first worksheet of %1 is beyond the %4 columns a worksheet can have")
+    const QString count = QLocale(QLocale::English, QLocale::UnitedStates).toString(limit);
+    return QStringLiteral(
+               "เซลล์ %2 ในแถวที่ %3 ของแผ่นงานแรกใน %1 เกิน %4 คอลัมน์ที่แผ่นงานมีได้\r\n"
+               "Cell %2 in row %3 of the first worksheet of %1 is beyond the %4 columns a worksheet can have")
         .arg(path, cell, QString::number(row), count);
 }
 
@@ -810,12 +811,12 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
 
     enum class Capture { None, Value, Inline };
     QXmlStreamReader x;
-    qint64 row = 0;       // 1-based number of the row being read, 0 before the first
-    QStringList cells;    // the texts of that row
-    int nextColumn = 0;   // of a cell without a reference
+    qint64 row = 0;     // 1-based number of the row being read, 0 before the first
+    QStringList cells;  // the texts of that row
+    int nextColumn = 0; // of a cell without a reference
     int rowsRead = 0;
     int rowTotal = -1;
-    bool inCell = false;  // the cell being read:
+    bool inCell = false; // the cell being read:
     int column = 0;
     QString type;
     int style = 0;

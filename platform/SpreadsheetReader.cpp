@@ -1,5 +1,7 @@
 #include "platform/SpreadsheetReader.h"
 
+#include "platform/Codepage.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
@@ -14,7 +16,6 @@
 #include <limits>
 #include <memory>
 
-#include <freexl.h>
 #include <unzip.h>
 
 namespace plat {
@@ -119,18 +120,7 @@ QString serialText(double serial, NumberKind kind, bool date1904) {
     return date.isEmpty() ? numberText(serial) : date + QLatin1Char(' ') + time;
 }
 
-// The Excel 97-2003 reader rounds a time to the second without carrying into the day, so a time just before
-// midnight comes out as "24:00:00"; carried over here as the other format does.
-QString carriedMidnight(const QString& text) {
-    if (!text.endsWith(QLatin1String("24:00:00")))
-        return text;
-    if (text.size() == 8)
-        return QStringLiteral("00:00:00");
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    return day.isValid() ? day.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00") : text;
-}
-
-// ---- Excel 97-2003: the logical cells, which the library gives as the numbers 1 and 0 ----
+// ---- Excel 97-2003: a compound file holding a stream of BIFF records ----
 
 quint32 le16(const QByteArray& b, qint64 at) {
     if (at < 0 || at + 2 > b.size())
@@ -234,64 +224,6 @@ QByteArray compoundStream(const QByteArray& file, const QStringList& names) {
         return chain(mini, miniFat, start, qint64(1) << miniShift, 0, size);
     }
     return {};
-}
-
-// The logical cells (0-based row and column) of the named worksheet of an Excel 97-2003 workbook stream, or of
-// its first worksheet when none has that name.
-QHash<QPair<int, int>, bool> xlsLogicalCells(const QByteArray& stream, const QString& sheetName) {
-    QHash<QPair<int, int>, bool> cells;
-    // The workbook globals: the BIFF version and where each worksheet begins.
-    bool biff8 = true;
-    qint64 sheetAt = -1;
-    qint64 firstWorksheetAt = -1;
-    for (qint64 at = 0; at + 4 <= stream.size();) {
-        const quint32 type = le16(stream, at);
-        const qint64 size = le16(stream, at + 2);
-        const qint64 body = at + 4;
-        if (type == 0x0809 && at == 0)
-            biff8 = le16(stream, body) == 0x0600;
-        if (type == 0x0085 && size >= 8) {
-            const qint64 offset = le32(stream, body);
-            const int kind = quint8(stream.at(body + 5));
-            const int length = quint8(stream.at(body + 6));
-            QString name;
-            if (biff8) {
-                const bool wide = quint8(stream.at(body + 7)) & 1;
-                for (int i = 0; i < length; ++i)
-                    name += wide
-                                ? QChar(char16_t(le16(stream, body + 8 + 2 * i)))
-                                : QChar(char16_t(quint8(stream.at(std::min<qint64>(body + 8 + i, stream.size() - 1)))));
-            } else {
-                name = QString::fromLatin1(stream.mid(body + 7, length));
-            }
-            if (kind == 0 && firstWorksheetAt < 0)
-                firstWorksheetAt = offset;
-            if (sheetAt < 0 && name == sheetName)
-                sheetAt = offset;
-        }
-        if (type == 0x000A)
-            break;
-        at = body + size;
-    }
-    if (sheetAt < 0)
-        sheetAt = firstWorksheetAt;
-    if (sheetAt < 0 || le16(stream, sheetAt) != 0x0809)
-        return cells;
-    // The worksheet's records up to its end; charts inside it bring BOF/EOF pairs of their own.
-    int depth = 0;
-    for (qint64 at = sheetAt; at + 4 <= stream.size();) {
-        const quint32 type = le16(stream, at);
-        const qint64 size = le16(stream, at + 2);
-        const qint64 body = at + 4;
-        if (type == 0x0809)
-            ++depth;
-        else if (type == 0x000A && --depth == 0)
-            break;
-        else if (type == 0x0205 && depth == 1 && size >= 8 && body + 8 <= stream.size() && stream.at(body + 7) == 0)
-            cells.insert({int(le16(stream, body)), int(le16(stream, body + 2))}, stream.at(body + 6) != 0);
-        at = body + size;
-    }
-    return cells;
 }
 
 // ---- Office Open XML: parts of the zip read piece by piece ----
@@ -410,14 +342,17 @@ bool appendText(QString& text, QStringView piece, ZipPart& part) {
 }
 
 // The message for a part that stopped the reading by its size or by a text too long; empty for other failures.
+QString tooBigMessage(const QString& path, const QString& partName) {
+    const qint64 limit = SpreadsheetReader::maxPartSize();
+    const QString size = limit >= (qint64(1) << 20) ? QStringLiteral("%1 MB").arg(limit >> 20)
+                                                    : QStringLiteral("%1 KB").arg(std::max<qint64>(limit >> 10, 1));
+    return QStringLiteral("%2 ใน %1 เมื่อแตกไฟล์แล้วมีขนาดเกิน %3\r\n%2 in %1 unpacks to more than %3")
+        .arg(path, partName, size);
+}
+
 QString partLimitMessage(const ZipPart& part, const QString& path) {
-    if (part.failure() == ZipPart::Failure::TooBig) {
-        const qint64 limit = SpreadsheetReader::maxPartSize();
-        const QString size = limit >= (qint64(1) << 20) ? QStringLiteral("%1 MB").arg(limit >> 20)
-                                                        : QStringLiteral("%1 KB").arg(std::max<qint64>(limit >> 10, 1));
-        return QStringLiteral("%2 ใน %1 เมื่อแตกไฟล์แล้วมีขนาดเกิน %3\r\n%2 in %1 unpacks to more than %3")
-            .arg(path, part.name(), size);
-    }
+    if (part.failure() == ZipPart::Failure::TooBig)
+        return tooBigMessage(path, part.name());
     if (part.failure() == ZipPart::Failure::TooLong)
         return QStringLiteral("%2 ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
                               "%2 in %1 holds a text longer than a cell can hold")
@@ -618,6 +553,235 @@ QString unreadableRowMessage(const QString& path, qint64 row) {
     return QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row);
 }
 
+// ---- Excel 97-2003: the cells of the BIFF records ----
+
+// The records of a workbook stream one after the other.
+struct BiffRecord {
+    quint32 type = 0;
+    qint64 at = 0; // where the record begins
+    qint64 body = 0;
+    qint64 size = 0;
+};
+
+bool biffRecordAt(const QByteArray& stream, qint64 at, BiffRecord* record) {
+    if (at < 0 || at + 4 > stream.size())
+        return false;
+    record->type = le16(stream, at);
+    record->at = at;
+    record->body = at + 4;
+    record->size = std::min<qint64>(le16(stream, at + 2), stream.size() - record->body);
+    return true;
+}
+
+// Reads the body of a record and of the CONTINUE records after it as one run of bytes. Characters of a text that
+// go on in a CONTINUE record start there with an option byte of their own. Reading past the end gives zeros and
+// marks the cursor failed.
+class BiffCursor {
+public:
+    BiffCursor(const QByteArray& stream, const BiffRecord& record) : m_stream(stream) {
+        m_pos = record.body;
+        m_end = record.body + record.size;
+        m_next = m_end;
+    }
+
+    bool failed() const { return m_failed; }
+    bool atEnd() {
+        while (m_pos == m_end) {
+            if (!nextSegment())
+                return true;
+        }
+        return false;
+    }
+    quint32 byte() {
+        if (atEnd()) {
+            m_failed = true;
+            return 0;
+        }
+        return quint8(m_stream.at(m_pos++));
+    }
+    quint32 u16() { return byte() | byte() << 8; }
+    quint32 u32() { return u16() | u16() << 16; }
+    void skip(qint64 n) {
+        while (n > 0 && !atEnd()) {
+            const qint64 step = std::min(n, m_end - m_pos);
+            m_pos += step;
+            n -= step;
+        }
+        if (n > 0)
+            m_failed = true;
+    }
+
+    // A text of BIFF8 after its character count: option byte, characters one or two bytes each, then the
+    // rich-text runs and phonetic data, which are skipped.
+    QString unicodeText(quint32 count) {
+        const quint32 options = byte();
+        const quint32 runs = options & 0x08 ? u16() : 0;
+        const quint32 phonetic = options & 0x04 ? u32() : 0;
+        bool wide = options & 0x01;
+        QString text;
+        text.reserve(qsizetype(std::min<quint32>(count, 4096)));
+        while (count > 0 && !m_failed) {
+            if (m_pos == m_end) {
+                if (!nextSegment()) {
+                    m_failed = true;
+                    break;
+                }
+                wide = byte() & 0x01;
+                continue;
+            }
+            const qint64 available = (m_end - m_pos) / (wide ? 2 : 1);
+            if (available == 0) {
+                m_failed = true; // half a character at a record's end
+                break;
+            }
+            const quint32 n = quint32(std::min<qint64>(count, available));
+            for (quint32 i = 0; i < n; ++i) {
+                text += wide ? QChar(char16_t(le16(m_stream, m_pos))) : QChar(char16_t(quint8(m_stream.at(m_pos))));
+                m_pos += wide ? 2 : 1;
+            }
+            count -= n;
+        }
+        skip(4 * qint64(runs));
+        skip(phonetic);
+        return text;
+    }
+
+private:
+    // Moves on to the body of the CONTINUE record that follows; false when none does.
+    bool nextSegment() {
+        BiffRecord next;
+        if (!biffRecordAt(m_stream, m_next, &next) || next.type != 0x003C)
+            return false;
+        m_pos = next.body;
+        m_end = next.body + next.size;
+        m_next = m_end;
+        return true;
+    }
+
+    const QByteArray& m_stream;
+    qint64 m_pos = 0;
+    qint64 m_end = 0;
+    qint64 m_next = 0;
+    bool m_failed = false;
+};
+
+// The workbook globals the cells need.
+struct BiffBook {
+    bool biff8 = true;
+    bool date1904 = false;
+    int codepage = 1252;
+    SharedStrings strings;
+    QList<NumberKind> xfKinds; // by cell format index
+    qint64 sheetAt = -1;       // the first worksheet's BOF
+};
+
+// An 8-bit text of an Excel 5.0/95 workbook in the workbook's code page.
+QString byteText(const QByteArray& bytes, int codepage) {
+    return codepage == 874 ? plat::fromCp874(bytes) : QString::fromLatin1(bytes);
+}
+
+// A text record's text (a cell's or a formula's string result): BIFF8 with a 16-bit count, else 8-bit.
+QString recordText(const QByteArray& stream, const BiffRecord& record, qint64 offset, const BiffBook& book, bool* ok) {
+    BiffCursor cursor(stream, record);
+    cursor.skip(offset);
+    const quint32 count = cursor.u16();
+    QString text;
+    if (book.biff8) {
+        text = cursor.unicodeText(count);
+    } else {
+        QByteArray bytes;
+        for (quint32 i = 0; i < count && !cursor.failed(); ++i)
+            bytes += char(cursor.byte());
+        text = byteText(bytes, book.codepage);
+    }
+    *ok = !cursor.failed();
+    return text;
+}
+
+// The globals of a workbook stream; false when it is no Excel 5.0-2003 workbook.
+bool readBiffGlobals(const QByteArray& stream, BiffBook* book) {
+    BiffRecord r;
+    if (!biffRecordAt(stream, 0, &r) || r.type != 0x0809 || r.size < 4)
+        return false;
+    const quint32 version = le16(stream, r.body);
+    if (version != 0x0600 && version != 0x0500)
+        return false;
+    book->biff8 = version == 0x0600;
+    QHash<int, QString> codes;
+    QList<int> xfFormats;
+    for (qint64 at = 0; biffRecordAt(stream, at, &r); at = r.body + r.size) {
+        if (r.type == 0x000A)
+            break;
+        if (r.type == 0x0022 && r.size >= 2) {
+            book->date1904 = le16(stream, r.body) == 1;
+        } else if (r.type == 0x0042 && r.size >= 2) {
+            book->codepage = int(le16(stream, r.body));
+        } else if (r.type == 0x041E && r.size >= 3) {
+            bool ok = false;
+            QString code;
+            if (book->biff8) {
+                code = recordText(stream, r, 2, *book, &ok);
+            } else {
+                const qint64 length = std::min<qint64>(quint8(stream.at(r.body + 2)), r.size - 3);
+                code = byteText(stream.mid(r.body + 3, length), book->codepage);
+            }
+            codes.insert(int(le16(stream, r.body)), code);
+        } else if (r.type == 0x00E0 && r.size >= 4) {
+            xfFormats.append(int(le16(stream, r.body + 2)));
+        } else if (r.type == 0x00FC && book->biff8) {
+            // The shared strings, going on in CONTINUE records; a damaged table gives the texts before the damage.
+            BiffCursor cursor(stream, r);
+            cursor.u32();
+            const quint32 unique = cursor.u32();
+            for (quint32 i = 0; i < unique && !cursor.failed() && !cursor.atEnd(); ++i) {
+                const QString text = cursor.unicodeText(cursor.u16());
+                if (!cursor.failed())
+                    book->strings.append(text);
+            }
+        } else if (r.type == 0x0085 && r.size >= 6 && book->sheetAt < 0) {
+            if (quint8(stream.at(r.body + 5)) == 0) // a worksheet, not a chart or macro sheet
+                book->sheetAt = le32(stream, r.body);
+        }
+    }
+    for (const int format : xfFormats) {
+        const auto code = codes.constFind(format);
+        book->xfKinds.append(code != codes.constEnd() ? codeKind(code.value()) : builtInKind(format));
+    }
+    return true;
+}
+
+double rkNumber(quint32 rk) {
+    double v = 0;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 0x01 ? v / 100 : v;
+}
+
+QString errorText(int code) {
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 void SpreadsheetReader::setMaxPartSize(qint64 bytes) {
@@ -700,92 +864,203 @@ bool SpreadsheetReader::readRows(const QString& path, const RowHandler& onRow) {
 
 bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
     // The most rows and columns an Excel 97-2003 worksheet can have.
-    constexpr unsigned int kXlsRows = 65536;
-    constexpr unsigned short kXlsColumns = 256;
-    const void* handle = nullptr;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
-    const std::unique_ptr<const void, int (*)(const void*)> closer(handle, freexl_close);
-    if (opened != FREEXL_OK) {
+    constexpr int kXlsRows = 65536;
+    constexpr int kXlsColumns = 256;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    // The whole container is held while its workbook stream is taken out of it.
+    if (f.size() > maxPartSize()) {
+        m_error = tooBigMessage(path, QStringLiteral("Workbook"));
+        return false;
+    }
+    const QByteArray stream = compoundStream(f.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")});
+    f.close();
+    BiffBook book;
+    if (stream.isEmpty() || !readBiffGlobals(stream, &book)) {
         m_error = QStringLiteral("%1 is not a readable Excel workbook").arg(path);
         return false;
     }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    const char* sheetName = nullptr;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+    BiffRecord r;
+    if (!biffRecordAt(stream, book.sheetAt, &r) || r.type != 0x0809) {
         m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
         return false;
     }
-    if (columns > kXlsColumns) {
-        m_error = columnBeyondMessage(path, columnLetters(kXlsColumns) + QLatin1Char('1'), 1, kXlsColumns);
-        return false;
-    }
-    if (freexl_get_worksheet_name(handle, 0, &sheetName) != FREEXL_OK)
-        sheetName = nullptr;
-    const QString sheet = sheetName ? QString::fromUtf8(sheetName) : QString();
 
-    // The library gives a logical cell as the number 1 or 0; the workbook's own records tell which are. Read
-    // once, at the first cell that may be one.
-    bool logicalRead = false;
-    QHash<QPair<int, int>, bool> logical;
+    int row = -1; // the row being gathered
     QStringList cells;
-    for (unsigned int r = 0; r < std::min(rows, kXlsRows); ++r) {
-        cells.clear();
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-                m_error = unreadableRowMessage(path, qint64(r) + 1);
+    int rowsRead = 0;
+    int rowTotal = -1;
+    int formulaRow = -1; // a formula whose text result comes in the STRING record after it
+    int formulaColumn = 0;
+    bool stopped = false;
+    // Puts a cell's text into its row; the row before is handed over when a cell of another one comes.
+    auto place = [&](int cellRow, int column, const QString& text) {
+        if (text.isEmpty())
+            return true; // empty cells do not extend the row
+        if (column >= kXlsColumns) {
+            m_error = columnBeyondMessage(path, columnLetters(column) + QString::number(cellRow + 1), cellRow + 1,
+                                          kXlsColumns);
+            return false;
+        }
+        if (cellRow != row) {
+            if (!cells.isEmpty() && !onRow(row, cells)) {
+                stopped = true;
                 return false;
             }
-            QString text;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(v.value.int_value);
-                if (v.value.int_value == 0 || v.value.int_value == 1) {
-                    if (!logicalRead) {
-                        QFile f(path);
-                        const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                        logical = xlsLogicalCells(
-                            compoundStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")}), sheet);
-                        logicalRead = true;
-                    }
-                    const auto it = logical.constFind({int(r), int(c)});
-                    if (it != logical.constEnd())
-                        text = it.value() ? QStringLiteral("True") : QStringLiteral("False");
-                }
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = numberText(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-                text = QString::fromUtf8(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = carriedMidnight(QString::fromUtf8(v.value.text_value));
-                break;
-            default:
-                break;
-            }
-            if (text.isEmpty())
-                continue; // empty cells do not extend the row
-            while (cells.size() < c)
-                cells.append(QString());
-            cells.append(text);
+            cells.clear();
+            row = cellRow;
+            if (++rowsRead % 512 == 0)
+                report(rowsRead, rowTotal);
         }
-        if (!cells.isEmpty() && !onRow(int(r), cells))
-            return true;
-        if (r % 512 == 511)
-            report(int(r + 1), int(std::min(rows, kXlsRows)));
+        while (cells.size() <= column)
+            cells.append(QString());
+        cells[column] = text;
+        return true;
+    };
+    auto number = [&book, &stream](const BiffRecord& cell, double value) {
+        const int xf = int(le16(stream, cell.body + 4));
+        return serialText(value, xf < book.xfKinds.size() ? book.xfKinds.at(xf) : NumberKind::Number, book.date1904);
+    };
+
+    int depth = 0; // charts inside the worksheet bring BOF/EOF pairs of their own
+    for (qint64 at = book.sheetAt; biffRecordAt(stream, at, &r); at = r.body + r.size) {
+        if (r.type == 0x0809) {
+            ++depth;
+            continue;
+        }
+        if (r.type == 0x000A) {
+            if (--depth == 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        const int cellRow = int(le16(stream, r.body));
+        const int column = int(le16(stream, r.body + 2));
+        // The shortest body of each kind of cell record.
+        qint64 needed = 0;
+        switch (r.type) {
+        case 0x00FD: // text from the shared strings
+            needed = 10;
+            break;
+        case 0x0203: // number
+        case 0x0006: // formula
+            needed = 14;
+            break;
+        case 0x027E: // number in 30 bits
+            needed = 10;
+            break;
+        case 0x00BD: // numbers of a run of cells
+            needed = 12;
+            break;
+        case 0x0205: // logical value or error
+            needed = 8;
+            break;
+        case 0x0204: // text
+        case 0x00D6: // text with runs
+            needed = 8;
+            break;
+        default:
+            break;
+        }
+        if (r.size < needed) {
+            m_error = unreadableRowMessage(path, cellRow + 1);
+            return false;
+        }
+        bool ok = true;
+        switch (r.type) {
+        case 0x0200: // the used range: how many rows are coming
+            rowTotal = int(std::min<qint64>(
+                book.biff8 && r.size >= 8 ? le32(stream, r.body + 4) : le16(stream, r.body + 2), kXlsRows));
+            break;
+        case 0x00FD: {
+            const quint32 index = le32(stream, r.body + 6);
+            if (index >= quint32(book.strings.size())) {
+                m_error = unreadableRowMessage(path, cellRow + 1);
+                return false;
+            }
+            ok = place(cellRow, column, book.strings.at(index));
+            break;
+        }
+        case 0x0204:
+        case 0x00D6: {
+            bool textOk = false;
+            const QString text = recordText(stream, r, 6, book, &textOk);
+            if (!textOk) {
+                m_error = unreadableRowMessage(path, cellRow + 1);
+                return false;
+            }
+            ok = place(cellRow, column, text);
+            break;
+        }
+        case 0x0203: {
+            double v = 0;
+            std::memcpy(&v, stream.constData() + r.body + 6, sizeof v);
+            ok = place(cellRow, column, number(r, v));
+            break;
+        }
+        case 0x027E:
+            ok = place(cellRow, column, number(r, rkNumber(le32(stream, r.body + 6))));
+            break;
+        case 0x00BD: {
+            // Pairs of cell format and number from the first column on; the last column closes the record.
+            for (qint64 i = 0; ok && 4 + 6 * i + 6 + 2 <= r.size; ++i) {
+                BiffRecord one = r;
+                one.body = r.body + 4 + 6 * i - 4; // the cell format sits where a single cell's does
+                ok = place(cellRow, column + int(i), number(one, rkNumber(le32(stream, r.body + 4 + 6 * i + 2))));
+            }
+            break;
+        }
+        case 0x0205: {
+            const int value = quint8(stream.at(r.body + 6));
+            const bool isError = stream.at(r.body + 7) != 0;
+            ok = place(cellRow, column,
+                       isError ? errorText(value)
+                       : value ? QStringLiteral("True")
+                               : QStringLiteral("False"));
+            break;
+        }
+        case 0x0006: {
+            const qint64 result = r.body + 6;
+            if (le16(stream, result + 6) != 0xFFFF) {
+                double v = 0;
+                std::memcpy(&v, stream.constData() + result, sizeof v);
+                ok = place(cellRow, column, number(r, v));
+            } else if (quint8(stream.at(result)) == 0) {
+                formulaRow = cellRow; // the text follows in a STRING record
+                formulaColumn = column;
+            } else if (quint8(stream.at(result)) == 1) {
+                ok = place(cellRow, column, stream.at(result + 2) ? QStringLiteral("True") : QStringLiteral("False"));
+            } else if (quint8(stream.at(result)) == 2) {
+                ok = place(cellRow, column, errorText(quint8(stream.at(result + 2))));
+            }
+            break;
+        }
+        case 0x0207: {
+            if (formulaRow < 0)
+                break;
+            bool textOk = false;
+            const QString text = recordText(stream, r, 0, book, &textOk);
+            if (!textOk) {
+                m_error = unreadableRowMessage(path, formulaRow + 1);
+                return false;
+            }
+            ok = place(formulaRow, formulaColumn, text);
+            formulaRow = -1;
+            break;
+        }
+        default:
+            break;
+        }
+        if (!ok)
+            return stopped;
     }
-    if (rows > kXlsRows) {
-        m_error = rowBeyondMessage(path, QString::number(kXlsRows + 1), kXlsRows);
-        return false;
-    }
-    report(int(rows), int(rows));
+    if (!cells.isEmpty() && !onRow(row, cells))
+        return true;
+    report(rowsRead, rowsRead);
     return true;
 }
 

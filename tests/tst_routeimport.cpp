@@ -83,8 +83,9 @@ QByteArray bof(quint16 kind) {
 }
 
 // The Workbook stream: globals with the formats and shared strings and one worksheet entry, then the
-// worksheet's cells.
-QByteArray biffStream(const Sheet& cells) {
+// worksheet's cells and any further cell records. splitText continues the shared strings in a CONTINUE record
+// from the second character of the first text on, those characters one byte each.
+QByteArray biffStream(const Sheet& cells, const QByteArray& moreCells = {}, bool splitText = false) {
     // Cell formats: XF 15 is the General one; every other number format used gets an XF of its own from 16 on,
     // format codes get format records from 164 on.
     QStringList formats{QString()};
@@ -144,7 +145,16 @@ QByteArray biffStream(const Sheet& cells) {
     QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + formatRecords + xfs;
     const int boundSheetAt = globals.size();
     globals += boundSheetHead + u32(0) + QByteArray(2, '\0') + char(sheetName.size()) + char(0) + sheetName;
-    globals += record(0x00FC, sst);
+    if (splitText && !strings.isEmpty() && strings.first().size() > 1) {
+        const QString first = strings.first();
+        const QByteArray head = u32(quint32(strings.size())) + u32(quint32(strings.size())) +
+                                u16(quint16(first.size())) + QByteArray(1, '\x01') + utf16(first.left(1));
+        globals += record(0x00FC, head);
+        globals += record(0x003C, QByteArray(1, '\0') + first.mid(1).toLatin1() +
+                                      sst.mid(head.size() + 2 * (first.size() - 1)));
+    } else {
+        globals += record(0x00FC, sst);
+    }
     // Streams shorter than 4096 bytes would go to the mini stream; a padding record keeps this one plain.
     const int pad = std::max(0, 4096 - int(globals.size()) - 8);
     globals += record(0x01AF, QByteArray(std::min(pad, 8000), '\0'));
@@ -153,7 +163,7 @@ QByteArray biffStream(const Sheet& cells) {
 
     QByteArray sheet = bof(0x0010);
     sheet += record(0x0200, u32(0) + u32(quint32(lastRow + 1)) + u16(0) + u16(quint16(lastCol + 1)) + u16(0));
-    sheet += cellRecords + record(0x000A, QByteArray());
+    sheet += cellRecords + moreCells + record(0x000A, QByteArray());
     QByteArray stream = globals + sheet;
     if (stream.size() < 4096)
         stream += QByteArray(4096 - stream.size(), '\0');
@@ -161,8 +171,8 @@ QByteArray biffStream(const Sheet& cells) {
 }
 
 // A compound file holding one stream named "Workbook": FAT in sector 0, directory in 1, the stream from 2 on.
-bool writeXls(const QString& path, const Sheet& cells) {
-    const QByteArray stream = biffStream(cells);
+bool writeXls(const QString& path, const Sheet& cells, const QByteArray& moreCells = {}, bool splitText = false) {
+    const QByteArray stream = biffStream(cells, moreCells, splitText);
     const int sectors = (int(stream.size()) + 511) / 512;
     QByteArray header(512, '\0');
     header.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
@@ -332,6 +342,8 @@ private slots:
     void columnIndex_data();
     void columnIndex();
     void sameTextFromBothFormats();
+    void xlsCellRecords_data();
+    void xlsCellRecords();
     void damagedWorkbookIsReadOrRefused_data();
     void damagedWorkbookIsReadOrRefused();
 
@@ -468,6 +480,79 @@ void TstRouteImport::sameTextFromBothFormats() {
         QVERIFY2(xls.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xls gives " + xls.cell(i, 2)));
         QVERIFY2(xlsx.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xlsx gives " + xlsx.cell(i, 2)));
     }
+}
+
+void TstRouteImport::xlsCellRecords_data() {
+    // The kinds of cell record an Excel 97-2003 worksheet holds, each for cell C1 of a hand-made workbook.
+    QTest::addColumn<Sheet>("cells");
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<bool>("splitText");
+    QTest::addColumn<QString>("text"); // of C1; empty with error: the message
+    QTest::addColumn<QString>("error");
+    const QByteArray c1 = u16(0) + u16(2) + u16(15);
+    auto number = [](double d) {
+        QByteArray bytes(8, '\0');
+        memcpy(bytes.data(), &d, 8);
+        return bytes;
+    };
+    const QByteArray formulaTail = u16(0) + u32(0) + u16(0);
+    QTest::newRow("whole number in 30 bits") << Sheet() << record(0x027E, c1 + u32((7001u << 2) | 2)) << false << "7001"
+                                             << "";
+    QTest::newRow("hundredths in 30 bits") << Sheet() << record(0x027E, c1 + u32((1234u << 2) | 3)) << false << "12.34"
+                                           << "";
+    QTest::newRow("run of numbers") << Sheet()
+                                    << record(0x00BD, u16(0) + u16(1) + u16(15) + u32((5u << 2) | 2) + u16(15) +
+                                                          u32((6u << 2) | 2) + u16(2))
+                                    << false << "6"
+                                    << "";
+    QTest::newRow("text in the cell") << Sheet() << record(0x0204, c1 + u16(3) + '\0' + QByteArray("ABC")) << false
+                                      << "ABC"
+                                      << "";
+    QTest::newRow("Thai text in the cell")
+        << Sheet() << record(0x0204, c1 + u16(3) + '\x01' + utf16(QStringLiteral("ตู้"))) << false << "ตู้"
+        << "";
+    QTest::newRow("formula number") << Sheet() << record(0x0006, c1 + number(42) + formulaTail) << false << "42"
+                                    << "";
+    QTest::newRow("formula text") << Sheet()
+                                  << record(0x0006, c1 + QByteArray::fromHex("000000000000FFFF") + formulaTail) +
+                                         record(0x0207, u16(2) + '\0' + QByteArray("OK"))
+                                  << false << "OK"
+                                  << "";
+    QTest::newRow("formula logical") << Sheet()
+                                     << record(0x0006, c1 + QByteArray::fromHex("010001000000FFFF") + formulaTail)
+                                     << false << "True"
+                                     << "";
+    QTest::newRow("error value") << Sheet() << record(0x0205, c1 + '\x2A' + '\x01') << false << "#N/A"
+                                 << "";
+    QTest::newRow("shared text going on in the next record")
+        << Sheet{{0, "C", QStringLiteral("ตsplit text")}} << QByteArray() << true << "ตsplit text"
+        << "";
+    QTest::newRow("text count past its record")
+        << Sheet() << record(0x0204, c1 + u16(60000) + '\x01' + QByteArray("AB")) << false << ""
+        << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("number record too short") << Sheet() << record(0x0203, c1) << false << ""
+                                             << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("no such shared text") << Sheet() << record(0x00FD, c1 + u32(7)) << false << ""
+                                         << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("cell beyond the last column")
+        << Sheet() << record(0x0204, u16(0) + u16(256) + u16(15) + u16(1) + '\0' + QByteArray("X")) << false << ""
+        << "เซลล์ IW1 ในแถวที่ 1 ของแผ่นงานแรกใน %1 เกิน 256 คอลัมน์ที่แผ่นงานมีได้\r\n"
+           "Cell IW1 in row 1 of the first worksheet of %1 is beyond the 256 columns a worksheet can have";
+}
+
+void TstRouteImport::xlsCellRecords() {
+    QFETCH(Sheet, cells);
+    QFETCH(QByteArray, records);
+    QFETCH(bool, splitText);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    const QString file = path("records.xls");
+    QVERIFY(writeXls(file, cells + Sheet{{1, "A", QStringLiteral("R01")}}, records, splitText));
+    plat::SpreadsheetReader reader;
+    QCOMPARE(reader.read(file), error.isEmpty());
+    QCOMPARE(reader.errorString(), error.isEmpty() ? QString() : error.arg(file));
+    if (error.isEmpty())
+        QCOMPARE(reader.cell(0, 2), text);
 }
 
 void TstRouteImport::damagedWorkbookIsReadOrRefused_data() {

@@ -512,7 +512,15 @@ bool splitReference(QStringView ref, int* column, qint64* row) {
     qsizetype i = 0;
     while (i < ref.size() && ref.at(i).isLetter())
         ++i;
-    const int col = i > 3 ? SpreadsheetReader::kMaxColumns : SpreadsheetReader::columnIndex(ref.left(i).toString());
+    int col = i > 3 ? SpreadsheetReader::kMaxColumns : i > 0 ? 0 : -1;
+    for (qsizetype j = 0; j < i && i <= 3; ++j) {
+        const char16_t c = ref.at(j).unicode() & ~char16_t(0x20); // upper case of a letter A-Z
+        if (c < u'A' || c > u'Z')
+            return false;
+        col = col * 26 + (c - u'A' + 1);
+    }
+    if (i > 0 && i <= 3)
+        --col;
     const qint64 r = rowNumber(ref.mid(i));
     if (col < 0 || r < 1)
         return false;
@@ -1093,7 +1101,8 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
     int rowTotal = -1;
     bool inCell = false; // the cell being read:
     int column = 0;
-    QString type;
+    enum class CellType { Number, Shared, Inline, Logical, Plain };
+    CellType type = CellType::Number;
     int style = 0;
     QString value;
     QString inlineText;
@@ -1116,7 +1125,13 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
                     report(rowsRead, rowTotal);
             } else if (name == QLatin1String("c") && row > 0) {
                 const QXmlStreamAttributes attrs = x.attributes();
-                type = attrs.value(QLatin1String("t")).toString();
+                const QStringView t = attrs.value(QLatin1String("t"));
+                type = t == QLatin1String("s")           ? CellType::Shared
+                       : t == QLatin1String("inlineStr") ? CellType::Inline
+                       : t == QLatin1String("b")         ? CellType::Logical
+                       : t == QLatin1String("str") || t == QLatin1String("e") || t == QLatin1String("d")
+                           ? CellType::Plain
+                           : CellType::Number;
                 style = attrs.value(QLatin1String("s")).toInt();
                 column = nextColumn;
                 qint64 refRow = row;
@@ -1170,7 +1185,7 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
                 inCell = false;
                 capture = Capture::None;
                 QString text;
-                if (type == QLatin1String("s")) {
+                if (type == CellType::Shared) {
                     bool ok = false;
                     const int i = value.toInt(&ok);
                     if (!ok || i < 0 || i >= shared.size()) {
@@ -1178,11 +1193,11 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
                         return false;
                     }
                     text = shared.at(i);
-                } else if (type == QLatin1String("inlineStr")) {
+                } else if (type == CellType::Inline) {
                     text = inlineText;
-                } else if (type == QLatin1String("b")) {
+                } else if (type == CellType::Logical) {
                     text = value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
-                } else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
+                } else if (type == CellType::Plain) {
                     text = value;
                 } else {
                     bool ok = false;

@@ -234,6 +234,8 @@ constexpr qint64 kMaxRun = qint64(1) << 20;
 // Characters of one cell's text, the most a worksheet cell can hold.
 constexpr qsizetype kMaxCellText = 32767;
 constexpr int kPieceSize = 65536;
+// Elements inside one another: a worksheet goes some ten deep; the parser keeps every open one.
+constexpr int kMaxDepth = 100;
 
 std::atomic<qint64>& partSizeLimit() {
     static std::atomic<qint64> limit{SpreadsheetReader::kMaxPartSize};
@@ -249,7 +251,8 @@ struct ZipCloser {
 using ZipArchive = std::unique_ptr<void, ZipCloser>;
 
 // One entry of an open zip archive, read a piece at a time: never more than the part limit in all, never a run of
-// more than kMaxRun bytes without a '<'.
+// more than kMaxRun bytes without a '<', and no document type declaration, which a workbook's parts never have
+// and whose entity declarations the parser would keep however many there are (taken as damage).
 class ZipPart {
 public:
     enum class Failure { None, Damaged, TooBig, TooLong };
@@ -269,6 +272,8 @@ public:
     Failure failure() const { return m_failure; }
     // A text longer than a cell can hold was met in the part: it stops the reading as a too long run does.
     void setTooLong() { m_failure = Failure::TooLong; }
+    // Elements open in the part's document, kept by nextToken().
+    int depth = 0;
 
     // The next piece of the entry; empty at its end or when it fails (failure() tells).
     QByteArray next() {
@@ -290,6 +295,11 @@ public:
             return {};
         }
         piece.truncate(n);
+        if ((m_tail + piece.left(8)).contains("<!DOCTYPE") || piece.contains("<!DOCTYPE")) {
+            m_failure = Failure::Damaged;
+            return {};
+        }
+        m_tail = piece.right(8);
         const char* at = piece.constData();
         const char* const end = at + n;
         for (;;) {
@@ -313,17 +323,23 @@ private:
     qint64 m_limit;
     qint64 m_total = 0;
     qint64 m_run = 0;
+    QByteArray m_tail; // the end of the piece before
     bool m_open = false;
     Failure m_failure = Failure::None;
 };
 
 // The next token of an XML part, the parser fed from the part as it needs; false at the end of the document, at
-// the end of the part's data, on the part's failure and on an XML error.
+// the end of the part's data, on the part's failure and on an XML error (elements nested too deep among them).
 bool nextToken(QXmlStreamReader& x, ZipPart& part) {
     for (;;) {
         x.readNext();
-        if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (x.isStartElement() && ++part.depth > kMaxDepth)
+                x.raiseError(QStringLiteral("Elements nested more than %1 deep").arg(kMaxDepth));
+            else if (x.isEndElement())
+                --part.depth;
             return !x.hasError() && !x.isEndDocument();
+        }
         const QByteArray piece = part.next();
         if (piece.isEmpty())
             return false;
@@ -1223,7 +1239,7 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
         return false;
     if (part.failure() != ZipPart::Failure::None || x.hasError()) {
         m_error = unreadableRowMessage(path, std::max<qint64>(row, 1));
-        if (x.hasError())
+        if (part.failure() == ZipPart::Failure::None)
             m_error += QStringLiteral(": ") + x.errorString();
         return false;
     }

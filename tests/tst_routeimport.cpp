@@ -361,6 +361,8 @@ private slots:
     void workbookBeyondLimitsStopsImport_data();
     void workbookBeyondLimitsStopsImport();
     void readerHoldsOneRowAtATime();
+    void xmlKeptWholeByParserRefused_data();
+    void xmlKeptWholeByParserRefused();
     void importShowsProgress();
     void importFinishesRowBeingEdited();
     void importThroughFileDialog();
@@ -895,6 +897,43 @@ void TstRouteImport::readerHoldsOneRowAtATime() {
     QCOMPARE(handed, rows);
     QVERIFY2(reader.errorString().contains(QStringLiteral("cannot be read at row 20001")),
              qPrintable(reader.errorString()));
+}
+
+void TstRouteImport::xmlKeptWholeByParserRefused_data() {
+    // XML the parser would keep in memory however much of it comes, so that a few kilobytes packed could take
+    // gigabytes: open elements, and the entity declarations of a document type, which no workbook part has. Here
+    // the worksheet is the one the workbook's relationships name.
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray open =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    QTest::newRow("elements nested too deep")
+        << head + open + sheetRow(1, "B100") + sheetRow(2, "B200") + "<row r=\"3\">" + QByteArray("<x>").repeated(1000)
+        << 2 << "The first worksheet of %1 cannot be read at row 3: Elements nested more than 100 deep";
+    QTest::newRow("document type declaration")
+        << head + "<!DOCTYPE worksheet [<!ENTITY b \"B100\">]>" + open +
+               "<row r=\"1\"><c r=\"C1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>"
+        << 0 << "The first worksheet of %1 cannot be read at row 1";
+}
+
+void TstRouteImport::xmlKeptWholeByParserRefused() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, rowsBefore);
+    QFETCH(QString, error);
+    const Parts parts = {
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+                            "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/>"
+                                       "</Relationships>"},
+        {"xl/worksheets/routes.xml", sheet}};
+    QVERIFY(writeSheetXml(path("crafted.xlsx"), QByteArray(), parts));
+    plat::SpreadsheetReader reader;
+    QVERIFY(!reader.read(path("crafted.xlsx")));
+    QCOMPARE(reader.errorString(), error.arg(path("crafted.xlsx")));
+    QCOMPARE(reader.rowCount(), rowsBefore);
 }
 
 void TstRouteImport::importShowsProgress() {

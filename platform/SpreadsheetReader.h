@@ -8,21 +8,22 @@
 
 namespace plat {
 
-// Reads the cells of a workbook's first worksheet as texts: Excel 97-2003 workbooks (.xls) and Office Open XML
-// workbooks (.xlsx). The format is told by the file's content, not by its name. A cell gives the same text in
+// Reads the cells of a workbook's first worksheet as texts: Excel 97-2003 workbooks (.xls, Excel 5.0/95 ones too)
+// and Office Open XML workbooks (.xlsx). The format is told by the file's content, not by its name. A cell gives the same text in
 // both formats: numbers as plain decimal texts ("1001", "12.5"); numbers formatted as a date, a time or both as
 // "yyyy-mm-dd", "hh:mm:ss" and "yyyy-mm-dd hh:mm:ss" (rounded to the second); logical values as "True" / "False".
 // A reader may run on any thread; one reader is used by one thread at a time. No exception leaves it: running
 // out of memory is reported like any other failure.
 //
 // A workbook is untrusted input. A row beyond the 1,048,576 rows or a cell beyond the 16,384 columns a worksheet
-// can have, a part of an .xlsx that unpacks to more than maxPartSize(), or a text longer than a worksheet can
-// hold stops the reading there with a message; the rows before stay read.
+// can have, a part of an .xlsx that unpacks to more than maxPartSize(), a text longer than a cell can hold, or
+// XML the parser would have to keep whole stops the reading there with a message; the rows before stay read.
 class SpreadsheetReader {
 public:
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
-    // Unpacked bytes one part of an .xlsx may have: some ten times a 200,000-row route workbook.
+    // Unpacked bytes one part of an .xlsx may have (and bytes of an .xls file): some three times the worksheet of a
+    // 200,000-row route workbook.
     static constexpr qint64 kMaxPartSize = qint64(256) << 20;
     // The part size in force for every reader; tests lower it to keep their workbooks small. 0 restores the
     // default.

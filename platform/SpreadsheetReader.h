@@ -9,10 +9,10 @@
 namespace plat {
 
 // Reads the cells of a workbook's first worksheet as texts: Excel 97-2003 workbooks (.xls, Excel 5.0/95 ones too)
-// and Office Open XML workbooks (.xlsx). The format is told by the file's content, not by its name. A cell gives the same text in
-// both formats: numbers as plain decimal texts ("1001", "12.5"); numbers formatted as a date, a time or both as
-// "yyyy-mm-dd", "hh:mm:ss" and "yyyy-mm-dd hh:mm:ss" (rounded to the second); logical values as "True" / "False".
-// A reader may run on any thread; one reader is used by one thread at a time. No exception leaves it: running
+// and Office Open XML workbooks (.xlsx). The format is told by the file's content, not by its name. A cell gives the
+// same text in both formats: numbers as plain decimal texts ("1001", "12.5"); numbers formatted as a date, a time or
+// both as "yyyy-mm-dd", "hh:mm:ss" and "yyyy-mm-dd hh:mm:ss" (rounded to the second); logical values as "True" /
+// "False". A reader may run on any thread; one reader is used by one thread at a time. No exception leaves it: running
 // out of memory is reported like any other failure.
 //
 // A workbook is untrusted input. A row beyond the 1,048,576 rows or a cell beyond the 16,384 columns a worksheet

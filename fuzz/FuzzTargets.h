@@ -14,4 +14,7 @@ void frames(const uint8_t* data, size_t size);
 // Keypad bytes: one gathered message, split and parsed.
 void keypad(const uint8_t* data, size_t size);
 
+// A workbook file of either format (the content tells which), read row by row and whole (FuzzWorkbook.cpp).
+void workbook(const uint8_t* data, size_t size);
+
 } // namespace ovexfuzz

@@ -1,5 +1,5 @@
 // Replays the fuzz corpus through the fuzz entry points without libFuzzer, as an ordinary test:
-//   ovex_fuzz_replay frames DIR [keypad DIR ...]
+//   ovex_fuzz_replay frames DIR [keypad DIR workbook DIR ...]
 // Every file of each folder is one input. A finding aborts (and names the file first); otherwise it prints how
 // many inputs ran and returns 0. An empty or missing folder is a failure: the corpus must be there.
 #include "fuzz/FuzzTargets.h"
@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc % 2 == 0) {
-        std::fprintf(stderr, "usage: %s frames|keypad DIR [frames|keypad DIR ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s frames|keypad|workbook DIR [frames|keypad|workbook DIR ...]\n", argv[0]);
         return 2;
     }
     int total = 0;
@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
             entry = ovexfuzz::frames;
         else if (target == QLatin1String("keypad"))
             entry = ovexfuzz::keypad;
+        else if (target == QLatin1String("workbook"))
+            entry = ovexfuzz::workbook;
         if (!entry) {
             std::fprintf(stderr, "unknown target %s\n", argv[i]);
             return 2;

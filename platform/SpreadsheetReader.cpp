@@ -1,15 +1,21 @@
 #include "platform/SpreadsheetReader.h"
 
+#include "platform/Codepage.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
-#include <freexl.h>
 #include <unzip.h>
 
 namespace plat {
@@ -114,18 +120,7 @@ QString serialText(double serial, NumberKind kind, bool date1904) {
     return date.isEmpty() ? numberText(serial) : date + QLatin1Char(' ') + time;
 }
 
-// The Excel 97-2003 reader rounds a time to the second without carrying into the day, so a time just before
-// midnight comes out as "24:00:00"; carried over here as the other format does.
-QString carriedMidnight(const QString& text) {
-    if (!text.endsWith(QLatin1String("24:00:00")))
-        return text;
-    if (text.size() == 8)
-        return QStringLiteral("00:00:00");
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    return day.isValid() ? day.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00") : text;
-}
-
-// ---- Excel 97-2003: the logical cells, which the library gives as the numbers 1 and 0 ----
+// ---- Excel 97-2003: a compound file holding a stream of BIFF records ----
 
 quint32 le16(const QByteArray& b, qint64 at) {
     if (at < 0 || at + 2 > b.size())
@@ -231,97 +226,186 @@ QByteArray compoundStream(const QByteArray& file, const QStringList& names) {
     return {};
 }
 
-// The logical cells (0-based row and column) of the named worksheet of an Excel 97-2003 workbook stream, or of
-// its first worksheet when none has that name.
-QHash<QPair<int, int>, bool> xlsLogicalCells(const QByteArray& stream, const QString& sheetName) {
-    QHash<QPair<int, int>, bool> cells;
-    // The workbook globals: the BIFF version and where each worksheet begins.
-    bool biff8 = true;
-    qint64 sheetAt = -1;
-    qint64 firstWorksheetAt = -1;
-    for (qint64 at = 0; at + 4 <= stream.size();) {
-        const quint32 type = le16(stream, at);
-        const qint64 size = le16(stream, at + 2);
-        const qint64 body = at + 4;
-        if (type == 0x0809 && at == 0)
-            biff8 = le16(stream, body) == 0x0600;
-        if (type == 0x0085 && size >= 8) {
-            const qint64 offset = le32(stream, body);
-            const int kind = quint8(stream.at(body + 5));
-            const int length = quint8(stream.at(body + 6));
-            QString name;
-            if (biff8) {
-                const bool wide = quint8(stream.at(body + 7)) & 1;
-                for (int i = 0; i < length; ++i)
-                    name += wide
-                                ? QChar(char16_t(le16(stream, body + 8 + 2 * i)))
-                                : QChar(char16_t(quint8(stream.at(std::min<qint64>(body + 8 + i, stream.size() - 1)))));
-            } else {
-                name = QString::fromLatin1(stream.mid(body + 7, length));
-            }
-            if (kind == 0 && firstWorksheetAt < 0)
-                firstWorksheetAt = offset;
-            if (sheetAt < 0 && name == sheetName)
-                sheetAt = offset;
-        }
-        if (type == 0x000A)
-            break;
-        at = body + size;
+// ---- Office Open XML: parts of the zip read piece by piece ----
+
+// Bytes of an XML part without a '<': the parser keeps such a run whole in memory. A cell holds at most 32,767
+// characters, which even written as character references stay well below this.
+constexpr qint64 kMaxRun = qint64(1) << 20;
+// Characters of one cell's text, the most a worksheet cell can hold.
+constexpr qsizetype kMaxCellText = 32767;
+constexpr int kPieceSize = 65536;
+// Elements inside one another: a worksheet goes some ten deep; the parser keeps every open one.
+constexpr int kMaxDepth = 100;
+
+std::atomic<qint64>& partSizeLimit() {
+    static std::atomic<qint64> limit{SpreadsheetReader::kMaxPartSize};
+    return limit;
+}
+
+struct ZipCloser {
+    void operator()(void* zip) const {
+        if (zip)
+            unzClose(zip);
     }
-    if (sheetAt < 0)
-        sheetAt = firstWorksheetAt;
-    if (sheetAt < 0 || le16(stream, sheetAt) != 0x0809)
-        return cells;
-    // The worksheet's records up to its end; charts inside it bring BOF/EOF pairs of their own.
+};
+using ZipArchive = std::unique_ptr<void, ZipCloser>;
+
+// One entry of an open zip archive, read a piece at a time: never more than the part limit in all, never a run of
+// more than kMaxRun bytes without a '<', and no document type declaration, which a workbook's parts never have
+// and whose entity declarations the parser would keep however many there are (taken as damage).
+class ZipPart {
+public:
+    enum class Failure { None, Damaged, TooBig, TooLong };
+
+    ZipPart(unzFile zip, const QString& name) : m_zip(zip), m_name(name), m_limit(SpreadsheetReader::maxPartSize()) {
+        m_open = unzLocateFile(zip, name.toUtf8().constData(), 2) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK;
+    }
+    ~ZipPart() {
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+    }
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
+
+    bool isOpen() const { return m_open; }
+    const QString& name() const { return m_name; }
+    Failure failure() const { return m_failure; }
+    // A text longer than a cell can hold was met in the part: it stops the reading as a too long run does.
+    void setTooLong() { m_failure = Failure::TooLong; }
+    // Elements open in the part's document, kept by nextToken().
     int depth = 0;
-    for (qint64 at = sheetAt; at + 4 <= stream.size();) {
-        const quint32 type = le16(stream, at);
-        const qint64 size = le16(stream, at + 2);
-        const qint64 body = at + 4;
-        if (type == 0x0809)
-            ++depth;
-        else if (type == 0x000A && --depth == 0)
-            break;
-        else if (type == 0x0205 && depth == 1 && size >= 8 && body + 8 <= stream.size() && stream.at(body + 7) == 0)
-            cells.insert({int(le16(stream, body)), int(le16(stream, body + 2))}, stream.at(body + 6) != 0);
-        at = body + size;
-    }
-    return cells;
-}
 
-// The whole content of one entry of an open zip archive; false when the entry is missing or unreadable.
-bool readZipEntry(unzFile zip, const QString& name, QByteArray* out) {
-    out->clear();
-    if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK)
-        return false;
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
-    char buffer[16384];
-    bool ok = true;
-    for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
-        if (n < 0) {
-            ok = false;
-            break;
+    // The next piece of the entry; empty at its end or when it fails (failure() tells).
+    QByteArray next() {
+        if (!m_open || m_failure != Failure::None)
+            return {};
+        QByteArray piece(kPieceSize, Qt::Uninitialized);
+        const int n = unzReadCurrentFile(m_zip, piece.data(), kPieceSize);
+        if (n <= 0) {
+            // The end: closing checks the entry's checksum.
+            const bool closed = unzCloseCurrentFile(m_zip) == UNZ_OK;
+            m_open = false;
+            if (n < 0 || !closed)
+                m_failure = Failure::Damaged;
+            return {};
         }
-        if (n == 0)
-            break;
-        out->append(buffer, n);
+        m_total += n;
+        if (m_total > m_limit) {
+            m_failure = Failure::TooBig;
+            return {};
+        }
+        piece.truncate(n);
+        if ((m_tail + piece.left(8)).contains("<!DOCTYPE") || piece.contains("<!DOCTYPE")) {
+            m_failure = Failure::Damaged;
+            return {};
+        }
+        m_tail = piece.right(8);
+        const char* at = piece.constData();
+        const char* const end = at + n;
+        for (;;) {
+            const auto* lt = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+            m_run += (lt ? lt : end) - at;
+            if (m_run > kMaxRun) {
+                m_failure = Failure::TooLong;
+                return {};
+            }
+            if (!lt)
+                break;
+            m_run = 0;
+            at = lt + 1;
+        }
+        return piece;
     }
-    if (unzCloseCurrentFile(zip) != UNZ_OK)
-        ok = false;
-    return ok;
+
+private:
+    unzFile m_zip;
+    QString m_name;
+    qint64 m_limit;
+    qint64 m_total = 0;
+    qint64 m_run = 0;
+    QByteArray m_tail; // the end of the piece before
+    bool m_open = false;
+    Failure m_failure = Failure::None;
+};
+
+// The next token of an XML part, the parser fed from the part as it needs; false at the end of the document, at
+// the end of the part's data, on the part's failure and on an XML error (elements nested too deep among them).
+bool nextToken(QXmlStreamReader& x, ZipPart& part) {
+    for (;;) {
+        x.readNext();
+        if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (x.isStartElement() && ++part.depth > kMaxDepth)
+                x.raiseError(QStringLiteral("Elements nested more than %1 deep").arg(kMaxDepth));
+            else if (x.isEndElement())
+                --part.depth;
+            return !x.hasError() && !x.isEndDocument();
+        }
+        const QByteArray piece = part.next();
+        if (piece.isEmpty())
+            return false;
+        x.addData(piece);
+    }
 }
 
-// Texts of the shared-string table: every item's text runs joined, phonetic runs left out.
-QStringList sharedStrings(const QByteArray& xml) {
-    QStringList out;
-    QXmlStreamReader r(xml);
+// Adds a piece of a cell's text; false (and the part marked) when the text grows longer than a cell can hold.
+bool appendText(QString& text, QStringView piece, ZipPart& part) {
+    if (text.size() + piece.size() > kMaxCellText) {
+        part.setTooLong();
+        return false;
+    }
+    text += piece;
+    return true;
+}
+
+// The message for a part that stopped the reading by its size or by a text too long; empty for other failures.
+QString tooBigMessage(const QString& path, const QString& partName) {
+    const qint64 limit = SpreadsheetReader::maxPartSize();
+    const QString size = limit >= (qint64(1) << 20) ? QStringLiteral("%1 MB").arg(limit >> 20)
+                                                    : QStringLiteral("%1 KB").arg(std::max<qint64>(limit >> 10, 1));
+    return QStringLiteral("%2 ใน %1 เมื่อแตกไฟล์แล้วมีขนาดเกิน %3\r\n%2 in %1 unpacks to more than %3")
+        .arg(path, partName, size);
+}
+
+QString partLimitMessage(const ZipPart& part, const QString& path) {
+    if (part.failure() == ZipPart::Failure::TooBig)
+        return tooBigMessage(path, part.name());
+    if (part.failure() == ZipPart::Failure::TooLong)
+        return QStringLiteral("%2 ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
+                              "%2 in %1 holds a text longer than a cell can hold")
+            .arg(path, part.name());
+    return QString();
+}
+
+// The shared-string table, kept compact: the texts one after the other in UTF-8.
+class SharedStrings {
+public:
+    void append(const QString& text) {
+        m_pool += text.toUtf8();
+        m_ends.append(m_pool.size());
+    }
+    qsizetype size() const { return m_ends.size(); }
+    QString at(qsizetype i) const {
+        const qsizetype from = i > 0 ? m_ends.at(i - 1) : 0;
+        return QString::fromUtf8(m_pool.constData() + from, m_ends.at(i) - from);
+    }
+
+private:
+    QByteArray m_pool;
+    QList<qsizetype> m_ends;
+};
+
+// Texts of the shared-string table: every item's text runs joined, phonetic runs left out. False only when the
+// part is beyond a limit; a damaged table gives the items read before the damage.
+bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, const QString& path) {
+    ZipPart part(zip, QStringLiteral("xl/sharedStrings.xml"));
+    if (!part.isOpen())
+        return true;
+    QXmlStreamReader r;
     QString current;
     bool inItem = false;
     int phonetic = 0;
-    while (!r.atEnd()) {
-        r.readNext();
+    int textDepth = 0;
+    while (nextToken(r, part)) {
         if (r.isStartElement()) {
             if (r.name() == QLatin1String("si")) {
                 inItem = true;
@@ -329,68 +413,81 @@ QStringList sharedStrings(const QByteArray& xml) {
             } else if (r.name() == QLatin1String("rPh")) {
                 ++phonetic;
             } else if (r.name() == QLatin1String("t") && inItem && phonetic == 0) {
-                current += r.readElementText(QXmlStreamReader::IncludeChildElements);
+                ++textDepth;
             }
+        } else if (r.isCharacters()) {
+            if (textDepth > 0 && !appendText(current, r.text(), part))
+                break;
         } else if (r.isEndElement()) {
             if (r.name() == QLatin1String("si")) {
-                out.append(current);
+                out->append(current);
                 inItem = false;
             } else if (r.name() == QLatin1String("rPh")) {
                 --phonetic;
+            } else if (r.name() == QLatin1String("t") && textDepth > 0) {
+                --textDepth;
             }
         }
     }
-    return out;
+    *limitMessage = partLimitMessage(part, path);
+    return limitMessage->isEmpty();
 }
 
 // The zip path of the workbook's first worksheet, from the workbook part and its relationships, and the date
-// system the workbook counts its dates in.
-QString firstSheetPath(unzFile zip, bool* date1904) {
-    const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+// system the workbook counts its dates in. False only when a part is beyond a limit.
+bool firstSheetPath(unzFile zip, QString* sheetPath, bool* date1904, QString* limitMessage, const QString& path) {
+    *sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
     *date1904 = false;
-    QByteArray workbook;
-    if (!readZipEntry(zip, QStringLiteral("xl/workbook.xml"), &workbook))
-        return fallback;
     QString relId;
-    QXmlStreamReader wr(workbook);
-    while (!wr.atEnd() && relId.isEmpty()) {
-        wr.readNext();
-        if (wr.isStartElement() && wr.name() == QLatin1String("workbookPr")) {
-            const auto v = wr.attributes().value(QLatin1String("date1904"));
-            *date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-        }
-        if (wr.isStartElement() && wr.name() == QLatin1String("sheet")) {
-            for (const QXmlStreamAttribute& a : wr.attributes()) {
-                if (a.name() == QLatin1String("id"))
-                    relId = a.value().toString();
+    {
+        ZipPart part(zip, QStringLiteral("xl/workbook.xml"));
+        if (!part.isOpen())
+            return true;
+        QXmlStreamReader wr;
+        while (relId.isEmpty() && nextToken(wr, part)) {
+            if (wr.isStartElement() && wr.name() == QLatin1String("workbookPr")) {
+                const auto v = wr.attributes().value(QLatin1String("date1904"));
+                *date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            }
+            if (wr.isStartElement() && wr.name() == QLatin1String("sheet")) {
+                for (const QXmlStreamAttribute& a : wr.attributes()) {
+                    if (a.name() == QLatin1String("id"))
+                        relId = a.value().toString();
+                }
             }
         }
+        *limitMessage = partLimitMessage(part, path);
+        if (!limitMessage->isEmpty())
+            return false;
     }
-    QByteArray rels;
-    if (relId.isEmpty() || !readZipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
-        return fallback;
-    QXmlStreamReader rr(rels);
-    while (!rr.atEnd()) {
-        rr.readNext();
+    if (relId.isEmpty())
+        return true;
+    ZipPart part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!part.isOpen())
+        return true;
+    QXmlStreamReader rr;
+    while (nextToken(rr, part)) {
         if (rr.isStartElement() && rr.name() == QLatin1String("Relationship") &&
             rr.attributes().value(QLatin1String("Id")) == relId) {
             const QString target = rr.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1);
-            return QStringLiteral("xl/") + target;
+            *sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            return true;
         }
     }
-    return fallback;
+    *limitMessage = partLimitMessage(part, path);
+    return limitMessage->isEmpty();
 }
 
-// How each cell format of the style part (by its index, the "s" of a cell) shows a number.
-QList<NumberKind> cellFormatKinds(const QByteArray& xml) {
+// How each cell format of the style part (by its index, the "s" of a cell) shows a number. False only when the
+// part is beyond a limit.
+bool readFormatKinds(unzFile zip, QList<NumberKind>* kinds, QString* limitMessage, const QString& path) {
+    ZipPart part(zip, QStringLiteral("xl/styles.xml"));
+    if (!part.isOpen())
+        return true;
     QHash<int, QString> codes;
-    QList<NumberKind> kinds;
-    QXmlStreamReader r(xml);
+    QXmlStreamReader r;
     bool inCellXfs = false;
-    while (!r.atEnd()) {
-        r.readNext();
+    while (nextToken(r, part)) {
         if (r.isStartElement()) {
             const QXmlStreamAttributes attrs = r.attributes();
             if (r.name() == QLatin1String("numFmt")) {
@@ -401,31 +498,323 @@ QList<NumberKind> cellFormatKinds(const QByteArray& xml) {
             } else if (r.name() == QLatin1String("xf") && inCellXfs) {
                 const int id = attrs.value(QLatin1String("numFmtId")).toInt();
                 const auto code = codes.constFind(id);
-                kinds.append(code != codes.constEnd() ? codeKind(code.value()) : builtInKind(id));
+                kinds->append(code != codes.constEnd() ? codeKind(code.value()) : builtInKind(id));
             }
         } else if (r.isEndElement() && r.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
-    return kinds;
+    *limitMessage = partLimitMessage(part, path);
+    return limitMessage->isEmpty();
 }
 
-// Splits a cell reference such as "AE12" into 0-based column and row; false when it is no reference.
-bool splitReference(const QString& ref, int* column, int* row) {
-    int i = 0;
+// A row number as a worksheet writes it ("12"): 1-based; a number too large for any worksheet comes out as
+// qint64's largest; 0 when it is no number.
+qint64 rowNumber(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+    }
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? n : std::numeric_limits<qint64>::max();
+}
+
+// Splits a cell reference such as "AE12" into 0-based column and 1-based row; false when it is no reference. A
+// column of more than three letters comes out beyond the last column a worksheet can have.
+bool splitReference(QStringView ref, int* column, qint64* row) {
+    qsizetype i = 0;
     while (i < ref.size() && ref.at(i).isLetter())
         ++i;
-    const int col = SpreadsheetReader::columnIndex(ref.left(i));
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (col < 0 || !ok || r < 1)
+    int col = i > 3 ? SpreadsheetReader::kMaxColumns : i > 0 ? 0 : -1;
+    for (qsizetype j = 0; j < i && i <= 3; ++j) {
+        const char16_t c = ref.at(j).unicode() & ~char16_t(0x20); // upper case of a letter A-Z
+        if (c < u'A' || c > u'Z')
+            return false;
+        col = col * 26 + (c - u'A' + 1);
+    }
+    if (i > 0 && i <= 3)
+        --col;
+    const qint64 r = rowNumber(ref.mid(i));
+    if (col < 0 || r < 1)
         return false;
     *column = col;
-    *row = r - 1;
+    *row = r;
     return true;
 }
 
+// The letters of a 0-based column ("A", "AE", "XFE").
+QString columnLetters(int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(char16_t('A' + (n - 1) % 26)));
+    return letters;
+}
+
+// A text taken from the workbook, cut short for a message.
+QString shown(QStringView text) {
+    return text.size() <= 24 ? text.toString() : text.left(24).toString() + QStringLiteral("...");
+}
+
+QString rowBeyondMessage(const QString& path, const QString& row, int limit) {
+    const QString count = QLocale(QLocale::English, QLocale::UnitedStates).toString(limit);
+    return QStringLiteral("แถวที่ %2 ของแผ่นงานแรกใน %1 เกิน %3 แถวที่แผ่นงานมีได้\r\n"
+                          "Row %2 of the first worksheet of %1 is beyond the %3 rows a worksheet can have")
+        .arg(path, row, count);
+}
+
+QString columnBeyondMessage(const QString& path, const QString& cell, qint64 row, int limit) {
+    const QString count = QLocale(QLocale::English, QLocale::UnitedStates).toString(limit);
+    return QStringLiteral(
+               "เซลล์ %2 ในแถวที่ %3 ของแผ่นงานแรกใน %1 เกิน %4 คอลัมน์ที่แผ่นงานมีได้\r\n"
+               "Cell %2 in row %3 of the first worksheet of %1 is beyond the %4 columns a worksheet can have")
+        .arg(path, cell, QString::number(row), count);
+}
+
+QString unreadableRowMessage(const QString& path, qint64 row) {
+    return QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row);
+}
+
+// ---- Excel 97-2003: the cells of the BIFF records ----
+
+// The records of a workbook stream one after the other.
+struct BiffRecord {
+    quint32 type = 0;
+    qint64 at = 0; // where the record begins
+    qint64 body = 0;
+    qint64 size = 0;
+};
+
+bool biffRecordAt(const QByteArray& stream, qint64 at, BiffRecord* record) {
+    if (at < 0 || at + 4 > stream.size())
+        return false;
+    record->type = le16(stream, at);
+    record->at = at;
+    record->body = at + 4;
+    record->size = std::min<qint64>(le16(stream, at + 2), stream.size() - record->body);
+    return true;
+}
+
+// Reads the body of a record and of the CONTINUE records after it as one run of bytes. Characters of a text that
+// go on in a CONTINUE record start there with an option byte of their own. Reading past the end gives zeros and
+// marks the cursor failed.
+class BiffCursor {
+public:
+    BiffCursor(const QByteArray& stream, const BiffRecord& record) : m_stream(stream) {
+        m_pos = record.body;
+        m_end = record.body + record.size;
+        m_next = m_end;
+    }
+
+    bool failed() const { return m_failed; }
+    bool atEnd() {
+        while (m_pos == m_end) {
+            if (!nextSegment())
+                return true;
+        }
+        return false;
+    }
+    quint32 byte() {
+        if (atEnd()) {
+            m_failed = true;
+            return 0;
+        }
+        return quint8(m_stream.at(m_pos++));
+    }
+    quint32 u16() { return byte() | byte() << 8; }
+    quint32 u32() { return u16() | u16() << 16; }
+    void skip(qint64 n) {
+        while (n > 0 && !atEnd()) {
+            const qint64 step = std::min(n, m_end - m_pos);
+            m_pos += step;
+            n -= step;
+        }
+        if (n > 0)
+            m_failed = true;
+    }
+
+    // A text of BIFF8 after its character count: option byte, characters one or two bytes each, then the
+    // rich-text runs and phonetic data, which are skipped.
+    QString unicodeText(quint32 count) {
+        const quint32 options = byte();
+        const quint32 runs = options & 0x08 ? u16() : 0;
+        const quint32 phonetic = options & 0x04 ? u32() : 0;
+        bool wide = options & 0x01;
+        QString text;
+        text.reserve(qsizetype(std::min<quint32>(count, 4096)));
+        while (count > 0 && !m_failed) {
+            if (m_pos == m_end) {
+                if (!nextSegment()) {
+                    m_failed = true;
+                    break;
+                }
+                wide = byte() & 0x01;
+                continue;
+            }
+            const qint64 available = (m_end - m_pos) / (wide ? 2 : 1);
+            if (available == 0) {
+                m_failed = true; // half a character at a record's end
+                break;
+            }
+            const quint32 n = quint32(std::min<qint64>(count, available));
+            for (quint32 i = 0; i < n; ++i) {
+                text += wide ? QChar(char16_t(le16(m_stream, m_pos))) : QChar(char16_t(quint8(m_stream.at(m_pos))));
+                m_pos += wide ? 2 : 1;
+            }
+            count -= n;
+        }
+        skip(4 * qint64(runs));
+        skip(phonetic);
+        return text;
+    }
+
+private:
+    // Moves on to the body of the CONTINUE record that follows; false when none does.
+    bool nextSegment() {
+        BiffRecord next;
+        if (!biffRecordAt(m_stream, m_next, &next) || next.type != 0x003C)
+            return false;
+        m_pos = next.body;
+        m_end = next.body + next.size;
+        m_next = m_end;
+        return true;
+    }
+
+    const QByteArray& m_stream;
+    qint64 m_pos = 0;
+    qint64 m_end = 0;
+    qint64 m_next = 0;
+    bool m_failed = false;
+};
+
+// The workbook globals the cells need.
+struct BiffBook {
+    bool biff8 = true;
+    bool date1904 = false;
+    int codepage = 1252;
+    SharedStrings strings;
+    QList<NumberKind> xfKinds; // by cell format index
+    qint64 sheetAt = -1;       // the first worksheet's BOF
+};
+
+// An 8-bit text of an Excel 5.0/95 workbook in the workbook's code page.
+QString byteText(const QByteArray& bytes, int codepage) {
+    return codepage == 874 ? plat::fromCp874(bytes) : QString::fromLatin1(bytes);
+}
+
+// A text record's text (a cell's or a formula's string result): BIFF8 with a 16-bit count, else 8-bit.
+QString recordText(const QByteArray& stream, const BiffRecord& record, qint64 offset, const BiffBook& book, bool* ok) {
+    BiffCursor cursor(stream, record);
+    cursor.skip(offset);
+    const quint32 count = cursor.u16();
+    QString text;
+    if (book.biff8) {
+        text = cursor.unicodeText(count);
+    } else {
+        QByteArray bytes;
+        for (quint32 i = 0; i < count && !cursor.failed(); ++i)
+            bytes += char(cursor.byte());
+        text = byteText(bytes, book.codepage);
+    }
+    *ok = !cursor.failed();
+    return text;
+}
+
+// The globals of a workbook stream; false when it is no Excel 5.0-2003 workbook.
+bool readBiffGlobals(const QByteArray& stream, BiffBook* book) {
+    BiffRecord r;
+    if (!biffRecordAt(stream, 0, &r) || r.type != 0x0809 || r.size < 4)
+        return false;
+    const quint32 version = le16(stream, r.body);
+    if (version != 0x0600 && version != 0x0500)
+        return false;
+    book->biff8 = version == 0x0600;
+    QHash<int, QString> codes;
+    QList<int> xfFormats;
+    for (qint64 at = 0; biffRecordAt(stream, at, &r); at = r.body + r.size) {
+        if (r.type == 0x000A)
+            break;
+        if (r.type == 0x0022 && r.size >= 2) {
+            book->date1904 = le16(stream, r.body) == 1;
+        } else if (r.type == 0x0042 && r.size >= 2) {
+            book->codepage = int(le16(stream, r.body));
+        } else if (r.type == 0x041E && r.size >= 3) {
+            bool ok = false;
+            QString code;
+            if (book->biff8) {
+                code = recordText(stream, r, 2, *book, &ok);
+            } else {
+                const qint64 length = std::min<qint64>(quint8(stream.at(r.body + 2)), r.size - 3);
+                code = byteText(stream.mid(r.body + 3, length), book->codepage);
+            }
+            codes.insert(int(le16(stream, r.body)), code);
+        } else if (r.type == 0x00E0 && r.size >= 4) {
+            xfFormats.append(int(le16(stream, r.body + 2)));
+        } else if (r.type == 0x00FC && book->biff8) {
+            // The shared strings, going on in CONTINUE records; a damaged table gives the texts before the damage.
+            BiffCursor cursor(stream, r);
+            cursor.u32();
+            const quint32 unique = cursor.u32();
+            for (quint32 i = 0; i < unique && !cursor.failed() && !cursor.atEnd(); ++i) {
+                const QString text = cursor.unicodeText(cursor.u16());
+                if (!cursor.failed())
+                    book->strings.append(text);
+            }
+        } else if (r.type == 0x0085 && r.size >= 6 && book->sheetAt < 0) {
+            if (quint8(stream.at(r.body + 5)) == 0) // a worksheet, not a chart or macro sheet
+                book->sheetAt = le32(stream, r.body);
+        }
+    }
+    for (const int format : xfFormats) {
+        const auto code = codes.constFind(format);
+        book->xfKinds.append(code != codes.constEnd() ? codeKind(code.value()) : builtInKind(format));
+    }
+    return true;
+}
+
+double rkNumber(quint32 rk) {
+    double v = 0;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 0x01 ? v / 100 : v;
+}
+
+QString errorText(int code) {
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
+
+void SpreadsheetReader::setMaxPartSize(qint64 bytes) {
+    partSizeLimit() = bytes > 0 ? bytes : kMaxPartSize;
+}
+
+qint64 SpreadsheetReader::maxPartSize() {
+    return partSizeLimit();
+}
 
 int SpreadsheetReader::columnIndex(const QString& letters) {
     if (letters.isEmpty() || letters.size() > 3)
@@ -452,219 +841,406 @@ void SpreadsheetReader::report(int rowsRead, int rowCount) {
         m_progress(rowsRead, std::max(rowCount, -1));
 }
 
-void SpreadsheetReader::setCell(int row, int column, const QString& text) {
-    if (text.isEmpty())
-        return; // empty cells do not extend the used range
-    while (m_rows.size() <= row)
-        m_rows.append(QStringList());
-    QStringList& r = m_rows[row];
-    while (r.size() <= column)
-        r.append(QString());
-    r[column] = text;
-}
-
 bool SpreadsheetReader::read(const QString& path) {
     m_rows.clear();
+    return readRows(path, [this](int row, const QStringList& cells) {
+        while (m_rows.size() < row)
+            m_rows.append(QStringList());
+        if (row == m_rows.size()) {
+            m_rows.append(cells);
+            return true;
+        }
+        // A row the worksheet gives again: its cells join the ones read before.
+        QStringList& r = m_rows[row];
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells.at(c).isEmpty())
+                continue;
+            while (r.size() <= c)
+                r.append(QString());
+            r[c] = cells.at(c);
+        }
+        return true;
+    });
+}
+
+bool SpreadsheetReader::readRows(const QString& path, const RowHandler& onRow) {
     m_error.clear();
-    m_rowsBeforeFailure = 0;
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        const QByteArray head = f.read(8);
+        f.close();
+        if (head.startsWith("PK\x03\x04"))
+            return readXlsx(path, onRow);
+        if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+            return readXls(path, onRow);
+        m_error = QStringLiteral("%1 is not an Excel workbook").arg(path);
+    } catch (const std::bad_alloc&) {
+        m_error = QStringLiteral("หน่วยความจำไม่พอสำหรับอ่าน %1\r\nNot enough memory to read %1").arg(path);
+    } catch (const std::exception& e) {
+        m_error = QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
+    // The most rows and columns an Excel 97-2003 worksheet can have.
+    constexpr int kXlsRows = 65536;
+    constexpr int kXlsColumns = 256;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString());
         return false;
     }
-    const QByteArray head = f.read(8);
-    f.close();
-    bool ok = false;
-    if (head.startsWith("PK\x03\x04"))
-        ok = readXlsx(path);
-    else if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        ok = readXls(path);
-    else
-        m_error = QStringLiteral("%1 is not an Excel workbook").arg(path);
-    if (!ok) {
-        // The rows before the one that could not be read stay, as far as they go.
-        while (m_rows.size() > m_rowsBeforeFailure)
-            m_rows.removeLast();
+    // The whole container is held while its workbook stream is taken out of it.
+    if (f.size() > maxPartSize()) {
+        m_error = tooBigMessage(path, QStringLiteral("Workbook"));
+        return false;
     }
-    return ok;
-}
-
-bool SpreadsheetReader::readXls(const QString& path) {
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
+    const QByteArray stream = compoundStream(f.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")});
+    f.close();
+    BiffBook book;
+    if (stream.isEmpty() || !readBiffGlobals(stream, &book)) {
         m_error = QStringLiteral("%1 is not a readable Excel workbook").arg(path);
         return false;
     }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    const char* sheetName = nullptr;
-    bool ok = freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
-              freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK;
-    if (ok && freexl_get_worksheet_name(handle, 0, &sheetName) != FREEXL_OK)
-        sheetName = nullptr;
-    const QString sheet = sheetName ? QString::fromUtf8(sheetName) : QString();
-    QList<QPair<int, int>> zeroOrOne; // cells that may be logical values
-    for (unsigned int r = 0; ok && r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-                ok = false;
-                m_rowsBeforeFailure = int(r);
-                m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(r + 1);
-                break;
-            }
-            QString text;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(v.value.int_value);
-                if (v.value.int_value == 0 || v.value.int_value == 1)
-                    zeroOrOne.append({int(r), int(c)});
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = numberText(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-                text = QString::fromUtf8(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = carriedMidnight(QString::fromUtf8(v.value.text_value));
-                break;
-            default:
-                break;
-            }
-            setCell(static_cast<int>(r), c, text);
-        }
-        if (r % 512 == 511)
-            report(int(r + 1), int(rows));
-    }
-    freexl_close(handle);
-    if (!ok && m_error.isEmpty())
+    BiffRecord r;
+    if (!biffRecordAt(stream, book.sheetAt, &r) || r.type != 0x0809) {
         m_error = QStringLiteral("The first worksheet of %1 cannot be read").arg(path);
-    if (!zeroOrOne.isEmpty()) {
-        // The library gives a logical cell as the number 1 or 0; the workbook's own records tell which are.
-        QFile f(path);
-        const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        const QByteArray stream = compoundStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")});
-        const QHash<QPair<int, int>, bool> logical = xlsLogicalCells(stream, sheet);
-        for (const QPair<int, int>& at : zeroOrOne) {
-            const auto it = logical.constFind(at);
-            if (it != logical.constEnd())
-                setCell(at.first, at.second, it.value() ? QStringLiteral("True") : QStringLiteral("False"));
-        }
+        return false;
     }
-    if (ok)
-        report(int(rows), int(rows));
-    return ok;
+
+    int row = -1; // the row being gathered
+    QStringList cells;
+    int rowsRead = 0;
+    int rowTotal = -1;
+    int formulaRow = -1; // a formula whose text result comes in the STRING record after it
+    int formulaColumn = 0;
+    bool stopped = false;
+    // Puts a cell's text into its row; the row before is handed over when a cell of another one comes.
+    auto place = [&](int cellRow, int column, const QString& text) {
+        if (text.isEmpty())
+            return true; // empty cells do not extend the row
+        if (column >= kXlsColumns) {
+            m_error = columnBeyondMessage(path, columnLetters(column) + QString::number(cellRow + 1), cellRow + 1,
+                                          kXlsColumns);
+            return false;
+        }
+        if (cellRow != row) {
+            if (!cells.isEmpty() && !onRow(row, cells)) {
+                stopped = true;
+                return false;
+            }
+            cells.clear();
+            row = cellRow;
+            if (++rowsRead % 512 == 0)
+                report(rowsRead, rowTotal);
+        }
+        while (cells.size() <= column)
+            cells.append(QString());
+        cells[column] = text;
+        return true;
+    };
+    auto number = [&book, &stream](const BiffRecord& cell, double value) {
+        const int xf = int(le16(stream, cell.body + 4));
+        return serialText(value, xf < book.xfKinds.size() ? book.xfKinds.at(xf) : NumberKind::Number, book.date1904);
+    };
+
+    int depth = 0; // charts inside the worksheet bring BOF/EOF pairs of their own
+    for (qint64 at = book.sheetAt; biffRecordAt(stream, at, &r); at = r.body + r.size) {
+        if (r.type == 0x0809) {
+            ++depth;
+            continue;
+        }
+        if (r.type == 0x000A) {
+            if (--depth == 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        const int cellRow = int(le16(stream, r.body));
+        const int column = int(le16(stream, r.body + 2));
+        // The shortest body of each kind of cell record.
+        qint64 needed = 0;
+        switch (r.type) {
+        case 0x00FD: // text from the shared strings
+            needed = 10;
+            break;
+        case 0x0203: // number
+        case 0x0006: // formula
+            needed = 14;
+            break;
+        case 0x027E: // number in 30 bits
+            needed = 10;
+            break;
+        case 0x00BD: // numbers of a run of cells
+            needed = 12;
+            break;
+        case 0x0205: // logical value or error
+            needed = 8;
+            break;
+        case 0x0204: // text
+        case 0x00D6: // text with runs
+            needed = 8;
+            break;
+        default:
+            break;
+        }
+        if (r.size < needed) {
+            m_error = unreadableRowMessage(path, cellRow + 1);
+            return false;
+        }
+        bool ok = true;
+        switch (r.type) {
+        case 0x0200: // the used range: how many rows are coming
+            rowTotal = int(std::min<qint64>(
+                book.biff8 && r.size >= 8 ? le32(stream, r.body + 4) : le16(stream, r.body + 2), kXlsRows));
+            break;
+        case 0x00FD: {
+            const quint32 index = le32(stream, r.body + 6);
+            if (index >= quint32(book.strings.size())) {
+                m_error = unreadableRowMessage(path, cellRow + 1);
+                return false;
+            }
+            ok = place(cellRow, column, book.strings.at(index));
+            break;
+        }
+        case 0x0204:
+        case 0x00D6: {
+            bool textOk = false;
+            const QString text = recordText(stream, r, 6, book, &textOk);
+            if (!textOk) {
+                m_error = unreadableRowMessage(path, cellRow + 1);
+                return false;
+            }
+            ok = place(cellRow, column, text);
+            break;
+        }
+        case 0x0203: {
+            double v = 0;
+            std::memcpy(&v, stream.constData() + r.body + 6, sizeof v);
+            ok = place(cellRow, column, number(r, v));
+            break;
+        }
+        case 0x027E:
+            ok = place(cellRow, column, number(r, rkNumber(le32(stream, r.body + 6))));
+            break;
+        case 0x00BD: {
+            // Pairs of cell format and number from the first column on; the last column closes the record.
+            for (qint64 i = 0; ok && 4 + 6 * i + 6 + 2 <= r.size; ++i) {
+                BiffRecord one = r;
+                one.body = r.body + 4 + 6 * i - 4; // the cell format sits where a single cell's does
+                ok = place(cellRow, column + int(i), number(one, rkNumber(le32(stream, r.body + 4 + 6 * i + 2))));
+            }
+            break;
+        }
+        case 0x0205: {
+            const int value = quint8(stream.at(r.body + 6));
+            const bool isError = stream.at(r.body + 7) != 0;
+            ok = place(cellRow, column,
+                       isError ? errorText(value)
+                       : value ? QStringLiteral("True")
+                               : QStringLiteral("False"));
+            break;
+        }
+        case 0x0006: {
+            const qint64 result = r.body + 6;
+            if (le16(stream, result + 6) != 0xFFFF) {
+                double v = 0;
+                std::memcpy(&v, stream.constData() + result, sizeof v);
+                ok = place(cellRow, column, number(r, v));
+            } else if (quint8(stream.at(result)) == 0) {
+                formulaRow = cellRow; // the text follows in a STRING record
+                formulaColumn = column;
+            } else if (quint8(stream.at(result)) == 1) {
+                ok = place(cellRow, column, stream.at(result + 2) ? QStringLiteral("True") : QStringLiteral("False"));
+            } else if (quint8(stream.at(result)) == 2) {
+                ok = place(cellRow, column, errorText(quint8(stream.at(result + 2))));
+            }
+            break;
+        }
+        case 0x0207: {
+            if (formulaRow < 0)
+                break;
+            bool textOk = false;
+            const QString text = recordText(stream, r, 0, book, &textOk);
+            if (!textOk) {
+                m_error = unreadableRowMessage(path, formulaRow + 1);
+                return false;
+            }
+            ok = place(formulaRow, formulaColumn, text);
+            formulaRow = -1;
+            break;
+        }
+        default:
+            break;
+        }
+        if (!ok)
+            return stopped;
+    }
+    if (!cells.isEmpty() && !onRow(row, cells))
+        return true;
+    report(rowsRead, rowsRead);
+    return true;
 }
 
-bool SpreadsheetReader::readXlsx(const QString& path) {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
+    const ZipArchive zip(unzOpen64(QFile::encodeName(path).constData()));
     if (!zip) {
         m_error = QStringLiteral("%1 is not a readable Excel workbook").arg(path);
         return false;
     }
-    QByteArray data;
-    QStringList shared;
-    if (readZipEntry(zip, QStringLiteral("xl/sharedStrings.xml"), &data))
-        shared = sharedStrings(data);
+    SharedStrings shared;
     QList<NumberKind> formatKinds;
-    if (readZipEntry(zip, QStringLiteral("xl/styles.xml"), &data))
-        formatKinds = cellFormatKinds(data);
     bool date1904 = false;
-    const QString sheetPath = firstSheetPath(zip, &date1904);
-    const bool haveSheet = readZipEntry(zip, sheetPath, &data);
-    unzClose(zip);
-    if (!haveSheet) {
+    QString sheetPath;
+    if (!readSharedStrings(zip.get(), &shared, &m_error, path) ||
+        !readFormatKinds(zip.get(), &formatKinds, &m_error, path) ||
+        !firstSheetPath(zip.get(), &sheetPath, &date1904, &m_error, path))
+        return false;
+    ZipPart part(zip.get(), sheetPath);
+    if (!part.isOpen()) {
         m_error = QStringLiteral("%1 holds no worksheet").arg(path);
         return false;
     }
 
-    QXmlStreamReader x(data);
-    int row = -1;
-    int nextColumn = 0;
+    enum class Capture { None, Value, Inline };
+    QXmlStreamReader x;
+    qint64 row = 0;     // 1-based number of the row being read, 0 before the first
+    QStringList cells;  // the texts of that row
+    int nextColumn = 0; // of a cell without a reference
     int rowsRead = 0;
     int rowTotal = -1;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok && r > 0 ? r - 1 : row + 1;
-            nextColumn = 0;
-            if (++rowsRead % 512 == 0)
-                report(rowsRead, rowTotal);
-        } else if (x.name() == QLatin1String("dimension")) {
-            // "A1:AE50000": the used range, when the workbook says it, tells how many rows are coming.
-            const QString ref = x.attributes().value(QLatin1String("ref")).toString();
-            int column = 0;
-            int lastRow = -1;
-            if (splitReference(ref.section(QLatin1Char(':'), -1), &column, &lastRow))
-                rowTotal = lastRow + 1;
-        } else if (x.name() == QLatin1String("c") && row >= 0) {
-            const QXmlStreamAttributes attrs = x.attributes();
-            const QString type = attrs.value(QLatin1String("t")).toString();
-            int column = nextColumn;
-            int refRow = row;
-            if (attrs.hasAttribute(QLatin1String("r")) &&
-                !splitReference(attrs.value(QLatin1String("r")).toString(), &column, &refRow)) {
-                m_rowsBeforeFailure = row;
-                m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row + 1);
-                return false;
-            }
-            nextColumn = column + 1;
-            QString value;
-            QString inlineText;
-            // Read the cell's children up to its end: the value and any inline text runs.
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isEndElement() && x.name() == QLatin1String("c"))
-                    break;
-                if (x.isStartElement() && x.name() == QLatin1String("v"))
-                    value = x.readElementText();
-                else if (x.isStartElement() && x.name() == QLatin1String("t"))
-                    inlineText += x.readElementText();
-            }
-            QString text;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= shared.size()) {
-                    m_rowsBeforeFailure = row;
-                    m_error =
-                        QStringLiteral("The first worksheet of %1 cannot be read at row %2").arg(path).arg(row + 1);
+    bool inCell = false; // the cell being read:
+    int column = 0;
+    enum class CellType { Number, Shared, Inline, Logical, Plain };
+    CellType type = CellType::Number;
+    int style = 0;
+    QString value;
+    QString inlineText;
+    Capture capture = Capture::None;
+
+    while (nextToken(x, part)) {
+        if (x.isStartElement()) {
+            const QStringView name = x.name();
+            if (name == QLatin1String("row")) {
+                cells.clear();
+                nextColumn = 0;
+                const QStringView r = x.attributes().value(QLatin1String("r"));
+                const qint64 number = rowNumber(r);
+                row = number > 0 ? number : row + 1;
+                if (row > kMaxRows) {
+                    m_error = rowBeyondMessage(path, number > 0 ? shown(r) : QString::number(row), kMaxRows);
                     return false;
                 }
-                text = shared.at(i);
-            } else if (type == QLatin1String("inlineStr")) {
-                text = inlineText;
-            } else if (type == QLatin1String("b")) {
-                text = value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
-            } else if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d")) {
-                text = value;
-            } else {
-                bool ok = false;
-                const double d = value.toDouble(&ok);
-                const int style = attrs.value(QLatin1String("s")).toInt();
-                const NumberKind kind =
-                    style >= 0 && style < formatKinds.size() ? formatKinds.at(style) : NumberKind::Number;
-                text = ok ? serialText(d, kind, date1904) : value;
+                if (++rowsRead % 512 == 0)
+                    report(rowsRead, rowTotal);
+            } else if (name == QLatin1String("c") && row > 0) {
+                const QXmlStreamAttributes attrs = x.attributes();
+                const QStringView t = attrs.value(QLatin1String("t"));
+                type = t == QLatin1String("s")           ? CellType::Shared
+                       : t == QLatin1String("inlineStr") ? CellType::Inline
+                       : t == QLatin1String("b")         ? CellType::Logical
+                       : t == QLatin1String("str") || t == QLatin1String("e") || t == QLatin1String("d")
+                           ? CellType::Plain
+                           : CellType::Number;
+                style = attrs.value(QLatin1String("s")).toInt();
+                column = nextColumn;
+                qint64 refRow = row;
+                if (attrs.hasAttribute(QLatin1String("r"))) {
+                    const QStringView ref = attrs.value(QLatin1String("r"));
+                    if (!splitReference(ref, &column, &refRow)) {
+                        m_error = unreadableRowMessage(path, row);
+                        return false;
+                    }
+                    if (refRow > kMaxRows) {
+                        qsizetype digits = 0;
+                        while (digits < ref.size() && ref.at(digits).isLetter())
+                            ++digits;
+                        m_error = rowBeyondMessage(path, shown(ref.mid(digits)), kMaxRows);
+                        return false;
+                    }
+                    if (column >= kMaxColumns) {
+                        m_error = columnBeyondMessage(path, shown(ref), row, kMaxColumns);
+                        return false;
+                    }
+                } else if (column >= kMaxColumns) {
+                    m_error = columnBeyondMessage(path, columnLetters(column) + QString::number(row), row, kMaxColumns);
+                    return false;
+                }
+                nextColumn = column + 1;
+                inCell = true;
+                value.clear();
+                inlineText.clear();
+            } else if (inCell && name == QLatin1String("v")) {
+                capture = Capture::Value;
+            } else if (inCell && name == QLatin1String("t")) {
+                capture = Capture::Inline;
+            } else if (name == QLatin1String("dimension")) {
+                // "A1:AE50000": the used range, when the workbook says it, tells how many rows are coming.
+                const QStringView ref = x.attributes().value(QLatin1String("ref"));
+                int lastColumn = 0;
+                qint64 lastRow = 0;
+                if (splitReference(ref.mid(ref.lastIndexOf(QLatin1Char(':')) + 1), &lastColumn, &lastRow))
+                    rowTotal = int(std::min<qint64>(lastRow, kMaxRows));
             }
-            setCell(refRow, column, text);
+        } else if (x.isCharacters()) {
+            if (capture == Capture::Value && !appendText(value, x.text(), part))
+                break;
+            if (capture == Capture::Inline && !appendText(inlineText, x.text(), part))
+                break;
+        } else if (x.isEndElement()) {
+            const QStringView name = x.name();
+            if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                capture = Capture::None;
+            } else if (name == QLatin1String("c") && inCell) {
+                inCell = false;
+                capture = Capture::None;
+                QString text;
+                if (type == CellType::Shared) {
+                    bool ok = false;
+                    const int i = value.toInt(&ok);
+                    if (!ok || i < 0 || i >= shared.size()) {
+                        m_error = unreadableRowMessage(path, row);
+                        return false;
+                    }
+                    text = shared.at(i);
+                } else if (type == CellType::Inline) {
+                    text = inlineText;
+                } else if (type == CellType::Logical) {
+                    text = value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+                } else if (type == CellType::Plain) {
+                    text = value;
+                } else {
+                    bool ok = false;
+                    const double d = value.toDouble(&ok);
+                    const NumberKind kind =
+                        style >= 0 && style < formatKinds.size() ? formatKinds.at(style) : NumberKind::Number;
+                    text = ok ? serialText(d, kind, date1904) : value;
+                }
+                if (!text.isEmpty()) { // empty cells do not extend the row
+                    while (cells.size() <= column)
+                        cells.append(QString());
+                    cells[column] = text;
+                }
+            } else if (name == QLatin1String("row")) {
+                if (!cells.isEmpty() && !onRow(int(row - 1), cells))
+                    return true;
+                cells.clear();
+            }
         }
     }
-    if (x.hasError()) {
-        m_rowsBeforeFailure = std::max(row, 0);
-        m_error = QStringLiteral("The first worksheet of %1 cannot be read at row %2: %3")
-                      .arg(path)
-                      .arg(std::max(row, 0) + 1)
-                      .arg(x.errorString());
+    m_error = partLimitMessage(part, path);
+    if (!m_error.isEmpty())
+        return false;
+    if (part.failure() != ZipPart::Failure::None || x.hasError()) {
+        m_error = unreadableRowMessage(path, std::max<qint64>(row, 1));
+        if (part.failure() == ZipPart::Failure::None)
+            m_error += QStringLiteral(": ") + x.errorString();
         return false;
     }
     report(rowsRead, rowsRead);

@@ -9,7 +9,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,13 +22,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 TfrmRouthImport* frmRouthImport = nullptr;
@@ -84,11 +81,12 @@ QList<QPair<QString, QString>> routeImportColumnMap() {
 
 namespace {
 
-// Inserts the first count of the given worksheet rows in one transaction, through one prepared statement. Stops at
-// a row that cannot be stored, with the failure's text in *error; *stored counts the rows inserted before it.
-// Raises EDatabaseError when the transaction cannot be begun or committed, and then none of them is stored.
-void insertRows(const QString& alias, const QString& sql, const QList<int>& columns,
-                const plat::SpreadsheetReader& workbook, const QList<int>& rows, int count, int* stored, QString* error,
+// Reads the workbook through the prepared insert in one transaction, at most limit rows (all when negative): a
+// row read is a row stored. *stored counts the rows inserted; a row the database refuses stops it with the
+// refusal's text in *rowError, a row that cannot be read with the reader's text in *readError. Raises
+// EDatabaseError when the transaction cannot be begun or committed, and then none of them is stored.
+void insertRows(const QString& alias, const QString& sql, const QList<int>& columns, const QString& workbookFile,
+                int limit, int* stored, QString* rowError, QString* readError,
                 const std::function<void(int, int)>& progress) {
     *stored = 0;
     plat::Transaction transaction(alias);
@@ -96,17 +94,30 @@ void insertRows(const QString& alias, const QString& sql, const QList<int>& colu
         QSqlQuery query(plat::Database::connection(alias));
         if (!query.prepare(sql))
             throw plat::EDatabaseError(query.lastError().text());
-        for (; *stored < count; ++*stored) {
-            const int row = rows.at(*stored);
+        plat::SpreadsheetReader reader;
+        int rowCount = -1;
+        reader.setProgress([&rowCount](int, int count) { rowCount = count; });
+        const bool read = reader.readRows(workbookFile, [&](int, const QStringList& cells) {
+            bool blank = true; // a blank line of the sheet is no booth
+            for (const int column : columns)
+                blank = blank && cells.value(column).isEmpty();
+            if (blank)
+                return true;
+            if (limit >= 0 && *stored >= limit)
+                return false;
             for (int i = 0; i < columns.size(); ++i)
-                query.bindValue(i, workbook.cell(row, columns.at(i)));
+                query.bindValue(i, cells.value(columns.at(i)));
             if (!query.exec()) {
-                *error = query.lastError().text();
-                break;
+                *rowError = query.lastError().text();
+                return false;
             }
-            if (progress && *stored % 1000 == 999)
-                progress(*stored + 1, count);
-        }
+            ++*stored;
+            if (progress && *stored % 1000 == 0)
+                progress(*stored, rowCount);
+            return true;
+        });
+        if (!read)
+            *readError = reader.errorString();
         query.finish();
     }
     // The route table's open datasets read the new rows at their next refresh.
@@ -135,8 +146,8 @@ protected:
 
 } // namespace
 
-RouteImportResult storeRouteDetails(const QString& alias, const plat::SpreadsheetReader& workbook,
-                                    const std::function<void(int, int)>& progress) {
+RouteImportResult importRouteDetails(const QString& alias, const QString& workbookFile,
+                                     const std::function<void(int, int)>& progress) {
     RouteImportResult result;
     try {
         // The table's own names of the mapped fields, which the map gives without regard to letter case.
@@ -161,45 +172,49 @@ RouteImportResult storeRouteDetails(const QString& alias, const plat::Spreadshee
                                 .arg(plat::Database::quoteIdentifier(table), names.join(QStringLiteral(", ")),
                                      QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 
-        QList<int> rows; // a blank line of the sheet is no booth
-        for (int row = 0; row < workbook.rowCount(); ++row) {
-            for (const int column : columns) {
-                if (!workbook.cell(row, column).isEmpty()) {
-                    rows.append(row);
-                    break;
-                }
-            }
-        }
-
         QString rowError;
+        QString readError;
         int stored = 0;
         try {
-            insertRows(alias, sql, columns, workbook, rows, int(rows.size()), &stored, &rowError, progress);
+            insertRows(alias, sql, columns, workbookFile, -1, &stored, &rowError, &readError, progress);
             result.appended = stored;
-            result.error = rowError;
+            result.error = rowError.isEmpty() ? readError : rowError;
         } catch (const plat::Exception& e) {
             // A refused row can take the whole transaction with it (a trigger that rolls back, a full disk):
-            // the rows before it are stored again, once, so that they stay as with any other refused row.
+            // the rows before it are read and stored again, once, so that they stay as with any other refused row.
             result.error = rowError.isEmpty() ? e.message() : rowError;
             if (rowError.isEmpty() || stored == 0)
                 return result;
             const int before = stored;
             QString again;
+            QString readAgain;
             try {
-                insertRows(alias, sql, columns, workbook, rows, before, &stored, &again, {});
+                insertRows(alias, sql, columns, workbookFile, before, &stored, &again, &readAgain, {});
                 result.appended = stored;
-                if (!again.isEmpty())
-                    result.error = again;
+                if (!again.isEmpty() || !readAgain.isEmpty())
+                    result.error = again.isEmpty() ? readAgain : again;
             } catch (const plat::Exception& second) {
                 result.error = rowError + QLatin1Char('\n') + second.message();
             }
         }
         if (progress)
-            progress(result.appended, int(rows.size()));
+            progress(result.appended, result.appended);
     } catch (const plat::Exception& e) {
         result.error = e.message();
+    } catch (const std::bad_alloc&) {
+        result.error = QStringLiteral("หน่วยความจำไม่พอสำหรับอ่าน %1\r\nNot enough memory to read %1").arg(workbookFile);
     }
     return result;
+}
+
+static QString importStoppedMessage(const RouteImportResult& result) {
+    const QString english = QStringLiteral("Import stopped after %1 row(s): ").arg(result.appended);
+    // A reason in Thai and English (two lines) gets the count in both.
+    const qsizetype lineEnd = result.error.indexOf(QStringLiteral("\r\n"));
+    if (lineEnd < 0)
+        return english + result.error;
+    return QStringLiteral("นำเข้าได้ %1 แถวแล้วหยุด: ").arg(result.appended) + result.error.left(lineEnd) +
+           QStringLiteral("\r\n") + english + result.error.mid(lineEnd + 2);
 }
 
 bool locateBooth(plat::DataSet* table, const QString& boothId) {
@@ -406,57 +421,19 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
     bar->setObjectName(QStringLiteral("ImportProgressBar"));
     bar->setTextVisible(true);
     bar->setRange(0, 0);
-    bar->setFormat(QStringLiteral("%v / %m rows read"));
+    bar->setFormat(QStringLiteral("%v / %m rows stored"));
     progress->setBar(bar);
     progress->show();
+    // The dialog is drawn, and what is waiting is served, before the import holds the thread.
+    QCoreApplication::processEvents();
 
-    // The workbook is read on a thread of its own, so the windows keep repainting and the serial lines keep
-    // being served while a long sheet is parsed; nothing is written to the database meanwhile.
-    plat::SpreadsheetReader workbook;
-    std::atomic<int> rowsRead{0};
-    std::atomic<int> rowCount{-1};
-    workbook.setProgress([&rowsRead, &rowCount](int read, int count) {
-        rowsRead = read;
-        rowCount = count;
-    });
-    bool readOk = false;
-    QEventLoop loop;
-    QThread* reader = QThread::create([&workbook, &readOk, workbookFile] { readOk = workbook.read(workbookFile); });
-    connect(reader, &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer tick;
-    tick.setInterval(100);
-    connect(&tick, &QTimer::timeout, progress.get(), [bar, &rowsRead, &rowCount] {
-        const int count = rowCount;
-        if (count > 0) {
-            bar->setRange(0, count);
-            bar->setValue(std::min(int(rowsRead), count));
-        }
-    });
-    tick.start();
-    reader->start();
-    loop.exec();
-    reader->wait();
-    delete reader;
-    tick.stop();
-
-    if (!readOk && workbook.rowCount() == 0) {
-        result.error = workbook.errorString();
-    } else {
-        // The rows are stored in one go: the event loop does not run while the transaction is open, so that
-        // nothing else (a count arriving on a serial line) can join it. The bar is repainted as it goes.
-        bar->setFormat(QStringLiteral("%v / %m rows stored"));
-        bar->setRange(0, std::max(workbook.rowCount(), 1));
-        bar->setValue(0);
+    // The rows are stored as they are read, in one go: the event loop does not run while the transaction is
+    // open, so that nothing else (a count arriving on a serial line) can join it. The bar is repainted as it goes.
+    result = importRouteDetails(Table1->alias(), workbookFile, [bar](int stored, int count) {
+        bar->setRange(0, std::max(count, stored));
+        bar->setValue(stored);
         bar->repaint();
-        result = storeRouteDetails(Table1->alias(), workbook, [bar](int stored, int count) {
-            bar->setRange(0, std::max(count, 1));
-            bar->setValue(stored);
-            bar->repaint();
-        });
-        // A row that could not be read stops the import there, the rows before it stored.
-        if (!readOk && result.error.isEmpty())
-            result.error = workbook.errorString();
-    }
+    });
     progress.reset();
 
     // The grid shows what is stored now, the cursor on the last row as after appending.
@@ -469,8 +446,7 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
             result.error = e.message();
     }
     if (!result.error.isEmpty()) {
-        plat::ShowWarning(QStringLiteral("Import stopped after %1 row(s): %2").arg(result.appended).arg(result.error),
-                          this);
+        plat::ShowWarning(importStoppedMessage(result), this);
     }
 }
 

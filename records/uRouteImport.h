@@ -16,7 +16,6 @@ class QToolButton;
 namespace plat {
 class DataSet;
 class DBGrid;
-class SpreadsheetReader;
 class Table;
 } // namespace plat
 
@@ -29,12 +28,14 @@ struct RouteImportResult {
     QString error;
 };
 
-// Stores the rows of a read workbook in TbRouteDetail of the alias: one row per worksheet row that has a value in
-// a mapped column, fields filled through the column map, all in one transaction through one prepared statement.
-// Stops at the first row that cannot be stored; the rows before it stay. progress(rowsStored, rowsToStore) is
-// called now and then.
-RouteImportResult storeRouteDetails(const QString& alias, const plat::SpreadsheetReader& workbook,
-                                    const std::function<void(int, int)>& progress = {});
+// Reads a workbook and stores its rows in TbRouteDetail of the alias as they are read: one row per worksheet row
+// that has a value in a mapped column, fields filled through the column map, all in one transaction through one
+// prepared statement, so that the memory it takes is the same at any length of the sheet. Stops at the first row
+// that cannot be read or stored; the rows before it stay. progress(rowsStored, rowCount) is called now and then
+// (rowCount -1 while the workbook has not told it). Runs on the calling thread without its event loop; the route
+// window's IMPORT does this under its progress dialog.
+RouteImportResult importRouteDetails(const QString& alias, const QString& workbookFile,
+                                     const std::function<void(int, int)>& progress = {});
 
 // Moves the cursor to the first row whose BoothID equals the text without regard to letter case; the cursor
 // stays where it was when there is none.
@@ -71,9 +72,9 @@ public:
     void RzButton3Click();
     void RzButton4Click();
 
-    // The import of the chosen workbook into the table (the IMPORT command after its file dialog): the workbook
-    // is read off the window's thread while a progress dialog "Importing..." shows the rows done, then its rows
-    // are stored and the grid shows them. A problem is reported in a warning box.
+    // The import of the chosen workbook into the table (the IMPORT command after its file dialog): its rows are
+    // read and stored under a progress dialog "Importing..." that shows the rows done, then the grid shows them.
+    // A problem is reported in a warning box.
     void importFile(const QString& workbookFile);
 
     // Test hook: while set, the IMPORT command hands its file-open dialog, set up as it would be shown, to the

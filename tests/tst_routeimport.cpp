@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,6 +29,10 @@
 #include <QToolButton>
 
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -78,8 +83,9 @@ QByteArray bof(quint16 kind) {
 }
 
 // The Workbook stream: globals with the formats and shared strings and one worksheet entry, then the
-// worksheet's cells.
-QByteArray biffStream(const Sheet& cells) {
+// worksheet's cells and any further cell records. splitText continues the shared strings in a CONTINUE record
+// from the second character of the first text on, those characters one byte each.
+QByteArray biffStream(const Sheet& cells, const QByteArray& moreCells = {}, bool splitText = false) {
     // Cell formats: XF 15 is the General one; every other number format used gets an XF of its own from 16 on,
     // format codes get format records from 164 on.
     QStringList formats{QString()};
@@ -139,7 +145,16 @@ QByteArray biffStream(const Sheet& cells) {
     QByteArray globals = bof(0x0005) + record(0x0042, u16(1200)) + formatRecords + xfs;
     const int boundSheetAt = globals.size();
     globals += boundSheetHead + u32(0) + QByteArray(2, '\0') + char(sheetName.size()) + char(0) + sheetName;
-    globals += record(0x00FC, sst);
+    if (splitText && !strings.isEmpty() && strings.first().size() > 1) {
+        const QString first = strings.first();
+        const QByteArray head = u32(quint32(strings.size())) + u32(quint32(strings.size())) +
+                                u16(quint16(first.size())) + QByteArray(1, '\x01') + utf16(first.left(1));
+        globals += record(0x00FC, head);
+        globals += record(0x003C, QByteArray(1, '\0') + first.mid(1).toLatin1() +
+                                      sst.mid(head.size() + 2 * (first.size() - 1)));
+    } else {
+        globals += record(0x00FC, sst);
+    }
     // Streams shorter than 4096 bytes would go to the mini stream; a padding record keeps this one plain.
     const int pad = std::max(0, 4096 - int(globals.size()) - 8);
     globals += record(0x01AF, QByteArray(std::min(pad, 8000), '\0'));
@@ -148,7 +163,7 @@ QByteArray biffStream(const Sheet& cells) {
 
     QByteArray sheet = bof(0x0010);
     sheet += record(0x0200, u32(0) + u32(quint32(lastRow + 1)) + u16(0) + u16(quint16(lastCol + 1)) + u16(0));
-    sheet += cellRecords + record(0x000A, QByteArray());
+    sheet += cellRecords + moreCells + record(0x000A, QByteArray());
     QByteArray stream = globals + sheet;
     if (stream.size() < 4096)
         stream += QByteArray(4096 - stream.size(), '\0');
@@ -156,8 +171,8 @@ QByteArray biffStream(const Sheet& cells) {
 }
 
 // A compound file holding one stream named "Workbook": FAT in sector 0, directory in 1, the stream from 2 on.
-bool writeXls(const QString& path, const Sheet& cells) {
-    const QByteArray stream = biffStream(cells);
+bool writeXls(const QString& path, const Sheet& cells, const QByteArray& moreCells = {}, bool splitText = false) {
+    const QByteArray stream = biffStream(cells, moreCells, splitText);
     const int sectors = (int(stream.size()) + 511) / 512;
     QByteArray header(512, '\0');
     header.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
@@ -252,8 +267,11 @@ bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings =
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-// An .xlsx workbook made by hand: nothing but its first worksheet, whose rows are given as XML.
-bool writeSheetXml(const QString& path, const QByteArray& rowsXml) {
+// Parts of a hand-made .xlsx besides its worksheet: zip path and content.
+using Parts = QList<QPair<QByteArray, QByteArray>>;
+
+// An .xlsx workbook made by hand: its first worksheet, whose rows are given as XML, and any other parts.
+bool writeSheetXml(const QString& path, const QByteArray& rowsXml, const Parts& parts = {}) {
     const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                            "<sheetData>" +
@@ -261,10 +279,14 @@ bool writeSheetXml(const QString& path, const QByteArray& rowsXml) {
     zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)
         return false;
-    bool ok = zipOpenNewFileInZip64(zip, "xl/worksheets/sheet1.xml", nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
-              zipWriteInFileInZip(zip, xml.constData(), unsigned(xml.size())) == ZIP_OK &&
-              zipCloseFileInZip(zip) == ZIP_OK;
+    bool ok = true;
+    for (const auto& part : Parts{{"xl/worksheets/sheet1.xml", xml}} + parts) {
+        ok = ok &&
+             zipOpenNewFileInZip64(zip, part.first.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 1) == ZIP_OK &&
+             zipWriteInFileInZip(zip, part.second.constData(), unsigned(part.second.size())) == ZIP_OK &&
+             zipCloseFileInZip(zip) == ZIP_OK;
+    }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
@@ -309,6 +331,7 @@ const QString kFullRow = QStringLiteral("R01|B100|ตู้ นม|CIA372|สม
 } // namespace
 
 Q_DECLARE_METATYPE(CellSpec)
+Q_DECLARE_METATYPE(Parts)
 
 class TstRouteImport : public QObject {
     Q_OBJECT
@@ -319,6 +342,8 @@ private slots:
     void columnIndex_data();
     void columnIndex();
     void sameTextFromBothFormats();
+    void xlsCellRecords_data();
+    void xlsCellRecords();
     void damagedWorkbookIsReadOrRefused_data();
     void damagedWorkbookIsReadOrRefused();
 
@@ -333,6 +358,11 @@ private slots:
     void unreadableRowKeepsRowsBefore();
     void refusedRowStopsImport_data();
     void refusedRowStopsImport();
+    void workbookBeyondLimitsStopsImport_data();
+    void workbookBeyondLimitsStopsImport();
+    void readerHoldsOneRowAtATime();
+    void xmlKeptWholeByParserRefused_data();
+    void xmlKeptWholeByParserRefused();
     void importShowsProgress();
     void importFinishesRowBeingEdited();
     void importThroughFileDialog();
@@ -369,6 +399,7 @@ void TstRouteImport::init() {
 }
 
 void TstRouteImport::cleanup() {
+    plat::SpreadsheetReader::setMaxPartSize(0);
     ModalDriver::cancelAll();
     TfrmRouthImport::setWorkbookChoiceHook({});
     delete m_window.data();
@@ -451,6 +482,79 @@ void TstRouteImport::sameTextFromBothFormats() {
         QVERIFY2(xls.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xls gives " + xls.cell(i, 2)));
         QVERIFY2(xlsx.cell(i, 2) == cases.at(i).text, qPrintable(what + ": .xlsx gives " + xlsx.cell(i, 2)));
     }
+}
+
+void TstRouteImport::xlsCellRecords_data() {
+    // The kinds of cell record an Excel 97-2003 worksheet holds, each for cell C1 of a hand-made workbook.
+    QTest::addColumn<Sheet>("cells");
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<bool>("splitText");
+    QTest::addColumn<QString>("text"); // of C1; empty with error: the message
+    QTest::addColumn<QString>("error");
+    const QByteArray c1 = u16(0) + u16(2) + u16(15);
+    auto number = [](double d) {
+        QByteArray bytes(8, '\0');
+        memcpy(bytes.data(), &d, 8);
+        return bytes;
+    };
+    const QByteArray formulaTail = u16(0) + u32(0) + u16(0);
+    QTest::newRow("whole number in 30 bits") << Sheet() << record(0x027E, c1 + u32((7001u << 2) | 2)) << false << "7001"
+                                             << "";
+    QTest::newRow("hundredths in 30 bits") << Sheet() << record(0x027E, c1 + u32((1234u << 2) | 3)) << false << "12.34"
+                                           << "";
+    QTest::newRow("run of numbers") << Sheet()
+                                    << record(0x00BD, u16(0) + u16(1) + u16(15) + u32((5u << 2) | 2) + u16(15) +
+                                                          u32((6u << 2) | 2) + u16(2))
+                                    << false << "6"
+                                    << "";
+    QTest::newRow("text in the cell") << Sheet() << record(0x0204, c1 + u16(3) + '\0' + QByteArray("ABC")) << false
+                                      << "ABC"
+                                      << "";
+    QTest::newRow("Thai text in the cell")
+        << Sheet() << record(0x0204, c1 + u16(3) + '\x01' + utf16(QStringLiteral("ตู้"))) << false << "ตู้"
+        << "";
+    QTest::newRow("formula number") << Sheet() << record(0x0006, c1 + number(42) + formulaTail) << false << "42"
+                                    << "";
+    QTest::newRow("formula text") << Sheet()
+                                  << record(0x0006, c1 + QByteArray::fromHex("000000000000FFFF") + formulaTail) +
+                                         record(0x0207, u16(2) + '\0' + QByteArray("OK"))
+                                  << false << "OK"
+                                  << "";
+    QTest::newRow("formula logical") << Sheet()
+                                     << record(0x0006, c1 + QByteArray::fromHex("010001000000FFFF") + formulaTail)
+                                     << false << "True"
+                                     << "";
+    QTest::newRow("error value") << Sheet() << record(0x0205, c1 + '\x2A' + '\x01') << false << "#N/A"
+                                 << "";
+    QTest::newRow("shared text going on in the next record")
+        << Sheet{{0, "C", QStringLiteral("ตsplit text")}} << QByteArray() << true << "ตsplit text"
+        << "";
+    QTest::newRow("text count past its record")
+        << Sheet() << record(0x0204, c1 + u16(60000) + '\x01' + QByteArray("AB")) << false << ""
+        << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("number record too short") << Sheet() << record(0x0203, c1) << false << ""
+                                             << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("no such shared text") << Sheet() << record(0x00FD, c1 + u32(7)) << false << ""
+                                         << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("cell beyond the last column")
+        << Sheet() << record(0x0204, u16(0) + u16(256) + u16(15) + u16(1) + '\0' + QByteArray("X")) << false << ""
+        << "เซลล์ IW1 ในแถวที่ 1 ของแผ่นงานแรกใน %1 เกิน 256 คอลัมน์ที่แผ่นงานมีได้\r\n"
+           "Cell IW1 in row 1 of the first worksheet of %1 is beyond the 256 columns a worksheet can have";
+}
+
+void TstRouteImport::xlsCellRecords() {
+    QFETCH(Sheet, cells);
+    QFETCH(QByteArray, records);
+    QFETCH(bool, splitText);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    const QString file = path("records.xls");
+    QVERIFY(writeXls(file, cells + Sheet{{1, "A", QStringLiteral("R01")}}, records, splitText));
+    plat::SpreadsheetReader reader;
+    QCOMPARE(reader.read(file), error.isEmpty());
+    QCOMPARE(reader.errorString(), error.isEmpty() ? QString() : error.arg(file));
+    if (error.isEmpty())
+        QCOMPARE(reader.cell(0, 2), text);
 }
 
 void TstRouteImport::damagedWorkbookIsReadOrRefused_data() {
@@ -664,6 +768,172 @@ void TstRouteImport::refusedRowStopsImport() {
     // The window goes on working with the table.
     QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
     QCOMPARE(m_window->Table1->recordCount(), storedBefore);
+}
+
+void TstRouteImport::workbookBeyondLimitsStopsImport_data() {
+    // A small crafted workbook whose third row is beyond what a worksheet can have, or which unpacks to more than
+    // the part limit (lowered to 1 MB here, 0: the default). %1 in the reason is the file.
+    QTest::addColumn<QByteArray>("rest"); // the sheet after its two good rows
+    QTest::addColumn<Parts>("parts");
+    QTest::addColumn<qint64>("partLimit");
+    QTest::addColumn<int>("storedBefore");
+    QTest::addColumn<QString>("reason");
+    const QString rowBeyond = QStringLiteral("แถวที่ %2 ของแผ่นงานแรกใน %1 เกิน 1,048,576 แถวที่แผ่นงานมีได้\r\n"
+                                             "Row %2 of the first worksheet of %1 is beyond the 1,048,576 rows a "
+                                             "worksheet can have");
+    const QString columnBeyond = QStringLiteral("เซลล์ %2 ในแถวที่ 3 ของแผ่นงานแรกใน %1 เกิน 16,384 คอลัมน์ที่แผ่นงานมีได้\r\n"
+                                                "Cell %2 in row 3 of the first worksheet of %1 is beyond the 16,384 "
+                                                "columns a worksheet can have");
+    const QString tooBig = QStringLiteral("%2 ใน %1 เมื่อแตกไฟล์แล้วมีขนาดเกิน 1 MB\r\n%2 in %1 unpacks to more than 1 MB");
+    const QString tooLong = QStringLiteral("xl/worksheets/sheet1.xml ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
+                                           "xl/worksheets/sheet1.xml in %1 holds a text longer than a cell can hold");
+    const QByteArray cellX = "<c t=\"inlineStr\"><is><t>B999</t></is></c>";
+
+    QTest::newRow("row number beyond the last row") << QByteArray("<row r=\"2000000000\">" + cellX + "</row>")
+                                                    << Parts() << qint64(0) << 2 << rowBeyond.arg("%1", "2000000000");
+    QTest::newRow("row number larger than any number")
+        << QByteArray("<row r=\"99999999999999999999999\">" + cellX + "</row>") << Parts() << qint64(0) << 2
+        << rowBeyond.arg("%1", "99999999999999999999999");
+    QTest::newRow("cell in a row beyond the last row")
+        << QByteArray("<row r=\"3\"><c r=\"A200000000\" t=\"inlineStr\"><is><t>B999</t></is></c></row>") << Parts()
+        << qint64(0) << 2 << rowBeyond.arg("%1", "200000000");
+    QTest::newRow("row after the last row") << QByteArray("<row r=\"1048576\"/><row>" + cellX + "</row>") << Parts()
+                                            << qint64(0) << 2 << rowBeyond.arg("%1", "1048577");
+    QTest::newRow("cell beyond the last column")
+        << QByteArray("<row r=\"3\"><c r=\"XFE3\" t=\"inlineStr\"><is><t>B999</t></is></c></row>") << Parts()
+        << qint64(0) << 2 << columnBeyond.arg("%1", "XFE3");
+    QTest::newRow("column of four letters")
+        << QByteArray("<row r=\"3\"><c r=\"AAAA3\" t=\"inlineStr\"><is><t>B999</t></is></c></row>") << Parts()
+        << qint64(0) << 2 << columnBeyond.arg("%1", "AAAA3");
+    QTest::newRow("cells without reference past the last column")
+        << QByteArray("<row r=\"3\">" + QByteArray("<c/>").repeated(16384) + cellX + "</row>") << Parts() << qint64(0)
+        << 2 << columnBeyond.arg("%1", "XFE3");
+    QTest::newRow("cell text longer than a cell holds")
+        << QByteArray("<row r=\"3\"><c t=\"inlineStr\"><is><t>" + QByteArray(32768, 'x') + "</t></is></c></row>")
+        << Parts() << qint64(0) << 2 << tooLong;
+    QTest::newRow("a megabyte without markup")
+        << QByteArray((1 << 20) + 1, ' ') + "<row>" + cellX + "</row>" << Parts() << qint64(0) << 2 << tooLong;
+    // Blank rows that pack to a few kilobytes and unpack beyond the limit.
+    QTest::newRow("worksheet unpacking beyond the limit")
+        << QByteArray("<row/>").repeated(200000) << Parts() << (qint64(1) << 20) << 2
+        << tooBig.arg("%1", "xl/worksheets/sheet1.xml");
+    QTest::newRow("shared strings unpacking beyond the limit")
+        << QByteArray() << Parts{{"xl/sharedStrings.xml", "<sst>" + QByteArray("<si><t>x</t></si>").repeated(70000)}}
+        << (qint64(1) << 20) << 0 << tooBig.arg("%1", "xl/sharedStrings.xml");
+}
+
+void TstRouteImport::workbookBeyondLimitsStopsImport() {
+    // The import stops at the row beyond the limit with a message in Thai and English; the rows before it are
+    // stored, and the next workbook is imported as any other.
+    QFETCH(QByteArray, rest);
+    QFETCH(Parts, parts);
+    QFETCH(qint64, partLimit);
+    QFETCH(int, storedBefore);
+    QFETCH(QString, reason);
+    plat::SpreadsheetReader::setMaxPartSize(partLimit);
+    const QString bad = path("bad.xlsx");
+    QVERIFY(writeSheetXml(bad, sheetRow(1, "B100") + sheetRow(2, "B200") + rest, parts));
+    QVERIFY(QFileInfo(bad).size() < 200000);
+    m_window = new TfrmRouthImport;
+    m_window->importFile(bad);
+    const QStringList before = QStringList{"R01|B100|||||", "R01|B200|||||"}.mid(0, storedBefore);
+    QCOMPARE(storedRows(), before);
+    const QStringList lines = reason.arg(bad).split(QStringLiteral("\r\n"));
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("นำเข้าได้ %1 แถวแล้วหยุด: %2\r\nImport stopped after %1 row(s): %3")
+                             .arg(storedBefore)
+                             .arg(lines.at(0), lines.at(1))});
+    QCOMPARE(m_window->Table1->recordCount(), storedBefore);
+
+    plat::MessageHook::clear();
+    QVERIFY(writeWorkbook(path("good.xlsx"), boothRow(0, "R01", "B300")));
+    m_window->importFile(path("good.xlsx"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(storedRows(), before + QStringList{"R01|B300|ตู้ นม|CIA372|สมชาย|ตลาดสด|ชั้น 1"});
+}
+
+void TstRouteImport::readerHoldsOneRowAtATime() {
+    // Each row is handed over as soon as it is read and the reader keeps none of them: the heap in use stays the
+    // same from the first thousand rows of a 20,000-row sheet to its last, while keeping the rows would take
+    // megabytes. A handler that stops the reading stops it there, before a damaged end it never reaches.
+    const int rows = 20000;
+    QByteArray xml;
+    for (int r = 1; r <= rows; ++r)
+        xml += sheetRow(r, QStringLiteral("ตู้ B%1 ตลาดสด").arg(r));
+    QVERIFY(writeSheetXml(path("long.xlsx"), xml + "<row r=\"20001\"><c r=\"A20001\"><v>1</c></row>"));
+
+    plat::SpreadsheetReader reader;
+    int handed = 0;
+    qint64 heapAtFirst = 0;
+    qint64 heapAtLast = 0;
+    auto heap = [] {
+#ifdef __GLIBC__
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+#else
+        return qint64(0);
+#endif
+    };
+    const bool ok = reader.readRows(path("long.xlsx"), [&](int row, const QStringList& cells) {
+        if (row != handed || cells.value(2) != QStringLiteral("ตู้ B%1 ตลาดสด").arg(row + 1))
+            return false;
+        ++handed;
+        if (handed == 1000)
+            heapAtFirst = heap();
+        if (handed == rows)
+            heapAtLast = heap();
+        return handed < rows;
+    });
+    QVERIFY2(ok, qPrintable(reader.errorString()));
+    QCOMPARE(handed, rows);
+    QCOMPARE(reader.errorString(), QString());
+    QCOMPARE(reader.rowCount(), 0);
+    QVERIFY2(heapAtLast - heapAtFirst < 256 * 1024,
+             qPrintable(QStringLiteral("heap grew by %1 bytes").arg(heapAtLast - heapAtFirst)));
+
+    // Read to its end, the damaged row stops it with the rows before handed over.
+    handed = 0;
+    QVERIFY(!reader.readRows(path("long.xlsx"), [&handed](int, const QStringList&) { return ++handed > 0; }));
+    QCOMPARE(handed, rows);
+    QVERIFY2(reader.errorString().contains(QStringLiteral("cannot be read at row 20001")),
+             qPrintable(reader.errorString()));
+}
+
+void TstRouteImport::xmlKeptWholeByParserRefused_data() {
+    // XML the parser would keep in memory however much of it comes, so that a few kilobytes packed could take
+    // gigabytes: open elements, and the entity declarations of a document type, which no workbook part has. Here
+    // the worksheet is the one the workbook's relationships name.
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<int>("rowsBefore");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray open =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    QTest::newRow("elements nested too deep")
+        << head + open + sheetRow(1, "B100") + sheetRow(2, "B200") + "<row r=\"3\">" + QByteArray("<x>").repeated(1000)
+        << 2 << "The first worksheet of %1 cannot be read at row 3: Elements nested more than 100 deep";
+    QTest::newRow("document type declaration")
+        << head + "<!DOCTYPE worksheet [<!ENTITY b \"B100\">]>" + open +
+               "<row r=\"1\"><c r=\"C1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>"
+        << 0 << "The first worksheet of %1 cannot be read at row 1";
+}
+
+void TstRouteImport::xmlKeptWholeByParserRefused() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(int, rowsBefore);
+    QFETCH(QString, error);
+    const Parts parts = {
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+                            "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/>"
+                                       "</Relationships>"},
+        {"xl/worksheets/routes.xml", sheet}};
+    QVERIFY(writeSheetXml(path("crafted.xlsx"), QByteArray(), parts));
+    plat::SpreadsheetReader reader;
+    QVERIFY(!reader.read(path("crafted.xlsx")));
+    QCOMPARE(reader.errorString(), error.arg(path("crafted.xlsx")));
+    QCOMPARE(reader.rowCount(), rowsBefore);
 }
 
 void TstRouteImport::importShowsProgress() {

@@ -1,10 +1,10 @@
 #include "books/uSpend.h"
 
 #include "core/RoomStock.h"
-#include "core/UJobLogin.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"

@@ -136,15 +136,6 @@ QDateEdit* datePicker(const QString& name, QWidget* parent) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent) {}
-
-void DropDownComboBox::showPopup() {
-    emit dropDown();
-    QComboBox::showPopup();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
 TfrmJobLogin::TfrmJobLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmJobLogin"));
     setWindowTitle(QStringLiteral("JobLogin"));

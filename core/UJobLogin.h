@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QComboBox>
+#include "platform/DropDownComboBox.h"
+
 #include <QDialog>
 
 class QDateEdit;
@@ -11,17 +12,6 @@ class QShowEvent;
 namespace plat {
 class Table;
 } // namespace plat
-
-// An editable combo box that says when its list is about to drop down, so the list can be filled afresh.
-class DropDownComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    explicit DropDownComboBox(QWidget* parent = nullptr);
-    void showPopup() override;
-
-signals:
-    void dropDown();
-};
 
 // The job-start dialog: operator, service date and bag receive date of the job. An accepted OK leaves the main
 // window's FJobStarted True; every other way out leaves it False. Finished bag receipts are cleared out through

@@ -1,11 +1,11 @@
 #include "records/uBagRcv.h"
 
 #include "core/Edition.h"
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"

@@ -1,7 +1,6 @@
 // The bag receipt window: a new receipt with its slip and file, the refused saves, what a route change and a
 // service date change find, and the adjustment of an existing receipt's bag count.
 #include "core/Edition.h"
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Application.h"
@@ -9,6 +8,7 @@
 #include "platform/Codepage.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/PlatformSettings.h"

@@ -13,9 +13,7 @@
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
 #include "core/Schema.h"
-#include "core/Startup.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -29,6 +27,8 @@
 #include "records/uAddwork.h"
 #include "records/uRouteImport.h"
 #include "reports/RouteCountSheet.h"
+#include "shell/Startup.h"
+#include "shell/uMain.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>

@@ -1,10 +1,10 @@
 #include "core/uDmQ740.h"
 
 #include "core/TextFormat.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 
 #include <QDir>
 #include <QLabel>

@@ -2,13 +2,13 @@
 #include "core/KeypadMessage.h"
 #include "core/Q740Frame.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 
 #include <QLineEdit>
 #include <QStringList>

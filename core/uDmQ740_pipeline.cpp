@@ -1,11 +1,9 @@
-#include "core/uDmQ740.h"
 #include "core/CountLimits.h"
+#include "core/Edition.h"
 #include "core/KeypadMessage.h"
 #include "core/Q740Frame.h"
 #include "core/RoomStock.h"
-#include "core/uInsert_BN.h"
-#include "core/Edition.h"
-#include "core/uMain.h"
+#include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -15,6 +13,8 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "reports/RouteCountSheet.h"
+#include "shell/uInsert_BN.h"
+#include "shell/uMain.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

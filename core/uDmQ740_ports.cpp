@@ -1,9 +1,9 @@
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/IniFile.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 
 #include <QDir>
 

@@ -1,7 +1,6 @@
 #include "receive_edition/CountVariants.h"
 
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -10,6 +9,7 @@
 #include "receive_edition/RouteCountFile.h"
 #include "records/uBag_Edit.h"
 #include "records/uInsert_coin_BN.h"
+#include "shell/uMain.h"
 
 #include <QLineEdit>
 

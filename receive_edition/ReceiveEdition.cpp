@@ -1,11 +1,11 @@
 #include "receive_edition/ReceiveEdition.h"
 
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "receive_edition/CountVariants.h"
 #include "receive_edition/MainVariants.h"
 #include "receive_edition/RouteCountFile.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 
 #include <QPushButton>
 

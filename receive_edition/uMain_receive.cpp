@@ -2,9 +2,7 @@
 // completion, and the hidden test buttons.
 #include "books/uSpend.h"
 #include "books/uaccount.h"
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
@@ -18,6 +16,8 @@
 #include "records/uBagRcv.h"
 #include "records/uOldReport.h"
 #include "reports/RouteCountSheet.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -3,9 +3,7 @@
 #include "core/CountSummary.h"
 #include "core/RoomStock.h"
 #include "core/TextFormat.h"
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
@@ -14,6 +12,8 @@
 #include "platform/Errors.h"
 #include "platform/Timer.h"
 #include "records/uBagRcv.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,13 +3,13 @@
 #include "core/CountLimits.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "records/uchang_money.h"
+#include "shell/uMain.h"
 
 #include <QComboBox>
 #include <QEvent>

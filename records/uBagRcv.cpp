@@ -2,15 +2,15 @@
 
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
-#include "platform/DropDownComboBox.h"
 #include "platform/Dialogs.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "records/BagReceiptFile.h"
 #include "records/uPicker_name.h"
+#include "shell/uMain.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -2,11 +2,11 @@
 
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "shell/uMain.h"
 
 #include <QFont>
 #include <QGridLayout>

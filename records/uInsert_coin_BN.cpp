@@ -3,12 +3,12 @@
 #include "core/CountLimits.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "shell/uMain.h"
 
 #include <QEvent>
 #include <QFont>

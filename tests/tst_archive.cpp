@@ -3,7 +3,6 @@
 // archived count table with their effect on the coin room's stock.
 #include "core/CountSummary.h"
 #include "core/Schema.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -13,6 +12,7 @@
 #include "records/uEdit_BagData.h"
 #include "records/uOldReport.h"
 #include "records/uchang_money.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -2,7 +2,6 @@
 // and the gates of the tool bar and count grid commands (admin sign-in, booth ID, receipt cursor after a bag
 // receipt).
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -13,6 +12,7 @@
 #include "platform/Report.h"
 #include "platform/Timer.h"
 #include "records/BagReceiptFile.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -2,7 +2,6 @@
 // service date change find, and the adjustment of an existing receipt's bag count.
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -18,6 +17,7 @@
 #include "records/BagReceiptFile.h"
 #include "records/uBagRcv.h"
 #include "records/uPicker_name.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"

@@ -1,7 +1,7 @@
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -2,13 +2,13 @@
 // of both dates, the count rows of the last job go, finished receipts are cleared out however the dialog is left,
 // and the operator is looked up as the ID is typed.
 #include "core/Edition.h"
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "receive_edition/ReceiveEdition.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

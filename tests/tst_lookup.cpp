@@ -2,7 +2,6 @@
 // count it fills, the warnings it shows and the reject signal it sends to the keypad (played on a pseudo-terminal),
 // and its timing after keypad input and typing.
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -10,6 +9,7 @@
 #include "platform/PlatformSettings.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"

@@ -1,12 +1,12 @@
 // The main edition's main window as the counting room sees it: which menus and tool buttons each role sees, the
 // room the bag list gets at the window's size, the summary shown whole, and the tool bar's quick hints.
 #include "core/Edition.h"
-#include "core/Startup.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Dialogs.h"
+#include "shell/Startup.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

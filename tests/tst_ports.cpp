@@ -2,7 +2,6 @@
 // panes, frames and keypad messages written on the device side, the reject signal, a pulled cable, and the
 // settings windows.
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -10,6 +9,7 @@
 #include "platform/SerialLink.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"

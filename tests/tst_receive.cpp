@@ -2,15 +2,15 @@
 // note value displays and the bag list buttons.
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Report.h"
 #include "platform/Timer.h"
-#include "core/UJobLogin.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uReceive.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

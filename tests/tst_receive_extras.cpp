@@ -4,7 +4,6 @@
 #include "core/Edition.h"
 #include "core/Schema.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
@@ -14,6 +13,7 @@
 #include "receive_edition/uEdit_Data.h"
 #include "receive_edition/uReturnStatur.h"
 #include "records/uOldReport.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -2,9 +2,7 @@
 // bag list filter, the route close that archives on every completion and drops the finished receipt, the money
 // receive command's gates, the clear command and the keypad test message.
 #include "core/Edition.h"
-#include "core/Startup.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -12,6 +10,8 @@
 #include "platform/Timer.h"
 #include "receive_edition/MainVariants.h"
 #include "receive_edition/ReceiveEdition.h"
+#include "shell/Startup.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -10,12 +10,12 @@
 #include "records/uPicker_name.h"
 #include "records/uReceive_name.h"
 
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "records/uBagRcv.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -1,9 +1,9 @@
 // The screen resolution window: which display mode each entry (chosen, typed or none) asks of the main window's
 // display change, the restore of the start-up mode, and a refused mode.
-#include "core/uMain.h"
 #include "platform/Dialogs.h"
 #include "platform/DisplayMode.h"
-#include "records/urefresh_rate.h"
+#include "shell/uMain.h"
+#include "shell/urefresh_rate.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

@@ -2,13 +2,13 @@
 // program run with its numbering by route and day, route sums with their archive number, a failed archive, and
 // the completion check after a bag count was edited.
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Report.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

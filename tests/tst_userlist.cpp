@@ -5,10 +5,10 @@
 
 #include "core/Passwords.h"
 #include "core/uDmQ740.h"
-#include "core/uLogin.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "shell/uLogin.h"
+#include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 

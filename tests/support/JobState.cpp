@@ -1,7 +1,7 @@
 #include "support/JobState.h"
 
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
+#include "shell/uMain.h"
 
 void startJobState(const QString& pickupDate, const QString& receiveDate, const QString& operatorId,
                    const QString& servicePrefix) {

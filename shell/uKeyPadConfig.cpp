@@ -1,4 +1,4 @@
-#include "core/uKeyPadConfig.h"
+#include "shell/uKeyPadConfig.h"
 
 #include <QShowEvent>
 

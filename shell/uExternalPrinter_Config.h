@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PortConfigForm.h"
+#include "shell/PortConfigForm.h"
 
 // Port settings of the external slip printer.
 class TfrmExternalPrinterConfig : public TPortConfigForm {

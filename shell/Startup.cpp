@@ -1,13 +1,13 @@
-#include "core/Startup.h"
+#include "shell/Startup.h"
 
 #include "core/Schema.h"
 #include "core/StartChecks.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
+#include "shell/uMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

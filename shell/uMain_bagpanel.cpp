@@ -1,16 +1,14 @@
 // Bag panel, tool bar and count grid commands.
+#include "books/uSpend.h"
+#include "books/uaccount.h"
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uLogin.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Timer.h"
-#include "books/uSpend.h"
-#include "books/uaccount.h"
 #include "records/BagReceiptFile.h"
 #include "records/uBagRcv.h"
 #include "records/uBag_Edit.h"
@@ -28,7 +26,9 @@
 #include "records/uReceive_name.h"
 #include "records/uRouteImport.h"
 #include "records/uRoute_sum.h"
-#include "records/urefresh_rate.h"
+#include "shell/uLogin.h"
+#include "shell/uMain.h"
+#include "shell/urefresh_rate.h"
 
 #include <QAction>
 #include <QLineEdit>

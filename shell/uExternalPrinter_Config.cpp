@@ -1,4 +1,4 @@
-#include "core/uExternalPrinter_Config.h"
+#include "shell/uExternalPrinter_Config.h"
 
 #include <QShowEvent>
 

@@ -4,11 +4,11 @@
 #include "core/CountLimits.h"
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 
 #include <QLineEdit>
 

@@ -1,9 +1,9 @@
 #include "core/uDmQ740.h"
-#include "core/uExternalPrinter_Config.h"
-#include "core/uKeyPadConfig.h"
-#include "core/uMain.h"
-#include "core/uQ740_Config.h"
 #include "platform/Database.h"
+#include "shell/uExternalPrinter_Config.h"
+#include "shell/uKeyPadConfig.h"
+#include "shell/uMain.h"
+#include "shell/uQ740_Config.h"
 
 // Admin > Config: each settings window is shown modally and frees itself; afterwards the port flags are read
 // again and the device's port is set up anew, so a changed port closes now and reopens 1000 ms later.

@@ -1,6 +1,6 @@
-#include "records/urefresh_rate.h"
+#include "shell/urefresh_rate.h"
 
-#include "core/uMain.h"
+#include "shell/uMain.h"
 
 #include <QComboBox>
 #include <QGridLayout>

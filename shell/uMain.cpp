@@ -1,10 +1,8 @@
-#include "core/uMain.h"
+#include "shell/uMain.h"
 
 #include "core/Edition.h"
-#include "core/Startup.h"
 #include "core/TextFormat.h"
 #include "core/uDmQ740.h"
-#include "core/uLogin.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
@@ -14,6 +12,8 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/Startup.h"
+#include "shell/uLogin.h"
 
 #include <QAction>
 #include <QApplication>

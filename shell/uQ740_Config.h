@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PortConfigForm.h"
+#include "shell/PortConfigForm.h"
 
 namespace plat {
 class DBGrid;

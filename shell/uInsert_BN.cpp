@@ -1,12 +1,12 @@
-#include "core/uInsert_BN.h"
+#include "shell/uInsert_BN.h"
 
 #include "core/CountLimits.h"
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "shell/uMain.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,12 +1,12 @@
 // Route close, archive and the route completion check.
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
 #include "reports/RouteCountSheet.h"
+#include "shell/uMain.h"
 
 #include <QToolButton>
 

@@ -1,13 +1,13 @@
-#include "core/uLogin.h"
+#include "shell/uLogin.h"
 
 #include "core/Passwords.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
+#include "shell/uMain.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "core/uDataQ740.h"
+#include "shell/uDataQ740.h"
 
-#include "core/uMain.h"
+#include "shell/uMain.h"
 
 #include <QEvent>
 #include <QGridLayout>

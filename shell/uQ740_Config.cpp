@@ -1,4 +1,4 @@
-#include "core/uQ740_Config.h"
+#include "shell/uQ740_Config.h"
 
 #include "platform/DataControls.h"
 #include "platform/Database.h"

@@ -1,9 +1,9 @@
 // New job and job start.
 #include "core/Edition.h"
-#include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Database.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/PortConfigForm.h"
+#include "shell/PortConfigForm.h"
 
 #include "core/uDmQ740.h"
 #include "platform/Database.h"

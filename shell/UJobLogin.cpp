@@ -1,11 +1,11 @@
-#include "core/UJobLogin.h"
+#include "shell/UJobLogin.h"
 
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "shell/uMain.h"
 
 #include <QDateEdit>
 #include <QFocusEvent>

@@ -1,8 +1,8 @@
 #include "core/CountSlip.h"
-#include "core/uDataQ740.h"
 #include "core/uDmQ740.h"
-#include "core/uMain.h"
 #include "platform/Timer.h"
+#include "shell/uDataQ740.h"
+#include "shell/uMain.h"
 
 // The hidden "Q740" button: four typed coin counts go through the counting machine's frame road.
 void TfrmMain::Button1Click() {

@@ -1,10 +1,10 @@
 #include "core/uDmQ740.h"
+#include "core/MainView.h"
 
 #include "core/TextFormat.h"
 #include "platform/Database.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
-#include "shell/uMain.h"
 
 #include <QDir>
 #include <QLabel>
@@ -100,11 +100,9 @@ void TDmQ740::DataModuleCreate() {
     KeyPad_ApplyConfig();
     ExternalPrinter_ApplyConfig();
     current_grantotal();
-    if (QrCount->isEmpty() && frmMain) {
-        frmMain->Label4->setText(QStringLiteral("-"));
-        frmMain->Label5->setText(QStringLiteral("0"));
-        frmMain->Label7->setText(QStringLiteral("0"));
-        frmMain->Label9->setText(QStringLiteral("0"));
+    if (ovex::MainView* view = ovex::mainView(); view && QrCount->isEmpty()) {
+        view->showWorkingReceipt(QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("0"));
+        view->showGrandTotal(QStringLiteral("0"));
     }
 }
 
@@ -155,38 +153,35 @@ void TDmQ740::show_updatedata() {
     // Rows may have come from other cursors too; after this module's own post the refresh reads nothing again.
     QrCount->refresh();
     QrCount->last();
-    if (frmMain)
-        frmMain->show_Boxdata();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showCountSummary();
 }
 
 void TDmQ740::current_grantotal() {
     QrCount->last();
     const QString route =
         QrCount->isEmpty() ? QString() : QrCount->fieldByName(QStringLiteral("Route_name")).asString();
-    if (TbBag->locate(QStringLiteral("Route_name"), {route}, plat::loCaseInsensitive) && frmMain) {
-        frmMain->Label4->setText(TbBag->fieldByName(QStringLiteral("Route_name")).asString());
-        frmMain->Label5->setText(TbBag->fieldByName(QStringLiteral("Receive_num")).asString());
-        frmMain->Label7->setText(QString::number(QrCount->recordCount()));
+    ovex::MainView* view = ovex::mainView();
+    if (TbBag->locate(QStringLiteral("Route_name"), {route}, plat::loCaseInsensitive) && view) {
+        view->showWorkingReceipt(TbBag->fieldByName(QStringLiteral("Route_name")).asString(),
+                                 TbBag->fieldByName(QStringLiteral("Receive_num")).asString(),
+                                 QString::number(QrCount->recordCount()));
     }
     if (QrCount->isEmpty()) {
-        if (frmMain)
-            frmMain->Label9->setText(QStringLiteral("0"));
+        if (view)
+            view->showGrandTotal(QStringLiteral("0"));
         return;
     }
     // Summed by the database: the cost does not grow with the rows the grid shows.
     const qint64 sum = QrCount->sumOf({QStringLiteral("Total")}).value(0);
-    if (frmMain)
-        frmMain->Label9->setText(FillComma(QString::number(sum)));
+    if (view)
+        view->showGrandTotal(FillComma(QString::number(sum)));
 }
 
 void TDmQ740::Timer4Timer() {
-    if (frmMain) {
-        frmMain->Edt_BoothID->clear();
-        frmMain->Edt_BoothType->clear();
-        frmMain->Edt_LOCATION_->clear();
-        frmMain->edt_RouteName->clear();
-        frmMain->edt_RouteOpt->clear();
-        frmMain->show_list();
+    if (ovex::MainView* view = ovex::mainView()) {
+        view->clearBoothEntry();
+        view->showBagList();
     }
     Timer4->setEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "core/BadInputBurst.h"
 #include "core/KeypadMessage.h"
+#include "core/MainView.h"
 #include "core/Q740Frame.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
@@ -8,7 +9,6 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
-#include "shell/uMain.h"
 
 #include <QLineEdit>
 #include <QStringList>
@@ -120,8 +120,8 @@ void TDmQ740::VaComm1RxChar(int) {
                 show_frame_error();
                 continue;
             }
-            if (frmMain)
-                frmMain->FBoothWarned = false;
+            if (ovex::MainView* view = ovex::mainView())
+                view->forgetBoothWarning();
         }
     }
 }
@@ -184,8 +184,8 @@ void TDmQ740::Timer6Timer() {
         show_frame_error();
         return;
     }
-    if (frmMain)
-        frmMain->FBoothWarned = false;
+    if (ovex::MainView* view = ovex::mainView())
+        view->forgetBoothWarning();
 }
 
 void TDmQ740::VaComm2RxChar(int) {
@@ -194,8 +194,8 @@ void TDmQ740::VaComm2RxChar(int) {
         return;
     FKeyPadChunk = VaComm2->readAllText();
     FKeyPadMessage.append(FKeyPadChunk);
-    if (frmMain)
-        frmMain->Edt_BoothID->setText(QString());
+    if (ovex::MainView* view = ovex::mainView())
+        view->setBoothId(QString());
     // A running timer is not restarted: the parse comes 500 ms after the first bytes of a message.
     Timer1->setEnabled(true);
 }
@@ -234,8 +234,8 @@ void TDmQ740::Timer1Timer() {
     QString boothID;
     GetIDData(message, boothID);
     FBoothID = boothID;
-    if (frmMain)
-        frmMain->Edt_BoothID->setText(boothID);
+    if (ovex::MainView* view = ovex::mainView())
+        view->setBoothId(boothID);
     keypad::dropTypeField(message);
     int* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     const QStringList names = keypad::countFieldNames();

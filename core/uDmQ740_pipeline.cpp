@@ -1,6 +1,7 @@
 #include "core/CountLimits.h"
 #include "core/Edition.h"
 #include "core/KeypadMessage.h"
+#include "core/MainView.h"
 #include "core/Q740Frame.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
@@ -13,8 +14,6 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "reports/RouteCountSheet.h"
-#include "shell/uInsert_BN.h"
-#include "shell/uMain.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -178,7 +177,8 @@ private:
         // Nothing is taken while a bad frame's error box is open.
         if (m_dm->frame_error_open())
             return false;
-        return !(frmMain && frmMain->Timer1 && frmMain->Timer1->enabled());
+        const ovex::MainView* view = ovex::mainView();
+        return !(view && view->boothLookupDue());
     }
 
     void scheduleReplay(int delayMs) {
@@ -209,8 +209,8 @@ private:
             // As the keypad's receive event takes a message; its parse follows on the keypad timer.
             m_dm->FKeyPadChunk = p.text;
             m_dm->FKeyPadMessage.append(p.text);
-            if (frmMain)
-                frmMain->Edt_BoothID->setText(QString());
+            if (ovex::MainView* view = ovex::mainView())
+                view->setBoothId(QString());
             m_dm->Timer1->setEnabled(true);
         } else {
             m_replaying = true;
@@ -220,8 +220,8 @@ private:
                 m_dm->show_frame_error();
             }
             m_replaying = false;
-            if (frmMain)
-                frmMain->FBoothWarned = false;
+            if (ovex::MainView* view = ovex::mainView())
+                view->forgetBoothWarning();
         }
         if (running)
             return;
@@ -298,16 +298,16 @@ void TDmQ740::run_count(const QString& body) {
     // Decoding: a frame without its keys or with a count that is no number ends here with the conversion error.
     decode_frame(body);
 
-    {
-        TInsert_BN dialog(frmMain);
-        dialog.exec();
-    }
+    ovex::MainView* view = ovex::mainView();
+    if (view)
+        view->askBanknotes();
 
-    if (frmMain) {
-        FRouteName = frmMain->edt_RouteName->text();
-        FRouteOptName = frmMain->edt_RouteOpt->text();
-        FOperatorID = frmMain->disp_opt_id->caption().mid(3);
-        FOperatorName = frmMain->disp_opt_name->caption().mid(5);
+    if (view) {
+        const ovex::BoothEntry entry = view->boothEntry();
+        FRouteName = entry.routeName;
+        FRouteOptName = entry.routeOpt;
+        FOperatorID = view->operatorIdCaption().mid(3);
+        FOperatorName = view->operatorNameCaption().mid(5);
     }
     FCountDate = plat::dateText(plat::Clock::today());
     FMapeBoothType = get_boothtype(FBoothType);
@@ -325,7 +325,7 @@ void TDmQ740::run_count(const QString& body) {
 
     if (FBoothID == QStringLiteral("-")) {
         plat::Sound::playAlarm();
-        plat::ShowWarning(kNoBoothWarning, frmMain);
+        plat::ShowWarning(kNoBoothWarning, ovex::mainViewWidget());
         TbBag->setFiltered(false);
         return;
     }
@@ -337,7 +337,7 @@ void TDmQ740::run_count(const QString& body) {
         if (ovex::edition().unfilterRejectedCount())
             TbBag->setFiltered(false);
         VaComm2->writeText(QStringLiteral("E"));
-        plat::ShowWarning(kNoReceiptLine1 + QStringLiteral("\r\n") + kNoReceiptLine2, frmMain);
+        plat::ShowWarning(kNoReceiptLine1 + QStringLiteral("\r\n") + kNoReceiptLine2, ovex::mainViewWidget());
         Timer4->setEnabled(true);
         return;
     }
@@ -354,7 +354,7 @@ void TDmQ740::run_count(const QString& body) {
     if (!refusal.isEmpty()) {
         VaComm2->writeText(QStringLiteral("E"));
         plat::Sound::playAlarm();
-        plat::ShowWarning(refusal, frmMain);
+        plat::ShowWarning(refusal, ovex::mainViewWidget());
         clr_coin();
         clr_BN();
         TbBag->setFiltered(false);
@@ -365,8 +365,8 @@ void TDmQ740::run_count(const QString& body) {
 
     // The row, the room stock and the bag progress are one unit: a crash keeps all of them or none. It is
     // committed before anything leaves the program (the slip) and before the report preview opens.
-    const QString O_id = frmMain ? frmMain->disp_opt_id->caption() : QString();
-    const QString O_name = frmMain ? frmMain->disp_opt_name->caption() : QString();
+    const QString O_id = view ? view->operatorIdCaption() : QString();
+    const QString O_name = view ? view->operatorNameCaption() : QString();
     bool routeComplete = false;
     try {
         plat::Transaction transaction(plat::kMainAlias);
@@ -404,14 +404,14 @@ void TDmQ740::run_count(const QString& body) {
              {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
               static_cast<plat::DataSet*>(TbMoney_in_room), static_cast<plat::DataSet*>(TbRoute_Sum)})
             reread(dataSet);
-        if (frmMain)
-            frmMain->show_Boxdata();
+        if (view)
+            view->showCountSummary();
         // A failed write (a full disk, a damaged file) rolled the whole count back. The operator is told so at
         // once, before any input held meanwhile is taken; the booth stays for a recount.
         plat::ShowError(QStringLiteral("ไม่ได้บันทึกการนับของตู้ %1 โปรดนับตู้นี้ใหม่\r\n"
                                        "The count of booth %1 was not stored: %2")
                             .arg(FBoothID, reason),
-                        frmMain);
+                        ovex::mainViewWidget());
         TbBag->setFiltered(false);
         return;
     }
@@ -637,5 +637,5 @@ void TDmQ740::route_sum() {
 
 // The route count sheet over the job's count rows, in the report preview; returns when the preview is closed.
 void TDmQ740::show_route_sheet() {
-    reports::showRouteCountSheet(QrCount, frmMain);
+    reports::showRouteCountSheet(QrCount, ovex::mainViewWidget());
 }

@@ -1,9 +1,9 @@
+#include "core/MainView.h"
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
 #include "platform/IniFile.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
-#include "shell/uMain.h"
 
 #include <QDir>
 
@@ -112,31 +112,31 @@ void TDmQ740::Timer5Timer() {
 }
 
 void TDmQ740::VaComm1Open() {
-    if (frmMain)
-        frmMain->show_Q740connect_status();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showPortState(ovex::PortPane::CountingMachine);
 }
 
 void TDmQ740::VaComm1Close() {
-    if (frmMain)
-        frmMain->show_Q740connect_status();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showPortState(ovex::PortPane::CountingMachine);
 }
 
 void TDmQ740::VaComm2Open() {
-    if (frmMain)
-        frmMain->show_KEYPADconnect_status();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showPortState(ovex::PortPane::Keypad);
 }
 
 void TDmQ740::VaComm2Close() {
-    if (frmMain)
-        frmMain->show_KEYPADconnect_status();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showPortState(ovex::PortPane::Keypad);
 }
 
 void TDmQ740::VaComm3Open() {
-    if (frmMain)
-        frmMain->show_PRINTERconnect_status();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showPortState(ovex::PortPane::Printer);
 }
 
 void TDmQ740::VaComm3Close() {
-    if (frmMain)
-        frmMain->show_PRINTERconnect_status();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showPortState(ovex::PortPane::Printer);
 }

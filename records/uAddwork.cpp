@@ -1,6 +1,7 @@
 #include "records/uAddwork.h"
 
 #include "core/CountLimits.h"
+#include "core/MainView.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
@@ -9,7 +10,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "records/uchang_money.h"
-#include "shell/uMain.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -237,8 +237,9 @@ void TAddWork::Btn_SaveClick() {
     m_archive->refresh();
     m_archive->last();
     const int index = m_archive->fieldByName(QStringLiteral("Index")).asInteger() + 1;
-    const QString operatorIdCaption = frmMain ? frmMain->disp_opt_id->caption() : QString();
-    const QString operatorNameCaption = frmMain ? frmMain->disp_opt_name->caption() : QString();
+    const ovex::MainView* view = ovex::mainView();
+    const QString operatorIdCaption = view ? view->operatorIdCaption() : QString();
+    const QString operatorNameCaption = view ? view->operatorNameCaption() : QString();
 
     // The stock and the archive row are written together: the stock's transaction commits only once the row is
     // stored, and the slip goes out after both.

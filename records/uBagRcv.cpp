@@ -1,6 +1,7 @@
 #include "records/uBagRcv.h"
 
 #include "core/Edition.h"
+#include "core/MainView.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -10,7 +11,6 @@
 #include "platform/SerialLink.h"
 #include "records/BagReceiptFile.h"
 #include "records/uPicker_name.h"
-#include "shell/uMain.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -269,8 +269,8 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
     const QString amountText = edt_bag_amount->text();
     if (route.isEmpty() || amountText.isEmpty()) {
         plat::ShowWarning(kIncomplete, this);
-        if (frmMain)
-            frmMain->show_list();
+        if (ovex::MainView* view = ovex::mainView())
+            view->showBagList();
         return;
     }
     // Converted before the append, so a bad amount leaves no half-made receipt.
@@ -316,8 +316,8 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
     }
     Bag_Rcv(route, amountText, bag->fieldByName(QStringLiteral("PICK_Time")).asString());
 
-    if (frmMain)
-        frmMain->show_list();
+    if (ovex::MainView* view = ovex::mainView())
+        view->showBagList();
 }
 
 void TfrmBag_Rcv::RzBitBtn3Click() {
@@ -364,9 +364,9 @@ void TfrmBag_Rcv::RzBitBtn3Click() {
     bag->locate(QStringLiteral("Pickup_date;Route_name"), {pickupDate, route});
 
     QString counted;
-    if (frmMain) {
-        frmMain->FBagReceived = received;
-        counted = frmMain->FBagCounted;
+    if (ovex::MainView* view = ovex::mainView()) {
+        view->setBagsReceived(received);
+        counted = view->bagsCounted();
     }
     const bool finished = received.trimmed() == counted.trimmed();
     bag->edit();
@@ -385,8 +385,8 @@ void TfrmBag_Rcv::RzBitBtn4Click() {
 void TfrmBag_Rcv::RzBitBtn2Click() {
     if (ovex::edition().bagReceiptRules().exitListsOpenReceipts) {
         DmQ740->TbBag->setFiltered(false);
-        if (frmMain)
-            frmMain->show_list();
+        if (ovex::MainView* view = ovex::mainView())
+            view->showBagList();
     }
     close();
 }

@@ -1,12 +1,12 @@
 #include "records/uBag_Edit.h"
 
 #include "core/Edition.h"
+#include "core/MainView.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "shell/uMain.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -199,7 +199,8 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         dm->SaveData_To_Database(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2,
                                  c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, c.notesValue(),
                                  FRowMCType, FRowOperatorName, route, FRowPickupDate, FRowCountDate,
-                                 frmMain->disp_opt_id->caption(), frmMain->disp_opt_name->caption(), FRowRcvDate);
+                                 ovex::mainView()->operatorIdCaption(), ovex::mainView()->operatorNameCaption(),
+                                 FRowRcvDate);
         dm->current_grantotal();
         moveRoomStock(change);
         transaction.commit();
@@ -209,7 +210,7 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         for (plat::DataSet* dataSet :
              {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbMoney_in_room)})
             reread(dataSet);
-        frmMain->show_Boxdata();
+        ovex::mainView()->showCountSummary();
         throw;
     }
     // The slip is reprinted once the corrected row and stock are committed.

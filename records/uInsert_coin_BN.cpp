@@ -1,6 +1,7 @@
 #include "records/uInsert_coin_BN.h"
 
 #include "core/CountLimits.h"
+#include "core/MainView.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
@@ -8,7 +9,6 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
-#include "shell/uMain.h"
 
 #include <QEvent>
 #include <QFont>
@@ -73,14 +73,15 @@ void reread(plat::DataSet* dataSet) {
 
 void storeHandEntry(const THandCounts& c) {
     TDmQ740* dm = DmQ740;
-    TfrmMain* main = frmMain;
-    const QString boothId = main->Edt_BoothID->text();
-    const QString boothType = main->Edt_BoothType->text();
-    const QString route = main->edt_RouteName->text();
-    const QString routeOpt = main->edt_RouteOpt->text();
-    const QString location = main->Edt_LOCATION_->text();
+    ovex::MainView* main = ovex::mainView();
+    const ovex::BoothEntry entry = main->boothEntry();
+    const QString& boothId = entry.boothId;
+    const QString& boothType = entry.boothType;
+    const QString& route = entry.routeName;
+    const QString& routeOpt = entry.routeOpt;
+    const QString& location = entry.location;
     const QString countDate = handEntryCountDate(plat::Clock::today());
-    const QString operatorCaption = main->disp_opt_id->caption();
+    const QString operatorCaption = main->operatorIdCaption();
     const QString operatorId = operatorIdFromCaption(operatorCaption);
     const QString machineType = QStringLiteral("-");
 
@@ -94,7 +95,7 @@ void storeHandEntry(const THandCounts& c) {
         dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
                                  c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, c.notesValue(), machineType,
                                  operatorId, route, dm->FJobPickupDate, countDate, operatorCaption,
-                                 main->disp_opt_name->caption(), dm->FJobReceiveDate);
+                                 main->operatorNameCaption(), dm->FJobReceiveDate);
         dm->current_grantotal();
         moveRoomStock(c);
         routeComplete = dm->write_bag_progress();
@@ -107,7 +108,7 @@ void storeHandEntry(const THandCounts& c) {
              {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
               static_cast<plat::DataSet*>(dm->TbMoney_in_room), static_cast<plat::DataSet*>(dm->TbRoute_Sum)})
             reread(dataSet);
-        main->show_Boxdata();
+        main->showCountSummary();
         throw;
     }
 
@@ -122,12 +123,8 @@ void storeHandEntry(const THandCounts& c) {
 
     dm->clr_coin();
     dm->clr_BN();
-    main->Edt_BoothID->clear();
-    main->Edt_BoothType->clear();
-    main->Edt_LOCATION_->clear();
-    main->edt_RouteName->clear();
-    main->edt_RouteOpt->clear();
-    main->show_list();
+    main->clearBoothEntry();
+    main->showBagList();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

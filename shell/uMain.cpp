@@ -383,6 +383,7 @@ void GlyphStatusPane::paintEvent(QPaintEvent* event) {
 // TfrmMain: construction
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    ovex::registerMainView(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ovex_Link"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -441,6 +442,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
+    ovex::withdrawMainView(this);
     qApp->removeEventFilter(this);
     if (frmMain == this)
         frmMain = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CountSummary.h"
+#include "core/MainView.h"
 
 #include <QColor>
 #include <QFrame>
@@ -54,8 +55,9 @@ private:
 };
 
 // The main window: booth entry, counters, count grid and summary, bag panel, port panes, and the state of the
-// running job, which the data module and the other windows read and write directly through frmMain.
-class TfrmMain : public QMainWindow {
+// running job. The windows above it use it directly through frmMain; the data module and the windows it opens
+// reach it only as the view (ovex::MainView) it registers while it exists.
+class TfrmMain : public QMainWindow, public ovex::MainView {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -242,6 +244,24 @@ public:
     plat::Table* oldReportTable();
     // Binds the grids to the data module's datasets; the data module is created after the window.
     void bindDataModule();
+
+    // ---- The view the data module and the windows below reach (uMain_view.cpp) ----
+    QWidget* viewWidget() override;
+    void showWorkingReceipt(const QString& route, const QString& received, const QString& counted) override;
+    void showGrandTotal(const QString& total) override;
+    void showCountSummary() override;
+    void showBagList() override;
+    void showPortState(ovex::PortPane pane) override;
+    ovex::BoothEntry boothEntry() const override;
+    void setBoothId(const QString& boothId) override;
+    void clearBoothEntry() override;
+    bool boothLookupDue() const override;
+    void forgetBoothWarning() override;
+    void askBanknotes() override;
+    QString operatorIdCaption() const override;
+    QString operatorNameCaption() const override;
+    void setBagsReceived(const QString& received) override;
+    QString bagsCounted() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,20 +1,14 @@
 #include "receive_edition/uEdit_Data.h"
 
 #include "core/uDmQ740.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "records/uOldReport.h"
-#include "records/uchang_money.h"
 #include "reports/RouteCountSheet.h"
 
 #include <QColor>
-#include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 Tfrmedit_data* frmedit_data = nullptr;
 
@@ -35,28 +29,13 @@ QList<plat::DataColumn> viewerBoothColumns() {
 
 } // namespace
 
-Tfrmedit_data::Tfrmedit_data(QWidget* parent) : QWidget(parent, Qt::Window) {
+Tfrmedit_data::Tfrmedit_data(QWidget* parent) : archive::ArchiveWindow(parent) {
     setObjectName(QStringLiteral("frmedit_data"));
     setWindowTitle(QStringLiteral("แก้ไขข้อมูล"));
     resize(1050, 579);
 
-    Query1 = new plat::Query(this);
-    Query1->setAlias(plat::kMainAlias);
-    Query1->setRequestLive(true);
-    TbviewReport = new plat::Table(this);
-    TbviewReport->setAlias(plat::kArchiveAlias);
-
     auto* top = new QWidget(this);
-    auto* group = new QGroupBox(top);
-    auto* groupLayout = new QHBoxLayout(group);
-    groupLayout->setContentsMargins(4, 0, 4, 0);
-    d1 = new QDateEdit(group);
-    d1->setObjectName(QStringLiteral("d1"));
-    d1->setCalendarPopup(true);
-    RzBitBtn2 = new QPushButton(QStringLiteral("ค้นหา"), group);
-    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
-    groupLayout->addWidget(d1);
-    groupLayout->addWidget(RzBitBtn2);
+    QGroupBox* group = createSearchGroup(top, Days::One);
     Label1 = new QLabel(QStringLiteral("วันที่Service"), top);
     Label1->setObjectName(QStringLiteral("Label1"));
     DBText1 = new QLabel(top);
@@ -71,47 +50,16 @@ Tfrmedit_data::Tfrmedit_data(QWidget* parent) : QWidget(parent, Qt::Window) {
     RzBitBtn5->setObjectName(QStringLiteral("RzBitBtn5"));
     RzBitBtn4 = new QPushButton(QStringLiteral("Exit"), top);
     RzBitBtn4->setObjectName(QStringLiteral("RzBitBtn4"));
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(2, 2, 2, 2);
-    topLayout->addWidget(group);
-    topLayout->addWidget(Label1);
-    topLayout->addWidget(DBText1);
-    topLayout->addWidget(RzBitBtn1);
-    topLayout->addWidget(RzBitBtn3);
-    topLayout->addWidget(RzBitBtn5);
-    topLayout->addWidget(RzBitBtn4);
-    topLayout->addStretch();
+    createGrids(viewerBoothColumns());
+    layOut(top, {group, Label1, DBText1, RzBitBtn1, RzBitBtn3, RzBitBtn5, RzBitBtn4});
 
-    DBGrid1 = new plat::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setFixedWidth(104);
-    DBGrid1->setColumns({plat::DataColumn(QStringLiteral("Routename"), QStringLiteral("Route"), 80)});
-    DBGrid1->setDataSet(Query1);
-
-    DbgBooth = new plat::DBGrid(this);
-    DbgBooth->setObjectName(QStringLiteral("DbgBooth"));
-    DbgBooth->setColumns(viewerBoothColumns());
-    archive::styleBoothGrid(DbgBooth);
-    DbgBooth->setDataSet(TbviewReport);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(DBGrid1);
-    body->addWidget(DbgBooth, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(top);
-    layout->addLayout(body, 1);
-
-    connect(RzBitBtn2, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn2Click);
     connect(RzBitBtn1, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn1Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn3Click);
     connect(RzBitBtn5, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn5Click);
-    connect(Query1, &plat::DataSet::afterScroll, this, &Tfrmedit_data::DataSource1DataChange);
     connect(TbviewReport, &plat::DataSet::afterScroll, this, &Tfrmedit_data::showServiceDate);
     connect(TbviewReport, &plat::DataSet::afterOpen, this, &Tfrmedit_data::showServiceDate);
     connect(TbviewReport, &plat::DataSet::afterClose, this, &Tfrmedit_data::showServiceDate);
     connect(TbviewReport, &plat::DataSet::afterPost, this, &Tfrmedit_data::showServiceDate);
-    connect(DbgBooth, &QAbstractItemView::doubleClicked, this, &Tfrmedit_data::DbgBoothDblClick);
 
     FormCreate();
 }
@@ -121,41 +69,12 @@ Tfrmedit_data::~Tfrmedit_data() {
         frmedit_data = nullptr;
 }
 
-void Tfrmedit_data::FormCreate() {
-    d1->setDate(plat::Clock::today());
-}
-
-void Tfrmedit_data::RzBitBtn2Click() {
-    const QString day = plat::dateText(d1->date());
-    archive::runIndexQuery(Query1, day, day);
-    if (!Query1->active())
-        TbviewReport->close();
-}
-
-void Tfrmedit_data::DataSource1DataChange() {
-    if (!Query1->active())
-        return;
-    if (Query1->isEmpty()) {
-        Query1->close();
-        return;
-    }
-    try {
-        archive::openArchiveTable(TbviewReport, Query1->fieldByName(QStringLiteral("Filename")).asString());
-    } catch (...) {
-        plat::handleException();
-    }
-}
-
 void Tfrmedit_data::showServiceDate() {
     if (!TbviewReport->active() || TbviewReport->isEmpty()) {
         DBText1->clear();
         return;
     }
     DBText1->setText(TbviewReport->fieldByName(QStringLiteral("Pickup_date")).asString());
-}
-
-void Tfrmedit_data::DbgBoothDblClick() {
-    openChangeMoneyWindow(TbviewReport, this);
 }
 
 void Tfrmedit_data::RzBitBtn1Click() {

@@ -1,19 +1,12 @@
 #include "records/uOldReport.h"
 
-#include "platform/Application.h"
-#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "records/uAddwork.h"
-#include "records/uchang_money.h"
-#include "reports/RouteCountSheet.h"
 
-#include <QDateEdit>
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,56 +59,17 @@ void runIndexQuery(plat::Query* query, const QString& from, const QString& to) {
 
 } // namespace archive
 
-TfrmOldReport::TfrmOldReport(QWidget* parent) : QWidget(parent, Qt::Window) {
+TfrmOldReport::TfrmOldReport(QWidget* parent) : archive::ArchiveWindow(parent) {
     setObjectName(QStringLiteral("frmOldReport"));
     setWindowTitle(QStringLiteral("รายงานย้อนหลัง"));
     setGeometry(136, 2, 1043, 736);
 
-    Query1 = new plat::Query(this);
-    Query1->setAlias(plat::kMainAlias);
-    Query1->setRequestLive(true);
-    TbviewReport = new plat::Table(this);
-    TbviewReport->setAlias(plat::kArchiveAlias);
-
     auto* top = new QWidget(this);
     top->setFixedHeight(49);
-    auto* group = new QGroupBox(top);
-    auto* groupLayout = new QHBoxLayout(group);
-    groupLayout->setContentsMargins(4, 0, 4, 0);
-    d1 = new QDateEdit(group);
-    d1->setObjectName(QStringLiteral("d1"));
-    d1->setCalendarPopup(true);
-    d2 = new QDateEdit(group);
-    d2->setObjectName(QStringLiteral("d2"));
-    d2->setCalendarPopup(true);
-    RzBitBtn2 = new QPushButton(QStringLiteral("ค้นหา"), group);
-    RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
-    groupLayout->addWidget(d1);
-    groupLayout->addWidget(new QLabel(QStringLiteral("ถึง"), group));
-    groupLayout->addWidget(d2);
-    groupLayout->addWidget(RzBitBtn2);
-    RzBitBtn1 = new QPushButton(QStringLiteral("Print"), top);
-    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn5 = new QPushButton(QStringLiteral("Exit"), top);
-    RzBitBtn5->setObjectName(QStringLiteral("RzBitBtn5"));
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(2, 2, 2, 2);
-    topLayout->addWidget(group);
-    topLayout->addWidget(RzBitBtn1);
-    topLayout->addWidget(RzBitBtn5);
-    topLayout->addStretch();
-
-    DBGrid1 = new plat::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setFixedWidth(104);
-    DBGrid1->setColumns({plat::DataColumn(QStringLiteral("Routename"), QStringLiteral("Route"), 80)});
-    DBGrid1->setDataSet(Query1);
-
-    DbgBooth = new plat::DBGrid(this);
-    DbgBooth->setObjectName(QStringLiteral("DbgBooth"));
-    DbgBooth->setColumns(archive::boothColumns(230));
-    archive::styleBoothGrid(DbgBooth);
-    DbgBooth->setDataSet(TbviewReport);
+    QGroupBox* group = createSearchGroup(top, Days::Range);
+    RzBitBtn1 = archive::toolButton(QStringLiteral("Print"), QStringLiteral("RzBitBtn1"), top);
+    RzBitBtn5 = archive::toolButton(QStringLiteral("Exit"), QStringLiteral("RzBitBtn5"), top);
+    createGrids(archive::boothColumns(230));
     DbgBooth->installEventFilter(this);
 
     auto* right = new QWidget(this);
@@ -138,53 +92,17 @@ TfrmOldReport::TfrmOldReport(QWidget* parent) : QWidget(parent, Qt::Window) {
     rightLayout->addWidget(RzBitBtn3);
     rightLayout->addWidget(RzBitBtn4);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(DBGrid1);
-    body->addWidget(DbgBooth, 1);
-    body->addWidget(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(top);
-    layout->addLayout(body, 1);
+    layOut(top, {group, RzBitBtn1, RzBitBtn5}, right);
 
-    connect(RzBitBtn2, &QPushButton::clicked, this, &TfrmOldReport::RzBitBtn2Click);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TfrmOldReport::RzBitBtn1Click);
     connect(RzBitBtn5, &QPushButton::clicked, this, &TfrmOldReport::RzBitBtn5Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &TfrmOldReport::RzBitBtn3Click);
-    connect(Query1, &plat::DataSet::afterScroll, this, &TfrmOldReport::DataSource1DataChange);
     connect(DbgBooth, &QAbstractItemView::clicked, this, &TfrmOldReport::show_Boxdata);
-    connect(DbgBooth, &QAbstractItemView::doubleClicked, this, &TfrmOldReport::DbgBoothDblClick);
 
     FormCreate();
 }
 
 TfrmOldReport::~TfrmOldReport() = default;
-
-void TfrmOldReport::FormCreate() {
-    d1->setDate(plat::Clock::today());
-    d2->setDate(plat::Clock::today());
-}
-
-void TfrmOldReport::RzBitBtn2Click() {
-    archive::runIndexQuery(Query1, plat::dateText(d1->date()), plat::dateText(d2->date()));
-    if (!Query1->active())
-        TbviewReport->close();
-}
-
-void TfrmOldReport::DataSource1DataChange() {
-    if (!Query1->active())
-        return;
-    if (Query1->isEmpty()) {
-        Query1->close();
-        return;
-    }
-    try {
-        archive::openArchiveTable(TbviewReport, Query1->fieldByName(QStringLiteral("Filename")).asString());
-    } catch (...) {
-        // The list stays usable: the booth grid stays empty until another entry is chosen.
-        plat::handleException();
-    }
-}
 
 void TfrmOldReport::show_Boxdata() {
     CountSummaryInput input;
@@ -196,18 +114,12 @@ void TfrmOldReport::show_Boxdata() {
     Memo1->setPlainText(text);
 }
 
-void TfrmOldReport::DbgBoothDblClick() {
-    openChangeMoneyWindow(TbviewReport, this);
-}
-
 void TfrmOldReport::RzBitBtn3Click() {
     openAddWorkWindow(TbviewReport, this);
 }
 
 void TfrmOldReport::RzBitBtn1Click() {
-    if (!TbviewReport->active() || TbviewReport->isEmpty())
-        return;
-    reports::showRouteCountSheet(TbviewReport, this);
+    previewSheet();
 }
 
 void TfrmOldReport::RzBitBtn5Click() {

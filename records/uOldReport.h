@@ -2,6 +2,7 @@
 
 #include "core/CountSummary.h"
 #include "platform/DataControls.h"
+#include "records/ArchiveWindow.h"
 
 #include <QList>
 #include <QString>
@@ -40,31 +41,19 @@ void runIndexQuery(plat::Query* query, const QString& from, const QString& to);
 // The archive report window: lists the routes archived in a range of days, shows the count rows of the chosen
 // archive, the count summary of one row, prints the route count sheet of the archive and opens the windows that
 // add a booth to it and correct one of its rows. Shown without blocking; closing only hides it.
-class TfrmOldReport : public QWidget {
+class TfrmOldReport : public archive::ArchiveWindow {
     Q_OBJECT
 public:
     explicit TfrmOldReport(QWidget* parent = nullptr);
     ~TfrmOldReport() override;
 
-    QDateEdit* d1 = nullptr;
-    QDateEdit* d2 = nullptr;
-    QPushButton* RzBitBtn2 = nullptr; // "ค้นหา"
     QPushButton* RzBitBtn1 = nullptr; // "Print"
     QPushButton* RzBitBtn5 = nullptr; // "Exit"
     QPushButton* RzBitBtn3 = nullptr; // "เพิ่ม"
     QPushButton* RzBitBtn4 = nullptr; // "แก้ไข"
-    plat::DBGrid* DBGrid1 = nullptr;
-    plat::DBGrid* DbgBooth = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    plat::Query* Query1 = nullptr;
-    plat::Table* TbviewReport = nullptr;
-
-    void FormCreate();
-    void RzBitBtn2Click();
-    void DataSource1DataChange();
     void show_Boxdata();
-    void DbgBoothDblClick();
     void RzBitBtn3Click();
     void RzBitBtn1Click();
     void RzBitBtn5Click();

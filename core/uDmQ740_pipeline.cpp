@@ -3,6 +3,7 @@
 #include "core/KeypadMessage.h"
 #include "core/MainView.h"
 #include "core/Q740Frame.h"
+#include "core/Rollback.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
@@ -278,16 +279,6 @@ void TDmQ740::process_data(const QString& body) {
 
 namespace {
 
-// After a failed count the datasets may hold rows that the rolled-back transaction never kept.
-void reread(plat::DataSet* dataSet) {
-    try {
-        dataSet->cancel();
-        if (dataSet->active())
-            dataSet->refresh();
-    } catch (...) {
-    }
-}
-
 QString orDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -400,10 +391,7 @@ void TDmQ740::run_count(const QString& body) {
     } catch (...) {
         drop_count_line();
         const QString reason = plat::currentExceptionMessage();
-        for (plat::DataSet* dataSet :
-             {static_cast<plat::DataSet*>(QrCount), static_cast<plat::DataSet*>(TbBag),
-              static_cast<plat::DataSet*>(TbMoney_in_room), static_cast<plat::DataSet*>(TbRoute_Sum)})
-            reread(dataSet);
+        ovex::rereadAfterRollback({QrCount, TbBag, TbMoney_in_room, TbRoute_Sum});
         if (view)
             view->showCountSummary();
         // A failed write (a full disk, a damaged file) rolled the whole count back. The operator is told so at

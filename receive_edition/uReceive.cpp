@@ -1,6 +1,7 @@
 #include "receive_edition/uReceive.h"
 
 #include "core/CountSummary.h"
+#include "core/Rollback.h"
 #include "core/RoomStock.h"
 #include "core/TextFormat.h"
 #include "core/uDmQ740.h"
@@ -11,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
+#include "records/CountForm.h"
 #include "records/uBagRcv.h"
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
@@ -38,16 +40,10 @@ namespace {
 
 const int kNoteFaces[5] = {20, 50, 100, 500, 1000};
 
-QLineEdit* entry(const QString& name, QWidget* parent, const QString& text = QStringLiteral("0")) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(90);
-    return edit;
-}
+using countform::countEdit;
 
 QLineEdit* mirror(const QString& name, QWidget* parent) {
-    QLineEdit* edit = entry(name, parent, QString());
+    QLineEdit* edit = countEdit(name, parent, QString());
     edit->setReadOnly(true);
     return edit;
 }
@@ -73,15 +69,6 @@ template <typename F> void guarded(F f) {
 QString captionOf(const QString& prefix, const QString& text) {
     const QString t = text.trimmed();
     return t.startsWith(prefix) ? t : prefix + t;
-}
-
-void reread(plat::DataSet* dataSet) {
-    try {
-        dataSet->cancel();
-        if (dataSet->active())
-            dataSet->refresh();
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -142,12 +129,12 @@ TfrmReceive::TfrmReceive(QWidget* parent) : QDialog(parent) {
     edt_route->setObjectName(QStringLiteral("edt_route"));
     edt_route->setEditable(true);
     edt_route->setEnabled(false);
-    edt_id = entry(QStringLiteral("edt_id"), this, QString());
+    edt_id = countEdit(QStringLiteral("edt_id"), this, QString());
     edt_id->setAlignment(Qt::AlignLeft);
-    edt_boothtype = entry(QStringLiteral("edt_boothtype"), this, QString());
-    edt_location = entry(QStringLiteral("edt_location"), this, QString());
+    edt_boothtype = countEdit(QStringLiteral("edt_boothtype"), this, QString());
+    edt_location = countEdit(QStringLiteral("edt_location"), this, QString());
     edt_location->setFixedWidth(220);
-    edt_RouteOPT = entry(QStringLiteral("edt_RouteOPT"), this, QString());
+    edt_RouteOPT = countEdit(QStringLiteral("edt_RouteOPT"), this, QString());
     for (QLineEdit* e : {edt_boothtype, edt_location, edt_RouteOPT}) {
         e->setAlignment(Qt::AlignLeft);
         e->setEnabled(false);
@@ -187,8 +174,8 @@ TfrmReceive::TfrmReceive(QWidget* parent) : QDialog(parent) {
     const char* const coinFaces[] = {" 1 บาท", " 2 บาท", " 5 บาท", " 10 บาท"};
     const int blackNumbers[] = {23, 22, 21, 20};
     for (int i = 0; i < 4; ++i) {
-        *coinPlaces[i] = entry(QStringLiteral("Edit%1").arg(i + 1), coins);
-        *blackPlaces[i] = entry(QStringLiteral("Edit%1").arg(blackNumbers[i]), coins);
+        *coinPlaces[i] = countEdit(QStringLiteral("Edit%1").arg(i + 1), coins);
+        *blackPlaces[i] = countEdit(QStringLiteral("Edit%1").arg(blackNumbers[i]), coins);
         (*blackPlaces[i])->hide();
         coinGrid->addWidget(new QLabel(QString::fromUtf8(coinFaces[i]), coins), i, 0);
         coinGrid->addWidget(*coinPlaces[i], i, 1);
@@ -202,8 +189,8 @@ TfrmReceive::TfrmReceive(QWidget* parent) : QDialog(parent) {
     QLineEdit** valuePlaces[] = {&Edit6, &Edit7, &Edit8, &Edit9, &Edit10};
     const char* const noteFaces[] = {" 20 บาท", " 50 บาท", "  100 บาท", "  500 บาท", "  1000 บาท"};
     for (int i = 0; i < 5; ++i) {
-        *countPlaces[i] = entry(QStringLiteral("Edit%1_").arg(i + 6), notes);
-        *valuePlaces[i] = entry(QStringLiteral("Edit%1").arg(i + 6), notes);
+        *countPlaces[i] = countEdit(QStringLiteral("Edit%1_").arg(i + 6), notes);
+        *valuePlaces[i] = countEdit(QStringLiteral("Edit%1").arg(i + 6), notes);
         (*valuePlaces[i])->setReadOnly(true);
         (*valuePlaces[i])->setEnabled(false);
         noteGrid->addWidget(new QLabel(QString::fromUtf8(noteFaces[i]), notes), i, 0);
@@ -703,11 +690,7 @@ void TfrmReceive::Btn_SaveClick() {
     } catch (...) {
         dm->drop_count_line();
         dm->FEditMode = false;
-        for (plat::DataSet* dataSet :
-             {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
-              static_cast<plat::DataSet*>(dm->TbMoney_in_room), static_cast<plat::DataSet*>(dm->TbRoute_Sum),
-              static_cast<plat::DataSet*>(TbMoney_in_room)})
-            reread(dataSet);
+        ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum, TbMoney_in_room});
         throw;
     }
     dm->TbMoney_in_room->refresh();

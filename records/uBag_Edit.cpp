@@ -2,11 +2,13 @@
 
 #include "core/Edition.h"
 #include "core/MainView.h"
+#include "core/Rollback.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "records/CountForm.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -31,15 +33,6 @@ QLineEdit* makeEdit(const QString& name, int width, QWidget* parent) {
 int* countSlot(THandCounts& c, int i) {
     int* const all[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
     return all[i];
-}
-
-void reread(plat::DataSet* dataSet) {
-    try {
-        dataSet->cancel();
-        if (dataSet->active())
-            dataSet->refresh();
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -72,31 +65,17 @@ TfrmBag_Edit::TfrmBag_Edit(QWidget* parent) : QDialog(parent) {
     grid->addWidget(DBEdit5, 2, 1, 1, 6);
 
     // Counts.
-    auto* coinHeading = new QLabel(QStringLiteral("   เหรียญ                           "), this);
-    auto* noteHeading = new QLabel(QStringLiteral("   ธนบัตร                          "), this);
-    QFont strong = coinHeading->font();
-    strong.setBold(true);
-    coinHeading->setFont(strong);
-    noteHeading->setFont(strong);
-    grid->addWidget(coinHeading, 3, 0, 1, 3);
-    grid->addWidget(noteHeading, 3, 4, 1, 3);
-    grid->setColumnMinimumWidth(3, 24);
-
     QLineEdit** places[] = {&DBEdit6,  &DBEdit7,  &DBEdit8,  &DBEdit9, &DBEdit10,
                             &DBEdit11, &DBEdit12, &DBEdit13, &DBEdit14};
-    const char* const faces[] = {"1 บาท",  "2 บาท",   "5 บาท",   "10 บาท",  "20 บาท",
-                                 "50 บาท", "100 บาท", "500 บาท", "1000 บาท"};
+    QList<QLineEdit*> counts;
     for (int i = 0; i < 9; ++i) {
         QLineEdit* edit = makeEdit(QStringLiteral("DBEdit%1").arg(i + 6), 90, this);
         edit->setAlignment(Qt::AlignRight);
         *places[i] = edit;
-        const bool coin = i < 4;
-        const int row = 4 + (coin ? i : i - 4);
-        const int col = coin ? 0 : 4;
-        grid->addWidget(new QLabel(QString::fromUtf8(faces[i]), this), row, col);
-        grid->addWidget(edit, row, col + 1);
-        grid->addWidget(new QLabel(coin ? QStringLiteral("เหรียญ") : QStringLiteral("ฉบับ"), this), row, col + 2);
+        counts.append(edit);
     }
+    countform::layOutCounts(grid, 3, QStringLiteral("   เหรียญ                           "),
+                            QStringLiteral("   ธนบัตร                          "), {}, counts);
 
     RzBitBtn2 = new QPushButton(QStringLiteral("Save"), this);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
@@ -162,9 +141,8 @@ void TfrmBag_Edit::FormShow() {
 }
 
 void TfrmBag_Edit::RzBitBtn2Click() {
-    THandCounts corrected;
-    for (int i = 0; i < 9; ++i)
-        *countSlot(corrected, i) = plat::StrToInt(countEdit(i)->text());
+    THandCounts corrected = countform::typedCounts(
+        {DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBEdit14});
     const QString refusal = handCountsRefusal(corrected);
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
@@ -207,9 +185,7 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     } catch (...) {
         // A failed rewrite must not leave the next count rewriting a row instead of appending.
         dm->FEditMode = false;
-        for (plat::DataSet* dataSet :
-             {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbMoney_in_room)})
-            reread(dataSet);
+        ovex::rereadAfterRollback({dm->QrCount, dm->TbMoney_in_room});
         ovex::mainView()->showCountSummary();
         throw;
     }

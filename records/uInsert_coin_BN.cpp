@@ -2,6 +2,7 @@
 
 #include "core/CountLimits.h"
 #include "core/MainView.h"
+#include "core/Rollback.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
@@ -9,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "records/CountForm.h"
 
 #include <QEvent>
 #include <QFont>
@@ -57,20 +59,6 @@ void moveRoomStock(const THandCounts& counts) {
     dm->TbMoney_in_room->refresh();
 }
 
-namespace {
-
-// After a failed save the datasets may hold rows that the rolled-back transaction never kept.
-void reread(plat::DataSet* dataSet) {
-    try {
-        dataSet->cancel();
-        if (dataSet->active())
-            dataSet->refresh();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 void storeHandEntry(const THandCounts& c) {
     TDmQ740* dm = DmQ740;
     ovex::MainView* main = ovex::mainView();
@@ -104,10 +92,7 @@ void storeHandEntry(const THandCounts& c) {
         transaction.commit();
     } catch (...) {
         dm->FEditMode = false;
-        for (plat::DataSet* dataSet :
-             {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
-              static_cast<plat::DataSet*>(dm->TbMoney_in_room), static_cast<plat::DataSet*>(dm->TbRoute_Sum)})
-            reread(dataSet);
+        ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum});
         main->showCountSummary();
         throw;
     }
@@ -130,18 +115,6 @@ void storeHandEntry(const THandCounts& c) {
 // ---------------------------------------------------------------------------------------------------------------
 // Window
 
-namespace {
-
-QLineEdit* countEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(90);
-    return edit;
-}
-
-} // namespace
-
 TfrmInsert_coin_BN::TfrmInsert_coin_BN(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInsert_coin_BN"));
     setWindowTitle(QStringLiteral("COIN & BN"));
@@ -152,30 +125,16 @@ TfrmInsert_coin_BN::TfrmInsert_coin_BN(QWidget* parent) : QDialog(parent) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
 
-    auto* coinHeading = new QLabel(QStringLiteral("        เหรียญ        "), this);
-    auto* noteHeading = new QLabel(QStringLiteral("        ธนบัตร        "), this);
-    QFont strong = coinHeading->font();
-    strong.setBold(true);
-    coinHeading->setFont(strong);
-    noteHeading->setFont(strong);
-    grid->addWidget(coinHeading, 0, 0, 1, 3, Qt::AlignHCenter);
-    grid->addWidget(noteHeading, 0, 4, 1, 3, Qt::AlignHCenter);
-    grid->setColumnMinimumWidth(3, 24);
-
     QLineEdit** places[] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9};
-    const char* const faces[] = {"1 บาท",  "2 บาท",   "5 บาท",   "10 บาท",  "20 บาท",
-                                 "50 บาท", "100 บาท", "500 บาท", "1000 บาท"};
+    QList<QLineEdit*> counts;
     for (int i = 0; i < 9; ++i) {
-        QLineEdit* edit = countEdit(QStringLiteral("Edit%1").arg(i + 1), this);
+        QLineEdit* edit = countform::countEdit(QStringLiteral("Edit%1").arg(i + 1), this);
         *places[i] = edit;
         edit->installEventFilter(this);
-        const bool coin = i < 4;
-        const int row = 1 + (coin ? i : i - 4);
-        const int col = coin ? 0 : 4;
-        grid->addWidget(new QLabel(QString::fromUtf8(faces[i]), this), row, col);
-        grid->addWidget(edit, row, col + 1);
-        grid->addWidget(new QLabel(coin ? QStringLiteral("เหรียญ") : QStringLiteral("ฉบับ"), this), row, col + 2);
+        counts.append(edit);
     }
+    countform::layOutCounts(grid, 0, QStringLiteral("        เหรียญ        "), QStringLiteral("        ธนบัตร        "),
+                            Qt::AlignHCenter, counts);
 
     RzBitBtn2 = new QPushButton(QStringLiteral("Save"), this);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
@@ -244,10 +203,7 @@ bool TfrmInsert_coin_BN::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmInsert_coin_BN::RzBitBtn2Click() {
-    THandCounts c;
-    int* const targets[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
-    for (int i = 0; i < 9; ++i)
-        *targets[i] = plat::StrToInt(edits(i)->text());
+    const THandCounts c = countform::typedCounts({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9});
     const QString refusal = handCountsRefusal(c);
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);

@@ -32,16 +32,14 @@ QLabel* yellowLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(parent), m_archive(archiveTable) {
+TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : StockChangeDialog(parent), m_archive(archiveTable) {
     setObjectName(QStringLiteral("AddWork"));
     setWindowTitle(QStringLiteral("เพิ่มรายการ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowState(Qt::WindowMaximized);
 
     Tbmapbooth_type = new plat::Table(plat::kMainAlias, QStringLiteral("TbMapeBoothType"), this);
-    TbMoney_in_room = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
     Tbmapbooth_type->open();
-    TbMoney_in_room->open();
 
     auto* band = new QWidget(this);
     band->setAutoFillBackground(true);
@@ -90,32 +88,8 @@ TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(paren
     addRow(3, QStringLiteral("สถานที่ติดตั้ง"), edt_location);
     addRow(4, QString(), edt_RouteOPT);
 
-    auto* counts = new QGridLayout;
-    counts->addWidget(new QLabel(QStringLiteral(" เหรียญ(เหรียญ) "), this), 0, 0, 1, 2);
-    counts->addWidget(new QLabel(QStringLiteral(" ธนบัตร(ใบ) "), this), 0, 2, 1, 2);
-    const char* const names[9] = {"edt_C1",   "edt_C2",    "edt_C5",    "edt_C10",   "edt_BN20",
-                                  "edt_BN50", "edt_BN100", "edt_BN500", "edt_BN1000"};
-    const char* const labels[9] = {" 1 บาท",  " 2 บาท",   " 5 บาท",   " 10 บาท",  " 20 บาท",
-                                   " 50 บาท", " 100 บาท", " 500 บาท", " 1000 บาท"};
-    QLineEdit** edits[9] = {&edt_C1,   &edt_C2,    &edt_C5,    &edt_C10,   &edt_BN20,
-                            &edt_BN50, &edt_BN100, &edt_BN500, &edt_BN1000};
-    for (int i = 0; i < 9; ++i) {
-        auto* edit = new QLineEdit(QStringLiteral("0"), this);
-        edit->setObjectName(QLatin1String(names[i]));
-        edit->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 240);"));
-        edit->installEventFilter(this);
-        *edits[i] = edit;
-        const int column = i < 4 ? 0 : 2;
-        const int row = 1 + (i < 4 ? i : i - 4);
-        counts->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), row, column);
-        counts->addWidget(edit, row, column + 1);
-    }
-    Btn_Save = new QPushButton(QStringLiteral("Save"), this);
-    Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
-    Btn_Save->setAutoDefault(false);
+    QGridLayout* counts = createCounts(QStringLiteral("0"), QStringLiteral("Save"), false);
     Btn_Save->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240);"));
-    Btn_Save->installEventFilter(this); // Enter on "Save" saves
-    counts->addWidget(Btn_Save, 6, 3);
     edt_id->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -131,11 +105,6 @@ TAddWork::TAddWork(plat::DataSet* archiveTable, QWidget* parent) : QDialog(paren
 }
 
 TAddWork::~TAddWork() = default;
-
-QLineEdit* TAddWork::countEdit(int i) const {
-    QLineEdit* const edits[9] = {edt_C1, edt_C2, edt_C5, edt_C10, edt_BN20, edt_BN50, edt_BN100, edt_BN500, edt_BN1000};
-    return edits[i];
-}
 
 void TAddWork::FormShow() {
     // Without an archive row there is nothing to take: the labels stay empty and every booth ID is refused.
@@ -224,9 +193,7 @@ void TAddWork::Btn_SaveClick() {
             return;
         }
     }
-    ArchiveCounts counts;
-    for (int i = 0; i < 9; ++i)
-        counts.n[i] = plat::StrToInt(countEdit(i)->text());
+    const ArchiveCounts counts = typedCounts();
     if (const QString refusal = counts.refusal(); !refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
         return;
@@ -307,18 +274,9 @@ bool TAddWork::eventFilter(QObject* watched, QEvent* event) {
                 edt_C1->setFocus();
                 return true;
             }
-            for (int i = 0; i < 9; ++i) {
-                if (watched == countEdit(i)) {
-                    if (i < 8)
-                        countEdit(i + 1)->setFocus();
-                    else
-                        Btn_Save->setFocus();
-                    return true;
-                }
-            }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return StockChangeDialog::eventFilter(watched, event);
 }
 
 void openAddWorkWindow(plat::DataSet* archiveTable, QWidget* parent) {

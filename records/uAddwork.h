@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "records/StockChangeDialog.h"
+
 #include <QString>
 
 class QComboBox;
@@ -17,7 +18,7 @@ class Table;
 // Adds the count of a booth that is missing from an archived route: appends a count row to the archive table,
 // prints its count slip and adds its money to the coin room's current stock. Dates, operator and collector come
 // from the archive's last row. Stays open after each save; frees itself when it closes.
-class TAddWork : public QDialog {
+class TAddWork : public StockChangeDialog {
     Q_OBJECT
 public:
     TAddWork(plat::DataSet* archiveTable, QWidget* parent = nullptr);
@@ -31,19 +32,8 @@ public:
     QLineEdit* edt_boothtype = nullptr;
     QLineEdit* edt_location = nullptr;
     QLineEdit* edt_RouteOPT = nullptr;
-    QLineEdit* edt_C1 = nullptr;
-    QLineEdit* edt_C2 = nullptr;
-    QLineEdit* edt_C5 = nullptr;
-    QLineEdit* edt_C10 = nullptr;
-    QLineEdit* edt_BN20 = nullptr;
-    QLineEdit* edt_BN50 = nullptr;
-    QLineEdit* edt_BN100 = nullptr;
-    QLineEdit* edt_BN500 = nullptr;
-    QLineEdit* edt_BN1000 = nullptr;
-    QPushButton* Btn_Save = nullptr;
 
     plat::Table* Tbmapbooth_type = nullptr;
-    plat::Table* TbMoney_in_room = nullptr;
 
     void FormShow();
     void edt_idChange();
@@ -54,7 +44,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* countEdit(int i) const;
     void clearLookedUp();
 
     plat::DataSet* m_archive;

@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -79,56 +78,20 @@ void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const A
         stock->open();
 }
 
-Tchang_money::Tchang_money(plat::DataSet* archiveTable, QWidget* parent) : QDialog(parent), m_archive(archiveTable) {
+Tchang_money::Tchang_money(plat::DataSet* archiveTable, QWidget* parent)
+    : StockChangeDialog(parent), m_archive(archiveTable) {
     setObjectName(QStringLiteral("chang_money"));
     setWindowTitle(QStringLiteral("chang_money"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(587, 274);
 
-    TbMoney_in_room = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
-    TbMoney_in_room->open();
-
-    auto* layout = new QGridLayout(this);
-    auto heading = [this](const QString& text) {
-        auto* label = new QLabel(text, this);
-        label->setStyleSheet(QStringLiteral("background-color: rgb(166, 202, 240);"));
-        return label;
-    };
-    layout->addWidget(heading(QStringLiteral(" เหรียญ(เหรียญ) ")), 0, 0, 1, 2);
-    layout->addWidget(heading(QStringLiteral(" ธนบัตร(ใบ) ")), 0, 2, 1, 2);
-    const char* const names[9] = {"edt_C1",   "edt_C2",    "edt_C5",    "edt_C10",   "edt_BN20",
-                                  "edt_BN50", "edt_BN100", "edt_BN500", "edt_BN1000"};
-    const char* const labels[9] = {" 1 บาท",  " 2 บาท",   " 5 บาท",   " 10 บาท",  " 20 บาท",
-                                   " 50 บาท", " 100 บาท", " 500 บาท", " 1000 บาท"};
-    QLineEdit** edits[9] = {&edt_C1,   &edt_C2,    &edt_C5,    &edt_C10,   &edt_BN20,
-                            &edt_BN50, &edt_BN100, &edt_BN500, &edt_BN1000};
-    for (int i = 0; i < 9; ++i) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(names[i]));
-        edit->setStyleSheet(QStringLiteral("background-color: rgb(255, 251, 240);"));
-        edit->installEventFilter(this);
-        *edits[i] = edit;
-        const int column = i < 4 ? 0 : 2;
-        const int row = 1 + (i < 4 ? i : i - 4);
-        layout->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), row, column);
-        layout->addWidget(edit, row, column + 1);
-    }
-    Btn_Save = new QPushButton(QStringLiteral("save"), this);
-    Btn_Save->setObjectName(QStringLiteral("Btn_Save"));
-    Btn_Save->setAutoDefault(false);
-    Btn_Save->installEventFilter(this);
-    layout->addWidget(Btn_Save, 6, 3);
+    setLayout(createCounts(QString(), QStringLiteral("save"), true));
     connect(Btn_Save, &QPushButton::clicked, this, &Tchang_money::Btn_SaveClick);
 
     FormShow();
 }
 
 Tchang_money::~Tchang_money() = default;
-
-QLineEdit* Tchang_money::countEdit(int i) const {
-    QLineEdit* const edits[9] = {edt_C1, edt_C2, edt_C5, edt_C10, edt_BN20, edt_BN50, edt_BN100, edt_BN500, edt_BN1000};
-    return edits[i];
-}
 
 void Tchang_money::FormShow() {
     for (int i = 0; i < 9; ++i) {
@@ -140,9 +103,7 @@ void Tchang_money::FormShow() {
 
 void Tchang_money::Btn_SaveClick() {
     // Every field is converted before anything is written, so a wrong entry leaves row and stock untouched.
-    ArchiveCounts counts;
-    for (int i = 0; i < 9; ++i)
-        counts.n[i] = plat::StrToInt(countEdit(i)->text());
+    const ArchiveCounts counts = typedCounts();
     const QString refusal = counts.refusal();
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
@@ -160,18 +121,9 @@ bool Tchang_money::eventFilter(QObject* watched, QEvent* event) {
                 Btn_SaveClick();
                 return true;
             }
-            for (int i = 0; i < 9; ++i) {
-                if (watched == countEdit(i)) {
-                    if (i < 8)
-                        countEdit(i + 1)->setFocus();
-                    else
-                        Btn_Save->setFocus();
-                    return true;
-                }
-            }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return StockChangeDialog::eventFilter(watched, event);
 }
 
 void openChangeMoneyWindow(plat::DataSet* archiveTable, QWidget* parent) {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "records/StockChangeDialog.h"
+
 #include <QString>
 
-class QLineEdit;
-class QPushButton;
 class QEvent;
 
 namespace plat {
@@ -31,23 +30,11 @@ void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const A
 
 // Corrects the nine counts of one archived count row and moves the money difference into the coin room's
 // current stock. Modal; frees itself when it closes.
-class Tchang_money : public QDialog {
+class Tchang_money : public StockChangeDialog {
     Q_OBJECT
 public:
     Tchang_money(plat::DataSet* archiveTable, QWidget* parent = nullptr);
     ~Tchang_money() override;
-
-    QLineEdit* edt_C1 = nullptr;
-    QLineEdit* edt_C2 = nullptr;
-    QLineEdit* edt_C5 = nullptr;
-    QLineEdit* edt_C10 = nullptr;
-    QLineEdit* edt_BN20 = nullptr;
-    QLineEdit* edt_BN50 = nullptr;
-    QLineEdit* edt_BN100 = nullptr;
-    QLineEdit* edt_BN500 = nullptr;
-    QLineEdit* edt_BN1000 = nullptr;
-    QPushButton* Btn_Save = nullptr;
-    plat::Table* TbMoney_in_room = nullptr;
 
     void FormShow();
     void Btn_SaveClick();
@@ -57,8 +44,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* countEdit(int i) const;
-
     plat::DataSet* m_archive;
     ArchiveCounts m_old;
 };

@@ -36,17 +36,22 @@ public:
     }
     bool unfilterAfterIncompleteProgress() const override { return false; }
     bool routeClose(TfrmMain&) override { return false; }
-    bool archive(TfrmMain&) override { return false; }
-    bool bagEditCompletion(TfrmMain&) override { return false; }
+    bool archivesOncePerRouteAndDay() const override { return true; }
+    void bagEditRouteClosed(TfrmMain&) override {}
+    bool rereadsReceiptsAfterBagEdit() const override { return false; }
 
     void showList(TfrmMain&) override {
         // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
     }
-    bool newJob(TfrmMain&) override { return false; }
+    bool deletesFinishedReceiptBeforeJob() const override { return true; }
+    void listNewJobReceipts(TfrmMain&) override {
+        DmQ740->TbBag->setFilterText(QStringLiteral("status='not finish'"));
+        DmQ740->TbBag->setFiltered(true);
+    }
     void jobStartOkClicked(TfrmJobLogin&) override {}
-    bool clearPendingCount(TfrmMain&) override { return false; }
+    bool clearingListsOpenReceipts() const override { return true; }
     bool moneyReceiveButton(TfrmMain&) override { return false; }
-    bool bagReceiptButton(TfrmMain&) override { return false; }
+    bool repositionsAfterBagReceipt() const override { return true; }
     bool keepsBoothAfterRouteWarning() const override { return false; }
 
     BagReceiptRules bagReceiptRules() const override { return {}; }

@@ -6,7 +6,8 @@
 // asks which edition runs.
 //
 // Handlers that the second edition replaces whole return bool: true when the edition did the whole work, false
-// when the shared code (the main edition's steps, beside it in its unit) goes on.
+// when the shared code (the main edition's steps, beside it in its unit) goes on. Where the two editions share
+// most steps, the shared code runs them and asks only the variant points below.
 
 #include <QList>
 #include <QPair>
@@ -89,26 +90,33 @@ public:
     // Report command. Main: false. Second: receipt found without the receive date, archive on every
     // completion, the finished receipt deleted.
     virtual bool routeClose(TfrmMain& w) = 0;
-    // Archive of the count table. Main: false (once per route and day). Second: a new table on every call.
-    virtual bool archive(TfrmMain& w) = 0;
-    // Completion check after a bag count edit. Main: false. Second: also archives and deletes the receipt.
-    virtual bool bagEditCompletion(TfrmMain& w) = 0;
+    // Archive of the count table. Main: once per route and day (the route's table of the day is written again).
+    // Second: a new numbered table on every call.
+    virtual bool archivesOncePerRouteAndDay() const = 0;
+    // Completion check after a bag count edit, once the completed route's sheet and sum are done. Main: nothing.
+    // Second: the count table archived and the first finished receipt deleted.
+    virtual void bagEditRouteClosed(TfrmMain& w) = 0;
+    // After that check the shared receipt cursor is unfiltered (main), and also read again (second).
+    virtual bool rereadsReceiptsAfterBagEdit() const = 0;
 
     // ---- Bag panel, job and main window commands
     // The bag list filter (`show_list`). Main: nothing. Second: the receipts of the checked status radio button.
     virtual void showList(TfrmMain& w) = 0;
-    // New job. Main: false. Second: no deletion before the dialog; after a started job the bag list shows the
-    // open receipts of the new service date.
-    virtual bool newJob(TfrmMain& w) = 0;
+    // New job: before the dialog a finished receipt is deleted through the window's own cursor (main) or not
+    // (second).
+    virtual bool deletesFinishedReceiptBeforeJob() const = 0;
+    // After a started job the bag list shows the open receipts (main) or those of the new service date (second).
+    virtual void listNewJobReceipts(TfrmMain& w) = 0;
     // Job-start OK click. Main: nothing. Second: first deletes one finished receipt through the dialog's own
     // cursor, whatever the outcome.
     virtual void jobStartOkClicked(TfrmJobLogin& d) = 0;
-    // Clearing a pending count. Main: false (the bag list back to the open receipts). Second: the list stays.
-    virtual bool clearPendingCount(TfrmMain& w) = 0;
+    // Clearing a pending count: the bag list back to the open receipts (main), or as it is (second).
+    virtual bool clearingListsOpenReceipts() const = 0;
     // Tool button "รับเหรียญ-ธนบัตรเข้าระบบ". Main: false (hand entry). Second: admin sign-in, money-receive window.
     virtual bool moneyReceiveButton(TfrmMain& w) = 0;
-    // Tool button "รับถุงเหรียญ". Main: false (the receipt cursor repositioned afterwards). Second: the window only.
-    virtual bool bagReceiptButton(TfrmMain& w) = 0;
+    // Tool button "รับถุงเหรียญ": the shared receipt cursor is put back on the job's receipt afterwards (main), or
+    // left as the window left it (second).
+    virtual bool repositionsAfterBagReceipt() const = 0;
     // A booth warned about as not of the route being counted: main forgets it, second keeps it for the count.
     virtual bool keepsBoothAfterRouteWarning() const = 0;
 

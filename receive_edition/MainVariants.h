@@ -45,22 +45,15 @@ QString servicePrefix();
 void show_list(TfrmMain* w);
 // Deletes every finished bag receipt, of any route and date; leaves the shared cursor unfiltered.
 void delete_job_list(TfrmMain* w);
-// Archives the count table as a new numbered archive table, on every call.
-void save_old_report(TfrmMain* w);
 // Route close from the report command: finishes the route's receipt when complete, previews the count sheet,
 // appends the route sum, archives and removes the finished receipt.
 void btn_printClick(TfrmMain* w);
-// Completion check after a bag count edit.
-void Timer2Timer(TfrmMain* w);
-// New job: the job-start dialog without a deletion before it; a started job empties the count table and lists the
-// open receipts of its service date.
-void menu_newjobClick(TfrmMain* w);
-// Clears the pending count rows and the counters; the receipt list stays as it is.
-void Clear1Click(TfrmMain* w);
+// A route closed: the count table archived and the first finished receipt the window's own cursor finds deleted.
+void archiveAndDeleteFinished(TfrmMain* w);
+// The bag list of a started job: the open receipts of its service date, whatever day they were received.
+void listNewJobReceipts(TfrmMain* w);
 // Money receive from the tool bar: administrators only, with a question when count rows are pending.
 void SpeedButton4Click(TfrmMain* w);
-// Bag receipt from the tool bar.
-void SpeedButton5Click(TfrmMain* w);
 // Hidden test buttons: a fixed counting-machine frame and a keypad message for the booth in Edit1.
 void Button1Click(TfrmMain* w);
 void Button2Click(TfrmMain* w);

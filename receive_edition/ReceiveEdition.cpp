@@ -43,36 +43,23 @@ public:
         receive_main::btn_printClick(&w);
         return true;
     }
-    bool archive(TfrmMain& w) override {
-        receive_main::save_old_report(&w);
-        return true;
-    }
-    bool bagEditCompletion(TfrmMain& w) override {
-        receive_main::Timer2Timer(&w);
-        return true;
-    }
+    bool archivesOncePerRouteAndDay() const override { return false; }
+    void bagEditRouteClosed(TfrmMain& w) override { receive_main::archiveAndDeleteFinished(&w); }
+    bool rereadsReceiptsAfterBagEdit() const override { return true; }
 
     void showList(TfrmMain& w) override { receive_main::show_list(&w); }
-    bool newJob(TfrmMain& w) override {
-        receive_main::menu_newjobClick(&w);
-        return true;
-    }
+    bool deletesFinishedReceiptBeforeJob() const override { return false; }
+    void listNewJobReceipts(TfrmMain& w) override { receive_main::listNewJobReceipts(&w); }
     void jobStartOkClicked(TfrmJobLogin& d) override {
         // One finished receipt goes with every OK click, whether the job starts or not.
         d.delete_first_finished();
     }
-    bool clearPendingCount(TfrmMain& w) override {
-        receive_main::Clear1Click(&w);
-        return true;
-    }
+    bool clearingListsOpenReceipts() const override { return false; }
     bool moneyReceiveButton(TfrmMain& w) override {
         receive_main::SpeedButton4Click(&w);
         return true;
     }
-    bool bagReceiptButton(TfrmMain& w) override {
-        receive_main::SpeedButton5Click(&w);
-        return true;
-    }
+    bool repositionsAfterBagReceipt() const override { return false; }
     bool keepsBoothAfterRouteWarning() const override { return true; }
 
     ovex::BagReceiptRules bagReceiptRules() const override {

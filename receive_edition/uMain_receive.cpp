@@ -16,12 +16,10 @@
 #include "records/uBagRcv.h"
 #include "records/uOldReport.h"
 #include "reports/RouteCountSheet.h"
-#include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,43 +197,6 @@ void delete_job_list(TfrmMain* w) {
     receive::deleteFinishedReceipts(DmQ740->TbBag);
 }
 
-void save_old_report(TfrmMain* w) {
-    w->TbCount->refresh();
-    w->TbCount->last();
-    const QString route = w->TbCount->fieldByName(QStringLiteral("Route_name")).asString();
-    const QString today = plat::dateText(plat::Clock::today());
-
-    // The index entry and the route sum's reference are kept only together with the archive table they name.
-    plat::Transaction transaction(plat::kMainAlias);
-    plat::Table* index = w->TbOld_report;
-    index->refresh();
-    int number = 1;
-    if (!index->isEmpty()) {
-        index->last();
-        number = index->fieldByName(QStringLiteral("Filename")).asInteger() + 1;
-    }
-    index->append();
-    index->fieldByName(QStringLiteral("Filename")).setAsString(QString::number(number));
-    index->fieldByName(QStringLiteral("Routename")).setAsString(route);
-    index->fieldByName(QStringLiteral("countdate")).setAsString(today);
-    index->postAndRefresh();
-    index->last();
-    w->FReportFileNo = number;
-
-    plat::Table* archive = w->oldReportTable();
-    archive->close();
-    archive->setTableName(QString::number(number));
-    plat::batchCopyTable(plat::kMainAlias, w->TbCount->tableName(), plat::kArchiveAlias, archive->tableName());
-    archive->open();
-
-    w->TbRoute_sum->refresh();
-    w->TbRoute_sum->last();
-    w->TbRoute_sum->edit();
-    w->TbRoute_sum->fieldByName(QStringLiteral("File")).setAsString(QString::number(number));
-    w->TbRoute_sum->postAndRefresh();
-    transaction.commit();
-}
-
 void btn_printClick(TfrmMain* w) {
     plat::Query* counts = DmQ740->QrCount;
     counts->last();
@@ -264,47 +225,19 @@ void btn_printClick(TfrmMain* w) {
     unfilterShared();
 }
 
-void Timer2Timer(TfrmMain* w) {
-    w->Timer2->stop();
-    plat::Table* shared = DmQ740->TbBag;
-    if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
-        shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markReceiptFinished(shared);
-        reports::showRouteCountSheet(DmQ740->QrCount, w);
-        DmQ740->route_sum();
-        DmQ740->QrCount->last();
-        w->save_old_report();
-        deleteFinishedReceipt(w);
-    }
-    unfilterShared();
+void archiveAndDeleteFinished(TfrmMain* w) {
+    w->save_old_report();
+    deleteFinishedReceipt(w);
 }
 
-void menu_newjobClick(TfrmMain* w) {
-    w->FJobStarted = false;
-    frmJobLogin = new TfrmJobLogin(w);
-    frmJobLogin->exec(); // frees itself when it closes
-    if (!w->FJobStarted)
-        return;
-
-    w->empty_tbcount();
+void listNewJobReceipts(TfrmMain* w) {
     w->show_list();
-    w->Label4->setText(QStringLiteral("-"));
-    w->Label5->setText(QStringLiteral("0"));
-    w->Label7->setText(QStringLiteral("0"));
-    w->Label9->setText(QStringLiteral("0"));
     // The open receipts of the new job's service date, whatever day they were received.
     plat::Table* bag = DmQ740->TbBag;
     bag->setFiltered(false);
     bag->setFilterConditions(
         {{QStringLiteral("Pickup_date"), w->FServiceDate}, {QStringLiteral("status"), kNotFinish}});
     bag->setFiltered(true);
-}
-
-void Clear1Click(TfrmMain* w) {
-    w->empty_tbcount();
-    w->Label9->setText(QStringLiteral("0"));
-    w->Label7->setText(QStringLiteral("0"));
-    w->Label5->setText(QStringLiteral("0"));
 }
 
 void SpeedButton4Click(TfrmMain* w) {
@@ -315,10 +248,6 @@ void SpeedButton4Click(TfrmMain* w) {
                                                        w))
         return;
     openMoneyReceive(w);
-}
-
-void SpeedButton5Click(TfrmMain* w) {
-    openBagReceiptWindow(w);
 }
 
 QString testFrame() {

@@ -1026,14 +1026,14 @@ void TfrmMain::Edt_LOCATION_Change() {
 // Pending count, summary, port panes
 
 void TfrmMain::Clear1Click() {
-    if (ovex::edition().clearPendingCount(*this))
-        return;
     empty_tbcount();
     Label9->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
     Label5->setText(QStringLiteral("0"));
-    DmQ740->TbBag->setFilterText(QStringLiteral("status='not finish'"));
-    DmQ740->TbBag->setFiltered(true);
+    if (ovex::edition().clearingListsOpenReceipts()) {
+        DmQ740->TbBag->setFilterText(QStringLiteral("status='not finish'"));
+        DmQ740->TbBag->setFiltered(true);
+    }
 }
 
 void TfrmMain::empty_tbcount() {

@@ -238,9 +238,9 @@ void TfrmMain::SpeedButton4Click() {
 }
 
 void TfrmMain::SpeedButton5Click() {
-    if (ovex::edition().bagReceiptButton(*this))
-        return;
     openBagReceipt(this);
+    if (!ovex::edition().repositionsAfterBagReceipt())
+        return;
 
     plat::Query* count = DmQ740->QrCount;
     if (count->isEmpty())

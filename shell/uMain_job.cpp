@@ -13,15 +13,15 @@ void TfrmMain::wireJobCommands() {
 }
 
 void TfrmMain::menu_newjobClick() {
-    if (ovex::edition().newJob(*this))
-        return;
     FJobStarted = false;
 
     // A finished receipt is of no more use to the counting room. The window's own cursor searches within the
     // filter it last had (the closed route's receipt after a route close), as it stands in the table now.
-    TbBag->refresh();
-    if (TbBag->locate(QStringLiteral("Status"), {QStringLiteral("finish")}, plat::loCaseInsensitive))
-        TbBag->deleteRecord();
+    if (ovex::edition().deletesFinishedReceiptBeforeJob()) {
+        TbBag->refresh();
+        if (TbBag->locate(QStringLiteral("Status"), {QStringLiteral("finish")}, plat::loCaseInsensitive))
+            TbBag->deleteRecord();
+    }
 
     frmJobLogin = new TfrmJobLogin(this);
     frmJobLogin->exec(); // frees itself when it closes
@@ -29,12 +29,11 @@ void TfrmMain::menu_newjobClick() {
         return;
 
     empty_tbcount();
-    DmQ740->TbBag->setFilterText(QStringLiteral("status='not finish'"));
-    DmQ740->TbBag->setFiltered(true);
     Label4->setText(QStringLiteral("-"));
     Label5->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
     Label9->setText(QStringLiteral("0"));
+    ovex::edition().listNewJobReceipts(*this);
     // The next route close archives again.
     FReportSaved = false;
 }

@@ -77,8 +77,6 @@ void TfrmMain::btn_printClick() {
 }
 
 void TfrmMain::save_old_report() {
-    if (ovex::edition().archive(*this))
-        return;
     TbCount->refresh();
     TbCount->last();
     const QString route = TbCount->fieldByName(QStringLiteral("Route_name")).asString();
@@ -91,7 +89,8 @@ void TfrmMain::save_old_report() {
     bool newEntry = true;
     if (TbOld_report->isEmpty()) {
         number = 1;
-    } else if (TbOld_report->locate(QStringLiteral("Routename;Countdate"), {route, today})) {
+    } else if (ovex::edition().archivesOncePerRouteAndDay() &&
+               TbOld_report->locate(QStringLiteral("Routename;Countdate"), {route, today})) {
         // The route was archived today already: its table of the day is rewritten.
         number = TbOld_report->fieldByName(QStringLiteral("Filename")).asInteger();
         newEntry = false;
@@ -123,8 +122,6 @@ void TfrmMain::save_old_report() {
 }
 
 void TfrmMain::Timer2Timer() {
-    if (ovex::edition().bagEditCompletion(*this))
-        return;
     Timer2->stop();
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
@@ -133,8 +130,13 @@ void TfrmMain::Timer2Timer() {
         reports::showRouteCountSheet(DmQ740->QrCount, this);
         DmQ740->route_sum();
         DmQ740->QrCount->last();
+        ovex::edition().bagEditRouteClosed(*this);
     }
     shared->setFiltered(false);
+    if (ovex::edition().rereadsReceiptsAfterBagEdit()) {
+        shared->refresh();
+        shared->first();
+    }
 }
 
 void markReceiptFinished(plat::DataSet* receipts) {

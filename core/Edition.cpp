@@ -55,7 +55,11 @@ public:
     bool keepsBoothAfterRouteWarning() const override { return false; }
 
     BagReceiptRules bagReceiptRules() const override { return {}; }
-    bool saveCountCorrection(TfrmBag_Edit&, const THandCounts&) override { return false; }
+    bool correctionMovesRoomStock() const override { return true; }
+    std::unique_ptr<CorrectionRecord> openCorrectionRecord(TfrmBag_Edit&) override { return nullptr; }
+    QString correctionSlipOperatorId(const QString& operatorCaption) const override {
+        return operatorCaption.mid(3).trimmed();
+    }
     bool banknoteEscapeCloses() const override { return true; }
     bool booksCarryRemainingOnClose() const override { return false; }
     void captionRouteImport(QPushButton*, QPushButton*) const override {}

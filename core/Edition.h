@@ -16,7 +16,6 @@
 #include <memory>
 
 class QPushButton;
-struct THandCounts;
 class TDmQ740;
 class TfrmBag_Edit;
 class TfrmJobLogin;
@@ -38,6 +37,15 @@ struct StoredCount {
     QString operatorCaption; // the operator ID caption, "ID: " followed by the ID
     int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
     int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
+};
+
+// What a count correction writes outside the database: opened before anything is written, written once the
+// corrected row is committed.
+class CorrectionRecord {
+public:
+    virtual ~CorrectionRecord() = default;
+    // Raises when the record cannot be written; the correction stays stored.
+    virtual void write() = 0;
 };
 
 // How the bag receipt window treats the route's existing receipt and its own exit.
@@ -123,10 +131,16 @@ public:
     // ---- Other windows
     // The bag receipt window's treatment of an existing receipt and of its exit.
     virtual BagReceiptRules bagReceiptRules() const = 0;
-    // Count correction Save, after the nine counts converted. Main: false (slip, row rewritten, room stock
-    // moved). Second: the row rewritten, then a line with the edits as typed appended to the route's count file
-    // of today (which must exist, else nothing is done), then the slip; the room stock is never changed.
-    virtual bool saveCountCorrection(TfrmBag_Edit& w, const THandCounts& corrected) = 0;
+    // Count correction Save: the shared code rewrites the row and then prints the slip. The room stock is moved by
+    // the change and the counters shown afresh (main), or never changed (second).
+    virtual bool correctionMovesRoomStock() const = 0;
+    // Main: nothing (nullptr). Second: the route's count file of today opened for appending before anything is
+    // written (it must exist, else plat::EInOutError and nothing is done); once the row is stored, a line with the
+    // edits as typed.
+    virtual std::unique_ptr<CorrectionRecord> openCorrectionRecord(TfrmBag_Edit& w) = 0;
+    // The operator ID on a correction's slip: the caption without its first three characters, blanks trimmed
+    // (main), or blanks and control characters trimmed (second).
+    virtual QString correctionSlipOperatorId(const QString& operatorCaption) const = 0;
     // Escape in the banknote-count dialog: closes it (main) or does nothing wherever the focus is (second).
     virtual bool banknoteEscapeCloses() const = 0;
     // Closing the books window. Main: nothing. Second: the remaining coins carried into the current stock.

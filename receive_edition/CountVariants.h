@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
 class TDmQ740;
 class TfrmBag_Edit;
-struct THandCounts;
 
 namespace plat {
 class Table;
@@ -31,10 +32,9 @@ void deleteFinishedReceipts(plat::Table* bags);
 // and leaves what was written before it.
 void completeRoute(TDmQ740* dm);
 
-// Count correction Save: the route count file of today for the route in the window's edit is opened for
-// appending (it must exist: a missing file raises plat::EInOutError and nothing is written, rewritten or
-// printed), the row is rewritten in edit mode without touching the room stock, the line with the edits as
-// typed is appended, the slip of the corrected row is printed and the window closes.
-void saveCountCorrection(TfrmBag_Edit& w, const THandCounts& corrected);
+// The count correction's line: the route count file of today for the route in the window's edit opened for
+// appending (it must exist: a missing file raises plat::EInOutError), to take the line of the corrected row
+// with the edits as typed once the row is stored.
+std::unique_ptr<ovex::CorrectionRecord> openCorrectionLine(TfrmBag_Edit& w);
 
 } // namespace receive

@@ -69,9 +69,12 @@ public:
         rules.exitListsOpenReceipts = true;
         return rules;
     }
-    bool saveCountCorrection(TfrmBag_Edit& w, const THandCounts& corrected) override {
-        receive::saveCountCorrection(w, corrected);
-        return true;
+    bool correctionMovesRoomStock() const override { return false; }
+    std::unique_ptr<ovex::CorrectionRecord> openCorrectionRecord(TfrmBag_Edit& w) override {
+        return receive::openCorrectionLine(w);
+    }
+    QString correctionSlipOperatorId(const QString& operatorCaption) const override {
+        return routeCountOperatorId(operatorCaption);
     }
     bool banknoteEscapeCloses() const override { return false; }
     bool booksCarryRemainingOnClose() const override { return true; }

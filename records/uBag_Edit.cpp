@@ -148,9 +148,6 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         plat::ShowWarning(refusal, this);
         return;
     }
-    if (ovex::edition().saveCountCorrection(*this, corrected))
-        return;
-
     TDmQ740* dm = DmQ740;
     plat::Query* count = dm->QrCount;
     // Counts stored while the window was open move the count query to its last row: the row rewritten is the
@@ -166,6 +163,9 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     const QString routeOpt = DBEdit4->text();
     const QString location = DBEdit5->text();
     const THandCounts& c = corrected;
+    // Opened before anything is written: a record that cannot be opened leaves the row as it is.
+    const std::unique_ptr<ovex::CorrectionRecord> record = ovex::edition().openCorrectionRecord(*this);
+    const bool movesStock = ovex::edition().correctionMovesRoomStock();
 
     THandCounts change;
     for (int i = 0; i < 9; ++i)
@@ -179,20 +179,34 @@ void TfrmBag_Edit::RzBitBtn2Click() {
                                  FRowMCType, FRowOperatorName, route, FRowPickupDate, FRowCountDate,
                                  ovex::mainView()->operatorIdCaption(), ovex::mainView()->operatorNameCaption(),
                                  FRowRcvDate);
-        dm->current_grantotal();
-        moveRoomStock(change);
+        if (movesStock) {
+            dm->current_grantotal();
+            moveRoomStock(change);
+        }
         transaction.commit();
     } catch (...) {
         // A failed rewrite must not leave the next count rewriting a row instead of appending.
         dm->FEditMode = false;
-        ovex::rereadAfterRollback({dm->QrCount, dm->TbMoney_in_room});
-        ovex::mainView()->showCountSummary();
+        if (movesStock) {
+            ovex::rereadAfterRollback({dm->QrCount, dm->TbMoney_in_room});
+            ovex::mainView()->showCountSummary();
+        } else {
+            ovex::rereadAfterRollback({dm->QrCount});
+        }
         throw;
+    }
+    // The correction is stored whatever happens to its record: a failure is told and the slip still follows.
+    if (record) {
+        try {
+            record->write();
+        } catch (...) {
+            plat::handleException();
+        }
     }
     // The slip is reprinted once the corrected row and stock are committed.
     dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
                    c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, FRowMCType,
-                   operatorIdFromCaption(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
+                   ovex::edition().correctionSlipOperatorId(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
     accept();
 }
 

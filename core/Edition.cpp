@@ -16,6 +16,7 @@ public:
     QString servicePrefix() const override { return QStringLiteral("วันที่Service:"); }
     void installMainWindow(TfrmMain&) override {}
     bool startUp(TfrmMain&) override { return false; }
+    void newWorkingDay(TDmQ740&) override {}
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
         return {{QStringLiteral("Pickup_date"), dm.FPickupDate},

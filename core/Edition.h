@@ -72,8 +72,12 @@ public:
     // money-receive, payout, payout-slip return, archive viewer and books commands; no shading of the bag list.
     virtual void installMainWindow(TfrmMain& w) = 0;
     // Start-up after the sign-in. Main: false (working date, pending check, job restored from the last count
-    // row). Second: deletes the finished receipts on a new day, lists the open ones, restores only the operator.
+    // row). Second: the same working date and pending check, then lists the open receipts and restores only the
+    // operator.
     virtual bool startUp(TfrmMain& w) = 0;
+    // The working date found on an earlier day at start-up. Main: nothing. Second: every finished receipt of any
+    // route and date deleted.
+    virtual void newWorkingDay(TDmQ740& dm) = 0;
 
     // ---- Count pipeline
     // Receipt that accepts a count. Main: route, service date and receive date of the job. Second: route and

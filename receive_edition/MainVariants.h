@@ -43,8 +43,6 @@ QString servicePrefix();
 
 // Filters the shared receipt cursor by the status radio buttons of the bag panel.
 void show_list(TfrmMain* w);
-// Deletes every finished bag receipt, of any route and date; leaves the shared cursor unfiltered.
-void delete_job_list(TfrmMain* w);
 // Route close from the report command: finishes the route's receipt when complete, previews the count sheet,
 // appends the route sum, archives and removes the finished receipt.
 void btn_printClick(TfrmMain* w);
@@ -58,8 +56,6 @@ void SpeedButton4Click(TfrmMain* w);
 void Button1Click(TfrmMain* w);
 void Button2Click(TfrmMain* w);
 
-// Start-up: today's working date; on the first start of a new day the finished receipts are deleted.
-void updateWorkingDate(TfrmMain* w);
 // Start-up after the pending-count check: open receipts listed, operator panes from the last count row.
 void restoreAfterPendingCheck(TfrmMain* w);
 

@@ -19,11 +19,13 @@ public:
     QString servicePrefix() const override { return receive_main::servicePrefix(); }
     void installMainWindow(TfrmMain& w) override { receive_main::install(&w); }
     bool startUp(TfrmMain& w) override {
-        receive_main::updateWorkingDate(&w);
+        w.updateWorkingDate();
         w.check_continue_job();
         receive_main::restoreAfterPendingCheck(&w);
         return true;
     }
+
+    void newWorkingDay(TDmQ740& dm) override { deleteFinishedReceipts(dm.TbBag); }
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
         // A bag of the route and service date whatever day it was received.

@@ -3,7 +3,6 @@
 #include "books/uSpend.h"
 #include "books/uaccount.h"
 #include "core/uDmQ740.h"
-#include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -192,11 +191,6 @@ void show_list(TfrmMain* w) {
         setStatusFilter(bag, kFinish);
 }
 
-void delete_job_list(TfrmMain* w) {
-    Q_UNUSED(w)
-    receive::deleteFinishedReceipts(DmQ740->TbBag);
-}
-
 void btn_printClick(TfrmMain* w) {
     plat::Query* counts = DmQ740->QrCount;
     counts->last();
@@ -271,24 +265,6 @@ void Button2Click(TfrmMain* w) {
     ReceiveMainControls* c = controls(w);
     DmQ740->FKeyPadMessage = testKeypadMessage(c ? c->Edit1->text() : QString());
     DmQ740->Timer1->start();
-}
-
-void updateWorkingDate(TfrmMain* w) {
-    const QString today = plat::dateText(plat::Clock::today());
-    plat::Table* working = w->Tbworking_date;
-    working->first();
-    if (working->isEmpty()) {
-        working->append();
-        working->fieldByName(QStringLiteral("Working_date")).setAsString(today);
-        working->postAndRefresh();
-        return;
-    }
-    if (working->fieldByName(QStringLiteral("Working_date")).asString() == today)
-        return;
-    working->edit();
-    working->fieldByName(QStringLiteral("Working_date")).setAsString(today);
-    working->postAndRefresh();
-    delete_job_list(w);
 }
 
 void restoreAfterPendingCheck(TfrmMain* w) {

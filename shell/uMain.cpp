@@ -871,21 +871,7 @@ void TfrmMain::FormShow() {
     if (ovex::edition().startUp(*this))
         return;
 
-    // Working date of the job tables.
-    const QString today = plat::dateText(plat::Clock::today());
-    Tbworking_date->first();
-    if (!Tbworking_date->isEmpty()) {
-        if (Tbworking_date->fieldByName(QStringLiteral("Working_date")).asString() != today) {
-            Tbworking_date->edit();
-            Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
-            Tbworking_date->postAndRefresh();
-        }
-    } else {
-        Tbworking_date->append();
-        Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
-        Tbworking_date->postAndRefresh();
-    }
-
+    updateWorkingDate();
     check_continue_job();
 
     plat::Query* count = DmQ740->QrCount;
@@ -908,6 +894,23 @@ void TfrmMain::FormShow() {
 
     DmQ740->TbBag->setFiltered(false);
     DmQ740->TbBag->first();
+}
+
+void TfrmMain::updateWorkingDate() {
+    const QString today = plat::dateText(plat::Clock::today());
+    Tbworking_date->first();
+    if (!Tbworking_date->isEmpty()) {
+        if (Tbworking_date->fieldByName(QStringLiteral("Working_date")).asString() != today) {
+            Tbworking_date->edit();
+            Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
+            Tbworking_date->postAndRefresh();
+            ovex::edition().newWorkingDay(*DmQ740);
+        }
+    } else {
+        Tbworking_date->append();
+        Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
+        Tbworking_date->postAndRefresh();
+    }
 }
 
 void TfrmMain::check_continue_job() {

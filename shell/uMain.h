@@ -174,6 +174,8 @@ public:
     // ---- Routines ----
     void FormCreate();
     void FormShow();
+    // The working date of the job tables set to today; a new day is the edition's to handle.
+    void updateWorkingDate();
     void check_continue_job();
     int DisplaySettings(int bitsPerPixel, int width, int height, int frequency);
     int Read_Refresh_Rate();

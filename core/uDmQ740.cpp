@@ -1,14 +1,12 @@
 #include "core/uDmQ740.h"
-#include "core/MainView.h"
 
+#include "core/MainView.h"
 #include "core/TextFormat.h"
 #include "platform/Database.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
 
 TDmQ740* DmQ740 = nullptr;
 

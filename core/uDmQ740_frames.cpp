@@ -10,7 +10,6 @@
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 
-#include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
 

@@ -17,7 +17,6 @@
 #include "reports/RouteCountSheet.h"
 
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QList>
 #include <QMarginsF>
 #include <QPointer>

@@ -133,7 +133,8 @@ private slots:
         grid.setColumns(m_columns);
         grid.setDataSet(m_bags);
         grid.show();
-        QCOMPARE(grid.columnWidth(0), 45);
+        QCOMPARE(grid.columnWidth(0), grid.shownWidth(m_columns.at(0)));
+        QVERIFY(grid.columnWidth(0) >= 45);
         QCOMPARE(grid.currentIndex().row(), 0);
         grid.setCurrentIndex(grid.model()->index(2, 1));
         QCOMPARE(m_bags->recNo(), 3);

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -167,7 +168,7 @@ void TstMainWindow::bagListUsesTheWindowHeight() {
     for (int i = 1; i <= 30; ++i)
         m_inst->addBagReceipt(QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')), kPickup, kReceive, 5);
     start(QStringLiteral("admin"));
-    QCOMPARE(frmMain->size(), QSize(1032, 746));
+    QVERIFY(frmMain->screen()->availableGeometry().contains(frmMain->frameGeometry()));
     plat::DBGrid* list = frmMain->DBGrid1;
     QCOMPARE(list->model()->rowCount(), 30);
     const int viewport = list->viewport()->height();

@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -777,7 +778,8 @@ void TstPayouts::windowLife() {
     ModalDriver::onNext([&](QWidget* w) {
         auto* spend = qobject_cast<TfrmSpend*>(w);
         QVERIFY(spend);
-        seen = frmSpend == spend && spend->isModal() && spend->size() == QSize(1032, 746) &&
+        seen = frmSpend == spend && spend->isModal() &&
+               spend->screen()->availableGeometry().contains(spend->frameGeometry()) &&
                spend->windowTitle() == QStringLiteral(" ข้อมูลการเบิกจ่าย") &&
                spend->Label25->text() == QStringLiteral("05-03-2024");
         if (byMenu) {

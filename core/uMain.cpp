@@ -698,6 +698,9 @@ QWidget* TfrmMain::createCountArea() {
     DbgBooth->setStyleSheet(
         QStringLiteral("QTableView { background: %1; gridline-color: #808080; }").arg(colourCss(kMoneyGreen)));
     DbgBooth->setReadOnly(true);
+    // The location takes the room the other columns leave, so that the amounts stay in view on a 1024-pixel
+    // screen.
+    DbgBooth->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     auto* gridMargin = new QHBoxLayout;
     gridMargin->setContentsMargins(4, 0, 0, 0);
     gridMargin->addWidget(DbgBooth);

@@ -295,14 +295,15 @@ double DBGrid::widthScale() const {
 int DBGrid::shownWidth(const DataColumn& column) const {
     int width = int(std::lround(column.width * widthScale()));
     if (column.wholeChars > 0) {
-        // IDs are a capital and digits: room for that many of the widest of them, the cell's text margins on
-        // both sides and the grid line.
+        // IDs are a capital and digits: room for a capital and the rest as the widest digit, the cell's text
+        // margins on both sides and the grid line.
         const QFontMetricsF metrics(font());
-        double widest = metrics.horizontalAdvance(QLatin1Char('B'));
+        double digit = 0;
         for (char c = '0'; c <= '9'; ++c)
-            widest = qMax(widest, metrics.horizontalAdvance(QLatin1Char(c)));
+            digit = qMax(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        const double text = metrics.horizontalAdvance(QLatin1Char('B')) + (column.wholeChars - 1) * digit;
         const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-        width = qMax(width, int(std::ceil(column.wholeChars * widest)) + 2 * margin + 1);
+        width = qMax(width, int(std::ceil(text)) + 2 * margin + 1);
     }
     return width;
 }

@@ -589,8 +589,9 @@ QWidget* TfrmMain::createBoothEntry() {
         QStringLiteral("QFrame#BoothPanel { background: #e8eef7; border-bottom: 1px solid #9fb3cc; }"
                        " QLineEdit { background: white; border: 1px solid #7f9db9; padding: 1px 4px; }"));
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 6, 10, 6);
-    grid->setHorizontalSpacing(6);
+    // Narrow margins: the window fits a 1024-pixel screen with its frame.
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(6);
 
     Edt_BoothID = makeEntry(panel, QStringLiteral("Edt_BoothID"), 22);

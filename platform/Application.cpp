@@ -84,14 +84,22 @@ void applyPlacement(QWidget* window) {
         if (fits && (frame.size() - frameExtra).expandedTo(window->minimumSize()) != frame.size() - frameExtra)
             fits = false; // the window cannot be made that small
     } else {
+        // A window not placed by the program is placed on showing (a dialog over its parent, which keeps it on
+        // the screen; others by the window manager): only its size is seen to here.
+        const bool moved = window->testAttribute(Qt::WA_Moved);
         const QRect now(window->geometry().topLeft() - QPoint(m.left(), m.top()), window->size() + frameExtra);
-        if (area.contains(now))
+        if (moved ? area.contains(now) : (now.width() <= area.width() && now.height() <= area.height()))
             return;
         const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize()) + frameExtra;
         const QSize size = now.size().boundedTo(area.size());
         const QPoint at = now.topLeft();
         fits = smallest.width() <= area.width() && smallest.height() <= area.height() &&
                fitOnScreen(size, &at, area, &frame);
+        if (fits && !moved) {
+            window->setProperty(kPlacedMargins, marginsRect(m));
+            window->resize(frame.size() - frameExtra);
+            return;
+        }
     }
     window->setProperty(kPlacedMargins, marginsRect(m));
     if (!fits) {

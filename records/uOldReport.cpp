@@ -8,6 +8,7 @@
 #include "records/uchang_money.h"
 #include "reports/RouteCountSheet.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFont>
@@ -40,7 +41,10 @@ QList<plat::DataColumn> boothColumns(int locationWidth, bool withAmounts, int to
 }
 
 void styleBoothGrid(plat::DBGrid* grid) {
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma where it exists; else the Thai face closest to it in width, not the wider face the font system
+    // would put in its place.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Loma"), QApplication::font().family()});
     font.setPixelSize(15);
     grid->setFont(font);
     grid->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(192, 220, 192); }"

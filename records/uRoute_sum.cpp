@@ -169,6 +169,8 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     auto* totals = new QVBoxLayout;
     totals->addWidget(totalsLabel, 0, Qt::AlignLeft);
     totals->addWidget(DBGrid1);
+    // Until the detail is shown the totals keep to the top of the window.
+    totals->addStretch();
     auto* middle = new QHBoxLayout;
     middle->addLayout(buttons);
     middle->addLayout(totals);

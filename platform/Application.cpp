@@ -170,9 +170,17 @@ void after(QObject* receiver, QEvent* event) {
         return;
     }
     case QEvent::Move:
-    case QEvent::Resize: {
+    case QEvent::Resize:
+    case QEvent::Expose:
+    case QEvent::WindowActivate: {
         // The window manager has framed a placed window: place it again when its frame is not the one assumed.
         auto* w = qobject_cast<QWidget*>(receiver);
+        if (auto* handle = qobject_cast<QWindow*>(receiver)) {
+            w = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == handle && top->property(kPlacedMargins).isValid())
+                    w = top;
+        }
         if (!w || !w->isWindow() || !w->property(kPlacedMargins).isValid() || !w->windowHandle())
             return;
         const QMargins real = w->windowHandle()->frameMargins();
@@ -226,7 +234,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         if (before(receiver, event))
             return true;
         const QEvent::Type type = event->type();
-        if (type != QEvent::FocusIn && type != QEvent::Move && type != QEvent::Resize)
+        if (type != QEvent::FocusIn && type != QEvent::Move && type != QEvent::Resize && type != QEvent::Expose &&
+            type != QEvent::WindowActivate)
             return QApplication::notify(receiver, event);
         const QPointer<QObject> alive(receiver);
         const bool result = QApplication::notify(receiver, event);

@@ -11,15 +11,15 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
-#include <QHeaderView>
-#include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <functional>

@@ -701,9 +701,15 @@ void TstBagRcv::routeTypedByKeys_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("shown");  // the bag count shown once the route is typed
     QTest::addColumn<QString>("button"); // the button Enter is pressed on
-    QTest::newRow("new route saved") << false << "R05" << "0" << "RzBitBtn1";
-    QTest::newRow("receipt adjusted") << false << "R02" << "7" << "RzBitBtn3";
-    QTest::newRow("second edition, new route saved") << true << "R05" << "0" << "RzBitBtn1";
+    QTest::newRow("new route saved") << false << "R05"
+                                     << "0"
+                                     << "RzBitBtn1";
+    QTest::newRow("receipt adjusted") << false << "R02"
+                                      << "7"
+                                      << "RzBitBtn3";
+    QTest::newRow("second edition, new route saved") << true << "R05"
+                                                     << "0"
+                                                     << "RzBitBtn1";
 }
 
 void TstBagRcv::routeTypedByKeys() {

@@ -9,12 +9,12 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace plat;
@@ -330,8 +330,9 @@ private slots:
         const QRect cell = grid.visualRect(grid.model()->index(0, 0));
         QCOMPARE(cell0(&grid), QStringLiteral("B001234"));
         QVERIFY2(cell.width() - 2 * margin >= metrics.horizontalAdvance(QStringLiteral("B001234")),
-                 qPrintable(QStringLiteral("%1 px for %2").arg(cell.width()).arg(
-                     metrics.horizontalAdvance(QStringLiteral("B001234")))));
+                 qPrintable(QStringLiteral("%1 px for %2")
+                                .arg(cell.width())
+                                .arg(metrics.horizontalAdvance(QStringLiteral("B001234")))));
     }
 
     // ---- Keyboard ----
@@ -446,8 +447,8 @@ private slots:
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* first = new QLineEdit(&window);
-        QDateEdit* picker = platformPicker ? new DatePicker(QDate(2024, 3, 10), &window)
-                                           : new QDateEdit(QDate(2024, 3, 10), &window);
+        QDateEdit* picker =
+            platformPicker ? new DatePicker(QDate(2024, 3, 10), &window) : new QDateEdit(QDate(2024, 3, 10), &window);
         auto* last = new QLineEdit(&window);
         layout->addWidget(first);
         layout->addWidget(picker);

@@ -538,9 +538,9 @@ void TstJobStart::keysAloneStartJob() {
     QCOMPARE(serviceAbove, receiveEdition);
     if (receiveEdition)
         QVERIFY(centred);
-    QCOMPARE(path, (QStringList{QStringLiteral("Edt_OPT_ID"), QStringLiteral("Edt_Name"),
-                                QStringLiteral("Edt_PICK_Date"), QStringLiteral("Edt_Recive_Date"),
-                                QStringLiteral("OkBtn")}));
+    QCOMPARE(path,
+             (QStringList{QStringLiteral("Edt_OPT_ID"), QStringLiteral("Edt_Name"), QStringLiteral("Edt_PICK_Date"),
+                          QStringLiteral("Edt_Recive_Date"), QStringLiteral("OkBtn")}));
     QVERIFY(frmMain->FJobStarted);
     QCOMPARE(DmQ740->FOperatorID, QStringLiteral("007"));
     QCOMPARE(DmQ740->FOperatorName, QStringLiteral("สมศรี"));

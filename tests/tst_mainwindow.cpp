@@ -1,16 +1,16 @@
 // The main edition's main window as the counting room sees it: which menus and tool buttons each role sees, the
 // room the bag list gets at the window's size, the summary shown whole, and the tool bar's quick hints.
+#include "books/uSpend.h"
 #include "core/Edition.h"
 #include "core/Startup.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
-#include "books/uSpend.h"
 #include "platform/Application.h"
-#include "records/uOldReport.h"
-#include "records/uRoute_sum.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Dialogs.h"
+#include "records/uOldReport.h"
+#include "records/uRoute_sum.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 
@@ -19,10 +19,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QtTest>
@@ -234,8 +234,8 @@ namespace {
 QString notWhole(QWidget* window, QWidget* control) {
     const QRect area = window->screen()->availableGeometry();
     if (!area.contains(window->frameGeometry()))
-        return QStringLiteral("window %1 off %2").arg(QVariant(window->frameGeometry()).toString(),
-                                                      QVariant(area).toString());
+        return QStringLiteral("window %1 off %2")
+            .arg(QVariant(window->frameGeometry()).toString(), QVariant(area).toString());
     const QRect global(control->mapToGlobal(QPoint(0, 0)), control->size());
     if (!control->isVisible() || !area.contains(global) || !window->geometry().contains(global))
         return QStringLiteral("%1 at %2").arg(control->objectName(), QVariant(global).toString());
@@ -297,18 +297,18 @@ void TstMainWindow::windowsOpenWhole() {
 void TstMainWindow::placementOnScreens_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QPoint>("at"); // (-1, -1): centred
+    QTest::addColumn<QPoint>("at");      // (-1, -1): centred
     QTest::addColumn<QRect>("expected"); // empty: maximised
     const QPoint centred(-1, -1);
     QTest::newRow("main window, 1366") << QSize(1366, 768) << QSize(1032, 746) << centred << QRect(167, 11, 1032, 746);
     QTest::newRow("main window, 1024") << QSize(1024, 768) << QSize(1032, 746) << centred << QRect();
-    QTest::newRow("archive report, 1366") << QSize(1366, 768) << QSize(1043, 736) << QPoint(136, 2)
-                                          << QRect(136, 2, 1043, 736);
+    QTest::newRow("archive report, 1366")
+        << QSize(1366, 768) << QSize(1043, 736) << QPoint(136, 2) << QRect(136, 2, 1043, 736);
     QTest::newRow("archive report, 1024") << QSize(1024, 768) << QSize(1043, 736) << QPoint(136, 2) << QRect();
     QTest::newRow("route totals, 1024") << QSize(1024, 768) << QSize(1022, 736) << QPoint(1, 1)
                                         << QRect(1, 1, 1022, 736);
-    QTest::newRow("point off the screen") << QSize(1024, 768) << QSize(500, 300) << QPoint(900, 700)
-                                          << QRect(524, 468, 500, 300);
+    QTest::newRow("point off the screen")
+        << QSize(1024, 768) << QSize(500, 300) << QPoint(900, 700) << QRect(524, 468, 500, 300);
 }
 
 void TstMainWindow::placementOnScreens() {
@@ -324,7 +324,8 @@ void TstMainWindow::placementOnScreens() {
     // The main window can be made as small as its size on a 1366-pixel screen, with a usual frame.
     if (QTest::currentDataTag() == QByteArray("main window, 1366")) {
         start(QStringLiteral("admin"));
-        QVERIFY2(frmMain->minimumSize().width() <= 1032 - 8, qPrintable(QString::number(frmMain->minimumSize().width())));
+        QVERIFY2(frmMain->minimumSize().width() <= 1032 - 8,
+                 qPrintable(QString::number(frmMain->minimumSize().width())));
         QVERIFY(frmMain->minimumSize().height() <= 746 - 32);
     }
 }

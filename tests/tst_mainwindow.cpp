@@ -361,7 +361,7 @@ void TstMainWindow::focusBackInBoothId() {
     ModalDriver::onNext([&](QWidget* w) {
         opened = true;
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_Escape);
     });
     auto* action = frmMain->findChild<QAction*>(command);

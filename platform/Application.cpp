@@ -129,7 +129,7 @@ bool before(QObject* receiver, QEvent* event) {
             }
         } else if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             auto* date = qobject_cast<QDateTimeEdit*>(receiver);
-            if (date && date->hasFocus() && !date->inherits("plat::DatePicker")) {
+            if (date && date->hasFocus() && !date->isWindow() && !date->inherits("plat::DatePicker")) {
                 // The window moves the focus on from the focused date editor.
                 QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers());
                 QCoreApplication::sendEvent(date->window(), &tab);

@@ -54,6 +54,7 @@ public:
     bool banknoteEscapeCloses() const override { return true; }
     bool booksCarryRemainingOnClose() const override { return false; }
     void captionRouteImport(QPushButton*, QPushButton*) const override {}
+    JobStartForm jobStartForm() const override { return {}; }
 };
 
 std::unique_ptr<EditionBehaviour>& installed() {

@@ -50,6 +50,14 @@ struct BagReceiptRules {
     bool exitListsOpenReceipts = false;
 };
 
+// The job-start dialog's form.
+struct JobStartForm {
+    // Main: the receive date row above the service date row. Second: the service date row above.
+    bool serviceDateAbove = false;
+    // Main: the dialog opens over the main window. Second: centred on the desktop.
+    bool centredOnDesktop = false;
+};
+
 class EditionBehaviour {
 public:
     virtual ~EditionBehaviour() = default;
@@ -125,6 +133,8 @@ public:
     virtual bool booksCarryRemainingOnClose() const = 0;
     // Route import buttons. Main: "ค้นหา" and "IMPORT". Second: "    ค้นหา" and "IMPORT ROUTE".
     virtual void captionRouteImport(QPushButton* search, QPushButton* import) const = 0;
+    // Row order and place of the job-start dialog.
+    virtual JobStartForm jobStartForm() const = 0;
 };
 
 // The edition the program runs as: the main edition unless another was installed.

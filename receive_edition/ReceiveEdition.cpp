@@ -92,6 +92,12 @@ public:
         search->setText(QStringLiteral("    ค้นหา"));
         import->setText(QStringLiteral("IMPORT ROUTE"));
     }
+    ovex::JobStartForm jobStartForm() const override {
+        ovex::JobStartForm form;
+        form.serviceDateAbove = true;
+        form.centredOnDesktop = true;
+        return form;
+    }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "records/uchang_money.h"
 #include "reports/RouteCountSheet.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFont>
@@ -24,7 +25,9 @@ QList<plat::DataColumn> boothColumns(int locationWidth, bool withAmounts, int to
     const Qt::Alignment centre = Qt::AlignCenter;
     QList<plat::DataColumn> columns;
     columns << plat::DataColumn(QStringLiteral("Index"), QStringLiteral("ลำดับ"), 40, centre, QColor(Qt::yellow));
-    columns << plat::DataColumn(QStringLiteral("BoothID"), QStringLiteral("IDตู้"), 50, centre, QColor(Qt::cyan));
+    plat::DataColumn id(QStringLiteral("BoothID"), QStringLiteral("IDตู้"), 50, centre, QColor(Qt::cyan));
+    id.wholeChars = 7; // booth IDs shown whole
+    columns << id;
     columns << plat::DataColumn(QStringLiteral("BoothType"), QStringLiteral("ประเภทตู้"), 60, centre);
     columns << plat::DataColumn(QStringLiteral("Route_Name"), QStringLiteral("ROUTE"), 55, centre);
     columns << plat::DataColumn(QStringLiteral("Location"), QStringLiteral("สถานที่"), locationWidth,
@@ -38,7 +41,10 @@ QList<plat::DataColumn> boothColumns(int locationWidth, bool withAmounts, int to
 }
 
 void styleBoothGrid(plat::DBGrid* grid) {
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma where it exists; else the Thai face closest to it in width, not the wider face the font system
+    // would put in its place.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Loma"), QApplication::font().family()});
     font.setPixelSize(15);
     grid->setFont(font);
     grid->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(192, 220, 192); }"
@@ -69,7 +75,8 @@ void runIndexQuery(plat::Query* query, const QString& from, const QString& to) {
 TfrmOldReport::TfrmOldReport(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmOldReport"));
     setWindowTitle(QStringLiteral("รายงานย้อนหลัง"));
-    setGeometry(136, 2, 1043, 736);
+    // As large as a 1024 x 768 screen: there it opens maximised.
+    plat::placeWindow(this, QRect(136, 2, 1043, 736));
 
     Query1 = new plat::Query(this);
     Query1->setAlias(plat::kMainAlias);
@@ -82,12 +89,10 @@ TfrmOldReport::TfrmOldReport(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* group = new QGroupBox(top);
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->setContentsMargins(4, 0, 4, 0);
-    d1 = new QDateEdit(group);
+    d1 = new plat::DatePicker(group);
     d1->setObjectName(QStringLiteral("d1"));
-    d1->setCalendarPopup(true);
-    d2 = new QDateEdit(group);
+    d2 = new plat::DatePicker(group);
     d2->setObjectName(QStringLiteral("d2"));
-    d2->setCalendarPopup(true);
     RzBitBtn2 = new QPushButton(QStringLiteral("ค้นหา"), group);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     groupLayout->addWidget(d1);

@@ -81,8 +81,13 @@ public:
     virtual void writeCountLine(const StoredCount& count, bool& newTextFile) = 0;
 
     // ---- Bag progress, route close and archive
-    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: every
-    // finished receipt deleted, the open ones listed, the count table archived (a failure shown, nothing undone).
+    // A route's last bag counted, inside the count's transaction, before its route sum. Main: nothing. Second:
+    // the archive of the count table recorded as due with the count, so that it is made even when the program
+    // stops before routeCompleted.
+    virtual void routeFinishing(TDmQ740& dm) { (void)dm; }
+    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: the count
+    // table archived with every finished receipt deleted (a failure shown; the archive stays due), the open
+    // receipts listed.
     virtual void routeCompleted(TDmQ740& dm) = 0;
     // Bag progress that completes nothing leaves the shared cursor on the receipt (main) or unfiltered (second).
     virtual bool unfilterAfterIncompleteProgress() const = 0;

@@ -541,6 +541,7 @@ bool TDmQ740::write_bag_progress() {
     TbBag->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
     TbBag->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
     TbBag->postAndRefresh();
+    ovex::edition().routeFinishing(*this);
     return true;
 }
 

@@ -366,6 +366,7 @@ void TDmQ740::run_count(const QString& body) {
             route_sum();
         reachStage(QStringLiteral("bag progress"));
 
+        plat::Database::checkStillAtPath(plat::kMainAlias);
         transaction.commit();
     } catch (...) {
         drop_count_line();

@@ -687,10 +687,11 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
             if (!recreateDrop.isEmpty())
                 runStatement(dstAlias, recreateDrop, {});
             runStatement(dstAlias, create, {});
+            // The plain form, with the same columns and declared types on both sides, lets SQLite move the
+            // stored records as they are, in table order, without decoding them.
             runStatement(dstAlias,
-                         QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%4 ORDER BY rowid")
-                             .arg(Database::quoteIdentifier(created), names.join(QStringLiteral(", ")), schema,
-                                  Database::quoteIdentifier(source)),
+                         QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3")
+                             .arg(Database::quoteIdentifier(created), schema, Database::quoteIdentifier(source)),
                          {});
             Database::noteWrite(dstAlias);
             tx.commit();

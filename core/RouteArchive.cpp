@@ -78,8 +78,8 @@ void noteArchiveDue(const ArchiveDue& due) {
             .arg(quoted(kDueTable)));
     const QString table = quoted(mainTable(kDueTable));
     run(QStringLiteral("DELETE FROM %1").arg(table));
-    QSqlQuery sums =
-        run(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(QStringLiteral("TbRoute_Sum")))));
+    QSqlQuery sums = run(
+        QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(QStringLiteral("TbRoute_Sum")))));
     const qint64 routeSumAfter = sums.next() ? sums.value(0).toLongLong() : 0;
     run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter) VALUES (?, ?, ?, ?)")
             .arg(table),

@@ -323,10 +323,9 @@ void Database::checkStillAtPath(const QString& alias) {
         return;
     struct stat st {};
     if (::stat(QFile::encodeName(it->openedPath).constData(), &st) != 0)
-        throw EDatabaseError(
-            QStringLiteral("the database file %1 is no longer there (removed while the program runs); "
-                           "restart the program once the file is back")
-                .arg(QDir::toNativeSeparators(it->openedPath)));
+        throw EDatabaseError(QStringLiteral("the database file %1 is no longer there (removed while the program runs); "
+                                            "restart the program once the file is back")
+                                 .arg(QDir::toNativeSeparators(it->openedPath)));
     if (st.st_dev != it->device || st.st_ino != it->inode)
         throw EDatabaseError(QStringLiteral("the database file %1 was replaced by another file while the program "
                                             "runs; restart the program to work on it")
@@ -667,8 +666,8 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
     }
     const QString recreateDrop =
         target.isEmpty() ? QString() : QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target));
-    const QString create = QStringLiteral("CREATE TABLE %1 (%2)")
-                               .arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", ")));
+    const QString create =
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", ")));
 
     // Set-based: the destination's connection reads the source file itself, so the rows never pass through
     // here. An open transaction on either side rules that out: the source's may hold rows not yet committed,

@@ -146,7 +146,8 @@ void TestCloseKill::cleanup() {
 void TestCloseKill::prepare(Action action) {
     m_inst = std::make_unique<Installation>(kAdmin, kAdminPassword);
     QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
-    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10));
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10));
     m_inst->addCountRow(
         Installation::countRow(2, QStringLiteral("2222"), QStringLiteral("R01"), kPickup, kReceive, 0, 0, 0, 3));
     // The last bag is still to be recorded by the count's bag progress; otherwise every bag is counted.

@@ -94,7 +94,9 @@ public:
     // Report command. Main: false. Second: receipt found without the receive date, archive on every
     // completion, the finished receipt deleted.
     virtual bool routeClose(TfrmMain& w) = 0;
-    // Archive of the count table. Main: false (once per route and day). Second: a new table on every call.
+    // Archive of the count table that a close recorded as due (the close's record says whether the route's
+    // table of the day is reused, main, or a new one made every time, second). Main: false. Second: also leaves
+    // the index on its last entry.
     virtual bool archive(TfrmMain& w) = 0;
     // Completion check after a bag count edit. Main: false. Second: also archives and deletes the receipt.
     virtual bool bagEditCompletion(TfrmMain& w) = 0;

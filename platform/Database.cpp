@@ -671,11 +671,17 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
 
     // Set-based: the destination's connection reads the source file itself, so the rows never pass through
     // here. An open transaction on either side rules that out: the source's may hold rows not yet committed,
-    // which only its own connection sees, and the destination's cannot attach a file.
-    if (!Transaction::isOpen(srcAlias) && !Transaction::isOpen(dstAlias)) {
+    // which only its own connection sees, and the destination's cannot attach a file. So does a source file that
+    // is no longer the one at its path: only the open connection still reads the rows written.
+    bool sourceAtPath = true;
+    try {
+        Database::checkStillAtPath(srcAlias);
+    } catch (const EDatabaseError&) {
+        sourceAtPath = false;
+    }
+    if (sourceAtPath && !Transaction::isOpen(srcAlias) && !Transaction::isOpen(dstAlias)) {
         const QString srcFile = QFileInfo(Database::aliasFile(srcAlias)).absoluteFilePath();
         const bool sameFile = srcFile == QFileInfo(Database::aliasFile(dstAlias)).absoluteFilePath();
-        Database::connection(srcAlias); // an alias that cannot be opened fails here, as the rows' read would
         Database::connection(dstAlias);
         std::unique_ptr<AttachedSource> attached;
         if (!sameFile)

@@ -78,6 +78,7 @@ private slots:
     void cleanup();
     void countRefused_data();
     void countRefused();
+    void archiveCopiesTheOpenFile();
 
 private:
     void count(Writer writer);
@@ -218,6 +219,36 @@ void TestLostDbFile::countRefused() {
     QVERIFY(ModalDriver::failures().isEmpty());
     if (fate == Replaced)
         QCOMPARE(countRowsAtPath(), 0);
+}
+
+// The archive copy reads the count rows the program wrote, not those of a file put at the path meanwhile.
+void TestLostDbFile::archiveCopiesTheOpenFile() {
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive));
+    m_inst->addCountRow(Installation::countRow(2, QStringLiteral("2222"), QStringLiteral("R01"), kPickup, kReceive));
+    const QString file = plat::Database::aliasFile(plat::kMainAlias);
+    // The rows in the file itself, so that a copy of it holds them too.
+    plat::Database::run(plat::kMainAlias, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString copy = file + QStringLiteral(".other");
+    QVERIFY(QFile::copy(file, copy));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(copy);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("delete from Tbcount")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::rename(copy, file));
+
+    plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QStringLiteral("1"));
+    QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
+    QVERIFY(q.exec(QStringLiteral("select BoothID from \"1\" order by rowid")));
+    QStringList booths;
+    while (q.next())
+        booths.append(q.value(0).toString());
+    QCOMPARE(booths, (QStringList{QStringLiteral("1111"), QStringLiteral("2222")}));
 }
 
 OVEX_APP_TEST_MAIN(TestLostDbFile)

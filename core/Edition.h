@@ -89,15 +89,22 @@ public:
     virtual void writeCountLine(const StoredCount& count, bool& newTextFile) = 0;
 
     // ---- Bag progress, route close and archive
-    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: every
-    // finished receipt deleted, the open ones listed, the count table archived (a failure shown, nothing undone).
+    // A route's last bag counted, inside the count's transaction, before its route sum. Main: nothing. Second:
+    // the archive of the count table recorded as due with the count, so that it is made even when the program
+    // stops before routeCompleted.
+    virtual void routeFinishing(TDmQ740& dm) { (void)dm; }
+    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: the count
+    // table archived with every finished receipt deleted (a failure shown; the archive stays due), the open
+    // receipts listed.
     virtual void routeCompleted(TDmQ740& dm) = 0;
     // Bag progress that completes nothing leaves the shared cursor on the receipt (main) or unfiltered (second).
     virtual bool unfilterAfterIncompleteProgress() const = 0;
     // Report command. Main: false. Second: receipt found without the receive date, archive on every
     // completion, the finished receipt deleted.
     virtual bool routeClose(TfrmMain& w) = 0;
-    // Archive of the count table. Main: false (once per route and day). Second: a new table on every call.
+    // Archive of the count table that a close recorded as due (the close's record says whether the route's
+    // table of the day is reused, main, or a new one made every time, second). Main: false. Second: also leaves
+    // the index on its last entry.
     virtual bool archive(TfrmMain& w) = 0;
     // Completion check after a bag count edit. Main: false. Second: also archives and deletes the receipt.
     virtual bool bagEditCompletion(TfrmMain& w) = 0;

@@ -396,6 +396,7 @@ void TDmQ740::run_count(const QString& body) {
             route_sum();
         reachStage(QStringLiteral("bag progress"));
 
+        plat::Database::checkStillAtPath(plat::kMainAlias);
         transaction.commit();
     } catch (...) {
         drop_count_line();
@@ -571,6 +572,7 @@ bool TDmQ740::write_bag_progress() {
     TbBag->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
     TbBag->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
     TbBag->postAndRefresh();
+    ovex::edition().routeFinishing(*this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/uMain.h"
 
 #include "core/Edition.h"
+#include "core/RouteArchive.h"
 #include "core/Startup.h"
 #include "core/TextFormat.h"
 #include "core/uDmQ740.h"
@@ -1049,6 +1050,9 @@ void TfrmMain::Clear1Click() {
 }
 
 void TfrmMain::empty_tbcount() {
+    // The rows of a closed route whose archive is still due are archived before they go; when that fails the
+    // rows stay.
+    ovex::makeDueArchive();
     Memo1->clear();
     plat::Query* count = DmQ740->QrCount;
     count->first();

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QCloseEvent;
 class QEvent;
@@ -264,3 +266,6 @@ extern TfrmMain* frmMain;
 
 // Marks the bag receipt under the cursor finished (all its bags counted), as one action of its own.
 void markReceiptFinished(plat::DataSet* receipts);
+// Closes the route of the receipt under the cursor in one commit: the receipt finished, what the close adds
+// (withClose, may be empty) and the route sum of the job's rows. Raises when the commit fails; nothing is kept.
+void closeRouteInOneCommit(plat::DataSet* receipt, const std::function<void()>& withClose);

@@ -47,6 +47,12 @@ public:
     static quint64 writeGeneration(const QString& alias, const QString& table);
     // Counts a write to table, or, with no table given, a write that may have changed any table.
     static void noteWrite(const QString& alias, const QString& table = QString());
+    // Raises EDatabaseError when the file the alias's open connection writes to is no longer the file at the
+    // alias's path (deleted or replaced while the program runs): what is committed there would be lost when the
+    // program ends. Nothing is checked while the alias has no open connection.
+    static void checkStillAtPath(const QString& alias);
+    // Tests: a function run just before every commit of a transaction (any alias); an empty function removes it.
+    static void setBeforeCommit(const std::function<void(const QString& alias)>& hook);
 };
 
 // Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;
@@ -270,7 +276,9 @@ private:
 };
 
 // Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias
-// (same field names and declared types, rows in table order), in one transaction.
+// (same field names and declared types, rows in table order), in one transaction of dstAlias. Outside any open
+// transaction of either alias the rows are copied by one statement with the source file attached; inside one
+// (a copy that must see rows not yet committed) row by row.
 void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable);
 
 } // namespace plat

@@ -37,7 +37,8 @@ public:
         appendRouteCount(count, newTextFile);
     }
 
-    void routeCompleted(TDmQ740& dm) override { completeRoute(&dm); }
+    void routeFinishing(TDmQ740& dm) override { receive_main::routeFinishing(&dm); }
+    void routeCompleted(TDmQ740& dm) override { receive_main::routeCompleted(&dm); }
     bool unfilterAfterIncompleteProgress() const override { return true; }
     bool routeClose(TfrmMain& w) override {
         receive_main::btn_printClick(&w);

@@ -2,9 +2,11 @@
 // completion, and the hidden test buttons.
 #include "books/uSpend.h"
 #include "books/uaccount.h"
+#include "core/RouteArchive.h"
 #include "core/UJobLogin.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
@@ -69,6 +71,13 @@ void unfilterShared() {
     shared->setFiltered(false);
     shared->refresh();
     shared->first();
+}
+
+// The route of the last count row, which names the archive of the count table.
+QString lastCountRoute() {
+    plat::Query* counts = DmQ740->QrCount;
+    counts->last();
+    return counts->isEmpty() ? QString() : counts->fieldByName(QStringLiteral("Route_name")).asString();
 }
 
 void setStatusFilter(plat::Table* bag, const QString& status) {
@@ -200,40 +209,18 @@ void delete_job_list(TfrmMain* w) {
 }
 
 void save_old_report(TfrmMain* w) {
-    w->TbCount->refresh();
-    w->TbCount->last();
-    const QString route = w->TbCount->fieldByName(QStringLiteral("Route_name")).asString();
-    const QString today = plat::dateText(plat::Clock::today());
-
-    // The index entry and the route sum's reference are kept only together with the archive table they name.
-    plat::Transaction transaction(plat::kMainAlias);
-    plat::Table* index = w->TbOld_report;
-    index->refresh();
-    int number = 1;
-    if (!index->isEmpty()) {
-        index->last();
-        number = index->fieldByName(QStringLiteral("Filename")).asInteger() + 1;
+    const int number = ovex::makeDueArchive();
+    if (number > 0) {
+        w->FReportFileNo = number;
+        plat::Table* archive = w->oldReportTable();
+        archive->close();
+        archive->setTableName(QString::number(number));
+        archive->open();
     }
-    index->append();
-    index->fieldByName(QStringLiteral("Filename")).setAsString(QString::number(number));
-    index->fieldByName(QStringLiteral("Routename")).setAsString(route);
-    index->fieldByName(QStringLiteral("countdate")).setAsString(today);
-    index->postAndRefresh();
-    index->last();
-    w->FReportFileNo = number;
-
-    plat::Table* archive = w->oldReportTable();
-    archive->close();
-    archive->setTableName(QString::number(number));
-    plat::batchCopyTable(plat::kMainAlias, w->TbCount->tableName(), plat::kArchiveAlias, archive->tableName());
-    archive->open();
-
+    w->TbOld_report->refresh();
+    w->TbOld_report->last();
     w->TbRoute_sum->refresh();
-    w->TbRoute_sum->last();
-    w->TbRoute_sum->edit();
-    w->TbRoute_sum->fieldByName(QStringLiteral("File")).setAsString(QString::number(number));
-    w->TbRoute_sum->postAndRefresh();
-    transaction.commit();
+    DmQ740->TbRoute_Sum->refresh();
 }
 
 void btn_printClick(TfrmMain* w) {
@@ -252,14 +239,16 @@ void btn_printClick(TfrmMain* w) {
     // finishing on an empty cursor would write a receipt of its own.
     if (!bag->isEmpty() && bag->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
                                bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markReceiptFinished(bag);
+        // Finished, summed, its receipt deleted and its archive due, in one commit; the archive follows the sheet.
+        closeRouteInOneCommit(bag, [w] {
+            ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+            deleteFinishedReceipt(w);
+        });
         reports::showRouteCountSheet(counts, w);
-        DmQ740->route_sum();
         counts->last();
         DmQ740->TbBag->setFiltered(false);
         w->show_list();
         w->save_old_report();
-        deleteFinishedReceipt(w);
     }
     unfilterShared();
 }
@@ -269,14 +258,35 @@ void Timer2Timer(TfrmMain* w) {
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markReceiptFinished(shared);
+        closeRouteInOneCommit(shared, [w] {
+            ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+            deleteFinishedReceipt(w);
+        });
         reports::showRouteCountSheet(DmQ740->QrCount, w);
-        DmQ740->route_sum();
         DmQ740->QrCount->last();
         w->save_old_report();
-        deleteFinishedReceipt(w);
     }
     unfilterShared();
+}
+
+void routeFinishing(TDmQ740* dm) {
+    // The finished receipts go with the count; the archive recorded as due is made once the sheet was shown.
+    ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+    receive::deleteFinishedReceipts(dm->TbBag);
+}
+
+void routeCompleted(TDmQ740* dm) {
+    dm->QrCount->last();
+    dm->TbBag->setFiltered(false);
+    if (!frmMain)
+        return;
+    try {
+        frmMain->save_old_report();
+    } catch (...) {
+        // The archive stays due: the next completion, job start or start of the program makes it.
+        plat::handleException();
+    }
+    frmMain->show_list();
 }
 
 void menu_newjobClick(TfrmMain* w) {

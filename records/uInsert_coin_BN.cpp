@@ -1,5 +1,6 @@
 #include "records/uInsert_coin_BN.h"
 
+#include "core/CountCommit.h"
 #include "core/CountLimits.h"
 #include "core/RoomStock.h"
 #include "core/uDmQ740.h"
@@ -100,6 +101,7 @@ void storeHandEntry(const THandCounts& c) {
         routeComplete = dm->write_bag_progress();
         if (routeComplete)
             dm->route_sum();
+        ovex::checkCountCanBeKept(boothId);
         transaction.commit();
     } catch (...) {
         dm->FEditMode = false;

@@ -262,16 +262,26 @@ QString orDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+// The banknote dialog is built once per main window and shown for every count: building it costs more than the
+// rest of a count's work on the screen.
+TInsert_BN* banknoteDialog() {
+    static QPointer<TInsert_BN> dialog;
+    static QPointer<QWidget> owner;
+    if (!dialog || owner != frmMain) {
+        delete dialog;
+        dialog = new TInsert_BN(frmMain);
+        owner = frmMain;
+    }
+    return dialog;
+}
+
 } // namespace
 
 void TDmQ740::run_count(const QString& body) {
     // Decoding: a frame without its keys or with a count that is no number ends here with the conversion error.
     decode_frame(body);
 
-    {
-        TInsert_BN dialog(frmMain);
-        dialog.exec();
-    }
+    banknoteDialog()->exec();
 
     if (frmMain) {
         FRouteName = frmMain->edt_RouteName->text();

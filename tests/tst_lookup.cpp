@@ -205,11 +205,11 @@ void TstLookup::lookup_data() {
         << ""
         << "3001"
         << "กระป๋อง" << false;
-    // The route warning empties the ID before the other-route warning reads it.
+    // The route warning empties the ID field; the other-route warning still names the booth.
     QTest::newRow("route without receipt while counting another")
         << true << "R01"
         << "R01"
-        << "3001" << empty << QStringList{kNoReceipt, otherRoute("")} << true << "3"
+        << "3001" << empty << QStringList{kNoReceipt, otherRoute("3001")} << true << "3"
         << "R01"
         << ""
         << "" << false;

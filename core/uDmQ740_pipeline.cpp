@@ -310,7 +310,9 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    TbBag->setFiltered(false);
+    // (Switching the filter on reads the receipts again and puts the cursor on the first that passes.)
+    if (TbBag->filtered())
+        TbBag->setFiltered(false);
     TbBag->setFilterConditions(ovex::edition().countReceiptFilter(*this));
     TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {

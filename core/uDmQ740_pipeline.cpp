@@ -486,9 +486,10 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("O_id", O_id);
     set("O_name", O_name);
     set("RCV_DATE", RCV_DATE);
-    QrCount->postAndRefresh();
+    QrCount->post();
     transaction.commit();
 
+    // Read again (rows may have come through other cursors too) and shown on its last row.
     show_updatedata();
     QrCount->last();
     TbBag->setFiltered(false);

@@ -24,8 +24,9 @@ void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const
     }
     QVariantList mapping;
     const QString typeName =
-        kept->firstRow(QStringLiteral("select MapeName from TbMapeBoothType where BoothType = ? order by rowid limit 1"),
-                       {BoothType}, &mapping)
+        kept->firstRow(
+            QStringLiteral("select MapeName from TbMapeBoothType where BoothType = ? order by rowid limit 1"),
+            {BoothType}, &mapping)
             ? mapping.value(0).toString()
             : BoothType;
 

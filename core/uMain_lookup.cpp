@@ -2,8 +2,8 @@
 // details and its route checked against the bag receipts of the running job. A refused booth gets the reject
 // signal on the keypad and a warning.
 #include "core/CountLimits.h"
-#include "core/KeptStatements.h"
 #include "core/Edition.h"
+#include "core/KeptStatements.h"
 #include "core/uDmQ740.h"
 #include "core/uMain.h"
 #include "platform/Database.h"
@@ -245,9 +245,8 @@ void TfrmMain::SearchRoute() {
                 throw plat::EConvertError(plat::invalidIntegerMessage(QString()));
             bool number = false;
             const qint64 value = received.toLongLong(&number);
-            FBagReceived = QString::number(number && received.typeId() != QMetaType::QString
-                                               ? int(value)
-                                               : plat::StrToInt(received.toString()));
+            FBagReceived = QString::number(
+                number && received.typeId() != QMetaType::QString ? int(value) : plat::StrToInt(received.toString()));
         }
     }
     // Receipts are written through other cursors too (the bag receipt window, the job start): the cursor is read

@@ -292,16 +292,26 @@ QString orDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+// The banknote dialog is built once per main window and shown for every count: building it costs more than the
+// rest of a count's work on the screen.
+TInsert_BN* banknoteDialog() {
+    static QPointer<TInsert_BN> dialog;
+    static QPointer<QWidget> owner;
+    if (!dialog || owner != frmMain) {
+        delete dialog;
+        dialog = new TInsert_BN(frmMain);
+        owner = frmMain;
+    }
+    return dialog;
+}
+
 } // namespace
 
 void TDmQ740::run_count(const QString& body) {
     // Decoding: a frame without its keys or with a count that is no number ends here with the conversion error.
     decode_frame(body);
 
-    {
-        TInsert_BN dialog(frmMain);
-        dialog.exec();
-    }
+    banknoteDialog()->exec();
 
     if (frmMain) {
         FRouteName = frmMain->edt_RouteName->text();
@@ -330,7 +340,9 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    TbBag->setFiltered(false);
+    // (Switching the filter on reads the receipts again and puts the cursor on the first that passes.)
+    if (TbBag->filtered())
+        TbBag->setFiltered(false);
     TbBag->setFilterConditions(ovex::edition().countReceiptFilter(*this));
     TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {
@@ -505,9 +517,10 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("O_id", O_id);
     set("O_name", O_name);
     set("RCV_DATE", RCV_DATE);
-    QrCount->postAndRefresh();
+    QrCount->post();
     transaction.commit();
 
+    // Read again (rows may have come through other cursors too) and shown on its last row.
     show_updatedata();
     QrCount->last();
     TbBag->setFiltered(false);

@@ -224,6 +224,8 @@ public:
     void Timer1Timer();
     void GetBoothDetail();
     void SearchRoute();
+    // The booth-type name the mapping gives for a booth type (letters of either case alike); empty when none.
+    QString boothTypeName(const QString& boothType);
     // True when a bag receipt of the route exists (any date, any status); leaves the shared receipt cursor
     // filtered on that route.
     bool check_route_from_bagreceive_tabel(const QString& route);
@@ -259,6 +261,8 @@ private:
     void createStatusBar();
     void createTables();
     void refreshPortPane(GlyphStatusPane* pane, bool open);
+    // The route checks through the shared receipt cursor (the first booth of a job, and unusual fields).
+    void searchRouteThroughCursor(const QString& route);
     bool m_shownOnce = false;
 };
 

@@ -86,6 +86,12 @@ void storeHandEntry(const THandCounts& c) {
     const QString machineType = QStringLiteral("-");
 
     dm->FEditMode = false;
+    // The row's collector is that of the booth's receipt (its route and the job's service date), as for a booth
+    // counted by the machine; the booth lookup leaves the receipt cursor on the first receipt of the table.
+    dm->TbBag->setFiltered(false);
+    dm->TbBag->setFilterConditions(
+        {{QStringLiteral("Pickup_date"), dm->FJobPickupDate}, {QStringLiteral("Route_name"), route}});
+    dm->TbBag->setFiltered(true);
 
     // The row, the stock, the bag progress and a finished route's sum are committed before anything leaves the
     // program: a slip or a route sheet never stands for a count that is not stored.
@@ -109,6 +115,10 @@ void storeHandEntry(const THandCounts& c) {
              {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
               static_cast<plat::DataSet*>(dm->TbMoney_in_room), static_cast<plat::DataSet*>(dm->TbRoute_Sum)})
             reread(dataSet);
+        try {
+            dm->TbBag->setFiltered(false);
+        } catch (...) {
+        }
         main->show_Boxdata();
         throw;
     }

@@ -432,6 +432,8 @@ void Transaction::commit() {
     if (beforeCommitHook())
         beforeCommitHook()(m_alias);
     try {
+        // Writes committed into a file that was removed or replaced under the program are gone when it ends.
+        Database::checkStillAtPath(m_alias);
         runStatement(m_alias, QStringLiteral("COMMIT"), {});
     } catch (const EDatabaseError&) {
         Database::noteWrite(m_alias);

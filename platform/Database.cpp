@@ -33,6 +33,12 @@ QHash<QString, TxState>& transactions() {
     return map;
 }
 
+// Outermost scopes begun and rolled back per alias.
+QHash<QString, QPair<quint64, quint64>>& scopeCounts() {
+    static QHash<QString, QPair<quint64, quint64>> map;
+    return map;
+}
+
 // Writes counted per alias: those of unknown target under the key "", the others per table (lower case).
 QHash<QString, QHash<QString, quint64>>& generations() {
     static QHash<QString, QHash<QString, quint64>> map;
@@ -339,6 +345,7 @@ Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
         runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
+        ++scopeCounts()[alias].first;
         m_outer = true;
         st.rollbackOnly = false;
     }
@@ -359,6 +366,7 @@ Transaction::~Transaction() {
                 // Nothing more can be done in a destructor; SQLite rolls back on its own when the
                 // connection closes.
             }
+            ++scopeCounts()[m_alias].second;
             Database::noteWrite(m_alias);
         } else {
             it->rollbackOnly = true;
@@ -373,6 +381,14 @@ bool Transaction::isOpen(const QString& alias) {
     return it != transactions().constEnd() && it->depth > 0;
 }
 
+quint64 Transaction::begun(const QString& alias) {
+    return scopeCounts().value(alias).first;
+}
+
+quint64 Transaction::rolledBack(const QString& alias) {
+    return scopeCounts().value(alias).second;
+}
+
 void Transaction::commit() {
     if (m_done)
         return;
@@ -381,6 +397,7 @@ void Transaction::commit() {
         return;
     TxState& st = transactions()[m_alias];
     if (st.rollbackOnly) {
+        ++scopeCounts()[m_alias].second;
         Database::noteWrite(m_alias);
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
@@ -388,6 +405,7 @@ void Transaction::commit() {
     try {
         runStatement(m_alias, QStringLiteral("COMMIT"), {});
     } catch (const EDatabaseError&) {
+        ++scopeCounts()[m_alias].second;
         Database::noteWrite(m_alias);
         try {
             runStatement(m_alias, QStringLiteral("ROLLBACK"), {});

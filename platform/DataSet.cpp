@@ -372,11 +372,12 @@ struct DataSet::Private {
     // back, the cursor goes back there.
     struct TxMark {
         bool set = false;
-        quint64 begun = 0;
-        quint64 rolledBack = 0;
+        quint64 scope = 0;
         qint64 rowid = -1;
         int pos = -1;
     } txMark;
+
+    bool rolledBackSinceMark() const { return txMark.set && Transaction::rolledBack(alias, txMark.scope); }
 
     QList<FilterCondition> conditions;
     QList<int> conditionColumns;
@@ -438,8 +439,7 @@ struct DataSet::Private {
                 QStringList marks;
                 for (int i = 0; i < kept.size(); ++i)
                     marks.append(QStringLiteral("?"));
-                parts.append(
-                    QStringLiteral("((%1) OR rowid IN (%2))").arg(baseWhere, marks.join(QStringLiteral(","))));
+                parts.append(QStringLiteral("((%1) OR rowid IN (%2))").arg(baseWhere, marks.join(QStringLiteral(","))));
             }
         }
         if (filtered && !filterSql.isEmpty())
@@ -613,12 +613,11 @@ struct DataSet::Private {
     void markBeforeWrite(qint64 rowid, int pos) {
         if (!Transaction::isOpen(alias))
             return;
-        const quint64 begun = Transaction::begun(alias);
-        if (txMark.set && txMark.begun == begun && txMark.rolledBack == Transaction::rolledBack(alias))
+        const quint64 scope = Transaction::begun(alias);
+        if (txMark.set && txMark.scope == scope)
             return;
         txMark.set = true;
-        txMark.begun = begun;
-        txMark.rolledBack = Transaction::rolledBack(alias);
+        txMark.scope = scope;
         txMark.rowid = rowid;
         txMark.pos = pos;
     }
@@ -626,9 +625,9 @@ struct DataSet::Private {
     // --- reading whole
 
     Row readKeptRow(qint64 rowid) {
-        QSqlQuery q = run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?")
-                              .arg(Database::quoteIdentifier(table)),
-                          {rowid});
+        QSqlQuery q = run(
+            QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(table)),
+            {rowid});
         if (!q.next())
             return Row();
         return readRow(q);
@@ -926,21 +925,23 @@ SyncResult DataSet::Private::sync(bool force, bool reopen, qint64 target) {
     SyncResult result;
     if (!active)
         return result;
-    const bool rolledBackSince = txMark.set && Transaction::rolledBack(alias) != txMark.rolledBack;
+    const bool rolledBackSince = rolledBackSinceMark();
     if (!force && !reopen && !rolledBackSince && !changedSinceSync())
         return result;
     result.changed = true;
-    qint64 rowid = target >= 0 ? target : (cur >= 0 ? current.rowid : -1);
+    qint64 rowid = cur >= 0 ? current.rowid : -1;
     int oldCur = cur;
     if (txMark.set) {
         if (rolledBackSince) {
             rowid = txMark.rowid;
             oldCur = txMark.pos;
             txMark.set = false;
-        } else if (!Transaction::isOpen(alias) || Transaction::begun(alias) != txMark.begun) {
+        } else if (!Transaction::isOpen(alias) || Transaction::begun(alias) != txMark.scope) {
             txMark.set = false;
         }
     }
+    if (target >= 0)
+        rowid = target;
     const bool wasEmpty = size() == 0;
     QList<qint64> oldOrder;
     if (!paged) {
@@ -1349,8 +1350,7 @@ void DataSet::post() {
     }
 
     // Whether the rows held are still those on disk: then the dataset keeps them in step with its own write.
-    const bool inSync = !d->changedSinceSync() &&
-                        !(d->txMark.set && Transaction::rolledBack(d->alias) != d->txMark.rolledBack);
+    const bool inSync = !d->changedSinceSync() && !d->rolledBackSinceMark();
     const bool sumsCurrent = d->paged && inSync && d->sumCacheCurrent();
     qint64 newRowid = -1;
     if (!sql.isEmpty()) {
@@ -1540,8 +1540,7 @@ void DataSet::deleteRecord() {
 void DataSet::refresh() {
     checkActive(this);
     checkBrowseMode(this);
-    const bool rolledBack = d->txMark.set && Transaction::rolledBack(d->alias) != d->txMark.rolledBack;
-    if (d->paged && d->kept.isEmpty() && !rolledBack && !d->changedSinceSync()) {
+    if (d->paged && d->kept.isEmpty() && !d->rolledBackSinceMark() && !d->changedSinceSync()) {
         // Nothing was written since the rows were read but by this dataset, which kept its rows in step.
         d->cur = d->size() == 0 ? -1 : qBound(0, d->cur, d->size() - 1);
         d->settle();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -33,10 +34,20 @@ QHash<QString, TxState>& transactions() {
     return map;
 }
 
-// Outermost scopes begun and rolled back per alias.
-QHash<QString, QPair<quint64, quint64>>& scopeCounts() {
-    static QHash<QString, QPair<quint64, quint64>> map;
+// Outermost scopes per alias: how many were begun, and the numbers of those rolled back.
+struct Scopes {
+    quint64 begun = 0;
+    QSet<quint64> rolledBack;
+};
+
+QHash<QString, Scopes>& scopes() {
+    static QHash<QString, Scopes> map;
     return map;
+}
+
+void noteRollback(const QString& alias) {
+    Scopes& s = scopes()[alias];
+    s.rolledBack.insert(s.begun);
 }
 
 // Writes counted per alias: those of unknown target under the key "", the others per table (lower case).
@@ -345,7 +356,7 @@ Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
         runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
-        ++scopeCounts()[alias].first;
+        ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
     }
@@ -366,7 +377,7 @@ Transaction::~Transaction() {
                 // Nothing more can be done in a destructor; SQLite rolls back on its own when the
                 // connection closes.
             }
-            ++scopeCounts()[m_alias].second;
+            noteRollback(m_alias);
             Database::noteWrite(m_alias);
         } else {
             it->rollbackOnly = true;
@@ -382,11 +393,12 @@ bool Transaction::isOpen(const QString& alias) {
 }
 
 quint64 Transaction::begun(const QString& alias) {
-    return scopeCounts().value(alias).first;
+    return scopes().value(alias).begun;
 }
 
-quint64 Transaction::rolledBack(const QString& alias) {
-    return scopeCounts().value(alias).second;
+bool Transaction::rolledBack(const QString& alias, quint64 scope) {
+    const auto it = scopes().constFind(alias);
+    return it != scopes().constEnd() && it->rolledBack.contains(scope);
 }
 
 void Transaction::commit() {
@@ -397,7 +409,7 @@ void Transaction::commit() {
         return;
     TxState& st = transactions()[m_alias];
     if (st.rollbackOnly) {
-        ++scopeCounts()[m_alias].second;
+        noteRollback(m_alias);
         Database::noteWrite(m_alias);
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
@@ -405,7 +417,7 @@ void Transaction::commit() {
     try {
         runStatement(m_alias, QStringLiteral("COMMIT"), {});
     } catch (const EDatabaseError&) {
-        ++scopeCounts()[m_alias].second;
+        noteRollback(m_alias);
         Database::noteWrite(m_alias);
         try {
             runStatement(m_alias, QStringLiteral("ROLLBACK"), {});

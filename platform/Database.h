@@ -62,10 +62,11 @@ public:
     void commit();
     // True while a scope of the alias is open: what may only follow a commit waits for the outermost one.
     static bool isOpen(const QString& alias = kMainAlias);
-    // How many outermost scopes of the alias were begun, and how many of them rolled back, in this run: a dataset
-    // that wrote inside a scope that was rolled back takes its cursor back to where it stood before.
+    // The number of the alias's latest outermost scope (numbered from 1 in this run), and whether the scope of a
+    // number was rolled back: a dataset that wrote inside a scope that was rolled back takes its cursor back to
+    // where it stood before.
     static quint64 begun(const QString& alias = kMainAlias);
-    static quint64 rolledBack(const QString& alias = kMainAlias);
+    static bool rolledBack(const QString& alias, quint64 scope);
 
 private:
     QString m_alias;

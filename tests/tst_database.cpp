@@ -955,7 +955,8 @@ private slots:
         QCOMPARE(ds->recordCount(), rows);
         QCOMPARE(ds->recNo(), 10);
         QCOMPARE(currentN(*ds), 3000);
-        const QList<int> shown = numbersOf(QStringLiteral("SELECT n FROM Big WHERE n % 3 <> 0 OR n = 3000 ORDER BY rowid"));
+        const QList<int> shown =
+            numbersOf(QStringLiteral("SELECT n FROM Big WHERE n % 3 <> 0 OR n = 3000 ORDER BY rowid"));
         QCOMPARE(shown.size(), rows);
         QVERIFY(ds->locate(QStringLiteral("n"), {998}));
         QCOMPARE(ds->recNo(), int(shown.indexOf(998)) + 1);
@@ -1100,7 +1101,8 @@ private slots:
         t.edit();
         t.fieldByName(QStringLiteral("Receive_num")).setValue(qint64(2147483647));
         t.post();
-        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Receive_num = 2147483647")), 1);
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Receive_num = 2147483647")),
+                 1);
 
         // Stored by another program: read as stored; as a 32-bit integer it is a conversion error.
         if (value.typeId() == QMetaType::ULongLong)
@@ -1206,9 +1208,9 @@ private slots:
         ds->open();
         ds->last();
         QCOMPARE(currentN(*ds), rows);
-        QCOMPARE(ds->recordCount(), countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM (%1)")
-                                                              .arg(sql.isEmpty() ? QStringLiteral("select * from Big")
-                                                                                 : sql)));
+        QCOMPARE(ds->recordCount(),
+                 countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM (%1)")
+                                           .arg(sql.isEmpty() ? QStringLiteral("select * from Big") : sql)));
         // A view of the last rows, then back to the first.
         for (int r = ds->recordCount() - 30; r < ds->recordCount(); ++r)
             QVERIFY(!ds->value(r, 0).isNull());

@@ -137,6 +137,7 @@ private slots:
     void exportIntoUnwritableFolderFails();
     void secondEditionCloseCarriesRemainingCoins();
     void openedModallyFromTheMainWindow();
+    void remainingTotalBeyond32BitsIsRefused();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -558,6 +559,30 @@ void TestBooks::openedModallyFromTheMainWindow() {
     QCOMPARE(stored(1, "C1").toInt(), 12345);
     QCOMPARE(stored(5, "C1").toInt(), 42 + 12345);
     QVERIFY(ModalDriver::waitFor([] { return account == nullptr; }));
+}
+
+// A remaining total that does not fit its field is refused with a clear error, not stored cut to 32 bits; nothing
+// of the remaining record is written then or by the next action.
+void TestBooks::remainingTotalBeyond32BitsIsRefused() {
+    fillBooks(*m_inst);
+    setRecord(*m_inst, 0, {{QStringLiteral("Total_BN"), 2000000000}});
+    const QVariantMap remainingBefore = books().at(5);
+    auto w = openWindow();
+    w->Button4Click();
+    w->editByNumber(51)->setText(QStringLiteral("1500000000")); // the day's sales in notes
+    try {
+        w->Button1Click();
+        QFAIL("no error for a remaining total beyond 32 bits");
+    } catch (const plat::EConvertError& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("ค่า 3500000")) &&
+                     e.message().contains(QStringLiteral("does not fit the field Total_BN")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(books().at(5), remainingBefore);
+    QCOMPARE(stored(1, QStringLiteral("Total_BN")).toLongLong(), 1500000000LL);
+    // The next action writes nothing of the refused row.
+    w->Button4Click();
+    QCOMPARE(books().at(5), remainingBefore);
 }
 
 OVEX_APP_TEST_MAIN(TestBooks)

@@ -10,8 +10,16 @@
 //   OVEX_MODEL_STEPS=n   steps of each run
 //   OVEX_MODEL_SEEDS=n   number of seeds, counted from OVEX_MODEL_SEED (default 1 when a seed is given)
 //   OVEX_MODEL_ROWS=n    rows of the table at the start instead of a size near the page edges
+#include "core/Edition.h"
+#include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "receive_edition/ReceiveEdition.h"
+#include "receive_edition/uReturnStatur.h"
+#include "support/Installation.h"
+#include "support/ModalDriver.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -990,6 +998,8 @@ private slots:
     void randomSequences();
     void seedsThatFailed_data();
     void seedsThatFailed();
+    void gridAppendOutsideWhereThenUpAndDelete_data();
+    void gridAppendOutsideWhereThenUpAndDelete();
 };
 
 void TstDataSetModel::randomSequences_data() {
@@ -1044,5 +1054,80 @@ void TstDataSetModel::seedsThatFailed() {
     randomSequences();
 }
 
-QTEST_GUILESS_MAIN(TstDataSetModel)
+// The payout-slip return window lists overdue payouts through a live query with a "where". A row appended in its
+// grid is not overdue: it stays shown, last, and the grid's current row is the dataset's, so Up and a deletion
+// reach the row the user sees, and nothing else.
+void TstDataSetModel::gridAppendOutsideWhereThenUpAndDelete_data() {
+    QTest::addColumn<int>("overdue");
+    QTest::newRow("100 overdue payouts") << 100;
+    QTest::newRow("300 overdue payouts") << 300;
+}
+
+void TstDataSetModel::gridAppendOutsideWhereThenUpAndDelete() {
+    QFETCH(int, overdue);
+    Installation inst;
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    ovex::installEdition(receive::makeEdition());
+    MessageHook::install();
+    Clock::setNow(QDateTime(QDate(2024, 1, 28), QTime(10, 0, 0)));
+    const auto payout = [&](const QString& number, const QString& status) {
+        inst.insertRow(QStringLiteral("TbPay"), {{QStringLiteral("PayNum"), number},
+                                                 {QStringLiteral("PDate"), QStringLiteral("2024/01/01")},
+                                                 {QStringLiteral("ReturnStatus"), status},
+                                                 {QStringLiteral("AmountDay"), QStringLiteral("0")},
+                                                 {QStringLiteral("PayCoin1"), 10}});
+    };
+    for (int i = 1; i <= overdue; ++i) {
+        payout(QStringLiteral("P%1").arg(i), QStringLiteral("1"));
+        payout(QStringLiteral("R%1").arg(i), QStringLiteral("0"));
+    }
+    const auto stored = [](const QString& number) {
+        QSqlQuery q(Database::connection(kMainAlias));
+        q.prepare(QStringLiteral("SELECT count(*) FROM TbPay WHERE PayNum = ?"));
+        q.addBindValue(number);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    {
+        TfrmReturnStatus w;
+        w.show();
+        DBGrid* grid = w.DBGrid1;
+        DataSet* list = w.Query2;
+        QCOMPARE(list->recordCount(), overdue);
+        grid->setFocus();
+        const auto shownAt = [&](int row) { return grid->model()->index(row, 0).data().toString(); };
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(list->state(), DataSetState::Insert);
+        QTest::keyClicks(grid, QStringLiteral("X")); // the first key opens the cell's editor
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != grid);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_COMPARE(list->state(), DataSetState::Browse);
+        QCOMPARE(stored(QStringLiteral("X9")), 1);
+        // The new row is shown, last; the grid and the dataset stand on the row above it.
+        QCOMPARE(list->recordCount(), overdue + 1);
+        QCOMPARE(grid->model()->rowCount(), overdue + 1);
+        QCOMPARE(shownAt(overdue), QStringLiteral("X9"));
+        QCOMPARE(grid->currentIndex().row(), overdue - 1);
+        QCOMPARE(list->currentRow(), overdue - 1);
+        const QString current = list->fieldByName(QStringLiteral("PayNum")).asString();
+        QCOMPARE(shownAt(overdue - 1), current);
+        QCOMPARE(current, QStringLiteral("P%1").arg(overdue));
+
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier); // answered Yes
+        QCOMPARE(stored(current), 0);
+        QCOMPARE(stored(QStringLiteral("X9")), 1);
+        QCOMPARE(stored(QStringLiteral("P%1").arg(overdue - 1)), 1);
+        QCOMPARE(list->recordCount(), overdue);
+        QCOMPARE(grid->currentIndex().row(), list->currentRow());
+        QCOMPARE(list->fieldByName(QStringLiteral("PayNum")).asString(), QStringLiteral("X9"));
+    }
+    MessageHook::uninstall();
+    Clock::reset();
+    ovex::installEdition(nullptr);
+}
+
+OVEX_APP_TEST_MAIN(TstDataSetModel)
 #include "tst_dataset_model.moc"

@@ -493,10 +493,7 @@ struct DataSet::Private {
         return q.next() ? q.value(0).toInt() : 0;
     }
 
-    qint64 currentDataVersion() const {
-        QSqlQuery q = run(QStringLiteral("PRAGMA data_version"), {});
-        return q.next() ? q.value(0).toLongLong() : -1;
-    }
+    qint64 currentDataVersion() const { return Database::dataVersion(alias); }
 
     // True when someone but this dataset wrote since it last read its rows.
     bool changedSinceSync() const {

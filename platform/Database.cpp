@@ -34,6 +34,16 @@ QHash<QString, TxState>& transactions() {
     return map;
 }
 
+// A prepared "PRAGMA data_version" per open connection, dropped before the connection is removed.
+QHash<QString, QSqlQuery*>& versionQueries() {
+    static QHash<QString, QSqlQuery*> map;
+    return map;
+}
+
+void dropVersionQuery(const QString& alias) {
+    delete versionQueries().take(alias);
+}
+
 // Outermost scopes per alias: how many were begun, and the numbers of those rolled back.
 struct Scopes {
     quint64 begun = 0;
@@ -231,6 +241,7 @@ void Database::registerAlias(const QString& alias, const QString& file) {
         if (it->file == file)
             return;
         if (it->open) {
+            dropVersionQuery(alias);
             QSqlDatabase::database(alias, false).close();
             QSqlDatabase::removeDatabase(alias);
         }
@@ -309,11 +320,33 @@ void Database::noteWrite(const QString& alias, const QString& table) {
     ++generations()[alias][table.toLower()];
 }
 
+qint64 Database::dataVersion(const QString& alias) {
+    QSqlQuery*& q = versionQueries()[alias];
+    if (!q) {
+        q = new QSqlQuery(connection(alias));
+        q->setForwardOnly(true);
+        if (!q->prepare(QStringLiteral("PRAGMA data_version"))) {
+            const QString message = q->lastError().text();
+            dropVersionQuery(alias);
+            throw EDatabaseError(message);
+        }
+    }
+    if (!q->exec() || !q->next()) {
+        const QString message = q->lastError().text();
+        dropVersionQuery(alias);
+        throw EDatabaseError(message);
+    }
+    const qint64 version = q->value(0).toLongLong();
+    q->finish();
+    return version;
+}
+
 void Database::closeAll() {
     auto& map = aliases();
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->open)
             continue;
+        dropVersionQuery(it.key());
         {
             QSqlDatabase db = QSqlDatabase::database(it.key(), false);
             db.close();

@@ -47,6 +47,9 @@ public:
     static quint64 writeGeneration(const QString& alias, const QString& table);
     // Counts a write to table, or, with no table given, a write that may have changed any table.
     static void noteWrite(const QString& alias, const QString& table = QString());
+    // The file's data version as seen by the alias's connection: it changes when another connection commits a
+    // change. Cheap enough to ask before every move of a dataset.
+    static qint64 dataVersion(const QString& alias);
 };
 
 // Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;

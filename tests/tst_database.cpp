@@ -1023,6 +1023,23 @@ private slots:
         QCOMPARE(ds->recordCount(), expected.size() - 1);
     }
 
+    // A view asking for rows the dataset does not hold after another program wrote gets no row read by an old
+    // position: an empty row, then the rows read afresh once control is back in the event loop.
+    void viewAfterOtherWriterWaitsForFreshRows() {
+        createBig(1000);
+        Table t(kMainAlias, QStringLiteral("Big"));
+        t.open();
+        QSignalSpy reset(&t, &DataSet::dataReset);
+        otherConnection({QStringLiteral("DELETE FROM Big WHERE n <= 100")});
+        QVERIFY(t.value(899, 0).isNull());
+        QCOMPARE(currentN(t), 1); // the cursor's row as it was read
+        QTRY_VERIFY(reset.count() > 0);
+        QCOMPARE(t.recordCount(), 900);
+        QCOMPARE(t.value(899, 0).toInt(), 1000);
+        QCOMPARE(t.recNo(), 1);
+        QCOMPARE(currentN(t), 101);
+    }
+
     // After a rolled-back action a refresh puts the cursor back on the row it was on when the action began.
     void refreshAfterRollbackKeepsRow_data() {
         QTest::addColumn<QString>("kind");

@@ -10,6 +10,7 @@
 //   OVEX_MODEL_STEPS=n   steps of each run
 //   OVEX_MODEL_SEEDS=n   number of seeds, counted from OVEX_MODEL_SEED (default 1 when a seed is given)
 //   OVEX_MODEL_ROWS=n    rows of the table at the start instead of a size near the page edges
+// A long run needs QtTest's time limit per test raised too (QTEST_FUNCTION_TIMEOUT, in milliseconds).
 #include "core/Edition.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"

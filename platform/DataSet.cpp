@@ -652,8 +652,23 @@ struct DataSet::Private {
     // Takes the cursor's row as it is held now.
     void settle() {
         const Row* row = cur >= 0 ? rowAt(cur) : nullptr;
+        if (!row && cur >= 0 && paged && !settling) {
+            // Another program wrote between the check and the read of the page: the rows are read afresh, and
+            // the cursor stays on its row, rather than standing on no row.
+            settling = true;
+            try {
+                sync(true);
+            } catch (...) {
+                settling = false;
+                throw;
+            }
+            settling = false;
+            emit q->dataReset();
+            return;
+        }
         current = row ? *row : Row();
     }
+    bool settling = false;
 
     QVariant currentValue(int column) const {
         if (state == DataSetState::Edit || state == DataSetState::Insert)

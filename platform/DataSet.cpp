@@ -271,9 +271,9 @@ const QString& asciiFoldedFromOthers() {
     return chars;
 }
 
-// A LIKE pattern (escape "\\") that every text equal to an ASCII text without regard to letter case matches: SQLite
-// ignores the case of ASCII letters only, so a letter that a character outside ASCII also folds to matches any
-// one character. The program compares each row it lets through.
+// A LIKE pattern, with a backslash as its escape, that every text equal to an ASCII text without regard to letter
+// case matches: SQLite ignores the case of ASCII letters only, so a letter that a character outside ASCII also
+// folds to matches any one character. The program compares each row it lets through.
 QString likePattern(const QString& text, bool prefix) {
     QString out;
     for (const QChar ch : text) {

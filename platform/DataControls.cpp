@@ -347,8 +347,9 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         ShowError(e.message(), this);
     }
     m_syncing = false;
-    // Posting the row left behind may have moved the rows; show where the cursor really is.
-    if (ds->currentRow() != current.row())
+    // Posting the row left behind may have moved the rows (and reset the view's current cell); show where the
+    // cursor really is.
+    if (ds->currentRow() != currentIndex().row())
         followCursor();
 }
 

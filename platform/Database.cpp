@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -47,6 +48,32 @@ struct TxState {
 QHash<QString, TxState>& transactions() {
     static QHash<QString, TxState> map;
     return map;
+}
+
+// A prepared "PRAGMA data_version" per open connection, dropped before the connection is removed.
+QHash<QString, QSqlQuery*>& versionQueries() {
+    static QHash<QString, QSqlQuery*> map;
+    return map;
+}
+
+void dropVersionQuery(const QString& alias) {
+    delete versionQueries().take(alias);
+}
+
+// Outermost scopes per alias: how many were begun, and the numbers of those rolled back.
+struct Scopes {
+    quint64 begun = 0;
+    QSet<quint64> rolledBack;
+};
+
+QHash<QString, Scopes>& scopes() {
+    static QHash<QString, Scopes> map;
+    return map;
+}
+
+void noteRollback(const QString& alias) {
+    Scopes& s = scopes()[alias];
+    s.rolledBack.insert(s.begun);
 }
 
 // Writes counted per alias: those of unknown target under the key "", the others per table (lower case).
@@ -230,6 +257,7 @@ void Database::registerAlias(const QString& alias, const QString& file) {
         if (it->file == file)
             return;
         if (it->open) {
+            dropVersionQuery(alias);
             QSqlDatabase::database(alias, false).close();
             QSqlDatabase::removeDatabase(alias);
         }
@@ -336,11 +364,33 @@ void Database::setBeforeCommit(const std::function<void(const QString&)>& hook) 
     beforeCommitHook() = hook;
 }
 
+qint64 Database::dataVersion(const QString& alias) {
+    QSqlQuery*& q = versionQueries()[alias];
+    if (!q) {
+        q = new QSqlQuery(connection(alias));
+        q->setForwardOnly(true);
+        if (!q->prepare(QStringLiteral("PRAGMA data_version"))) {
+            const QString message = q->lastError().text();
+            dropVersionQuery(alias);
+            throw EDatabaseError(message);
+        }
+    }
+    if (!q->exec() || !q->next()) {
+        const QString message = q->lastError().text();
+        dropVersionQuery(alias);
+        throw EDatabaseError(message);
+    }
+    const qint64 version = q->value(0).toLongLong();
+    q->finish();
+    return version;
+}
+
 void Database::closeAll() {
     auto& map = aliases();
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->open)
             continue;
+        dropVersionQuery(it.key());
         {
             QSqlDatabase db = QSqlDatabase::database(it.key(), false);
             db.close();
@@ -383,6 +433,7 @@ Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
         runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
+        ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
     }
@@ -403,6 +454,7 @@ Transaction::~Transaction() {
                 // Nothing more can be done in a destructor; SQLite rolls back on its own when the
                 // connection closes.
             }
+            noteRollback(m_alias);
             Database::noteWrite(m_alias);
         } else {
             it->rollbackOnly = true;
@@ -417,6 +469,15 @@ bool Transaction::isOpen(const QString& alias) {
     return it != transactions().constEnd() && it->depth > 0;
 }
 
+quint64 Transaction::begun(const QString& alias) {
+    return scopes().value(alias).begun;
+}
+
+bool Transaction::rolledBack(const QString& alias, quint64 scope) {
+    const auto it = scopes().constFind(alias);
+    return it != scopes().constEnd() && it->rolledBack.contains(scope);
+}
+
 void Transaction::commit() {
     if (m_done)
         return;
@@ -425,6 +486,7 @@ void Transaction::commit() {
         return;
     TxState& st = transactions()[m_alias];
     if (st.rollbackOnly) {
+        noteRollback(m_alias);
         Database::noteWrite(m_alias);
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
@@ -436,6 +498,7 @@ void Transaction::commit() {
         Database::checkStillAtPath(m_alias);
         runStatement(m_alias, QStringLiteral("COMMIT"), {});
     } catch (const EDatabaseError&) {
+        noteRollback(m_alias);
         Database::noteWrite(m_alias);
         try {
             runStatement(m_alias, QStringLiteral("ROLLBACK"), {});

@@ -3,6 +3,7 @@
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "records/uOldReport.h"
 #include "records/uchang_money.h"
@@ -50,7 +51,7 @@ Tfrmedit_data::Tfrmedit_data(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* group = new QGroupBox(top);
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->setContentsMargins(4, 0, 4, 0);
-    d1 = new QDateEdit(group);
+    d1 = new plat::DatePicker(group);
     d1->setObjectName(QStringLiteral("d1"));
     d1->setCalendarPopup(true);
     RzBitBtn2 = new QPushButton(QStringLiteral("ค้นหา"), group);

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "records/uOldReport.h"
 #include "records/uchang_money.h"
@@ -30,7 +31,7 @@ TEdit_BagData::TEdit_BagData(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* group = new QGroupBox(top);
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->setContentsMargins(4, 0, 4, 0);
-    d1 = new QDateEdit(group);
+    d1 = new plat::DatePicker(group);
     d1->setObjectName(QStringLiteral("d1"));
     d1->setCalendarPopup(true);
     RzBitBtn2 = new QPushButton(QStringLiteral("ค้นหา"), group);

@@ -707,7 +707,14 @@ private:
         }
         ReportPage page;
         ReportBuilder::Position next;
-        m_engine.layOutPage(m_starts.at(index), index + 1, &page, &next);
+        const bool more = m_engine.layOutPage(m_starts.at(index), index + 1, &page, &next);
+        // The last page known tells, once laid out, where the next one begins.
+        if (index == m_starts.size() - 1 && !m_complete) {
+            if (more)
+                m_starts.append(next);
+            else
+                m_complete = true;
+        }
         keep(index, page);
         return m_kept.last().second;
     }

@@ -13,6 +13,7 @@
 //
 //   ovex_bench                    every row; Google Benchmark's own options apply (--benchmark_filter=...)
 //   ovex_bench --child MODE ...   internal: one measured run in a fresh process (see runChildMode)
+//   OVEX_BENCH_KEEP=1             keeps the installations and names their folders
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
@@ -260,6 +261,11 @@ bool copyFolder(const QString& from, const QString& to) {
 class Fixture {
 public:
     explicit Fixture(int rows) : m_rows(rows) {
+        // OVEX_BENCH_KEEP=1 keeps the installations, to run a child by hand (ovex_bench --child close FOLDER).
+        if (qEnvironmentVariableIntValue("OVEX_BENCH_KEEP")) {
+            m_dir.setAutoRemove(false);
+            std::fprintf(stderr, "installation of %d rows: %s\n", rows, qPrintable(m_dir.path()));
+        }
         plat::Database::closeAll();
         if (!m_dir.isValid() || !ovex::createInstallation(m_dir.path(), kAdmin, kAdminPassword, &m_error))
             return;
@@ -1733,7 +1739,12 @@ void BM_GridCounts(benchmark::State& state) {
     plat::MessageHook::clear();
     bool ok = f.ok();
     startProgramState();
-    frmMain->show();
+    // The main window itself would ask for a sign-in when shown: a grid of the same kind over its count query
+    // stands on the screen instead.
+    auto grid = std::make_unique<plat::DBGrid>();
+    grid->setDataSet(DmQ740->QrCount);
+    grid->resize(900, 600);
+    grid->show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
@@ -1748,6 +1759,7 @@ void BM_GridCounts(benchmark::State& state) {
         state.ResumeTiming();
     }
     const QStringList messages = plat::MessageHook::texts();
+    grid.reset();
     stopProgramState();
     if (!ok || !messages.isEmpty())
         state.SkipWithError("the last count row was not reached");
@@ -1906,8 +1918,8 @@ void registerBenchmarks() {
         manual(benchmark::RegisterBenchmark("BM_RouteClosePreviewReference", BM_RouteClosePreviewReference)->Arg(n), 3);
     }
     for (int n : kPdfSizes) {
-        real(benchmark::RegisterBenchmark("BM_SheetPdf", BM_SheetPdf)->Arg(n), 1);
-        real(benchmark::RegisterBenchmark("BM_SheetPdfReference", BM_SheetPdfReference)->Arg(n), 1);
+        real(benchmark::RegisterBenchmark("BM_SheetPdf", BM_SheetPdf)->Arg(n), n > 10000 ? 1 : 3);
+        real(benchmark::RegisterBenchmark("BM_SheetPdfReference", BM_SheetPdfReference)->Arg(n), n > 10000 ? 1 : 3);
     }
     for (int n : kSizes) {
         real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), 2);

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -403,6 +405,72 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
 }
 
 constexpr int kMeasuredTextsKept = 20000;
+
+// The metrics of a font at the measuring resolution and the height of one line of it.
+struct MeasureFont {
+    QString family;
+    double size = 0;
+    bool bold = false;
+    QFont applicationFont; // what a text naming no font is drawn in
+    std::shared_ptr<QFontMetricsF> metrics;
+    double lineHeight = 0; // device pixels
+    // Advances of the characters below kAdvancesKept met so far: kUnknown until met, kNotInFont for one the
+    // font does not have.
+    std::vector<float> advances;
+};
+
+constexpr ushort kAdvancesKept = 0x1000; // Latin, Thai and what lies between
+constexpr float kUnknown = -2;
+constexpr float kNotInFont = -1;
+
+MeasureFont& measureFont(const ReportItem& item) {
+    thread_local QList<MeasureFont> fonts;
+    thread_local int last = -1;
+    auto same = [&item](const MeasureFont& f) {
+        return f.size == item.fontSize && f.bold == item.bold && f.family == item.fontFamily &&
+               (!item.fontFamily.isEmpty() || f.applicationFont == QGuiApplication::font());
+    };
+    if (last >= 0 && same(fonts.at(last)))
+        return fonts[last];
+    for (int i = 0; i < fonts.size(); ++i) {
+        if (same(fonts.at(i))) {
+            last = i;
+            return fonts[i];
+        }
+    }
+    MeasureFont font;
+    font.family = item.fontFamily;
+    font.size = item.fontSize;
+    font.bold = item.bold;
+    font.applicationFont = QGuiApplication::font();
+    font.metrics = std::make_shared<QFontMetricsF>(itemFont(item), &measureDevice());
+    font.lineHeight = font.metrics->boundingRect(QRectF(0, 0, 1e7, 1e7), 0, QStringLiteral("0")).height();
+    font.advances.assign(kAdvancesKept, kUnknown);
+    fonts.append(font);
+    last = int(fonts.size()) - 1;
+    return fonts.last();
+}
+
+// A text of one line that plainly fits its box takes one line of its font: most cells of a table are such,
+// and shaping each of them to find that out would cost more than drawing it. The advances of its characters
+// (each in the font itself, so no other font's line height comes in) must leave a margin in the box.
+bool fitsOneLine(MeasureFont& font, const QString& text, double width) {
+    double advance = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u >= kAdvancesKept)
+            return false;
+        float& a = font.advances[u];
+        if (a == kUnknown)
+            a = font.metrics->inFont(c) ? float(font.metrics->horizontalAdvance(c)) : kNotInFont;
+        if (a == kNotInFont)
+            return false;
+        advance += a;
+        if (advance > width * 0.9)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 double ReportBuilder::textHeight(const ReportItem& item) {
@@ -411,6 +479,11 @@ double ReportBuilder::textHeight(const ReportItem& item) {
     const double dotsPerMm = kMeasureDpi / kMmPerInch;
     const double width = std::max(1.0, item.rect.width() * dotsPerMm);
     const int flags = textFlags(item) & ~Qt::AlignVertical_Mask;
+    if (item.text.size() <= 64) {
+        MeasureFont& font = measureFont(item);
+        if (fitsOneLine(font, item.text, width))
+            return font.lineHeight / dotsPerMm;
+    }
     thread_local QHash<MeasureKey, double> measured;
     const MeasureKey key{item.fontFamily.isEmpty() ? QStringLiteral("\u0001") + QGuiApplication::font().key()
                                                    : item.fontFamily,
@@ -437,14 +510,26 @@ double ReportBuilder::textWidth(const ReportItem& item) {
     return bounds.width() / dotsPerMm;
 }
 
-double ReportBuilder::measuredHeight(const ReportBand& band) {
+namespace {
+// The height of a band and, for each of its growing texts, the text's own height (0 for other items).
+double measureBand(const ReportBand& band, std::vector<double>* itemHeights) {
+    itemHeights->assign(size_t(band.items.size()), 0.0);
     double height = band.height;
-    for (const ReportItem& item : band.items) {
+    for (int i = 0; i < band.items.size(); ++i) {
+        const ReportItem& item = band.items.at(i);
         if (item.kind != ReportItem::Text || !item.grow || item.bandStretch != ReportItem::StayPut)
             continue;
-        height = std::max(height, item.rect.top() + std::max(item.rect.height(), textHeight(item)));
+        const double text = ReportBuilder::textHeight(item);
+        (*itemHeights)[size_t(i)] = text;
+        height = std::max(height, item.rect.top() + std::max(item.rect.height(), text));
     }
     return height;
+}
+} // namespace
+
+double ReportBuilder::measuredHeight(const ReportBand& band) {
+    std::vector<double> itemHeights;
+    return measureBand(band, &itemHeights);
 }
 
 double ReportBuilder::flowBottom() const {
@@ -483,7 +568,8 @@ void ReportBuilder::place(const ReportBand& band, bool isTitle) {
     if (!m_pageOpen)
         startPage();
 
-    const double height = measuredHeight(band);
+    std::vector<double> itemHeights;
+    const double height = measureBand(band, &itemHeights);
     bool headerHere = m_columnHeaderPending && !isTitle;
     double headerHeight = headerHere ? measuredHeight(m_columnHeader(pageNumber())) : 0;
 
@@ -501,18 +587,25 @@ void ReportBuilder::place(const ReportBand& band, bool isTitle) {
         m_y += headerHeight;
         m_columnHeaderPending = false;
     }
-    putBand(band, m_y);
+    putBand(band, m_y, height, itemHeights);
     m_y += height;
     m_flowOnPage = true;
 }
 
 void ReportBuilder::putBand(const ReportBand& band, double top) {
-    const double finalHeight = measuredHeight(band);
+    std::vector<double> itemHeights;
+    const double finalHeight = measureBand(band, &itemHeights);
+    putBand(band, top, finalHeight, itemHeights);
+}
+
+void ReportBuilder::putBand(const ReportBand& band, double top, double finalHeight,
+                            const std::vector<double>& itemHeights) {
     const double growth = finalHeight - band.height;
     ReportPage& page = m_pages.last();
-    for (ReportItem item : band.items) {
+    for (int i = 0; i < band.items.size(); ++i) {
+        ReportItem item = band.items.at(i);
         if (item.kind == ReportItem::Text && item.grow && item.bandStretch == ReportItem::StayPut)
-            item.rect.setHeight(std::max(item.rect.height(), textHeight(item)));
+            item.rect.setHeight(std::max(item.rect.height(), itemHeights.at(size_t(i))));
         switch (item.bandStretch) {
         case ReportItem::StayPut:
             break;
@@ -810,19 +903,38 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
     const int deviceDpi = painter->device() ? painter->device()->logicalDpiY() : 96;
     const double fontScale = dotsPerMm * kMmPerInch / (deviceDpi > 0 ? deviceDpi : 96);
 
+    // A page repeats a few fonts and pens many times: each is made and set only when it changes, which a PDF
+    // writes out as a change of state.
+    const ReportItem* fontOf = nullptr;
+    // The pen set last: the black of texts, or the rule of the item named.
+    const ReportItem* ruleOf = nullptr;
+    bool textPenSet = false;
+    auto useRule = [&](const ReportItem& item) {
+        if (textPenSet || !ruleOf || ruleOf->lineWidth != item.lineWidth || ruleOf->lineColor != item.lineColor) {
+            painter->setPen(itemPen(item, dotsPerMm));
+            ruleOf = &item;
+            textPenSet = false;
+        }
+    };
+    auto useTextPen = [&] {
+        if (!textPenSet) {
+            painter->setPen(QPen(Qt::black));
+            textPenSet = true;
+        }
+    };
+
     for (const ReportItem& item : page.items) {
         const QRectF r = toDevice(item.rect, dotsPerMm);
-        const QPen pen = itemPen(item, dotsPerMm);
         switch (item.kind) {
         case ReportItem::Line:
-            painter->setPen(pen);
+            useRule(item);
             painter->drawLine(r.topLeft(), r.bottomRight());
             break;
         case ReportItem::Rect:
             if (item.fill.isValid())
                 painter->fillRect(r.normalized(), item.fill);
             if (item.lineWidth > 0) {
-                painter->setPen(pen);
+                useRule(item);
                 painter->setBrush(Qt::NoBrush);
                 painter->drawRect(r.normalized());
             }
@@ -831,14 +943,18 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
             if (item.fill.isValid())
                 painter->fillRect(r, item.fill);
             if (!item.text.isEmpty()) {
-                QFont font = itemFont(item);
-                font.setPointSizeF(font.pointSizeF() * fontScale);
-                painter->setFont(font);
-                painter->setPen(QPen(Qt::black));
+                if (!fontOf || fontOf->fontFamily != item.fontFamily || fontOf->fontSize != item.fontSize ||
+                    fontOf->bold != item.bold) {
+                    QFont font = itemFont(item);
+                    font.setPointSizeF(font.pointSizeF() * fontScale);
+                    painter->setFont(font);
+                    fontOf = &item;
+                }
+                useTextPen();
                 painter->drawText(r, textFlags(item), item.text);
             }
             if (item.frame != ReportItem::NoFrame) {
-                painter->setPen(pen);
+                useRule(item);
                 drawFrame(painter, r, item.frame);
             }
             break;

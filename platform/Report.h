@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -207,6 +208,8 @@ private:
     void startPage();
     void closePage();
     void putBand(const ReportBand& band, double top);
+    // With the band's height and its texts' heights measured already.
+    void putBand(const ReportBand& band, double top, double finalHeight, const std::vector<double>& itemHeights);
     double flowBottom() const;
 
     QString m_title;

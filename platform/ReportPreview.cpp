@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace plat {
@@ -71,8 +72,20 @@ public:
 
     double dotsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
 
+    // Called once, after the first page has been drawn.
+    void setFirstPainted(const std::function<void()>& done) { m_firstPainted = done; }
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        paintPage();
+        if (m_shown && m_firstPainted) {
+            QTimer::singleShot(0, this, m_firstPainted);
+            m_firstPainted = nullptr;
+        }
+    }
+
+private:
+    void paintPage() {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128));
         if (!m_shown)
@@ -90,7 +103,6 @@ protected:
         }
     }
 
-private:
     QSizeF pageSizePx() const {
         if (!m_shown)
             return QSizeF(0, 0);
@@ -99,6 +111,7 @@ private:
 
     ReportPage m_page;
     bool m_shown = false;
+    std::function<void()> m_firstPainted;
     double m_zoom = 1.0;
     QRectF m_highlight;
 };
@@ -219,7 +232,7 @@ public:
         refresh();
         // Once the first page is on the screen, a few pages further are laid out, so that a short report shows
         // its page count; a long one shows the pages found so far until the last page is asked for.
-        QTimer::singleShot(0, this, [this] {
+        m_view->setFirstPainted([this] {
             m_pages->countMore(kPagesCountedAhead);
             showPageCount();
         });

@@ -161,6 +161,7 @@ plat::ReportBand columnHeader() {
 plat::ReportBand dataRow(const QVariantMap& row) {
     plat::ReportBand band;
     band.height = kRowHeight;
+    band.items.reserve(int(kBounds.size()) + 2 + 18);
     // Rules first: the verticals and the bottom rule follow the row when a long text makes it grow.
     for (double x : kBounds)
         band.addLine(x, 0, x, kRowHeight).bandStretch = plat::ReportItem::StretchToBottom;

@@ -64,6 +64,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -489,7 +491,7 @@ struct ChildResult {
     QString error;
 };
 
-ChildResult runChild(const QStringList& args, int timeoutMs = 600000) {
+ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
     ChildResult result;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -838,6 +840,8 @@ int childRouteClose(int argc, char** argv, const QString& folder) {
     plat::Sound::setRecording(true);
     enterFolder(folder);
     startProgramState();
+    // For a run by hand: what the program holds before the route close begins.
+    std::fprintf(stderr, "peak before the route close: %ld KiB\n", peakKib());
     QElapsedTimer clock;
     FirstPageStop stop(&clock);
     app.installEventFilter(&stop);
@@ -850,6 +854,8 @@ int childRouteClose(int argc, char** argv, const QString& folder) {
 
 // The same work directly: the job's receipt marked finished in one durable transaction, the first page's rows
 // read with one select and drawn on a window of the preview's size.
+int showFirstPageDirectly(QApplication& app, QSqlDatabase db, const QString& table, QElapsedTimer* clock);
+
 int childRouteCloseReference(int argc, char** argv, const QString& mainFile) {
     QApplication app(argc, argv);
     RawDb db(mainFile);
@@ -869,9 +875,14 @@ int childRouteCloseReference(int argc, char** argv, const QString& mainFile) {
                  {pickup, last.value(1), last.value(2)}) ||
         !db.db().commit())
         return 4;
-    QSqlQuery q(db.db());
+    return showFirstPageDirectly(app, db.db(), QStringLiteral("Tbcount"), &clock);
+}
+
+// The first page of the sheet of a count table drawn directly: its rows read with one select.
+int showFirstPageDirectly(QApplication& app, QSqlDatabase db, const QString& table, QElapsedTimer* clock) {
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(kSheetSelect).arg(QStringLiteral("Tbcount")) + QStringLiteral(" limit 30")))
+    if (!q.exec(QString::fromLatin1(kSheetSelect).arg(table) + QStringLiteral(" limit 30")))
         return 5;
     QList<DirectSheet::Cells> rows;
     QString route, staff, firstPickup;
@@ -883,25 +894,56 @@ int childRouteCloseReference(int argc, char** argv, const QString& mainFile) {
         }
         rows.append(cellsOf(q));
     }
-    DirectPageWidget window(rows, firstPickup, route, staff, &clock);
+    DirectPageWidget window(rows, firstPickup, route, staff, clock);
     window.resize(previewSize());
     window.show();
     app.exec();
     return 6;
 }
 
-// The program's start-up in a folder, ended the moment the sign-in window shows.
+// The archive report window's "Print" on the archive listed today, up to the first page drawn in the preview.
+int childArchiveSheet(int argc, char** argv, const QString& folder) {
+    plat::Application app(argc, argv);
+    ovex::installEdition(nullptr);
+    plat::MessageHook::install();
+    enterFolder(folder);
+    TfrmOldReport window;
+    window.d1->setDate(QDate::currentDate());
+    window.d2->setDate(QDate::currentDate());
+    window.RzBitBtn2Click();
+    QElapsedTimer clock;
+    FirstPageStop stop(&clock);
+    app.installEventFilter(&stop);
+    clock.start();
+    window.RzBitBtn1Click();
+    std::fprintf(stderr, "the archive report showed no sheet: %s\n",
+                 qPrintable(plat::MessageHook::texts().join(QStringLiteral(" / "))));
+    return 3;
+}
+
+int childArchiveSheetReference(int argc, char** argv, const QString& archiveFile) {
+    QApplication app(argc, argv);
+    RawDb db(archiveFile);
+    if (!db.ok())
+        return 2;
+    QElapsedTimer clock;
+    clock.start();
+    return showFirstPageDirectly(app, db.db(), QStringLiteral("1"), &clock);
+}
+
+// The program's start-up in a folder, ended the moment the sign-in window (a class or an object name) shows.
 class SignInStop : public QObject {
 public:
-    explicit SignInStop(const char* className) : m_className(className) {}
+    explicit SignInStop(const char* name) : m_name(name) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->inherits(m_className))
+        if (event->type() == QEvent::Show &&
+            (watched->inherits(m_name) || watched->objectName() == QLatin1String(m_name)))
             reportAndExit(0);
         return false;
     }
 
 private:
-    const char* m_className;
+    const char* m_name;
 };
 
 int childStartup(int argc, char** argv, const QString& folder) {
@@ -1122,6 +1164,10 @@ int runChildMode(int argc, char** argv) {
         return childRouteClose(argc, argv, a);
     if (mode == QLatin1String("close-ref"))
         return childRouteCloseReference(argc, argv, a);
+    if (mode == QLatin1String("archive-sheet"))
+        return childArchiveSheet(argc, argv, a);
+    if (mode == QLatin1String("archive-sheet-ref"))
+        return childArchiveSheetReference(argc, argv, a);
     if (mode == QLatin1String("startup"))
         return childStartup(argc, argv, a);
     if (mode == QLatin1String("startup-ref"))
@@ -1155,6 +1201,27 @@ void BM_RouteClosePreviewReference(benchmark::State& state) {
     }
     plat::Database::closeAll();
     runChildren(state, [&f] { return QStringList{QStringLiteral("close-ref"), f.mainFile()}; });
+}
+
+// The archive report window's sheet of an archive, from "Print" to its first page drawn, in a fresh process.
+void BM_ArchiveSheetPreview(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(state, [&f] { return QStringList{QStringLiteral("archive-sheet"), f.folder()}; });
+}
+
+void BM_ArchiveSheetPreviewReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(state, [&f] { return QStringList{QStringLiteral("archive-sheet-ref"), f.archiveFile()}; });
 }
 
 // Every page of the sheet of the job's count rows written to a PDF, the rows read from the count table.
@@ -1613,26 +1680,49 @@ void BM_RouteImportReference(benchmark::State& state) {
 
 // ---- Grids of many rows: opened and moved to their last row ----
 
-// The direct work of a grid: the rows counted and the last screenful read.
-bool lastScreenful(QSqlDatabase db, const QString& from, const QVariantList& values) {
-    QSqlQuery count(db);
-    count.prepare(QStringLiteral("select count(*) from %1").arg(from));
-    for (int i = 0; i < values.size(); ++i)
-        count.bindValue(i, values.at(i));
-    if (!count.exec() || !count.next())
-        return false;
-    QSqlQuery rows(db);
-    rows.setForwardOnly(true);
-    rows.prepare(QStringLiteral("select * from %1 order by rowid desc limit 40").arg(from));
-    for (int i = 0; i < values.size(); ++i)
-        rows.bindValue(i, values.at(i));
-    if (!rows.exec())
-        return false;
-    int read = 0;
-    while (rows.next())
-        read += rows.record().count() > 0;
-    return read > 0;
-}
+// The direct work of a grid: the rows counted, the last screenful read and shown in a table view at its end.
+class DirectGrid {
+public:
+    DirectGrid() {
+        m_view.setModel(&m_model);
+        m_view.resize(900, 600);
+        m_view.show();
+        QCoreApplication::processEvents();
+    }
+
+    bool showLast(QSqlDatabase db, const QString& from, const QVariantList& values) {
+        QSqlQuery count(db);
+        count.prepare(QStringLiteral("select count(*) from %1").arg(from));
+        for (int i = 0; i < values.size(); ++i)
+            count.bindValue(i, values.at(i));
+        if (!count.exec() || !count.next())
+            return false;
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.prepare(QStringLiteral("select * from %1 order by rowid desc limit 40").arg(from));
+        for (int i = 0; i < values.size(); ++i)
+            rows.bindValue(i, values.at(i));
+        if (!rows.exec())
+            return false;
+        QList<QList<QStandardItem*>> read;
+        while (rows.next()) {
+            QList<QStandardItem*> cells;
+            for (int c = 0; c < rows.record().count(); ++c)
+                cells.append(new QStandardItem(rows.value(c).toString()));
+            read.prepend(cells);
+        }
+        m_model.clear();
+        for (const auto& cells : read)
+            m_model.appendRow(cells);
+        m_view.scrollToBottom();
+        m_view.setCurrentIndex(m_model.index(m_model.rowCount() - 1, 0));
+        return !read.isEmpty();
+    }
+
+private:
+    QStandardItemModel m_model;
+    QTableView m_view;
+};
 
 // The archive report window: the day's archives listed, the archive of the first one opened, its last row.
 void BM_GridArchive(benchmark::State& state) {
@@ -1669,6 +1759,7 @@ void BM_GridArchiveReference(benchmark::State& state) {
     RawDb main(f.mainFile());
     RawDb archive(f.archiveFile());
     bool ok = f.ok() && main.ok() && archive.ok();
+    DirectGrid grid;
     for (auto _ : state) {
         QSqlQuery index(main.db());
         index.prepare(QStringLiteral("select * from OldReport where Countdate between ? and ?"));
@@ -1676,7 +1767,8 @@ void BM_GridArchiveReference(benchmark::State& state) {
         index.bindValue(1, today());
         ok = ok && index.exec() && index.next();
         const QString table = index.value(0).toString();
-        ok = ok && lastScreenful(archive.db(), QStringLiteral("\"%1\"").arg(table), {});
+        ok = ok && grid.showLast(archive.db(), QStringLiteral("\"%1\"").arg(table), {});
+        QCoreApplication::processEvents();
     }
     if (!ok)
         state.SkipWithError("the reference grid failed");
@@ -1720,11 +1812,14 @@ void BM_GridRouteTotalsReference(benchmark::State& state) {
     RawDb main(f.mainFile());
     RawDb archive(f.archiveFile());
     bool ok = f.ok() && main.ok() && archive.ok();
+    DirectGrid sums;
+    DirectGrid grid;
     for (auto _ : state) {
-        ok = ok && lastScreenful(main.db(),
+        ok = ok && sums.showLast(main.db(),
                                  QStringLiteral("TbRoute_Sum where count_date between ? and ? and route_name = ?"),
                                  {kReceive, kReceive, QStringLiteral("R01")});
-        ok = ok && lastScreenful(archive.db(), QStringLiteral("\"1\""), {});
+        ok = ok && grid.showLast(archive.db(), QStringLiteral("\"1\""), {});
+        QCoreApplication::processEvents();
     }
     if (!ok)
         state.SkipWithError("the reference grid failed");
@@ -1770,8 +1865,11 @@ void BM_GridCountsReference(benchmark::State& state) {
     plat::Database::closeAll();
     RawDb main(f.mainFile());
     bool ok = f.ok() && main.ok();
-    for (auto _ : state)
-        ok = ok && lastScreenful(main.db(), QStringLiteral("Tbcount"), {});
+    DirectGrid grid;
+    for (auto _ : state) {
+        ok = ok && grid.showLast(main.db(), QStringLiteral("Tbcount"), {});
+        QCoreApplication::processEvents();
+    }
     if (!ok)
         state.SkipWithError("the reference grid failed");
 }
@@ -1843,6 +1941,12 @@ QList<RatioRow> ratioRows() {
     for (int n : kSizes)
         rows.append({QStringLiteral("Route close: peak memory with the sheet on screen"), rowsText(n),
                      named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, true});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Archive report: first page of the sheet on screen"), rowsText(n),
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, false});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Archive report: peak memory with the sheet on screen"), rowsText(n),
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, true});
     for (int n : kPdfSizes)
         rows.append({QStringLiteral("Count sheet: every page to PDF"), rowsText(n), named("BM_SheetPdf", n),
                      named("BM_SheetPdfReference", n), 1.5, false});
@@ -1916,6 +2020,12 @@ void registerBenchmarks() {
     for (int n : kSizes) {
         manual(benchmark::RegisterBenchmark("BM_RouteClosePreview", BM_RouteClosePreview)->Arg(n), 3);
         manual(benchmark::RegisterBenchmark("BM_RouteClosePreviewReference", BM_RouteClosePreviewReference)->Arg(n), 3);
+    }
+    for (int n : kSizes) {
+        manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreview", BM_ArchiveSheetPreview)->Arg(n), 3);
+        manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreviewReference", BM_ArchiveSheetPreviewReference)
+                   ->Arg(n),
+               3);
     }
     for (int n : kPdfSizes) {
         real(benchmark::RegisterBenchmark("BM_SheetPdf", BM_SheetPdf)->Arg(n), n > 10000 ? 1 : 3);

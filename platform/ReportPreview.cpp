@@ -27,10 +27,9 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>

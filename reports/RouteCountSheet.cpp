@@ -318,8 +318,9 @@ std::shared_ptr<plat::ReportPages> layOutSheet(const SheetRows& rows, const QDat
     plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(0, 0, 0, 0));
     builder.setPaged(true);
     builder.setTitle(QStringLiteral("รายงานสรุปการนับเหรียญ"));
-    builder.setPageHeader(
-        [state, rowAt, preparedOn](int) { return pageHeading(textOf(rowAt(state->current), "Pickup_Date"), preparedOn); });
+    builder.setPageHeader([state, rowAt, preparedOn](int) {
+        return pageHeading(textOf(rowAt(state->current), "Pickup_Date"), preparedOn);
+    });
     builder.setColumnHeader(columnHeader());
     builder.setPageFooter(pageNumber());
 

@@ -417,8 +417,7 @@ void TestCountSheet::datasetSheetReadsRowsPageByPage() {
         QVERIFY(pages->page(0).findText(QStringLiteral("B1")));
     }
 
-    const plat::ReportDocument whole =
-        reports::buildRouteCountSheet(reports::routeCountSheetRows(&counts), kPrepared);
+    const plat::ReportDocument whole = reports::buildRouteCountSheet(reports::routeCountSheetRows(&counts), kPrepared);
     const plat::ReportDocument paged = pages->document();
     QCOMPARE(paged.pages.size(), whole.pages.size());
     for (int p = 0; p < whole.pages.size(); ++p)

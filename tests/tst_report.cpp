@@ -208,7 +208,8 @@ void TestReport::pagedLayoutMatchesPlacedLayout() {
         builder.setPageHeader([currentRow](int page) {
             ReportBand band;
             band.height = 10;
-            band.addText(QRectF(0, 0, 80, 5), QStringLiteral("HEAD %1/[TOTALPAGES#] row %2").arg(page).arg(*currentRow));
+            band.addText(QRectF(0, 0, 80, 5),
+                         QStringLiteral("HEAD %1/[TOTALPAGES#] row %2").arg(page).arg(*currentRow));
             return band;
         });
         if (withTitle)
@@ -222,7 +223,8 @@ void TestReport::pagedLayoutMatchesPlacedLayout() {
         } else {
             builder.addMasterData(newPageAfter, makeRow);
             builder.newPage();
-            builder.addMasterData(rows - newPageAfter, [makeRow, newPageAfter](int row) { return makeRow(newPageAfter + row); });
+            builder.addMasterData(rows - newPageAfter,
+                                  [makeRow, newPageAfter](int row) { return makeRow(newPageAfter + row); });
         }
         if (summaryHeight > 0)
             builder.addBand([summaryHeight] { return fixedBand(QStringLiteral("SUM"), summaryHeight); });

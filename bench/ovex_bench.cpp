@@ -485,8 +485,8 @@ QString frameBody(int c1, int c2, int c5, int c10) {
 
 struct ChildResult {
     bool ok = false;
-    double ms = 0;        // the child's own measure of its work
-    double wallMs = 0;    // the whole life of the child process
+    double ms = 0;     // the child's own measure of its work
+    double wallMs = 0; // the whole life of the child process
     double peakMib = 0;
     QString error;
 };
@@ -1300,8 +1300,7 @@ void BM_ArchiveCopyReference(benchmark::State& state) {
     const int rows = int(state.range(0));
     FixtureCopy copy(fixture(rows));
     RawDb db(copy.mainFile());
-    if (!copy.ok() || !db.ok() ||
-        !db.exec(QStringLiteral("ATTACH DATABASE ? AS arch"), {copy.archiveFile()}) ||
+    if (!copy.ok() || !db.ok() || !db.exec(QStringLiteral("ATTACH DATABASE ? AS arch"), {copy.archiveFile()}) ||
         !db.exec(QStringLiteral("PRAGMA arch.journal_mode=WAL")) ||
         !db.exec(QStringLiteral("PRAGMA arch.synchronous=FULL"))) {
         state.SkipWithError(qPrintable(db.error()));
@@ -1585,7 +1584,12 @@ void BM_Startup(benchmark::State& state) {
         return;
     }
     plat::Database::closeAll();
-    runChildren(state, [&f] { return QStringList{QStringLiteral("startup"), f.folder()}; }, true);
+    runChildren(
+        state,
+        [&f] {
+            return QStringList{QStringLiteral("startup"), f.folder()};
+        },
+        true);
 }
 
 void BM_StartupReference(benchmark::State& state) {
@@ -1595,7 +1599,12 @@ void BM_StartupReference(benchmark::State& state) {
         return;
     }
     plat::Database::closeAll();
-    runChildren(state, [&f] { return QStringList{QStringLiteral("startup-ref"), f.mainFile()}; }, true);
+    runChildren(
+        state,
+        [&f] {
+            return QStringList{QStringLiteral("startup-ref"), f.mainFile()};
+        },
+        true);
 }
 
 // ---- Route import ----
@@ -1663,7 +1672,8 @@ void runImports(benchmark::State& state, bool reference) {
     runChildren(state, [=] {
         *target = std::make_unique<QTemporaryDir>();
         copyFolder(empty, (*target)->path());
-        const QString main = QDir((*target)->path()).filePath(QDir(empty).relativeFilePath(ovex::mainDatabaseFile(empty)));
+        const QString main =
+            QDir((*target)->path()).filePath(QDir(empty).relativeFilePath(ovex::mainDatabaseFile(empty)));
         plat::Database::closeAll();
         return QStringList{reference ? QStringLiteral("import-ref") : QStringLiteral("import"),
                            reference ? main : (*target)->path(), workbook, QString::number(rows)};
@@ -1815,9 +1825,9 @@ void BM_GridRouteTotalsReference(benchmark::State& state) {
     DirectGrid sums;
     DirectGrid grid;
     for (auto _ : state) {
-        ok = ok && sums.showLast(main.db(),
-                                 QStringLiteral("TbRoute_Sum where count_date between ? and ? and route_name = ?"),
-                                 {kReceive, kReceive, QStringLiteral("R01")});
+        ok = ok &&
+             sums.showLast(main.db(), QStringLiteral("TbRoute_Sum where count_date between ? and ? and route_name = ?"),
+                           {kReceive, kReceive, QStringLiteral("R01")});
         ok = ok && grid.showLast(archive.db(), QStringLiteral("\"1\""), {});
         QCoreApplication::processEvents();
     }
@@ -2023,8 +2033,7 @@ void registerBenchmarks() {
     }
     for (int n : kSizes) {
         manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreview", BM_ArchiveSheetPreview)->Arg(n), 3);
-        manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreviewReference", BM_ArchiveSheetPreviewReference)
-                   ->Arg(n),
+        manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreviewReference", BM_ArchiveSheetPreviewReference)->Arg(n),
                3);
     }
     for (int n : kPdfSizes) {

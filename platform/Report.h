@@ -90,7 +90,7 @@ public:
     virtual bool hasPage(int index) = 0;
     // Page index with its page numbers filled in; an empty page when there is no such page.
     virtual ReportPage page(int index) = 0;
-    // Pages known to exist so far (at least one): every page once pageCountKnown().
+    // Pages known to exist so far: every page once pageCountKnown().
     virtual int pagesKnown() const = 0;
     virtual bool pageCountKnown() const = 0;
     // Lays out at most maxPages further pages in search of the last one; true once the page count is known.

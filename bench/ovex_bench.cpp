@@ -109,8 +109,22 @@ long peakKib() {
 }
 
 // A child's report of its measured run, then the end of the child.
+// The peak before the measured work began, when a child took it (see markBase).
+long& basePeakKib() {
+    static long base = -1;
+    return base;
+}
+
+// Notes the peak memory before the measured work: the child then also reports what the work added to it.
+void markBase() {
+    basePeakKib() = peakKib();
+}
+
 [[noreturn]] void reportAndExit(double ms) {
-    std::printf("ms=%.3f peak_kib=%ld\n", ms, peakKib());
+    if (basePeakKib() > 0)
+        std::printf("ms=%.3f peak_kib=%ld base_kib=%ld\n", ms, peakKib(), basePeakKib());
+    else
+        std::printf("ms=%.3f peak_kib=%ld\n", ms, peakKib());
     std::fflush(stdout);
     ::_exit(0);
 }
@@ -488,6 +502,7 @@ struct ChildResult {
     double ms = 0;     // the child's own measure of its work
     double wallMs = 0; // the whole life of the child process
     double peakMib = 0;
+    double addedMib = -1; // what the measured work added to the peak, when the child reports it
     QString error;
 };
 
@@ -505,7 +520,7 @@ ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
     result.wallMs = double(clock.nsecsElapsed()) / 1e6;
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QStringList words = out.trimmed().split(QLatin1Char(' '));
-    if (!finished || child.exitCode() != 0 || words.size() != 2 || !words.at(0).startsWith(QStringLiteral("ms="))) {
+    if (!finished || child.exitCode() != 0 || words.size() < 2 || !words.at(0).startsWith(QStringLiteral("ms="))) {
         if (!finished)
             child.kill();
         result.error = QStringLiteral("child %1: %2 %3")
@@ -514,6 +529,8 @@ ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
     }
     result.ms = words.at(0).mid(3).toDouble();
     result.peakMib = words.at(1).mid(9).toDouble() / 1024.0;
+    if (words.size() > 2 && words.at(2).startsWith(QStringLiteral("base_kib=")))
+        result.addedMib = result.peakMib - words.at(2).mid(9).toDouble() / 1024.0;
     result.ok = result.peakMib > 0;
     if (!result.ok)
         result.error = QStringLiteral("the child's peak memory could not be read");
@@ -523,6 +540,7 @@ ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
 // Runs a child per iteration; the iteration's time is the child's own measure (or its whole life).
 void runChildren(benchmark::State& state, const std::function<QStringList()>& args, bool wholeLife = false) {
     double peak = 0;
+    double added = -1;
     for (auto _ : state) {
         const ChildResult r = runChild(args());
         if (!r.ok) {
@@ -531,8 +549,11 @@ void runChildren(benchmark::State& state, const std::function<QStringList()>& ar
         }
         state.SetIterationTime((wholeLife ? r.wallMs : r.ms) / 1000.0);
         peak = std::max(peak, r.peakMib);
+        added = std::max(added, r.addedMib);
     }
     state.counters["peak_MiB"] = peak;
+    if (added >= 0)
+        state.counters["added_MiB"] = added;
 }
 
 // ---- The route count sheet drawn directly (the references of the preview and of the PDF) ----
@@ -840,8 +861,7 @@ int childRouteClose(int argc, char** argv, const QString& folder) {
     plat::Sound::setRecording(true);
     enterFolder(folder);
     startProgramState();
-    // For a run by hand: what the program holds before the route close begins.
-    std::fprintf(stderr, "peak before the route close: %ld KiB\n", peakKib());
+    markBase();
     QElapsedTimer clock;
     FirstPageStop stop(&clock);
     app.installEventFilter(&stop);
@@ -911,6 +931,7 @@ int childArchiveSheet(int argc, char** argv, const QString& folder) {
     window.d1->setDate(QDate::currentDate());
     window.d2->setDate(QDate::currentDate());
     window.RzBitBtn2Click();
+    markBase();
     QElapsedTimer clock;
     FirstPageStop stop(&clock);
     app.installEventFilter(&stop);
@@ -1889,6 +1910,7 @@ void BM_GridCountsReference(benchmark::State& state) {
 struct Measured {
     double seconds = 0;
     double peakMib = 0;
+    double addedMib = 0; // what the measured work added to the peak memory
     bool failed = false;
 };
 
@@ -1904,6 +1926,9 @@ public:
             const auto peak = run.counters.find("peak_MiB");
             if (peak != run.counters.end())
                 m.peakMib = peak->second.value;
+            const auto added = run.counters.find("added_MiB");
+            if (added != run.counters.end())
+                m.addedMib = added->second.value;
             std::string name = run.benchmark_name();
             for (const char* tail : {"/iterations", "/manual_time", "/real_time"}) {
                 const auto cut = name.find(tail);
@@ -1918,12 +1943,13 @@ public:
 };
 
 struct RatioRow {
+    enum Measure { Time, Peak, Added };
     QString work;
     QString rows;
     std::string name;
     std::string reference;
     double goal;
-    bool memory;
+    Measure measure;
 };
 
 QString timeText(double seconds) {
@@ -1947,45 +1973,50 @@ QList<RatioRow> ratioRows() {
     QList<RatioRow> rows;
     for (int n : kSizes)
         rows.append({QStringLiteral("Route close: first page of the sheet on screen"), rowsText(n),
-                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, false});
+                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Route close: peak memory with the sheet on screen"), rowsText(n),
-                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, true});
+                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, RatioRow::Peak});
+    // The preview's own memory, flat in the rows: what showing the sheet added to the program's peak, against
+    // what it added at 1,000 rows.
+    for (int n : {100000, 1000000})
+        rows.append({QStringLiteral("Route close: memory the sheet's preview adds, against 1,000 rows"), rowsText(n),
+                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreview", 1000), 1.5, RatioRow::Added});
     for (int n : kSizes)
         rows.append({QStringLiteral("Archive report: first page of the sheet on screen"), rowsText(n),
-                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, false});
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Archive report: peak memory with the sheet on screen"), rowsText(n),
-                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, true});
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, RatioRow::Peak});
     for (int n : kPdfSizes)
         rows.append({QStringLiteral("Count sheet: every page to PDF"), rowsText(n), named("BM_SheetPdf", n),
-                     named("BM_SheetPdfReference", n), 1.5, false});
+                     named("BM_SheetPdfReference", n), 1.5, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Route close: archive copy"), rowsText(n), named("BM_ArchiveCopy", n),
-                     named("BM_ArchiveCopyReference", n), 1.5, false});
+                     named("BM_ArchiveCopyReference", n), 1.5, RatioRow::Time});
     for (int n : kImportSizes)
         rows.append({QStringLiteral("Route import (time)"), rowsText(n), named("BM_RouteImport", n),
-                     named("BM_RouteImportReference", n), 1.5, false});
+                     named("BM_RouteImportReference", n), 1.5, RatioRow::Time});
     rows.append({QStringLiteral("Route import: peak memory, 200,000 rows against 20,000"), rowsText(200000),
-                 named("BM_RouteImport", 200000), named("BM_RouteImport", 20000), 1.5, true});
+                 named("BM_RouteImport", 200000), named("BM_RouteImport", 20000), 1.5, RatioRow::Peak});
     for (int n : kSizes)
         rows.append({QStringLiteral("Start-up to the sign-in (time)"), rowsText(n), named("BM_Startup", n),
-                     named("BM_StartupReference", n), 1.5, false});
+                     named("BM_StartupReference", n), 1.5, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("One count with its booth lookup"), rowsText(n), named("BM_CountWithLookup", n),
-                     named("BM_CountWithLookupReference", n), 2, false});
+                     named("BM_CountWithLookupReference", n), 2, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Booth lookup"), rowsText(n), named("BM_BoothLookup", n),
-                     named("BM_BoothLookupReference", n), 3, false});
+                     named("BM_BoothLookupReference", n), 3, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Archive report grid: open, last row"), rowsText(n), named("BM_GridArchive", n),
-                     named("BM_GridArchiveReference", n), 2, false});
+                     named("BM_GridArchiveReference", n), 2, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Route totals grids: open, last row"), rowsText(n), named("BM_GridRouteTotals", n),
-                     named("BM_GridRouteTotalsReference", n), 2, false});
+                     named("BM_GridRouteTotalsReference", n), 2, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Count grid (count correction): open, last row"), rowsText(n),
-                     named("BM_GridCounts", n), named("BM_GridCountsReference", n), 2, false});
+                     named("BM_GridCounts", n), named("BM_GridCountsReference", n), 2, RatioRow::Time});
     return rows;
 }
 
@@ -2006,11 +2037,17 @@ void printRatios(const std::map<std::string, Measured>& results) {
             ++unmet;
             continue;
         }
-        const double a = row.memory ? work->second.peakMib : work->second.seconds;
-        const double b = row.memory ? ref->second.peakMib : ref->second.seconds;
+        auto value = [&row](const Measured& m) {
+            return row.measure == RatioRow::Peak    ? m.peakMib
+                   : row.measure == RatioRow::Added ? m.addedMib
+                                                    : m.seconds;
+        };
+        const double a = value(work->second);
+        const double b = value(ref->second);
         const double ratio = b > 0 ? a / b : 0;
-        const QString shownA = row.memory ? QStringLiteral("%1 MiB").arg(a, 0, 'f', 1) : timeText(a);
-        const QString shownB = row.memory ? QStringLiteral("%1 MiB").arg(b, 0, 'f', 1) : timeText(b);
+        const bool memory = row.measure != RatioRow::Time;
+        const QString shownA = memory ? QStringLiteral("%1 MiB").arg(a, 0, 'f', 1) : timeText(a);
+        const QString shownB = memory ? QStringLiteral("%1 MiB").arg(b, 0, 'f', 1) : timeText(b);
         const bool met = ratio <= row.goal;
         unmet += met ? 0 : 1;
         out << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2) << " | ≤ " << row.goal << " | "

@@ -1984,10 +1984,12 @@ QList<RatioRow> ratioRows() {
                      named("BM_RouteClosePreview", n), named("BM_RouteClosePreview", 1000), 1.5, RatioRow::Added});
     for (int n : kSizes)
         rows.append({QStringLiteral("Archive report: first page of the sheet on screen"), rowsText(n),
-                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, RatioRow::Time});
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5,
+                     RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("Archive report: peak memory with the sheet on screen"), rowsText(n),
-                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5, RatioRow::Peak});
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5,
+                     RatioRow::Peak});
     for (int n : kPdfSizes)
         rows.append({QStringLiteral("Count sheet: every page to PDF"), rowsText(n), named("BM_SheetPdf", n),
                      named("BM_SheetPdfReference", n), 1.5, RatioRow::Time});
@@ -2038,9 +2040,7 @@ void printRatios(const std::map<std::string, Measured>& results) {
             continue;
         }
         auto value = [&row](const Measured& m) {
-            return row.measure == RatioRow::Peak    ? m.peakMib
-                   : row.measure == RatioRow::Added ? m.addedMib
-                                                    : m.seconds;
+            return row.measure == RatioRow::Peak ? m.peakMib : row.measure == RatioRow::Added ? m.addedMib : m.seconds;
         };
         const double a = value(work->second);
         const double b = value(ref->second);

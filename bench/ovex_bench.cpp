@@ -1,20 +1,27 @@
-// The benchmark program. Every measured piece of program work runs beside a plain reference doing the same job
-// directly on SQLite, Qt or the workbook reader, in the same run and on the same machine; the table printed at
-// the end gives each work's time as a multiple of its reference's, which holds when absolute times do not.
+// The benchmark program. Every measured piece of program work runs beside a reference that does the same work
+// directly (plain SQLite through Qt's SQL module, plain QPainter, plain Qt widgets, its own workbook parser: no
+// class of the program), with the same data and the same durability (WAL, synchronous=FULL), in the same run on
+// the same machine. The table printed at the end gives each work's time or peak memory as a multiple of its
+// reference's and marks the goals that are not met.
 //
-// Each benchmark makes its own installation in a temporary folder (the installation program's code, then bulk
-// SQL inserts for the sizes), drives the program's routines as the tests do, and checks that the work really
-// happened (a stored row, a found booth, a written file): a failed check marks the row as failed instead of
-// printing a time for work that was not done.
+// Installations of 1,000, 100,000 and 1,000,000 count rows (with 100,000 route details, an archive table and
+// route sums of the same size) are built once per run by plain SQL and copied where a benchmark writes. Work
+// whose memory is measured, or that must start from a fresh process, runs in a child process of this program
+// (ovex_bench --child ...), which reports its own time and peak memory. Each benchmark checks that the work
+// really happened (a stored row, a found booth, a page on the screen, a written file): a failed check marks
+// the row as failed instead of printing a time for work that was not done.
 //
-//   ovex_bench                   every row; Google Benchmark's own options apply (--benchmark_filter=...)
-//   ovex_bench --startup-child   internal: one start-up up to the sign-in (see StartupChild)
+//   ovex_bench                    every row; Google Benchmark's own options apply (--benchmark_filter=...)
+//   ovex_bench --child MODE ...   internal: one measured run in a fresh process (see runChildMode)
+//   OVEX_BENCH_KEEP=1             keeps the installations and names their folders
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
 #include "core/Schema.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -22,38 +29,50 @@
 #include "platform/Report.h"
 #include "platform/SerialLink.h"
 #include "platform/Sound.h"
-#include "platform/SpreadsheetReader.h"
 #include "platform/Timer.h"
-#include "records/uAddwork.h"
+#include "records/uOldReport.h"
 #include "records/uRouteImport.h"
+#include "records/uRoute_sum.h"
 #include "reports/RouteCountSheet.h"
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 
 #include <benchmark/benchmark.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QUuid>
+#include <QXmlStreamReader>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -70,17 +89,56 @@ const QString kReceive = QStringLiteral("2024/01/06");
 const QString kAdmin = QStringLiteral("admin");
 const QString kAdminPassword = QStringLiteral("bench-admin-pass");
 constexpr int kRouteDetails = 100000;
-const char* const kStartupChildArg = "--startup-child";
+const char* const kChildArg = "--child";
+// The sizes of every goal: count rows (and archive rows, route sums).
+constexpr int kSizes[] = {1000, 100000, 1000000};
 
-// ---- Building installations ----
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+}
 
-// A connection of our own to a database file, closed and removed with the object.
+// The peak memory of this process image in KiB (VmHWM).
+long peakKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// A child's report of its measured run, then the end of the child.
+// The peak before the measured work began, when a child took it (see markBase).
+long& basePeakKib() {
+    static long base = -1;
+    return base;
+}
+
+// Notes the peak memory before the measured work: the child then also reports what the work added to it.
+void markBase() {
+    basePeakKib() = peakKib();
+}
+
+[[noreturn]] void reportAndExit(double ms) {
+    if (basePeakKib() > 0)
+        std::printf("ms=%.3f peak_kib=%ld base_kib=%ld\n", ms, peakKib(), basePeakKib());
+    else
+        std::printf("ms=%.3f peak_kib=%ld\n", ms, peakKib());
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+// ---- Plain SQLite ----
+
+// A connection of our own to a database file, durable as the program's files are, closed with the object.
 class RawDb {
 public:
-    explicit RawDb(const QString& file) : m_name(QUuid::createUuid().toString()) {
+    explicit RawDb(const QString& file, bool durable = true) : m_name(QUuid::createUuid().toString()) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        m_ok = db.open();
+        m_ok = db.open() && (!durable || (exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                                          exec(QStringLiteral("PRAGMA synchronous=FULL"))));
     }
     ~RawDb() {
         {
@@ -94,50 +152,34 @@ public:
 
     bool ok() const { return m_ok; }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    bool exec(const QString& sql) {
+    bool exec(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q(db());
-        if (q.exec(sql))
+        if (!q.prepare(sql)) {
+            m_error = q.lastError().text() + QStringLiteral(" in ") + sql.left(200);
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (q.exec())
             return true;
-        m_error = q.lastError().text();
+        m_error = q.lastError().text() + QStringLiteral(" in ") + sql.left(200);
         return false;
     }
-    QString error() const { return m_error; }
+    QVariant value(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(db());
+        q.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (q.exec() && q.next())
+            return q.value(0);
+        m_error = q.lastError().text();
+        return QVariant();
+    }
     qint64 count(const QString& table) {
-        QSqlQuery q(db());
-        if (q.exec(QStringLiteral("select count(*) from \"%1\"").arg(table)) && q.next())
-            return q.value(0).toLongLong();
-        return -1;
+        const QVariant v = value(QStringLiteral("select count(*) from \"%1\"").arg(table));
+        return v.isValid() ? v.toLongLong() : -1;
     }
-
-    // Inserts rowCount rows in one transaction through one prepared statement; value(row, field) gives each value.
-    bool insertRows(const QString& table, const QList<ovex::FieldDef>& fields, int rowCount,
-                    const std::function<QVariant(int, const QString&)>& value) {
-        QStringList names;
-        QStringList marks;
-        for (const ovex::FieldDef& f : fields) {
-            names << QStringLiteral("\"%1\"").arg(f.name);
-            marks << QStringLiteral("?");
-        }
-        if (!exec(QStringLiteral("BEGIN")))
-            return false;
-        QSqlQuery q(db());
-        if (!q.prepare(QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                           .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
-            m_error = q.lastError().text();
-            exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-        for (int row = 0; row < rowCount; ++row) {
-            for (int i = 0; i < fields.size(); ++i)
-                q.bindValue(i, value(row, fields.at(i).name));
-            if (!q.exec()) {
-                m_error = q.lastError().text();
-                exec(QStringLiteral("ROLLBACK"));
-                return false;
-            }
-        }
-        return exec(QStringLiteral("COMMIT"));
-    }
+    QString error() const { return m_error; }
 
 private:
     QString m_name;
@@ -145,178 +187,207 @@ private:
     QString m_error;
 };
 
-const QList<ovex::FieldDef>& mainFields(const QString& table) {
-    static const QList<ovex::FieldDef> none;
-    const ovex::TableDef* def = ovex::findMainTable(table);
-    return def ? def->fields : none;
-}
-
 QString boothId(int n) {
     return QStringLiteral("B%1").arg(n, 6, 10, QLatin1Char('0'));
 }
 
-// The values of count row n of route R01 (any field not named gets 0 or an empty text by its type).
-QVariant countValue(int n, const QString& field) {
-    static const std::map<QString, QVariant> texts = {{QStringLiteral("BoothType"), QStringLiteral("CAN")},
-                                                      {QStringLiteral("MapeBoothType"), QStringLiteral("CAN")},
-                                                      {QStringLiteral("Route_Name"), QStringLiteral("R01")},
-                                                      {QStringLiteral("Route_OptName"), QStringLiteral("สมชาย")},
-                                                      {QStringLiteral("Location"), QStringLiteral("ตลาดสด")},
-                                                      {QStringLiteral("MCTYPE"), QStringLiteral("-")},
-                                                      {QStringLiteral("Operator_Name"), QStringLiteral(" สมศรี")},
-                                                      {QStringLiteral("Branch_Name"), QStringLiteral("R01")},
-                                                      {QStringLiteral("Pickup_Date"), kPickup},
-                                                      {QStringLiteral("Count_Date"), kReceive},
-                                                      {QStringLiteral("Picker_name"), QStringLiteral("สมปอง")},
-                                                      {QStringLiteral("Count_time"), QStringLiteral("10:15:00")},
-                                                      {QStringLiteral("O_id"), QStringLiteral("ID: 007")},
-                                                      {QStringLiteral("O_name"), QStringLiteral("Name: สมศรี")},
-                                                      {QStringLiteral("RCV_DATE"), kReceive}};
-    if (field == QLatin1String("Index"))
-        return n + 1;
-    if (field == QLatin1String("BoothID"))
-        return boothId(n % kRouteDetails);
-    if (field == QLatin1String("Coin1") || field == QLatin1String("AmountCoin") || field == QLatin1String("Total"))
-        return 3;
-    const auto it = texts.find(field);
-    if (it != texts.end())
-        return it->second;
-    for (const ovex::FieldDef& f : ovex::countFields())
-        if (f.name == field)
-            return f.type == ovex::FieldType::Text ? QVariant(QString()) : QVariant(0);
-    return QVariant();
+QString sqlText(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-QVariant routeDetailValue(int n, const QString& field) {
-    if (field == QLatin1String("BoothID"))
-        return boothId(n);
-    if (field == QLatin1String("Route_Name"))
-        return QStringLiteral("R%1").arg(n / 100 % 100, 2, 10, QLatin1Char('0'));
-    if (field == QLatin1String("BoothType"))
-        return QStringLiteral("CAN");
-    if (field == QLatin1String("Route_opt"))
-        return QStringLiteral("สมชาย");
-    if (field == QLatin1String("Location"))
-        return QStringLiteral("ตลาดสด %1").arg(n);
-    return QString();
+// The texts of every count row of route R01 (any field not named gets 0 or an empty text by its type).
+const std::map<QString, QString>& countTexts() {
+    static const std::map<QString, QString> texts = {{QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                     {QStringLiteral("MapeBoothType"), QStringLiteral("CAN")},
+                                                     {QStringLiteral("Route_Name"), QStringLiteral("R01")},
+                                                     {QStringLiteral("Route_OptName"), QStringLiteral("สมชาย")},
+                                                     {QStringLiteral("Location"), QStringLiteral("ตลาดสด")},
+                                                     {QStringLiteral("MCTYPE"), QStringLiteral("-")},
+                                                     {QStringLiteral("Operator_Name"), QStringLiteral(" สมศรี")},
+                                                     {QStringLiteral("Branch_Name"), QStringLiteral("R01")},
+                                                     {QStringLiteral("Pickup_Date"), kPickup},
+                                                     {QStringLiteral("Count_Date"), kReceive},
+                                                     {QStringLiteral("Picker_name"), QStringLiteral("สมปอง")},
+                                                     {QStringLiteral("Count_time"), QStringLiteral("10:15:00")},
+                                                     {QStringLiteral("O_id"), QStringLiteral("ID: 007")},
+                                                     {QStringLiteral("O_name"), QStringLiteral("Name: สมศรี")},
+                                                     {QStringLiteral("RCV_DATE"), kReceive}};
+    return texts;
 }
 
-struct Sizes {
-    int counts = 0;
-    int routeDetails = 0;
-    int archiveTables = 0;
-};
+// The SQL expression of a count field for row i (0-based) of the fixture.
+QString countExpression(const ovex::FieldDef& f) {
+    if (f.name == QLatin1String("Index"))
+        return QStringLiteral("i + 1");
+    if (f.name == QLatin1String("BoothID"))
+        return QStringLiteral("printf('B%06d', i % %1)").arg(kRouteDetails);
+    if (f.name == QLatin1String("Coin1") || f.name == QLatin1String("AmountCoin") || f.name == QLatin1String("Total"))
+        return QStringLiteral("3");
+    const auto it = countTexts().find(f.name);
+    if (it != countTexts().end())
+        return sqlText(it->second);
+    return f.type == ovex::FieldType::Text ? QStringLiteral("''") : QStringLiteral("0");
+}
 
-// A new installation in its own temporary folder, filled to the given sizes.
-class BenchInstallation {
+// Fills table (of the count row fields) with rows 0..n-1 in one statement.
+QString countRowsSql(const QString& table, int n) {
+    QStringList names;
+    QStringList values;
+    for (const ovex::FieldDef& f : ovex::countFields()) {
+        names << QStringLiteral("\"%1\"").arg(f.name);
+        values << countExpression(f);
+    }
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                          "INSERT INTO %2 (%3) SELECT %4 FROM n")
+        .arg(n)
+        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+QString routeDetailsSql(int n) {
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                          "INSERT INTO TbRouteDetail (Route_Name, BoothID, BoothType, Series, Route_opt, Location, "
+                          "\"From\") SELECT printf('R%02d', i / 100 % 100), printf('B%06d', i), 'CAN', 'CIA372', "
+                          "'สมชาย', 'ตลาดสด ' || i, 'ชั้น 1' FROM n")
+        .arg(n);
+}
+
+// The n-th booth looked up: booths of route R01, spread over the whole table.
+QString lookedUpBooth(int n) {
+    return boothId(100 + n % 100 + 10000 * (n / 100 % (kRouteDetails / 10000)));
+}
+
+bool copyFolder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QDir(from).relativeFilePath(file).prepend(QLatin1Char('/'));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// ---- Installations ----
+
+// An installation filled to a size by plain SQL: rows count rows of route R01 (service and receive dates of the
+// job, its bag receipt complete), 100,000 route details, archive table "1" holding the same rows and listed as
+// archived today, and rows route sums of R01 that name that archive.
+class Fixture {
 public:
-    explicit BenchInstallation(const Sizes& sizes) {
-        if (!m_dir.isValid()) {
-            m_error = QStringLiteral("no temporary folder");
-            return;
+    explicit Fixture(int rows) : m_rows(rows) {
+        // OVEX_BENCH_KEEP=1 keeps the installations, to run a child by hand (ovex_bench --child close FOLDER).
+        if (qEnvironmentVariableIntValue("OVEX_BENCH_KEEP")) {
+            m_dir.setAutoRemove(false);
+            std::fprintf(stderr, "installation of %d rows: %s\n", rows, qPrintable(m_dir.path()));
         }
         plat::Database::closeAll();
-        if (!ovex::createInstallation(m_dir.path(), kAdmin, kAdminPassword, &m_error))
+        if (!m_dir.isValid() || !ovex::createInstallation(m_dir.path(), kAdmin, kAdminPassword, &m_error))
             return;
         m_mainFile = ovex::mainDatabaseFile(m_dir.path());
         m_archiveFile = ovex::archiveDatabaseFile(m_dir.path());
-        m_ok = fill(sizes);
+        plat::Database::closeAll();
+        {
+            RawDb archive(m_archiveFile, false);
+            if (!archive.exec(ovex::createTableSql({QStringLiteral("1"), ovex::countFields(), {}}))) {
+                m_error = archive.error();
+                return;
+            }
+        }
+        RawDb main(m_mainFile, false);
+        const QStringList steps = {
+            QStringLiteral("PRAGMA journal_mode=WAL"),
+            QStringLiteral("BEGIN"),
+            countRowsSql(QStringLiteral("Tbcount"), rows),
+            routeDetailsSql(kRouteDetails),
+            QStringLiteral("insert into TbBagRcv (Route_name, Pickup_date, Receive_date, Receive_num, Count_num, "
+                           "Status, Bag_equ) values ('R01', '%1', '%2', %3, %3, 'not finish', 0)")
+                .arg(kPickup, kReceive)
+                .arg(rows),
+            QStringLiteral("insert into TbMapeBoothType (BoothType, MapeName) values ('CAN', 'ตู้กระป๋อง')"),
+            QStringLiteral("delete from Tbworking_route"),
+            QStringLiteral("insert into Tbworking_route (Working_date, working_route) values ('%1', 'R01')")
+                .arg(kPickup),
+            QStringLiteral("insert into OldReport (Filename, Routename, Countdate) values ('1', 'R01', '%1')")
+                .arg(today()),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                           "INSERT INTO TbRoute_Sum (route_name, count_date, pick_date, coin1, total_coin, "
+                           "Gran_total, File) SELECT 'R01', '%2', '%3', 3, 3, 3, '1' FROM n")
+                .arg(rows)
+                .arg(kReceive, kPickup),
+            QStringLiteral("COMMIT"),
+            QStringLiteral("ATTACH DATABASE '%1' AS arch").arg(QString(m_archiveFile).replace("'", "''")),
+            QStringLiteral("PRAGMA arch.journal_mode=WAL"),
+            QStringLiteral("INSERT INTO arch.\"1\" SELECT * FROM main.Tbcount"),
+            QStringLiteral("DETACH DATABASE arch"),
+            QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"),
+        };
+        for (const QString& sql : steps) {
+            if (!main.exec(sql)) {
+                m_error = main.error();
+                return;
+            }
+        }
+        m_ok = main.count(QStringLiteral("Tbcount")) == rows;
     }
-    ~BenchInstallation() { plat::Database::closeAll(); }
 
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
+    int rows() const { return m_rows; }
     QString folder() const { return m_dir.path(); }
     QString mainFile() const { return m_mainFile; }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    // Makes the folder the program's working folder, as the program finds it at start.
-    void enter() const {
-        plat::Database::closeAll();
-        QDir::setCurrent(m_dir.path());
-        plat::PlatformSettings::load(m_dir.path());
-    }
-
-    bool exec(const QString& sql) {
-        RawDb raw(m_mainFile);
-        if (raw.ok() && raw.exec(sql))
-            return true;
-        m_error = raw.error();
-        return false;
-    }
+    QString archiveFile() const { return m_archiveFile; }
 
 private:
-    bool fill(const Sizes& sizes) {
-        RawDb main(m_mainFile);
-        const bool filled =
-            main.ok() && main.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-            main.insertRows(QStringLiteral("Tbcount"), ovex::countFields(), sizes.counts, countValue) &&
-            main.insertRows(QStringLiteral("TbRouteDetail"), mainFields(QStringLiteral("TbRouteDetail")),
-                            sizes.routeDetails, routeDetailValue) &&
-            main.insertRows(QStringLiteral("OldReport"), mainFields(QStringLiteral("OldReport")), sizes.archiveTables,
-                            [](int n, const QString& field) -> QVariant {
-                                if (field == QLatin1String("Filename"))
-                                    return QString::number(n + 1);
-                                if (field == QLatin1String("Routename"))
-                                    return QStringLiteral("R%1").arg(n % 100, 2, 10, QLatin1Char('0'));
-                                return kReceive;
-                            });
-        if (!filled) {
-            m_error = main.error();
-            return false;
-        }
-        if (sizes.archiveTables == 0)
-            return true;
-        RawDb archive(m_archiveFile);
-        if (!archive.ok() || !archive.exec(QStringLiteral("BEGIN"))) {
-            m_error = archive.error();
-            return false;
-        }
-        for (int n = 1; n <= sizes.archiveTables; ++n) {
-            const ovex::TableDef table{QString::number(n), ovex::countFields(), {}};
-            if (!archive.exec(ovex::createTableSql(table))) {
-                m_error = archive.error();
-                return false;
-            }
-        }
-        if (!archive.exec(QStringLiteral("COMMIT"))) {
-            m_error = archive.error();
-            return false;
-        }
-        // A few rows in each archive table, as a closed route leaves them.
-        for (int n = 1; n <= sizes.archiveTables; ++n)
-            if (!archive.insertRows(QString::number(n), ovex::countFields(), 5, countValue)) {
-                m_error = archive.error();
-                return false;
-            }
-        return true;
-    }
-
     QTemporaryDir m_dir;
+    int m_rows = 0;
     QString m_mainFile;
     QString m_archiveFile;
     bool m_ok = false;
     QString m_error;
 };
 
-// A reference database: plain SQLite, durable as the program's files are (WAL, synchronous=FULL), with the
-// indexes a direct lookup would use.
-class ReferenceDb {
+// The installation of a size, built the first time it is asked for.
+Fixture& fixture(int rows) {
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    auto& slot = made[rows];
+    if (!slot)
+        slot = std::make_unique<Fixture>(rows);
+    return *slot;
+}
+
+// A copy of an installation for work that writes, removed with the object.
+class FixtureCopy {
 public:
-    explicit ReferenceDb(const QString& file) : m_raw(file) {
-        m_ok = m_raw.ok() && m_raw.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-               m_raw.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    explicit FixtureCopy(const Fixture& from) {
+        plat::Database::closeAll();
+        m_ok = from.ok() && m_dir.isValid() && copyFolder(from.folder(), m_dir.path());
+        if (m_ok) {
+            m_mainFile = QDir(m_dir.path()).filePath(QDir(from.folder()).relativeFilePath(from.mainFile()));
+            m_archiveFile = QDir(m_dir.path()).filePath(QDir(from.folder()).relativeFilePath(from.archiveFile()));
+        }
     }
+    ~FixtureCopy() { plat::Database::closeAll(); }
     bool ok() const { return m_ok; }
-    RawDb& raw() { return m_raw; }
-    bool create(const QString& table, const QList<ovex::FieldDef>& fields) {
-        return m_raw.exec(ovex::createTableSql({table, fields, {}}));
-    }
+    QString folder() const { return m_dir.path(); }
+    QString mainFile() const { return m_mainFile; }
+    QString archiveFile() const { return m_archiveFile; }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
 
 private:
-    RawDb m_raw;
+    QTemporaryDir m_dir;
     bool m_ok = false;
+    QString m_mainFile;
+    QString m_archiveFile;
 };
+
+// Makes a folder the program's working folder, as the program finds it at start.
+void enterFolder(const QString& folder) {
+    plat::Database::closeAll();
+    QDir::setCurrent(folder);
+    plat::PlatformSettings::load(folder);
+}
 
 // ---- The program's state, as the tests set it up ----
 
@@ -419,284 +490,486 @@ void stopProgramState() {
     plat::Database::closeAll();
 }
 
-// The booth fields as the booth lookup leaves them before a count.
-void setBooth(const QString& id) {
-    frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
-    frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
-    frmMain->edt_RouteName->setText(QStringLiteral("R01"));
-    frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
-    frmMain->Edt_BoothID->setText(id);
-    DmQ740->FBoothID = id;
-    frmMain->Timer1->setEnabled(false);
-}
-
 QString frameBody(int c1, int c2, int c5, int c10) {
     QString a = QString::number(c1), b = QString::number(c2), c = QString::number(c5), d = QString::number(c10);
     return q740::frameBody(buildTestFrame(a, b, c, d));
 }
 
-// ---- One count ----
+// ---- Child processes ----
 
-void BM_Count(benchmark::State& state) {
-    const int earlier = int(state.range(0));
-    plat::MessageHook::clear();
-    BenchInstallation inst({earlier, 1000, 0});
-    SlipPrinter printer;
-    if (!inst.ok() || !printer.valid()) {
-        state.SkipWithError(qPrintable(QStringLiteral("installation: ") + inst.error()));
-        return;
+struct ChildResult {
+    bool ok = false;
+    double ms = 0;     // the child's own measure of its work
+    double wallMs = 0; // the whole life of the child process
+    double peakMib = 0;
+    double addedMib = -1; // what the measured work added to the peak, when the child reports it
+    QString error;
+};
+
+ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
+    ChildResult result;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kChildArg)} + args);
+    const bool finished = child.waitForFinished(timeoutMs);
+    result.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QStringList words = out.trimmed().split(QLatin1Char(' '));
+    if (!finished || child.exitCode() != 0 || words.size() < 2 || !words.at(0).startsWith(QStringLiteral("ms="))) {
+        if (!finished)
+            child.kill();
+        result.error = QStringLiteral("child %1: %2 %3")
+                           .arg(args.value(0), out, QString::fromLocal8Bit(child.readAllStandardError()).left(600));
+        return result;
     }
-    // The route's receipt expects more bags than will ever be counted here: no count completes the route.
-    if (!inst.exec(QStringLiteral("insert into TbBagRcv (Route_name, Pickup_date, Receive_date, Receive_num, "
-                                  "Count_num, Status, Bag_equ) values ('R01', '%1', '%2', 1000000, %3, "
-                                  "'not finish', 0)")
-                       .arg(kPickup, kReceive)
-                       .arg(earlier)) ||
-        !inst.exec(QStringLiteral("insert into TbMapeBoothType (BoothType, MapeName) values ('CAN', 'ตู้กระป๋อง')")) ||
-        !inst.exec(QStringLiteral("update TbComStatus set Q740 = 0, KEYPAD = 0, PRINTER = 1"))) {
-        state.SkipWithError(qPrintable(inst.error()));
-        return;
-    }
-    {
-        plat::IniFile ovexIni(inst.path(QStringLiteral("ovex.ini")));
-        ovexIni.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), printer.devicePath());
-        plat::IniFile ports(inst.path(QStringLiteral("Q740.ini")));
-        ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("No"), 2);
-        ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Baudrate"), 7);
-        ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Data"), 4);
-        ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("StopBit"), 0);
-        ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Parity"), 0);
-    }
-    inst.enter();
-    CountDialogAnswerer answerer;
-    plat::Timer::setManualClock(true);
-    startProgramState();
-    plat::Timer::advance(1000); // the printer port opens after its delay
-    plat::Timer::setManualClock(false);
-    if (!DmQ740->VaComm3->isOpen()) {
-        stopProgramState();
-        state.SkipWithError("the slip printer's port did not open");
-        return;
-    }
-    const QString body = frameBody(3, 2, 1, 4);
-    qint64 slipBytes = 0;
+    result.ms = words.at(0).mid(3).toDouble();
+    result.peakMib = words.at(1).mid(9).toDouble() / 1024.0;
+    if (words.size() > 2 && words.at(2).startsWith(QStringLiteral("base_kib=")))
+        result.addedMib = result.peakMib - words.at(2).mid(9).toDouble() / 1024.0;
+    result.ok = result.peakMib > 0;
+    if (!result.ok)
+        result.error = QStringLiteral("the child's peak memory could not be read");
+    return result;
+}
+
+// Runs a child per iteration; the iteration's time is the child's own measure (or its whole life).
+void runChildren(benchmark::State& state, const std::function<QStringList()>& args, bool wholeLife = false) {
+    double peak = 0;
+    double added = -1;
     for (auto _ : state) {
-        state.PauseTiming();
-        // The previous count empties the booth fields shortly after it ends; that happens before the next booth.
-        QElapsedTimer settle;
-        settle.start();
-        while (DmQ740->Timer4->enabled() && settle.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            usleep(1000);
+        const ChildResult r = runChild(args());
+        if (!r.ok) {
+            state.SkipWithError(qPrintable(r.error));
+            return;
         }
-        setBooth(QStringLiteral("B000001"));
-        printer.drain(0);
-        state.ResumeTiming();
-        DmQ740->process_data(body);
-        state.PauseTiming();
-        slipBytes += printer.drain(2000);
-        state.ResumeTiming();
+        state.SetIterationTime((wholeLife ? r.wallMs : r.ms) / 1000.0);
+        peak = std::max(peak, r.peakMib);
+        added = std::max(added, r.addedMib);
     }
-    const QStringList messages = plat::MessageHook::texts();
-    stopProgramState();
-    RawDb check(inst.mainFile());
-    const qint64 stored = check.count(QStringLiteral("Tbcount"));
-    if (stored != earlier + state.iterations() || slipBytes == 0 || !messages.isEmpty())
-        state.SkipWithError(qPrintable(QStringLiteral("counts not stored as expected: %1 rows, %2 slip bytes, %3")
-                                           .arg(stored)
-                                           .arg(slipBytes)
-                                           .arg(messages.join(QStringLiteral(" / ")))));
+    state.counters["peak_MiB"] = peak;
+    if (added >= 0)
+        state.counters["added_MiB"] = added;
 }
 
-// The reference: the same three writes of a count (row, room stock, bag progress) as one durable transaction.
-void BM_CountReference(benchmark::State& state) {
-    const int earlier = int(state.range(0));
-    QTemporaryDir dir;
-    ReferenceDb ref(dir.filePath(QStringLiteral("reference.sqlite")));
-    const QList<ovex::FieldDef>& money = mainFields(QStringLiteral("tbMoney_in_room"));
-    const QList<ovex::FieldDef>& bags = mainFields(QStringLiteral("TbBagRcv"));
-    if (!ref.ok() || !ref.create(QStringLiteral("Tbcount"), ovex::countFields()) ||
-        !ref.create(QStringLiteral("tbMoney_in_room"), money) || !ref.create(QStringLiteral("TbBagRcv"), bags) ||
-        !ref.raw().insertRows(QStringLiteral("Tbcount"), ovex::countFields(), earlier, countValue) ||
-        !ref.raw().insertRows(QStringLiteral("tbMoney_in_room"), money, 6, [](int, const QString&) { return 0; }) ||
-        !ref.raw().insertRows(QStringLiteral("TbBagRcv"), bags, 1, [](int, const QString& f) -> QVariant {
-            return f == QLatin1String("Route_name") ? QVariant(QStringLiteral("R01")) : QVariant(0);
-        })) {
-        state.SkipWithError(qPrintable(ref.raw().error()));
-        return;
-    }
-    QSqlDatabase db = ref.raw().db();
-    QStringList names;
-    QStringList marks;
-    for (const ovex::FieldDef& f : ovex::countFields()) {
-        names << QStringLiteral("\"%1\"").arg(f.name);
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery insert(db);
-    QSqlQuery stock(db);
-    QSqlQuery bag(db);
-    insert.prepare(QStringLiteral("insert into Tbcount (%1) values (%2)")
-                       .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    stock.prepare(QStringLiteral("update tbMoney_in_room set C1 = C1 + ?, C2 = C2 + ?, C5 = C5 + ?, C10 = C10 + ?, "
-                                 "Total_BN = Total_BN + ? where rowid = 1"));
-    bag.prepare(QStringLiteral("update TbBagRcv set Count_num = Count_num + 1 where rowid = 1"));
-    int n = earlier;
-    bool ok = true;
-    for (auto _ : state) {
-        ok = ok && db.transaction();
-        for (int i = 0; i < ovex::countFields().size(); ++i)
-            insert.bindValue(i, countValue(n, ovex::countFields().at(i).name));
-        ok = ok && insert.exec();
-        stock.bindValue(0, 3);
-        stock.bindValue(1, 4);
-        stock.bindValue(2, 5);
-        stock.bindValue(3, 40);
-        stock.bindValue(4, 100);
-        ok = ok && stock.exec() && bag.exec() && db.commit();
-        ++n;
-    }
-    if (!ok || ref.raw().count(QStringLiteral("Tbcount")) != n)
-        state.SkipWithError("the reference transaction failed");
-}
+// ---- The route count sheet drawn directly (the references of the preview and of the PDF) ----
 
-// ---- Booth lookups ----
-
-// One installation with the route details, shared by both lookups. A job runs on route R01: its bag receipt,
-// the working route and one counted booth are there, so a lookup of a booth of R01 takes the normal path.
-BenchInstallation& lookupInstallation() {
-    static BenchInstallation inst({1, kRouteDetails, 0});
-    static const bool jobStarted =
-        inst.ok() &&
-        inst.exec(QStringLiteral("insert into TbBagRcv (Route_name, Pickup_date, Receive_date, Receive_num, "
-                                 "Count_num, Status, Bag_equ) values ('R01', '%1', '%2', 1000000, 1, "
-                                 "'not finish', 0)")
-                      .arg(kPickup, kReceive)) &&
-        inst.exec(QStringLiteral("delete from Tbworking_route")) &&
-        inst.exec(QStringLiteral("insert into Tbworking_route (Working_date, working_route) values ('%1', 'R01')")
-                      .arg(kPickup));
-    Q_UNUSED(jobStarted);
-    return inst;
-}
-
-// The n-th booth looked up: booths of route R01, spread over the whole table.
-QString lookedUpBooth(int n) {
-    return boothId(100 + n % 100 + 10000 * (n / 100 % (kRouteDetails / 10000)));
-}
-
-void BM_BoothLookup(benchmark::State& state) {
-    BenchInstallation& inst = lookupInstallation();
-    if (!inst.ok()) {
-        state.SkipWithError(qPrintable(inst.error()));
-        return;
-    }
-    inst.enter();
-    plat::MessageHook::clear();
-    startProgramState();
-    int n = 0;
-    bool found = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString id = lookedUpBooth(n++);
-        frmMain->Edt_BoothID->setText(id);
-        frmMain->Timer1->setEnabled(false);
-        state.ResumeTiming();
-        frmMain->Timer1Timer();
-        state.PauseTiming();
-        found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
-        frmMain->Timer1->setEnabled(false);
-        state.ResumeTiming();
-    }
-    const QStringList messages = plat::MessageHook::texts();
-    stopProgramState();
-    if (!found || !messages.isEmpty())
-        state.SkipWithError(
-            qPrintable(QStringLiteral("a booth was not found: ") + messages.join(QStringLiteral(" / "))));
-}
-
-void BM_ArchiveAdditionLookup(benchmark::State& state) {
-    BenchInstallation& inst = lookupInstallation();
-    if (!inst.ok()) {
-        state.SkipWithError(qPrintable(inst.error()));
-        return;
-    }
-    inst.enter();
-    bool found = true;
-    {
-        TAddWork window(nullptr);
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        // As a running job leaves the labels: every keystroke looks the booth up.
-        window.lb_date->setText(kPickup);
-        window.lb_id->setText(QStringLiteral("007"));
-        window.lb_name->setText(QStringLiteral("สมศรี"));
-        int n = 0;
-        for (auto _ : state) {
-            const QString id = lookedUpBooth(n++);
-            window.edt_id->setText(id);
-            state.PauseTiming();
-            found = found && window.edt_location->text().startsWith(QStringLiteral("ตลาดสด"));
-            window.edt_id->blockSignals(true);
-            window.edt_id->clear();
-            window.edt_id->blockSignals(false);
-            state.ResumeTiming();
-        }
-    }
-    plat::Database::closeAll();
-    if (!found)
-        state.SkipWithError("a booth was not found");
-}
-
-// The reference of both lookups: one indexed select of the booth's fields.
-void BM_LookupReference(benchmark::State& state) {
-    QTemporaryDir dir;
-    ReferenceDb ref(dir.filePath(QStringLiteral("reference.sqlite")));
-    const QList<ovex::FieldDef>& fields = mainFields(QStringLiteral("TbRouteDetail"));
-    if (!ref.ok() || !ref.create(QStringLiteral("TbRouteDetail"), fields) ||
-        !ref.raw().insertRows(QStringLiteral("TbRouteDetail"), fields, kRouteDetails, routeDetailValue) ||
-        !ref.raw().exec(QStringLiteral("create index RefBooth on TbRouteDetail (BoothID)"))) {
-        state.SkipWithError(qPrintable(ref.raw().error()));
-        return;
-    }
-    QSqlQuery q(ref.raw().db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select Route_Name, BoothType, Location, Route_opt from TbRouteDetail where BoothID = ?"));
-    int n = 0;
-    bool found = true;
-    for (auto _ : state) {
-        q.bindValue(0, lookedUpBooth(n++));
-        found = found && q.exec() && q.next() && !q.value(2).toString().isEmpty();
-        q.finish();
-    }
-    if (!found)
-        state.SkipWithError("a booth was not found");
-}
-
-// ---- Start-up to the sign-in ----
-
-// In a child process: the program's start-up in a folder, ended the moment the sign-in window shows. Prints the
-// peak memory of the process in KiB.
-class SignInStop : public QObject {
+// The sheet's pages drawn with QPainter from rows read straight from the database: the same headings, rules,
+// cells, sums and page numbers at the same places and in the same fonts as the program's layout, with nothing
+// measured (the bench's rows need no wrapping).
+class DirectSheet {
 public:
+    static constexpr int kCells = 18;
+    using Cells = std::array<QString, kCells>;
+    static constexpr double kBottom = 210 - 6.6;
+
+    DirectSheet(QPainter* painter, double dotsPerMm) : m_p(painter), m_d(dotsPerMm) {
+        const int dpi = painter->device()->logicalDpiY();
+        const double scale = dotsPerMm * 25.4 / (dpi > 0 ? dpi : 96);
+        const QString thai = QStringLiteral("Loma");
+        m_cell = font(thai, 9 * scale);
+        m_type = font(thai, 8.25 * scale);
+        m_caption = font(thai, 7.875 * scale);
+        m_title = font(thai, 15 * scale, true);
+        m_footer = font(QStringLiteral("Arial"), 8 * scale);
+        m_pen = QPen(Qt::black, std::max(1.0, 0.5 / 72 * 25.4 * dotsPerMm));
+        m_thick = QPen(Qt::black, std::max(1.0, 2.0 / 72 * 25.4 * dotsPerMm));
+    }
+
+    void startPage(int number, bool first, const QString& pickup, const QString& route, const QString& staff,
+                   const QString& preparedOn) {
+        m_number = number;
+        m_p->setRenderHint(QPainter::Antialiasing, true);
+        m_p->setRenderHint(QPainter::TextAntialiasing, true);
+        m_p->setFont(m_title);
+        text(6.9, 72.3, 0, QStringLiteral("รายงานสรุปการนับเหรียญ"), Qt::AlignLeft);
+        m_p->setFont(m_cell);
+        text(94.0, 122.8, 2.2, QStringLiteral("วันที่ไขเหรียญ"), Qt::AlignHCenter);
+        text(123.7, 158.9, 2.2, pickup, Qt::AlignLeft);
+        text(161.1, 190.0, 2.2, QStringLiteral("วันที่ปฏิบัติงาน"), Qt::AlignHCenter);
+        text(190.2, 222.1, 2.8, preparedOn, Qt::AlignLeft);
+        m_y = 11;
+        if (first) {
+            text(94.8, 115.9, m_y + 2.8, QStringLiteral("Routh"), Qt::AlignHCenter);
+            text(117.3, 160.3, m_y + 2.8, route, Qt::AlignLeft);
+            text(161.4, 195.8, m_y + 2.8, QStringLiteral("เจ้าหน้าที่ประจำ Routh"), Qt::AlignHCenter);
+            text(196.9, 239.9, m_y + 2.8, staff, Qt::AlignLeft);
+            m_y += 14.4;
+        }
+        columnHeader();
+    }
+
+    bool rowFits() const { return m_y + 6.4 <= kBottom + 1e-6; }
+    bool fits(double height) const { return m_y + height <= kBottom + 1e-6; }
+
+    void row(const Cells& cells) {
+        m_p->setPen(m_pen);
+        for (double x : kBounds)
+            line(x, m_y, x, m_y + 6.4);
+        line(6.4, m_y, 288.7, m_y);
+        line(6.4, m_y + 6.4, 288.7, m_y + 6.4);
+        m_p->setFont(m_cell);
+        for (int c = 0; c < 5; ++c) {
+            const double left = c == 4 ? 66.0 : kBounds[size_t(c)] + 0.5;
+            const double right = c == 4 ? 154.7 : kBounds[size_t(c) + 1] - 0.5;
+            if (c == 3)
+                m_p->setFont(m_type);
+            text(left, right, m_y + 0.3, cells[size_t(c)], c == 3 || c == 4 ? Qt::AlignLeft : Qt::AlignHCenter);
+            if (c == 3)
+                m_p->setFont(m_cell);
+        }
+        for (int c = 5; c < kCells; ++c)
+            text(kBounds[size_t(c)] + 0.5, kBounds[size_t(c) + 1] - 0.5, m_y + 1.1, cells[size_t(c)], Qt::AlignRight);
+        m_y += 6.4;
+    }
+
+    void columnSums(const std::array<qint64, 9>& sums) {
+        static const int faces[9] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
+        m_p->setPen(m_pen);
+        for (double y : {0.3, 7.2, 13.9})
+            line(92.3, m_y + y, 237.9, m_y + y);
+        line(92.3, m_y + 0.3, 92.3, m_y + 13.9);
+        for (int c = 5; c <= 14; ++c)
+            line(kBounds[size_t(c)], m_y + 0.3, kBounds[size_t(c)], m_y + 13.9);
+        m_p->setFont(m_cell);
+        text(99.8, 141.2, m_y + 1.9, QStringLiteral("รวมจำนวนเหรียญ - ธนบัตร"), Qt::AlignLeft);
+        text(99.8, 141.2, m_y + 7.8, QStringLiteral("รวมจำนวนเงิน (บาท)"), Qt::AlignLeft);
+        for (int i = 0; i < 9; ++i) {
+            const double left = kBounds[size_t(5 + i)] + 0.5, right = kBounds[size_t(6 + i)] - 0.5;
+            text(left, right, m_y + 1.9, number(sums[size_t(i)]), Qt::AlignRight);
+            text(left, right, m_y + 8.9, number(sums[size_t(i)] * faces[i]), Qt::AlignRight);
+        }
+        m_y += 14.7;
+    }
+
+    void totals(qint64 notes, qint64 coins, qint64 total) {
+        const QString labels[3] = {QStringLiteral("รวมมูลค่าธนบัตร"), QStringLiteral("รวมูลค่าเงินเหรียญ"),
+                                   QStringLiteral("รวมทั้งสิ้น")};
+        const qint64 amounts[3] = {notes, coins, total};
+        const double tops[3] = {1.9, 8.0, 14.1};
+        m_p->setFont(m_cell);
+        for (int i = 0; i < 3; ++i) {
+            text(20.8, 51.9, m_y + tops[i], labels[i], Qt::AlignLeft);
+            text(51.9, 74.9, m_y + tops[i], number(amounts[i]) + QStringLiteral(".00"), Qt::AlignHCenter);
+            text(79.9, 95.0, m_y + tops[i], QStringLiteral("บาท"), Qt::AlignLeft);
+        }
+        const QString dots(45, QLatin1Char('.'));
+        text(120.0, 206.0, m_y + 3.3, QStringLiteral("ลงชื่อ ") + dots + QStringLiteral(" เจ้าหน้าที่ประจำเครื่องนับ"),
+             Qt::AlignLeft);
+        text(208.0, 288.7, m_y + 3.3, QStringLiteral("ลงชื่อ ") + dots + QStringLiteral(" ผู้ตรวจสอบ"), Qt::AlignLeft);
+        text(128.0, 206.0, m_y + 10.8, QStringLiteral("(") + dots + QStringLiteral(")"), Qt::AlignLeft);
+        text(216.0, 288.7, m_y + 10.8, QStringLiteral("(") + dots + QStringLiteral(")"), Qt::AlignLeft);
+        m_y += 36;
+    }
+
+    void endPage() {
+        const QRectF box = rect(6.1, kBottom, 287.8, 210);
+        m_p->fillRect(box, Qt::white);
+        m_p->setFont(m_footer);
+        m_p->setPen(Qt::black);
+        m_p->drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, QStringLiteral("Page %1").arg(m_number));
+        m_p->setPen(m_thick);
+        m_p->drawLine(box.topLeft(), box.topRight());
+    }
+
+    static QString number(qint64 value) { return QLocale(QLocale::English).toString(value); }
+
+private:
+    static constexpr std::array<double, 19> kBounds = {6.4,   14.7,  29.9,  43.0,  65.4,  141.2, 152.0,
+                                                       162.8, 173.6, 184.4, 195.5, 206.3, 217.4, 227.9,
+                                                       237.9, 248.7, 260.4, 275.6, 288.4};
+
+    static QFont font(const QString& family, double points, bool bold = false) {
+        QFont f(family);
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        return f;
+    }
+    QRectF rect(double x1, double y1, double x2, double y2) const {
+        return QRectF(x1 * m_d, y1 * m_d, (x2 - x1) * m_d, (y2 - y1) * m_d);
+    }
+    void line(double x1, double y1, double x2, double y2) {
+        m_p->drawLine(QPointF(x1 * m_d, y1 * m_d), QPointF(x2 * m_d, y2 * m_d));
+    }
+    void text(double x1, double x2, double y, const QString& value, Qt::Alignment alignment) {
+        m_p->setPen(Qt::black);
+        m_p->drawText(rect(x1, y, x2, y + 5.5), int(alignment | Qt::AlignTop) | Qt::TextWordWrap, value);
+    }
+    void columnHeader() {
+        const double y = m_y;
+        m_p->setPen(m_pen);
+        line(6.7, y + 1.1, 288.7, y + 1.1);
+        line(6.4, y + 18.9, 288.7, y + 18.9);
+        for (double x : {6.4, 14.7, 29.9, 43.0, 65.4, 141.2, 184.4, 237.9, 248.7, 260.4, 275.6, 288.4})
+            line(x, y, x, y + 19.1);
+        line(141.2, y + 13.3, 237.9, y + 13.3);
+        for (double x : {152.0, 162.8, 173.6, 195.5, 206.3, 217.4, 227.9})
+            line(x, y + 13.6, x, y + 19.1);
+        m_p->setFont(m_cell);
+        text(143.6, 177.7, y + 2.8, QStringLiteral("เหรียญดี\n(เหรียญ)"), Qt::AlignHCenter);
+        text(198.2, 217.4, y + 2.8, QStringLiteral("ธนบัตรดี\n(ใบ)"), Qt::AlignHCenter);
+        static const char* const faces[9] = {"1", "2", "5", "10", "20", "50", "100", "500", "1000"};
+        for (int i = 0; i < 9; ++i)
+            text(kBounds[size_t(5 + i)], kBounds[size_t(6 + i)], y + 13.9, QLatin1String(faces[i]), Qt::AlignHCenter);
+        const QString values[4] = {QStringLiteral("มูลค่า\nเหรียญ"), QStringLiteral("มูลค่า\nธนบัตร"),
+                                   QStringLiteral("มูลค่า\nรวม"), QStringLiteral("ปรับยอด")};
+        for (int i = 0; i < 4; ++i)
+            text(kBounds[size_t(14 + i)], kBounds[size_t(15 + i)], y + 7.8, values[i], Qt::AlignHCenter);
+        text(6.4, 14.7, y + 10.3, QStringLiteral("ลำดับ"), Qt::AlignLeft);
+        m_p->setFont(m_caption);
+        text(15.2, 29.4, y + 10.3, QStringLiteral("หมายเลขตู้"), Qt::AlignHCenter);
+        m_p->setFont(m_cell);
+        text(29.9, 43.0, y + 10.3, QStringLiteral("ROUTE"), Qt::AlignHCenter);
+        text(43.8, 57.9, y + 10.3, QStringLiteral("ประเภทตู้"), Qt::AlignHCenter);
+        text(104.3, 126.2, y + 10.3, QStringLiteral("สถานที่ติดตั้ง"), Qt::AlignHCenter);
+        m_y += 19.1;
+    }
+
+    QPainter* m_p;
+    double m_d;
+    double m_y = 0;
+    int m_number = 1;
+    QFont m_cell, m_type, m_caption, m_title, m_footer;
+    QPen m_pen, m_thick;
+};
+
+// The sheet's fields read straight from a count table, in table order.
+const char* const kSheetSelect =
+    "select \"Index\", BoothID, Route_Name, BoothType, Location, Coin1, Coin2, Coin5, Coin10, BN20, BN50, BN100, "
+    "BN500, BN1000, AmountCoin, AmountBN, Total, Adj, Pickup_Date, Route_OptName from \"%1\" order by rowid";
+
+DirectSheet::Cells cellsOf(const QSqlQuery& q) {
+    DirectSheet::Cells cells;
+    for (int c = 0; c < 5; ++c)
+        cells[size_t(c)] = q.value(c).toString();
+    for (int c = 5; c < DirectSheet::kCells; ++c)
+        cells[size_t(c)] = DirectSheet::number(q.value(c).toLongLong());
+    return cells;
+}
+
+// The whole sheet of a count table drawn straight into a PDF: rows read once, in order, page after page.
+bool writeSheetPdfDirectly(QSqlDatabase db, const QString& table, const QString& path, int* pages) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kSheetSelect).arg(table)))
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const double dpm = writer.logicalDpiX() / 25.4;
+    DirectSheet sheet(&painter, dpm);
+    const QString preparedOn = today();
+    std::array<qint64, 9> sums{};
+    qint64 coins = 0, notes = 0, total = 0;
+    int page = 1;
+    bool more = q.next();
+    const QString pickup = more ? q.value(18).toString() : QString();
+    sheet.startPage(page, true, pickup, more ? q.value(2).toString() : QString(),
+                    more ? q.value(19).toString() : QString(), preparedOn);
+    auto nextPage = [&](const QString& pickupNow) {
+        sheet.endPage();
+        writer.newPage();
+        sheet.startPage(++page, false, pickupNow, QString(), QString(), preparedOn);
+    };
+    for (; more; more = q.next()) {
+        if (!sheet.rowFits())
+            nextPage(q.value(18).toString());
+        for (int i = 0; i < 9; ++i)
+            sums[size_t(i)] += q.value(5 + i).toLongLong();
+        coins += q.value(14).toLongLong();
+        notes += q.value(15).toLongLong();
+        total += q.value(16).toLongLong();
+        sheet.row(cellsOf(q));
+    }
+    if (!sheet.fits(14.7))
+        nextPage(pickup);
+    sheet.columnSums(sums);
+    if (!sheet.fits(36))
+        nextPage(pickup);
+    sheet.totals(notes, coins, total);
+    sheet.endPage();
+    *pages = page;
+    return painter.end();
+}
+
+// One page of the sheet on the screen, drawn directly; the child's clock stops when it has been drawn.
+class DirectPageWidget : public QWidget {
+public:
+    DirectPageWidget(QList<DirectSheet::Cells> rows, const QString& pickup, const QString& route, const QString& staff,
+                     QElapsedTimer* clock)
+        : m_rows(std::move(rows)), m_pickup(pickup), m_route(route), m_staff(staff), m_clock(clock) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(128, 128, 128));
+        const double dpm = (width() - 2 * 12 - 20) / 297.0; // the page across the window, as "Page width" shows it
+        painter.translate(12, 12);
+        painter.fillRect(QRectF(0, 0, 297 * dpm, 210 * dpm), Qt::white);
+        DirectSheet sheet(&painter, dpm);
+        sheet.startPage(1, true, m_pickup, m_route, m_staff, today());
+        for (const DirectSheet::Cells& cells : m_rows)
+            if (sheet.rowFits())
+                sheet.row(cells);
+        sheet.endPage();
+        painter.end();
+        reportAndExit(double(m_clock->nsecsElapsed()) / 1e6);
+    }
+
+private:
+    QList<DirectSheet::Cells> m_rows;
+    QString m_pickup, m_route, m_staff;
+    QElapsedTimer* m_clock;
+};
+
+QSize previewSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 700);
+    return QSize(int(area.width() * 0.85), int(area.height() * 0.85));
+}
+
+// ---- Child modes ----
+
+// The program's route close in a fresh process, up to the first page of its count sheet drawn in the preview.
+class FirstPageStop : public QObject {
+public:
+    explicit FirstPageStop(const QElapsedTimer* clock) : m_clock(clock) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->inherits("TfrmLogin")) {
-            // The peak of this process image (VmHWM); the rusage peak would carry the parent's over the exec.
-            long peakKib = -1;
-            QFile status(QStringLiteral("/proc/self/status"));
-            if (status.open(QIODevice::ReadOnly)) {
-                for (const QByteArray& line : status.readAll().split('\n'))
-                    if (line.startsWith("VmHWM:"))
-                        peakKib = line.mid(6).trimmed().split(' ').value(0).toLong();
-            }
-            std::printf("peak_kib=%ld\n", peakKib);
-            std::fflush(stdout);
-            ::_exit(0);
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("ReportPageView")) {
+            // Drawn here, so that the clock stops when the page is on the screen.
+            static_cast<QObject*>(watched)->event(event);
+            reportAndExit(double(m_clock->nsecsElapsed()) / 1e6);
         }
         return false;
     }
+
+private:
+    const QElapsedTimer* m_clock;
 };
 
-int StartupChild(int argc, char** argv, const QString& folder) {
+int childRouteClose(int argc, char** argv, const QString& folder) {
     plat::Application app(argc, argv);
-    SignInStop stop;
+    ovex::installEdition(nullptr);
+    plat::MessageHook::install();
+    plat::Sound::setRecording(true);
+    enterFolder(folder);
+    startProgramState();
+    markBase();
+    QElapsedTimer clock;
+    FirstPageStop stop(&clock);
+    app.installEventFilter(&stop);
+    clock.start();
+    frmMain->btn_printClick();
+    std::fprintf(stderr, "the route close showed no sheet: %s\n",
+                 qPrintable(plat::MessageHook::texts().join(QStringLiteral(" / "))));
+    return 3;
+}
+
+// The same work directly: the job's receipt marked finished in one durable transaction, the first page's rows
+// read with one select and drawn on a window of the preview's size.
+int showFirstPageDirectly(QApplication& app, QSqlDatabase db, const QString& table, QElapsedTimer* clock);
+
+int childRouteCloseReference(int argc, char** argv, const QString& mainFile) {
+    QApplication app(argc, argv);
+    RawDb db(mainFile);
+    if (!db.ok())
+        return 2;
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery last(db.db());
+    if (!last.exec(QStringLiteral("select Pickup_Date, RCV_Date, Route_Name, Route_OptName from Tbcount "
+                                  "order by rowid desc limit 1")) ||
+        !last.next())
+        return 3;
+    const QString pickup = last.value(0).toString();
+    if (!db.db().transaction() ||
+        !db.exec(QStringLiteral("update TbBagRcv set Bag_equ = 1, Status = 'finish' where Pickup_date = ? and "
+                                "Receive_date = ? and Route_name = ? and Receive_num = Count_num"),
+                 {pickup, last.value(1), last.value(2)}) ||
+        !db.db().commit())
+        return 4;
+    return showFirstPageDirectly(app, db.db(), QStringLiteral("Tbcount"), &clock);
+}
+
+// The first page of the sheet of a count table drawn directly: its rows read with one select.
+int showFirstPageDirectly(QApplication& app, QSqlDatabase db, const QString& table, QElapsedTimer* clock) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kSheetSelect).arg(table) + QStringLiteral(" limit 30")))
+        return 5;
+    QList<DirectSheet::Cells> rows;
+    QString route, staff, firstPickup;
+    while (q.next()) {
+        if (rows.isEmpty()) {
+            route = q.value(2).toString();
+            staff = q.value(19).toString();
+            firstPickup = q.value(18).toString();
+        }
+        rows.append(cellsOf(q));
+    }
+    DirectPageWidget window(rows, firstPickup, route, staff, clock);
+    window.resize(previewSize());
+    window.show();
+    app.exec();
+    return 6;
+}
+
+// The archive report window's "Print" on the archive listed today, up to the first page drawn in the preview.
+int childArchiveSheet(int argc, char** argv, const QString& folder) {
+    plat::Application app(argc, argv);
+    ovex::installEdition(nullptr);
+    plat::MessageHook::install();
+    enterFolder(folder);
+    TfrmOldReport window;
+    window.d1->setDate(QDate::currentDate());
+    window.d2->setDate(QDate::currentDate());
+    window.RzBitBtn2Click();
+    markBase();
+    QElapsedTimer clock;
+    FirstPageStop stop(&clock);
+    app.installEventFilter(&stop);
+    clock.start();
+    window.RzBitBtn1Click();
+    std::fprintf(stderr, "the archive report showed no sheet: %s\n",
+                 qPrintable(plat::MessageHook::texts().join(QStringLiteral(" / "))));
+    return 3;
+}
+
+int childArchiveSheetReference(int argc, char** argv, const QString& archiveFile) {
+    QApplication app(argc, argv);
+    RawDb db(archiveFile);
+    if (!db.ok())
+        return 2;
+    QElapsedTimer clock;
+    clock.start();
+    return showFirstPageDirectly(app, db.db(), QStringLiteral("1"), &clock);
+}
+
+// The program's start-up in a folder, ended the moment the sign-in window (a class or an object name) shows.
+class SignInStop : public QObject {
+public:
+    explicit SignInStop(const char* name) : m_name(name) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show &&
+            (watched->inherits(m_name) || watched->objectName() == QLatin1String(m_name)))
+            reportAndExit(0);
+        return false;
+    }
+
+private:
+    const char* m_name;
+};
+
+int childStartup(int argc, char** argv, const QString& folder) {
+    plat::Application app(argc, argv);
+    SignInStop stop("TfrmLogin");
     app.installEventFilter(&stop);
     QDir::setCurrent(folder);
     // As the program starts: the layout brought up to date, then the windows.
@@ -712,51 +985,650 @@ int StartupChild(int argc, char** argv, const QString& folder) {
     return 3;
 }
 
-void runStartups(benchmark::State& state, const Sizes& sizes) {
-    BenchInstallation inst(sizes);
-    if (!inst.ok()) {
-        state.SkipWithError(qPrintable(inst.error()));
+// A minimal Qt Widgets program that opens the database and shows a sign-in over its user list.
+class MinimalSignIn : public QDialog {
+public:
+    explicit MinimalSignIn(const QStringList& users) {
+        auto* form = new QFormLayout(this);
+        auto* names = new QComboBox(this);
+        names->setEditable(true);
+        names->addItems(users);
+        auto* password = new QLineEdit(this);
+        password->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("User"), names);
+        form->addRow(QStringLiteral("Password"), password);
+        form->addRow(new QPushButton(QStringLiteral("OK"), this));
+    }
+};
+
+int childStartupReference(int argc, char** argv, const QString& mainFile) {
+    QApplication app(argc, argv);
+    SignInStop stop("MinimalSignIn");
+    app.installEventFilter(&stop);
+    RawDb db(mainFile);
+    QSqlQuery q(db.db());
+    QStringList users;
+    if (!db.ok() || !q.exec(QStringLiteral("select Username from Tbpassword")))
+        return 2;
+    while (q.next())
+        users << q.value(0).toString();
+    MinimalSignIn dialog(users);
+    dialog.setObjectName(QStringLiteral("MinimalSignIn"));
+    dialog.show();
+    app.exec();
+    return 3;
+}
+
+// The program's route import of a workbook into an empty installation.
+int childImport(int argc, char** argv, const QString& folder, const QString& workbook, int rows) {
+    plat::Application app(argc, argv);
+    ovex::installEdition(nullptr);
+    plat::MessageHook::install();
+    enterFolder(folder);
+    QElapsedTimer clock;
+    double ms = 0;
+    {
+        TfrmRouthImport window;
+        clock.start();
+        window.importFile(workbook);
+        ms = double(clock.nsecsElapsed()) / 1e6;
+    }
+    plat::Database::closeAll();
+    RawDb check(ovex::mainDatabaseFile(folder), false);
+    const qint64 stored = check.count(QStringLiteral("TbRouteDetail"));
+    if (stored != rows) {
+        std::fprintf(stderr, "%lld rows imported: %s\n", static_cast<long long>(stored),
+                     qPrintable(plat::MessageHook::texts().join(QStringLiteral(" / "))));
+        return 3;
+    }
+    reportAndExit(ms);
+}
+
+// A streaming reader of the first sheet of a workbook: the shared strings kept, the sheet read cell by cell.
+class DirectSheetReader {
+public:
+    explicit DirectSheetReader(const QString& path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {}
+    ~DirectSheetReader() {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    bool ok() const { return m_zip != nullptr; }
+
+    bool readSharedStrings() {
+        if (unzLocateFile(m_zip, "xl/sharedStrings.xml", 0) != UNZ_OK)
+            return true; // every string inline
+        QXmlStreamReader xml;
+        QString current;
+        bool inItem = false;
+        return readEntry(&xml, [&] {
+            if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                inItem = true;
+                current.clear();
+            } else if (inItem && xml.isCharacters()) {
+                current += xml.text();
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
+                m_strings.append(current);
+                inItem = false;
+            }
+        });
+    }
+
+    // Calls row(cells) for every row, cells by column number (0 for A).
+    bool readRows(const std::function<void(const QHash<int, QString>&)>& row) {
+        if (unzLocateFile(m_zip, "xl/worksheets/sheet1.xml", 0) != UNZ_OK)
+            return false;
+        QXmlStreamReader xml;
+        QHash<int, QString> cells;
+        int column = -1;
+        QString type;
+        bool inValue = false;
+        QString value;
+        return readEntry(&xml, [&] {
+            if (xml.isStartElement()) {
+                const auto name = xml.name();
+                if (name == QLatin1String("row")) {
+                    cells.clear();
+                } else if (name == QLatin1String("c")) {
+                    const QStringView ref = xml.attributes().value(QLatin1String("r"));
+                    column = 0;
+                    for (QChar ch : ref) {
+                        if (!ch.isLetter())
+                            break;
+                        column = column * 26 + (ch.toUpper().unicode() - 'A' + 1);
+                    }
+                    --column;
+                    type = xml.attributes().value(QLatin1String("t")).toString();
+                    value.clear();
+                } else if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                    inValue = true;
+                }
+            } else if (inValue && xml.isCharacters()) {
+                value += xml.text();
+            } else if (xml.isEndElement()) {
+                const auto name = xml.name();
+                if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                    inValue = false;
+                } else if (name == QLatin1String("c")) {
+                    cells.insert(column, type == QLatin1String("s") ? m_strings.value(value.toInt()) : value);
+                } else if (name == QLatin1String("row")) {
+                    row(cells);
+                }
+            }
+        });
+    }
+
+private:
+    bool readEntry(QXmlStreamReader* xml, const std::function<void()>& onToken) {
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        char buffer[1 << 16];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
+            xml->addData(QByteArray::fromRawData(buffer, n));
+            while (!xml->atEnd()) {
+                xml->readNext();
+                if (xml->error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    break;
+                if (xml->hasError()) {
+                    unzCloseCurrentFile(m_zip);
+                    return false;
+                }
+                onToken();
+            }
+        }
+        unzCloseCurrentFile(m_zip);
+        return n == 0;
+    }
+
+    unzFile m_zip;
+    QStringList m_strings;
+};
+
+// The same import directly: the workbook parsed as a stream, the seven columns inserted by one prepared
+// statement in one durable transaction.
+int childImportReference(int argc, char** argv, const QString& mainFile, const QString& workbook, int rows) {
+    QCoreApplication app(argc, argv);
+    RawDb db(mainFile);
+    if (!db.ok())
+        return 2;
+    QElapsedTimer clock;
+    clock.start();
+    DirectSheetReader reader(workbook);
+    if (!reader.ok() || !reader.readSharedStrings())
+        return 3;
+    const int columns[] = {0, 2, 6, 12, 17, 22, 30}; // A, C, G, M, R, W, AE
+    QSqlQuery insert(db.db());
+    if (!db.db().transaction() ||
+        !insert.prepare(QStringLiteral("insert into TbRouteDetail (Route_Name, BoothID, BoothType, Series, "
+                                       "Route_opt, Location, \"From\") values (?, ?, ?, ?, ?, ?, ?)")))
+        return 4;
+    bool ok = true;
+    const bool read = reader.readRows([&](const QHash<int, QString>& cells) {
+        for (int i = 0; i < 7; ++i)
+            insert.bindValue(i, cells.value(columns[i]));
+        ok = ok && insert.exec();
+    });
+    if (!read || !ok || !db.db().commit())
+        return 5;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (db.count(QStringLiteral("TbRouteDetail")) != rows)
+        return 6;
+    reportAndExit(ms);
+}
+
+int runChildMode(int argc, char** argv) {
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const QString a = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString b = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const int n = argc > 5 ? QString::fromLocal8Bit(argv[5]).toInt() : 0;
+    if (mode == QLatin1String("close"))
+        return childRouteClose(argc, argv, a);
+    if (mode == QLatin1String("close-ref"))
+        return childRouteCloseReference(argc, argv, a);
+    if (mode == QLatin1String("archive-sheet"))
+        return childArchiveSheet(argc, argv, a);
+    if (mode == QLatin1String("archive-sheet-ref"))
+        return childArchiveSheetReference(argc, argv, a);
+    if (mode == QLatin1String("startup"))
+        return childStartup(argc, argv, a);
+    if (mode == QLatin1String("startup-ref"))
+        return childStartupReference(argc, argv, a);
+    if (mode == QLatin1String("import"))
+        return childImport(argc, argv, a, b, n);
+    if (mode == QLatin1String("import-ref"))
+        return childImportReference(argc, argv, a, b, n);
+    std::fprintf(stderr, "unknown child mode %s\n", argv[2]);
+    return 1;
+}
+
+// ---- Route close: the count sheet ----
+
+// From the route close to the first page of its count sheet drawn in the preview, in a fresh process.
+void BM_RouteClosePreview(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
         return;
     }
     plat::Database::closeAll();
-    double peakKib = 0;
-    for (auto _ : state) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kStartupChildArg), inst.folder()});
-        const bool finished = child.waitForFinished(120000);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        if (!finished || child.exitCode() != 0 || !out.startsWith(QStringLiteral("peak_kib="))) {
-            state.SkipWithError(qPrintable(QStringLiteral("the start-up did not reach the sign-in: ") +
-                                           QString::fromLocal8Bit(child.readAllStandardError())));
-            return;
-        }
-        const double peak = out.mid(9).trimmed().toDouble();
-        if (peak <= 0) {
-            state.SkipWithError("the start-up's peak memory could not be read");
-            return;
-        }
-        peakKib = qMax(peakKib, peak);
-    }
-    state.counters["peak_MiB"] = peakKib / 1024.0;
+    runChildren(state, [&f] { return QStringList{QStringLiteral("close"), f.folder()}; });
 }
 
+void BM_RouteClosePreviewReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(state, [&f] { return QStringList{QStringLiteral("close-ref"), f.mainFile()}; });
+}
+
+// The archive report window's sheet of an archive, from "Print" to its first page drawn, in a fresh process.
+void BM_ArchiveSheetPreview(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(state, [&f] { return QStringList{QStringLiteral("archive-sheet"), f.folder()}; });
+}
+
+void BM_ArchiveSheetPreviewReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(state, [&f] { return QStringList{QStringLiteral("archive-sheet-ref"), f.archiveFile()}; });
+}
+
+// Every page of the sheet of the job's count rows written to a PDF, the rows read from the count table.
+void BM_SheetPdf(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    QTemporaryDir dir;
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    enterFolder(f.folder());
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    int pages = 0;
+    bool written = true;
+    for (auto _ : state) {
+        plat::Table counts(plat::kMainAlias, QStringLiteral("Tbcount"));
+        counts.open();
+        const std::shared_ptr<plat::ReportPages> sheet = reports::prepareRouteCountSheet(&counts, QDate::currentDate());
+        written = written && plat::writePdf(*sheet, pdf);
+        pages = sheet->pageCount();
+    }
+    plat::Database::closeAll();
+    if (!written || pages < 2 || QFileInfo(pdf).size() == 0)
+        state.SkipWithError("the sheet was not written");
+    state.counters["pages"] = pages;
+}
+
+void BM_SheetPdfReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    QTemporaryDir dir;
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    RawDb db(f.mainFile());
+    const QString pdf = dir.filePath(QStringLiteral("reference.pdf"));
+    int pages = 0;
+    bool written = db.ok();
+    for (auto _ : state)
+        written = written && writeSheetPdfDirectly(db.db(), QStringLiteral("Tbcount"), pdf, &pages);
+    if (!written || QFileInfo(pdf).size() == 0)
+        state.SkipWithError("the reference PDF was not written");
+    state.counters["pages"] = pages;
+}
+
+// ---- Route close: the archive copy ----
+
+void BM_ArchiveCopy(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    FixtureCopy copy(fixture(rows));
+    if (!copy.ok()) {
+        state.SkipWithError("the installation could not be copied");
+        return;
+    }
+    enterFolder(copy.folder());
+    plat::MessageHook::clear();
+    startProgramState();
+    for (auto _ : state)
+        frmMain->save_old_report();
+    const int number = frmMain->FReportFileNo;
+    const QStringList messages = plat::MessageHook::texts();
+    stopProgramState();
+    RawDb check(copy.archiveFile(), false);
+    const qint64 stored = check.count(QString::number(number));
+    if (stored != rows || !messages.isEmpty())
+        state.SkipWithError(qPrintable(QStringLiteral("archive table %1 holds %2 rows; %3")
+                                           .arg(number)
+                                           .arg(stored)
+                                           .arg(messages.join(QStringLiteral(" / ")))));
+}
+
+// The same archive directly: in one durable transaction, the index entry looked up, the archive table made
+// again by one insert ... select across the attached archive file, the last route sum given its number.
+void BM_ArchiveCopyReference(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    FixtureCopy copy(fixture(rows));
+    RawDb db(copy.mainFile());
+    if (!copy.ok() || !db.ok() || !db.exec(QStringLiteral("ATTACH DATABASE ? AS arch"), {copy.archiveFile()}) ||
+        !db.exec(QStringLiteral("PRAGMA arch.journal_mode=WAL")) ||
+        !db.exec(QStringLiteral("PRAGMA arch.synchronous=FULL"))) {
+        state.SkipWithError(qPrintable(db.error()));
+        return;
+    }
+    QStringList columns;
+    {
+        QSqlQuery info(db.db());
+        info.exec(QStringLiteral("PRAGMA main.table_info(Tbcount)"));
+        while (info.next())
+            columns << QStringLiteral("\"%1\" %2").arg(info.value(1).toString(), info.value(2).toString());
+    }
+    QString number;
+    bool ok = true;
+    for (auto _ : state) {
+        ok = ok && db.db().transaction();
+        number = db.value(QStringLiteral("select Filename from OldReport where Routename = ? and Countdate = ?"),
+                          {QStringLiteral("R01"), today()})
+                     .toString();
+        ok = ok && !number.isEmpty() && db.exec(QStringLiteral("DROP TABLE IF EXISTS arch.\"%1\"").arg(number)) &&
+             db.exec(QStringLiteral("CREATE TABLE arch.\"%1\" (%2)").arg(number, columns.join(QStringLiteral(", ")))) &&
+             db.exec(QStringLiteral("INSERT INTO arch.\"%1\" SELECT * FROM main.Tbcount").arg(number)) &&
+             db.exec(QStringLiteral("UPDATE TbRoute_Sum SET File = ? WHERE rowid = (SELECT max(rowid) FROM "
+                                    "TbRoute_Sum)"),
+                     {number}) &&
+             db.db().commit();
+    }
+    if (!ok || db.count(QStringLiteral("Tbcount")) != rows ||
+        db.value(QStringLiteral("select count(*) from arch.\"%1\"").arg(number)).toInt() != rows)
+        state.SkipWithError(qPrintable(QStringLiteral("the reference archive failed: ") + db.error()));
+}
+
+// ---- A count with its booth lookup ----
+
+// The job's receipt expects more bags than will ever be counted here, so no count completes the route; the
+// slip printer is a pseudo-terminal.
+bool prepareCounting(FixtureCopy& copy, SlipPrinter& printer, QString* error) {
+    RawDb db(copy.mainFile(), false);
+    if (!db.exec(QStringLiteral("update TbBagRcv set Receive_num = 10000000")) ||
+        !db.exec(QStringLiteral("update TbComStatus set Q740 = 0, KEYPAD = 0, PRINTER = 1"))) {
+        *error = db.error();
+        return false;
+    }
+    plat::IniFile ovexIni(copy.path(QStringLiteral("ovex.ini")));
+    ovexIni.writeString(QStringLiteral("Ports"), QStringLiteral("COM3"), printer.devicePath());
+    plat::IniFile ports(copy.path(QStringLiteral("Q740.ini")));
+    ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("No"), 2);
+    ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Baudrate"), 7);
+    ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Data"), 4);
+    ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("StopBit"), 0);
+    ports.writeInteger(QStringLiteral("PRINTER"), QStringLiteral("Parity"), 0);
+    return true;
+}
+
+// From the booth ID entered (the lookup's delay over) to the count's row stored and its slip on the printer.
+void BM_CountWithLookup(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    FixtureCopy copy(fixture(rows));
+    SlipPrinter printer;
+    QString error;
+    if (!copy.ok() || !printer.valid() || !prepareCounting(copy, printer, &error)) {
+        state.SkipWithError(qPrintable(QStringLiteral("installation: ") + error));
+        return;
+    }
+    enterFolder(copy.folder());
+    plat::MessageHook::clear();
+    CountDialogAnswerer answerer;
+    plat::Timer::setManualClock(true);
+    startProgramState();
+    plat::Timer::advance(1000); // the printer port opens after its delay
+    plat::Timer::setManualClock(false);
+    if (!DmQ740->VaComm3->isOpen()) {
+        stopProgramState();
+        state.SkipWithError("the slip printer's port did not open");
+        return;
+    }
+    const QString body = frameBody(3, 2, 1, 4);
+    qint64 slipBytes = 0;
+    int n = 0;
+    bool found = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The previous count empties the booth fields shortly after it ends; that happens before the next booth.
+        QElapsedTimer settle;
+        settle.start();
+        while (DmQ740->Timer4->enabled() && settle.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            usleep(1000);
+        }
+        frmMain->Edt_BoothID->setText(lookedUpBooth(n++));
+        frmMain->Timer1->setEnabled(false);
+        printer.drain(0);
+        state.ResumeTiming();
+        frmMain->Timer1Timer();
+        found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
+        DmQ740->process_data(body);
+        state.PauseTiming();
+        slipBytes += printer.drain(2000);
+        state.ResumeTiming();
+    }
+    const QStringList messages = plat::MessageHook::texts();
+    stopProgramState();
+    RawDb check(copy.mainFile(), false);
+    const qint64 stored = check.count(QStringLiteral("Tbcount"));
+    if (stored != rows + state.iterations() || slipBytes == 0 || !found || !messages.isEmpty())
+        state.SkipWithError(qPrintable(QStringLiteral("counts not stored as expected: %1 rows, %2 slip bytes, %3")
+                                           .arg(stored)
+                                           .arg(slipBytes)
+                                           .arg(messages.join(QStringLiteral(" / ")))));
+}
+
+// The three indexed selects of a booth lookup: the booth's route details, its route's receipt of the service
+// day, the name of its booth type.
+class DirectLookup {
+public:
+    explicit DirectLookup(QSqlDatabase db) : m_detail(db), m_receipt(db), m_type(db) {
+        QSqlQuery index(db);
+        m_ok = index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RefBooth ON TbRouteDetail (BoothID)")) &&
+               index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RefReceipt ON TbBagRcv (Route_name, "
+                                         "Pickup_date)")) &&
+               index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RefType ON TbMapeBoothType (BoothType)"));
+        for (QSqlQuery* q : {&m_detail, &m_receipt, &m_type})
+            q->setForwardOnly(true);
+        m_ok = m_ok &&
+               m_detail.prepare(QStringLiteral("select Route_Name, BoothType, Location, Route_opt from TbRouteDetail "
+                                               "where BoothID = ?")) &&
+               m_receipt.prepare(QStringLiteral("select rowid, Receive_num from TbBagRcv where Route_name = ? and "
+                                                "Pickup_date = ?")) &&
+               m_type.prepare(QStringLiteral("select MapeName from TbMapeBoothType where BoothType = ?"));
+    }
+    bool ok() const { return m_ok; }
+
+    // The booth's route, type, location, route staff, type name and receipt row; false when not found.
+    bool find(const QString& booth, QStringList* fields, qint64* receipt) {
+        m_detail.bindValue(0, booth);
+        if (!m_detail.exec() || !m_detail.next())
+            return false;
+        *fields = {m_detail.value(0).toString(), m_detail.value(1).toString(), m_detail.value(2).toString(),
+                   m_detail.value(3).toString()};
+        m_detail.finish();
+        m_receipt.bindValue(0, fields->at(0));
+        m_receipt.bindValue(1, kPickup);
+        if (!m_receipt.exec() || !m_receipt.next())
+            return false;
+        *receipt = m_receipt.value(0).toLongLong();
+        m_receipt.finish();
+        m_type.bindValue(0, fields->at(1));
+        if (!m_type.exec() || !m_type.next())
+            return false;
+        fields->append(m_type.value(0).toString());
+        m_type.finish();
+        return true;
+    }
+
+private:
+    QSqlQuery m_detail, m_receipt, m_type;
+    bool m_ok = false;
+};
+
+// The count directly: the lookup's selects, then the count row, the room stock and the bag progress in one
+// durable transaction.
+void BM_CountWithLookupReference(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    FixtureCopy copy(fixture(rows));
+    RawDb db(copy.mainFile());
+    DirectLookup lookup(db.db());
+    if (!copy.ok() || !db.ok() || !lookup.ok()) {
+        state.SkipWithError(qPrintable(QStringLiteral("reference: ") + db.error()));
+        return;
+    }
+    QStringList names;
+    QStringList marks;
+    for (const ovex::FieldDef& f : ovex::countFields()) {
+        names << QStringLiteral("\"%1\"").arg(f.name);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery insert(db.db());
+    QSqlQuery stock(db.db());
+    QSqlQuery bag(db.db());
+    bool ok = insert.prepare(QStringLiteral("insert into Tbcount (%1) values (%2)")
+                                 .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))) &&
+              stock.prepare(QStringLiteral("update tbMoney_in_room set C1 = C1 + ?, C2 = C2 + ?, C5 = C5 + ?, "
+                                           "C10 = C10 + ?, Total_BN = Total_BN + ? where rowid = (select min(rowid) "
+                                           "from tbMoney_in_room)")) &&
+              bag.prepare(QStringLiteral("update TbBagRcv set Count_num = Count_num + 1 where rowid = ?"));
+    int n = 0;
+    for (auto _ : state) {
+        QStringList booth;
+        qint64 receipt = 0;
+        const QString id = lookedUpBooth(n);
+        ok = ok && lookup.find(id, &booth, &receipt) && db.db().transaction();
+        for (int i = 0; i < ovex::countFields().size(); ++i) {
+            const ovex::FieldDef& f = ovex::countFields().at(i);
+            QVariant v;
+            if (f.name == QLatin1String("Index"))
+                v = rows + n + 1;
+            else if (f.name == QLatin1String("BoothID"))
+                v = id;
+            else if (f.name == QLatin1String("Route_Name"))
+                v = booth.at(0);
+            else if (f.name == QLatin1String("BoothType"))
+                v = booth.at(1);
+            else if (f.name == QLatin1String("Location"))
+                v = booth.at(2);
+            else if (f.name == QLatin1String("Route_OptName"))
+                v = booth.at(3);
+            else if (f.name == QLatin1String("MapeBoothType"))
+                v = booth.at(4);
+            else if (countTexts().count(f.name))
+                v = countTexts().at(f.name);
+            else
+                v = f.type == ovex::FieldType::Text ? QVariant(QString()) : QVariant(3);
+            insert.bindValue(i, v);
+        }
+        ok = ok && insert.exec();
+        for (int i = 0; i < 5; ++i)
+            stock.bindValue(i, (i + 1) * 10);
+        bag.bindValue(0, receipt);
+        ok = ok && stock.exec() && bag.exec() && db.db().commit();
+        ++n;
+    }
+    if (!ok || db.count(QStringLiteral("Tbcount")) != rows + n)
+        state.SkipWithError(qPrintable(QStringLiteral("the reference count failed: ") + db.error()));
+}
+
+void BM_BoothLookup(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    enterFolder(f.folder());
+    plat::MessageHook::clear();
+    startProgramState();
+    int n = 0;
+    bool found = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmMain->Edt_BoothID->setText(lookedUpBooth(n++));
+        frmMain->Timer1->setEnabled(false);
+        state.ResumeTiming();
+        frmMain->Timer1Timer();
+        state.PauseTiming();
+        found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
+        frmMain->Timer1->setEnabled(false);
+        state.ResumeTiming();
+    }
+    const QStringList messages = plat::MessageHook::texts();
+    stopProgramState();
+    if (!found || !messages.isEmpty())
+        state.SkipWithError(
+            qPrintable(QStringLiteral("a booth was not found: ") + messages.join(QStringLiteral(" / "))));
+}
+
+void BM_BoothLookupReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    plat::Database::closeAll();
+    RawDb db(f.mainFile());
+    DirectLookup lookup(db.db());
+    if (!f.ok() || !db.ok() || !lookup.ok()) {
+        state.SkipWithError("the reference lookup could not be prepared");
+        return;
+    }
+    int n = 0;
+    bool found = true;
+    for (auto _ : state) {
+        QStringList booth;
+        qint64 receipt = 0;
+        found = found && lookup.find(lookedUpBooth(n++), &booth, &receipt) && booth.at(2).startsWith("ตลาดสด");
+    }
+    if (!found)
+        state.SkipWithError("a booth was not found");
+}
+
+// ---- Start-up to the sign-in ----
+
 void BM_Startup(benchmark::State& state) {
-    runStartups(state, {10000, kRouteDetails, 1000});
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(
+        state,
+        [&f] {
+            return QStringList{QStringLiteral("startup"), f.folder()};
+        },
+        true);
 }
 
 void BM_StartupReference(benchmark::State& state) {
-    runStartups(state, {0, 0, 0});
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.ok()) {
+        state.SkipWithError(qPrintable(f.error()));
+        return;
+    }
+    plat::Database::closeAll();
+    runChildren(
+        state,
+        [&f] {
+            return QStringList{QStringLiteral("startup-ref"), f.mainFile()};
+        },
+        true);
 }
 
 // ---- Route import ----
-
-constexpr int kImportRows = 50000;
 
 // A route workbook of n booth rows in the columns the import reads.
 bool writeRouteWorkbook(const QString& path, int n) {
@@ -783,182 +1655,254 @@ bool writeRouteWorkbook(const QString& path, int n) {
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-const QString& importWorkbook() {
+QString importWorkbook(int rows) {
     static QTemporaryDir dir;
-    static QString file;
+    static std::map<int, QString> files;
+    QString& file = files[rows];
     if (file.isEmpty() && dir.isValid()) {
-        const QString path = dir.filePath(QStringLiteral("routes.xlsx"));
-        if (writeRouteWorkbook(path, kImportRows))
+        const QString path = dir.filePath(QStringLiteral("routes-%1.xlsx").arg(rows));
+        if (writeRouteWorkbook(path, rows))
             file = path;
     }
     return file;
 }
 
-void BM_RouteImport(benchmark::State& state) {
-    const QString workbook = importWorkbook();
-    if (workbook.isEmpty()) {
-        state.SkipWithError("the workbook could not be written");
-        return;
-    }
-    plat::MessageHook::clear();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto inst = std::make_unique<BenchInstallation>(Sizes{});
-        if (!inst->ok()) {
-            state.SkipWithError(qPrintable(inst->error()));
-            return;
-        }
-        inst->enter();
-        qint64 stored = 0;
-        QStringList messages;
-        {
-            TfrmRouthImport window;
-            state.ResumeTiming();
-            window.importFile(workbook);
-            state.PauseTiming();
-            messages = plat::MessageHook::texts();
-            plat::MessageHook::clear();
-        }
+// An empty installation, made once and copied for every import.
+const QString& emptyInstallation() {
+    static QTemporaryDir dir;
+    static QString folder;
+    if (folder.isEmpty() && dir.isValid()) {
+        QString error;
         plat::Database::closeAll();
-        RawDb check(inst->mainFile());
-        stored = check.count(QStringLiteral("TbRouteDetail"));
-        if (stored != kImportRows || !messages.isEmpty()) {
-            state.SkipWithError(qPrintable(
-                QStringLiteral("%1 rows imported; %2").arg(stored).arg(messages.join(QStringLiteral(" / ")))));
-            return;
-        }
-        inst.reset();
-        state.ResumeTiming();
+        if (ovex::createInstallation(dir.path(), kAdmin, kAdminPassword, &error))
+            folder = dir.path();
+        plat::Database::closeAll();
     }
+    return folder;
 }
 
-// The reference: the workbook read by the platform's reader, the same seven columns inserted in one prepared
-// transaction.
-void BM_RouteImportReference(benchmark::State& state) {
-    const QString workbook = importWorkbook();
-    if (workbook.isEmpty()) {
-        state.SkipWithError("the workbook could not be written");
+void runImports(benchmark::State& state, bool reference) {
+    const int rows = int(state.range(0));
+    const QString workbook = importWorkbook(rows);
+    const QString empty = emptyInstallation();
+    if (workbook.isEmpty() || empty.isEmpty()) {
+        state.SkipWithError("the workbook or the empty installation could not be made");
         return;
     }
-    const int columns[] = {0, 2, 6, 12, 17, 22, 30};
-    const QList<ovex::FieldDef>& fields = mainFields(QStringLiteral("TbRouteDetail"));
+    auto target = std::make_shared<std::unique_ptr<QTemporaryDir>>();
+    runChildren(state, [=] {
+        *target = std::make_unique<QTemporaryDir>();
+        copyFolder(empty, (*target)->path());
+        const QString main =
+            QDir((*target)->path()).filePath(QDir(empty).relativeFilePath(ovex::mainDatabaseFile(empty)));
+        plat::Database::closeAll();
+        return QStringList{reference ? QStringLiteral("import-ref") : QStringLiteral("import"),
+                           reference ? main : (*target)->path(), workbook, QString::number(rows)};
+    });
+}
+
+void BM_RouteImport(benchmark::State& state) {
+    runImports(state, false);
+}
+
+void BM_RouteImportReference(benchmark::State& state) {
+    runImports(state, true);
+}
+
+// ---- Grids of many rows: opened and moved to their last row ----
+
+// The direct work of a grid: the rows counted, the last screenful read and shown in a table view at its end.
+class DirectGrid {
+public:
+    DirectGrid() {
+        m_view.setModel(&m_model);
+        m_view.resize(900, 600);
+        m_view.show();
+        QCoreApplication::processEvents();
+    }
+
+    bool showLast(QSqlDatabase db, const QString& from, const QVariantList& values) {
+        QSqlQuery count(db);
+        count.prepare(QStringLiteral("select count(*) from %1").arg(from));
+        for (int i = 0; i < values.size(); ++i)
+            count.bindValue(i, values.at(i));
+        if (!count.exec() || !count.next())
+            return false;
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.prepare(QStringLiteral("select * from %1 order by rowid desc limit 40").arg(from));
+        for (int i = 0; i < values.size(); ++i)
+            rows.bindValue(i, values.at(i));
+        if (!rows.exec())
+            return false;
+        QList<QList<QStandardItem*>> read;
+        while (rows.next()) {
+            QList<QStandardItem*> cells;
+            for (int c = 0; c < rows.record().count(); ++c)
+                cells.append(new QStandardItem(rows.value(c).toString()));
+            read.prepend(cells);
+        }
+        m_model.clear();
+        for (const auto& cells : read)
+            m_model.appendRow(cells);
+        m_view.scrollToBottom();
+        m_view.setCurrentIndex(m_model.index(m_model.rowCount() - 1, 0));
+        return !read.isEmpty();
+    }
+
+private:
+    QStandardItemModel m_model;
+    QTableView m_view;
+};
+
+// The archive report window: the day's archives listed, the archive of the first one opened, its last row.
+void BM_GridArchive(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    Fixture& f = fixture(rows);
+    enterFolder(f.folder());
+    plat::MessageHook::clear();
+    bool ok = f.ok();
+    {
+        TfrmOldReport window;
+        window.d1->setDate(QDate::currentDate());
+        window.d2->setDate(QDate::currentDate());
+        window.show();
+        QCoreApplication::processEvents();
+        for (auto _ : state) {
+            window.RzBitBtn2Click();
+            window.TbviewReport->last();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            ok = ok && window.TbviewReport->recNo() == rows;
+            window.TbviewReport->close();
+            window.Query1->close();
+            state.ResumeTiming();
+        }
+    }
+    plat::Database::closeAll();
+    if (!ok || !plat::MessageHook::texts().isEmpty())
+        state.SkipWithError("the archive's last row was not reached");
+}
+
+void BM_GridArchiveReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    plat::Database::closeAll();
+    RawDb main(f.mainFile());
+    RawDb archive(f.archiveFile());
+    bool ok = f.ok() && main.ok() && archive.ok();
+    DirectGrid grid;
+    for (auto _ : state) {
+        QSqlQuery index(main.db());
+        index.prepare(QStringLiteral("select * from OldReport where Countdate between ? and ?"));
+        index.bindValue(0, today());
+        index.bindValue(1, today());
+        ok = ok && index.exec() && index.next();
+        const QString table = index.value(0).toString();
+        ok = ok && grid.showLast(archive.db(), QStringLiteral("\"%1\"").arg(table), {});
+        QCoreApplication::processEvents();
+    }
+    if (!ok)
+        state.SkipWithError("the reference grid failed");
+}
+
+// The route totals window's detail: the route's route sums listed, moved to the last one, and the archive
+// that one names opened at its last row.
+void BM_GridRouteTotals(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    Fixture& f = fixture(rows);
+    enterFolder(f.folder());
+    plat::MessageHook::clear();
+    bool ok = f.ok();
+    {
+        TfrmRoute_sum window;
+        window.DateTimePicker1->setDate(QDate(2024, 1, 6));
+        window.DateTimePicker2->setDate(QDate(2024, 1, 6));
+        window.edt_route->setEditText(QStringLiteral("R01"));
+        window.show();
+        QCoreApplication::processEvents();
+        for (auto _ : state) {
+            window.RzBitBtn2Click();
+            window.Query3->last();
+            window.TbviewReport->last();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            ok = ok && window.Query3->recNo() == rows && window.TbviewReport->recNo() == rows;
+            window.TbviewReport->close();
+            window.Query3->close();
+            state.ResumeTiming();
+        }
+    }
+    plat::Database::closeAll();
+    if (!ok || !plat::MessageHook::texts().isEmpty())
+        state.SkipWithError("the last route sum or its archive's last row was not reached");
+}
+
+void BM_GridRouteTotalsReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    plat::Database::closeAll();
+    RawDb main(f.mainFile());
+    RawDb archive(f.archiveFile());
+    bool ok = f.ok() && main.ok() && archive.ok();
+    DirectGrid sums;
+    DirectGrid grid;
+    for (auto _ : state) {
+        ok = ok &&
+             sums.showLast(main.db(), QStringLiteral("TbRoute_Sum where count_date between ? and ? and route_name = ?"),
+                           {kReceive, kReceive, QStringLiteral("R01")});
+        ok = ok && grid.showLast(archive.db(), QStringLiteral("\"1\""), {});
+        QCoreApplication::processEvents();
+    }
+    if (!ok)
+        state.SkipWithError("the reference grid failed");
+}
+
+// The main window's count grid, from which a count is corrected: the count query opened and moved to its last
+// row on the screen.
+void BM_GridCounts(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    Fixture& f = fixture(rows);
+    enterFolder(f.folder());
+    plat::MessageHook::clear();
+    bool ok = f.ok();
+    startProgramState();
+    // The main window itself would ask for a sign-in when shown: a grid of the same kind over its count query
+    // stands on the screen instead.
+    auto grid = std::make_unique<plat::DBGrid>();
+    grid->setDataSet(DmQ740->QrCount);
+    grid->resize(900, 600);
+    grid->show();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        auto dir = std::make_unique<QTemporaryDir>();
-        auto ref = std::make_unique<ReferenceDb>(dir->filePath(QStringLiteral("reference.sqlite")));
-        if (!ref->ok() || !ref->create(QStringLiteral("TbRouteDetail"), fields)) {
-            state.SkipWithError(qPrintable(ref->raw().error()));
-            return;
-        }
+        DmQ740->QrCount->close();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
-        plat::SpreadsheetReader reader;
-        if (!reader.read(workbook)) {
-            state.SkipWithError(qPrintable(reader.errorString()));
-            return;
-        }
-        const bool ok = ref->raw().insertRows(QStringLiteral("TbRouteDetail"), fields, reader.rowCount(),
-                                              [&](int row, const QString& field) -> QVariant {
-                                                  for (int i = 0; i < fields.size(); ++i)
-                                                      if (fields.at(i).name == field)
-                                                          return reader.cell(row, columns[i]);
-                                                  return QVariant();
-                                              });
+        DmQ740->QrCount->open();
+        DmQ740->QrCount->last();
+        QCoreApplication::processEvents();
         state.PauseTiming();
-        if (!ok || ref->raw().count(QStringLiteral("TbRouteDetail")) != kImportRows) {
-            state.SkipWithError("the reference import failed");
-            return;
-        }
-        ref.reset();
-        dir.reset();
+        ok = ok && DmQ740->QrCount->recNo() == rows;
         state.ResumeTiming();
     }
+    const QStringList messages = plat::MessageHook::texts();
+    grid.reset();
+    stopProgramState();
+    if (!ok || !messages.isEmpty())
+        state.SkipWithError("the last count row was not reached");
 }
 
-// ---- Route count sheet ----
-
-constexpr int kSheetRows = 5000;
-
-const QList<QVariantMap>& sheetRows() {
-    static QList<QVariantMap> rows;
-    if (rows.isEmpty()) {
-        for (int n = 0; n < kSheetRows; ++n) {
-            QVariantMap row;
-            for (const ovex::FieldDef& f : ovex::countFields())
-                row.insert(f.name, countValue(n, f.name));
-            rows.append(row);
-        }
-    }
-    return rows;
-}
-
-void BM_CountSheet(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
-    int pages = 0;
-    bool written = true;
+void BM_GridCountsReference(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    plat::Database::closeAll();
+    RawDb main(f.mainFile());
+    bool ok = f.ok() && main.ok();
+    DirectGrid grid;
     for (auto _ : state) {
-        const plat::ReportDocument doc = reports::buildRouteCountSheet(sheetRows(), QDate(2024, 1, 6));
-        written = written && plat::writePdf(doc, pdf);
-        pages = int(doc.pages.size());
+        ok = ok && grid.showLast(main.db(), QStringLiteral("Tbcount"), {});
+        QCoreApplication::processEvents();
     }
-    if (!written || pages < 2 || QFileInfo(pdf).size() == 0)
-        state.SkipWithError("the sheet was not written");
-    state.counters["pages"] = pages;
-}
-
-// The reference: the same pages drawn straight with QPainter into a PDF, one call per item.
-void BM_CountSheetReference(benchmark::State& state) {
-    const plat::ReportDocument doc = reports::buildRouteCountSheet(sheetRows(), QDate(2024, 1, 6));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("reference.pdf"));
-    for (auto _ : state) {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        const double dotsPerMm = 300 / 25.4;
-        bool first = true;
-        QPainter painter;
-        for (const plat::ReportPage& page : doc.pages) {
-            writer.setPageSize(QPageSize(page.sizeMm, QPageSize::Millimeter));
-            writer.setPageMargins(QMarginsF());
-            if (first) {
-                painter.begin(&writer);
-                first = false;
-            } else {
-                writer.newPage();
-            }
-            for (const plat::ReportItem& item : page.items) {
-                const QRectF box(item.rect.left() * dotsPerMm, item.rect.top() * dotsPerMm,
-                                 item.rect.width() * dotsPerMm, item.rect.height() * dotsPerMm);
-                QPen pen(item.lineColor);
-                pen.setWidthF(item.lineWidth / 72.0 * 300);
-                painter.setPen(pen);
-                switch (item.kind) {
-                case plat::ReportItem::Line:
-                    painter.drawLine(box.topLeft(), box.bottomRight());
-                    break;
-                case plat::ReportItem::Rect:
-                    if (item.fill.isValid())
-                        painter.fillRect(box, item.fill);
-                    painter.drawRect(box);
-                    break;
-                case plat::ReportItem::Text: {
-                    QFont font = item.fontFamily.isEmpty() ? QFont() : QFont(item.fontFamily);
-                    font.setPointSizeF(item.fontSize);
-                    font.setBold(item.bold);
-                    painter.setFont(font);
-                    painter.drawText(box, int(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : 0), item.text);
-                    if (item.frame != plat::ReportItem::NoFrame)
-                        painter.drawRect(box);
-                    break;
-                }
-                }
-            }
-        }
-        painter.end();
-    }
-    if (QFileInfo(pdf).size() == 0)
-        state.SkipWithError("the reference PDF was not written");
-    state.counters["pages"] = double(doc.pages.size());
+    if (!ok)
+        state.SkipWithError("the reference grid failed");
 }
 
 // ---- The table of ratios ----
@@ -966,6 +1910,7 @@ void BM_CountSheetReference(benchmark::State& state) {
 struct Measured {
     double seconds = 0;
     double peakMib = 0;
+    double addedMib = 0; // what the measured work added to the peak memory
     bool failed = false;
 };
 
@@ -981,16 +1926,15 @@ public:
             const auto peak = run.counters.find("peak_MiB");
             if (peak != run.counters.end())
                 m.peakMib = peak->second.value;
+            const auto added = run.counters.find("added_MiB");
+            if (added != run.counters.end())
+                m.addedMib = added->second.value;
             std::string name = run.benchmark_name();
-            const auto cut = name.find("/iterations");
-            if (cut != std::string::npos)
-                name.erase(cut);
-            const auto real = name.find("/manual_time");
-            if (real != std::string::npos)
-                name.erase(real);
-            const auto realTime = name.find("/real_time");
-            if (realTime != std::string::npos)
-                name.erase(realTime);
+            for (const char* tail : {"/iterations", "/manual_time", "/real_time"}) {
+                const auto cut = name.find(tail);
+                if (cut != std::string::npos)
+                    name.erase(cut);
+            }
             results[name] = m;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -999,11 +1943,13 @@ public:
 };
 
 struct RatioRow {
-    const char* work;
-    const char* name;
-    const char* reference;
+    enum Measure { Time, Peak, Added };
+    QString work;
+    QString rows;
+    std::string name;
+    std::string reference;
     double goal;
-    bool memory;
+    Measure measure;
 };
 
 QString timeText(double seconds) {
@@ -1012,106 +1958,166 @@ QString timeText(double seconds) {
     return QStringLiteral("%1 ms").arg(seconds * 1000, 0, 'f', seconds < 0.001 ? 3 : 1);
 }
 
+QString rowsText(int rows) {
+    return QLocale(QLocale::English).toString(rows);
+}
+
+std::string named(const char* benchmark, int size) {
+    return std::string(benchmark) + "/" + std::to_string(size);
+}
+
+constexpr int kImportSizes[] = {20000, 200000};
+constexpr int kPdfSizes[] = {1000, 100000};
+
+QList<RatioRow> ratioRows() {
+    QList<RatioRow> rows;
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Route close: first page of the sheet on screen"), rowsText(n),
+                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Route close: peak memory with the sheet on screen"), rowsText(n),
+                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreviewReference", n), 1.5, RatioRow::Peak});
+    // The preview's own memory, flat in the rows: what showing the sheet added to the program's peak, against
+    // what it added at 1,000 rows.
+    for (int n : {100000, 1000000})
+        rows.append({QStringLiteral("Route close: memory the sheet's preview adds, against 1,000 rows"), rowsText(n),
+                     named("BM_RouteClosePreview", n), named("BM_RouteClosePreview", 1000), 1.5, RatioRow::Added});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Archive report: first page of the sheet on screen"), rowsText(n),
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5,
+                     RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Archive report: peak memory with the sheet on screen"), rowsText(n),
+                     named("BM_ArchiveSheetPreview", n), named("BM_ArchiveSheetPreviewReference", n), 1.5,
+                     RatioRow::Peak});
+    for (int n : kPdfSizes)
+        rows.append({QStringLiteral("Count sheet: every page to PDF"), rowsText(n), named("BM_SheetPdf", n),
+                     named("BM_SheetPdfReference", n), 1.5, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Route close: archive copy"), rowsText(n), named("BM_ArchiveCopy", n),
+                     named("BM_ArchiveCopyReference", n), 1.5, RatioRow::Time});
+    for (int n : kImportSizes)
+        rows.append({QStringLiteral("Route import (time)"), rowsText(n), named("BM_RouteImport", n),
+                     named("BM_RouteImportReference", n), 1.5, RatioRow::Time});
+    rows.append({QStringLiteral("Route import: peak memory, 200,000 rows against 20,000"), rowsText(200000),
+                 named("BM_RouteImport", 200000), named("BM_RouteImport", 20000), 1.5, RatioRow::Peak});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Start-up to the sign-in (time)"), rowsText(n), named("BM_Startup", n),
+                     named("BM_StartupReference", n), 1.5, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("One count with its booth lookup"), rowsText(n), named("BM_CountWithLookup", n),
+                     named("BM_CountWithLookupReference", n), 2, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Booth lookup"), rowsText(n), named("BM_BoothLookup", n),
+                     named("BM_BoothLookupReference", n), 3, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Archive report grid: open, last row"), rowsText(n), named("BM_GridArchive", n),
+                     named("BM_GridArchiveReference", n), 2, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Route totals grids: open, last row"), rowsText(n), named("BM_GridRouteTotals", n),
+                     named("BM_GridRouteTotalsReference", n), 2, RatioRow::Time});
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Count grid (count correction): open, last row"), rowsText(n),
+                     named("BM_GridCounts", n), named("BM_GridCountsReference", n), 2, RatioRow::Time});
+    return rows;
+}
+
 void printRatios(const std::map<std::string, Measured>& results) {
-    const RatioRow rows[] = {
-        {"One count, 0 earlier rows", "BM_Count/0", "BM_CountReference/0", 1.5, false},
-        {"One count, 1,000 earlier rows", "BM_Count/1000", "BM_CountReference/1000", 1.5, false},
-        {"One count, 10,000 earlier rows", "BM_Count/10000", "BM_CountReference/10000", 1.5, false},
-        {"Booth lookup, 100,000 route details", "BM_BoothLookup", "BM_LookupReference", 3, false},
-        {"Archive addition lookup per keystroke", "BM_ArchiveAdditionLookup", "BM_LookupReference", 3, false},
-        {"Start-up to the sign-in (time)", "BM_Startup", "BM_StartupReference", 1.5, false},
-        {"Start-up to the sign-in (peak memory)", "BM_Startup", "BM_StartupReference", 1.5, true},
-        {"Route import, 50,000-row .xlsx", "BM_RouteImport", "BM_RouteImportReference", 2, false},
-        {"Route count sheet, 5,000 rows", "BM_CountSheet", "BM_CountSheetReference", 1.5, false},
-    };
     QTextStream out(stdout);
-    out << "\n| Work | Measured | Reference | Ratio | Goal | |\n|---|---|---|---|---|---|\n";
-    for (const RatioRow& row : rows) {
+    out << "\n| Work | Rows | Measured | Reference | Ratio | Goal | |\n|---|---|---|---|---|---|---|\n";
+    int unmet = 0;
+    for (const RatioRow& row : ratioRows()) {
         const auto work = results.find(row.name);
         const auto ref = results.find(row.reference);
+        out << "| " << row.work << " | " << row.rows << " | ";
         if (work == results.end() || ref == results.end()) {
-            out << "| " << row.work << " | not run | | | ≤ " << row.goal << " | |\n";
+            out << "not run | | | ≤ " << row.goal << " | |\n";
             continue;
         }
         if (work->second.failed || ref->second.failed) {
-            out << "| " << row.work << " | failed | | | ≤ " << row.goal << " | see the error above |\n";
+            out << "failed | | | ≤ " << row.goal << " | NOT MET (see the error above) |\n";
+            ++unmet;
             continue;
         }
-        const double a = row.memory ? work->second.peakMib : work->second.seconds;
-        const double b = row.memory ? ref->second.peakMib : ref->second.seconds;
+        auto value = [&row](const Measured& m) {
+            return row.measure == RatioRow::Peak ? m.peakMib : row.measure == RatioRow::Added ? m.addedMib : m.seconds;
+        };
+        const double a = value(work->second);
+        const double b = value(ref->second);
         const double ratio = b > 0 ? a / b : 0;
-        const QString shownA = row.memory ? QStringLiteral("%1 MiB").arg(a, 0, 'f', 1) : timeText(a);
-        const QString shownB = row.memory ? QStringLiteral("%1 MiB").arg(b, 0, 'f', 1) : timeText(b);
-        out << "| " << row.work << " | " << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2)
-            << " | ≤ " << row.goal << " | " << (ratio <= row.goal ? "met" : "NOT MET") << " |\n";
+        const bool memory = row.measure != RatioRow::Time;
+        const QString shownA = memory ? QStringLiteral("%1 MiB").arg(a, 0, 'f', 1) : timeText(a);
+        const QString shownB = memory ? QStringLiteral("%1 MiB").arg(b, 0, 'f', 1) : timeText(b);
+        const bool met = ratio <= row.goal;
+        unmet += met ? 0 : 1;
+        out << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2) << " | ≤ " << row.goal << " | "
+            << (met ? "met" : "NOT MET") << " |\n";
     }
+    out << "\n" << unmet << " goal(s) not met\n";
     out.flush();
 }
 
 void registerBenchmarks() {
-    for (int earlier : {0, 1000, 10000}) {
-        benchmark::RegisterBenchmark("BM_Count", BM_Count)
-            ->Arg(earlier)
-            ->Iterations(20)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_CountReference", BM_CountReference)
-            ->Arg(earlier)
-            ->Iterations(20)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+    auto manual = [](benchmark::internal::Benchmark* b, int iterations) {
+        b->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    auto real = [](benchmark::internal::Benchmark* b, int iterations) {
+        b->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
+    };
+    for (int n : kSizes) {
+        manual(benchmark::RegisterBenchmark("BM_RouteClosePreview", BM_RouteClosePreview)->Arg(n), 3);
+        manual(benchmark::RegisterBenchmark("BM_RouteClosePreviewReference", BM_RouteClosePreviewReference)->Arg(n), 3);
     }
-    benchmark::RegisterBenchmark("BM_BoothLookup", BM_BoothLookup)
-        ->Iterations(50)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ArchiveAdditionLookup", BM_ArchiveAdditionLookup)
-        ->Iterations(20)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_LookupReference", BM_LookupReference)
-        ->Iterations(2000)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Startup", BM_Startup)
-        ->Iterations(3)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_StartupReference", BM_StartupReference)
-        ->Iterations(3)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RouteImport", BM_RouteImport)
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RouteImportReference", BM_RouteImportReference)
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_CountSheet", BM_CountSheet)
-        ->Iterations(2)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_CountSheetReference", BM_CountSheetReference)
-        ->Iterations(2)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    for (int n : kSizes) {
+        manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreview", BM_ArchiveSheetPreview)->Arg(n), 3);
+        manual(benchmark::RegisterBenchmark("BM_ArchiveSheetPreviewReference", BM_ArchiveSheetPreviewReference)->Arg(n),
+               3);
+    }
+    for (int n : kPdfSizes) {
+        real(benchmark::RegisterBenchmark("BM_SheetPdf", BM_SheetPdf)->Arg(n), n > 10000 ? 1 : 3);
+        real(benchmark::RegisterBenchmark("BM_SheetPdfReference", BM_SheetPdfReference)->Arg(n), n > 10000 ? 1 : 3);
+    }
+    for (int n : kSizes) {
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), 2);
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopyReference", BM_ArchiveCopyReference)->Arg(n), 2);
+    }
+    for (int n : kImportSizes) {
+        manual(benchmark::RegisterBenchmark("BM_RouteImport", BM_RouteImport)->Arg(n), 1);
+        manual(benchmark::RegisterBenchmark("BM_RouteImportReference", BM_RouteImportReference)->Arg(n), 1);
+    }
+    for (int n : kSizes) {
+        manual(benchmark::RegisterBenchmark("BM_Startup", BM_Startup)->Arg(n), 3);
+        manual(benchmark::RegisterBenchmark("BM_StartupReference", BM_StartupReference)->Arg(n), 3);
+    }
+    for (int n : kSizes) {
+        real(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20);
+        real(benchmark::RegisterBenchmark("BM_CountWithLookupReference", BM_CountWithLookupReference)->Arg(n), 20);
+        real(benchmark::RegisterBenchmark("BM_BoothLookup", BM_BoothLookup)->Arg(n), 50);
+        real(benchmark::RegisterBenchmark("BM_BoothLookupReference", BM_BoothLookupReference)->Arg(n), 500);
+    }
+    for (int n : kSizes) {
+        real(benchmark::RegisterBenchmark("BM_GridArchive", BM_GridArchive)->Arg(n), 5);
+        real(benchmark::RegisterBenchmark("BM_GridArchiveReference", BM_GridArchiveReference)->Arg(n), 5);
+        real(benchmark::RegisterBenchmark("BM_GridRouteTotals", BM_GridRouteTotals)->Arg(n), 5);
+        real(benchmark::RegisterBenchmark("BM_GridRouteTotalsReference", BM_GridRouteTotalsReference)->Arg(n), 5);
+        real(benchmark::RegisterBenchmark("BM_GridCounts", BM_GridCounts)->Arg(n), 5);
+        real(benchmark::RegisterBenchmark("BM_GridCountsReference", BM_GridCountsReference)->Arg(n), 5);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && qstrcmp(argv[1], kStartupChildArg) == 0)
-        return StartupChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], kChildArg) == 0)
+        return runChildMode(argc, argv);
 
     // The windows are made but never shown on a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::Application app(argc, argv);
     ovex::installEdition(nullptr);
-    // No box, sound or preview window stops a measurement: messages are recorded (and checked), sounds only
-    // noted, previews dropped.
+    // No box, sound or preview window stops a measurement in this process: messages are recorded (and checked),
+    // sounds only noted, previews dropped. The preview is measured in child processes.
     plat::MessageHook::install();
     plat::Sound::setRecording(true);
     plat::setPreviewHook([](const plat::ReportDocument&) {});

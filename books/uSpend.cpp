@@ -4,9 +4,9 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
-#include "platform/DropDownComboBox.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/Errors.h"
 #include "reports/PayoutSlips.h"
 
@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -352,8 +353,8 @@ TfrmSpend::TfrmSpend(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSpend"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral(" ข้อมูลการเบิกจ่าย"));
-    setFixedSize(1032, 746);
-    move(0, 0);
+    // At the top left corner; as large as a 1024 x 768 screen, where it opens maximised.
+    plat::placeWindow(this, QRect(0, 0, 1032, 746));
 
     m_roomStock = new plat::Table(plat::kMainAlias, QStringLiteral("tbMoney_in_room"), this);
     m_advances = new plat::Table(plat::kMainAlias, QStringLiteral("spend_adv"), this);
@@ -568,6 +569,16 @@ void TfrmSpend::buildAccountingTab(QWidget* page) {
     connect(RzBitBtn3, &QPushButton::clicked, this, [this] { guarded([this] { RzBitBtn3Click(); }); });
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] { guarded([this] { RzBitBtn2Click(); }); });
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
+}
+
+void TfrmSpend::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The menu bar and the tabs take the window's width and the tabs its height below the header, so that
+    // a window made to fit a smaller screen shows their edges.
+    if (auto* bar = findChild<QMenuBar*>(QStringLiteral("MainMenu1"), Qt::FindDirectChildrenOnly))
+        bar->resize(width(), bar->height());
+    if (PageControl1)
+        PageControl1->resize(qMin(1016, width() - 2 * PageControl1->x()), height() - PageControl1->y());
 }
 
 void TfrmSpend::showEvent(QShowEvent* event) {

@@ -305,8 +305,15 @@ void Taccount::save_data() {
     }
     gotoRecord(row_remaining);
     Table1->edit();
-    for (int col = 0; col < kMoneyColumns; ++col)
-        Table1->fieldByName(moneyFields().at(col)).setValue(remaining[col]);
+    try {
+        for (int col = 0; col < kMoneyColumns; ++col)
+            Table1->fieldByName(moneyFields().at(col)).setValue(remaining[col]);
+    } catch (...) {
+        // A total that does not fit its field is refused: none of the remaining record is written, not even by
+        // the next move of the table.
+        Table1->cancel();
+        throw;
+    }
     Table1->postAndRefresh();
 
     Timer1->start();

@@ -37,9 +37,8 @@ public:
     }
     bool unfilterAfterIncompleteProgress() const override { return false; }
     bool routeClose(TfrmMain&) override { return false; }
-    bool archivesOncePerRouteAndDay() const override { return true; }
-    void bagEditRouteClosed(TfrmMain&) override {}
-    bool rereadsReceiptsAfterBagEdit() const override { return false; }
+    bool archive(TfrmMain&) override { return false; }
+    bool bagEditCompletion(TfrmMain&) override { return false; }
 
     void showList(TfrmMain&) override {
         // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
@@ -64,6 +63,7 @@ public:
     bool banknoteEscapeCloses() const override { return true; }
     bool booksCarryRemainingOnClose() const override { return false; }
     void captionRouteImport(QPushButton*, QPushButton*) const override {}
+    JobStartForm jobStartForm() const override { return {}; }
 };
 
 std::unique_ptr<EditionBehaviour>& installed() {

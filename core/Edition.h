@@ -59,6 +59,14 @@ struct BagReceiptRules {
     bool exitListsOpenReceipts = false;
 };
 
+// The job-start dialog's form.
+struct JobStartForm {
+    // Main: the receive date row above the service date row. Second: the service date row above.
+    bool serviceDateAbove = false;
+    // Main: the dialog opens over the main window. Second: centred on the desktop.
+    bool centredOnDesktop = false;
+};
+
 class EditionBehaviour {
 public:
     virtual ~EditionBehaviour() = default;
@@ -94,22 +102,25 @@ public:
     virtual void writeCountLine(const StoredCount& count, bool& newTextFile) = 0;
 
     // ---- Bag progress, route close and archive
-    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: every
-    // finished receipt deleted, the open ones listed, the count table archived (a failure shown, nothing undone).
+    // A route's last bag counted, inside the count's transaction, before its route sum. Main: nothing. Second:
+    // the archive of the count table recorded as due with the count, so that it is made even when the program
+    // stops before routeCompleted.
+    virtual void routeFinishing(TDmQ740& dm) { (void)dm; }
+    // A route's last bag counted, after its count sheet. Main: the count query to its last row. Second: the count
+    // table archived with every finished receipt deleted (a failure shown; the archive stays due), the open
+    // receipts listed.
     virtual void routeCompleted(TDmQ740& dm) = 0;
     // Bag progress that completes nothing leaves the shared cursor on the receipt (main) or unfiltered (second).
     virtual bool unfilterAfterIncompleteProgress() const = 0;
     // Report command. Main: false. Second: receipt found without the receive date, archive on every
     // completion, the finished receipt deleted.
     virtual bool routeClose(TfrmMain& w) = 0;
-    // Archive of the count table. Main: once per route and day (the route's table of the day is written again).
-    // Second: a new numbered table on every call.
-    virtual bool archivesOncePerRouteAndDay() const = 0;
-    // Completion check after a bag count edit, once the completed route's sheet and sum are done. Main: nothing.
-    // Second: the count table archived and the first finished receipt deleted.
-    virtual void bagEditRouteClosed(TfrmMain& w) = 0;
-    // After that check the shared receipt cursor is unfiltered (main), and also read again (second).
-    virtual bool rereadsReceiptsAfterBagEdit() const = 0;
+    // Archive of the count table that a close recorded as due (the close's record says whether the route's
+    // table of the day is reused, main, or a new one made every time, second). Main: false. Second: also leaves
+    // the index on its last entry.
+    virtual bool archive(TfrmMain& w) = 0;
+    // Completion check after a bag count edit. Main: false. Second: also archives and deletes the receipt.
+    virtual bool bagEditCompletion(TfrmMain& w) = 0;
 
     // ---- Bag panel, job and main window commands
     // The bag list filter (`show_list`). Main: nothing. Second: the receipts of the checked status radio button.
@@ -151,6 +162,8 @@ public:
     virtual bool booksCarryRemainingOnClose() const = 0;
     // Route import buttons. Main: "ค้นหา" and "IMPORT". Second: "    ค้นหา" and "IMPORT ROUTE".
     virtual void captionRouteImport(QPushButton* search, QPushButton* import) const = 0;
+    // Row order and place of the job-start dialog.
+    virtual JobStartForm jobStartForm() const = 0;
 };
 
 // The edition the program runs as: the main edition unless another was installed.

@@ -52,7 +52,7 @@ TDmQ740::~TDmQ740() {
 void TDmQ740::createComponents() {
     QrLogin = openQuery(this, QString(), true); // the sign-in sets its text
     QrOperatorList = openQuery(this, QStringLiteral("select * from TbOperatorList"), false);
-    TbCoin_item = openTable(this, QStringLiteral("Q740_KAVO12_Item.DB"), false); // opened per frame
+    TbCoin_item = openTable(this, QStringLiteral("Q740_KAVO12_Item.DB"), false); // opened by the first frame
     QrCount = openQuery(this, QStringLiteral("select * from Tbcount"), true);
     QrRoute_Import = openQuery(this, QStringLiteral("select * from TbRouteDetail"), true);
     QrBoothType = openQuery(this, QStringLiteral("select * from TbMapeBoothType"), false);
@@ -105,7 +105,11 @@ void TDmQ740::DataModuleCreate() {
 }
 
 void TDmQ740::Load_CoinItems() {
-    TbCoin_item->open();
+    // Kept open between frames; a refresh reads the items again only when they were written since.
+    if (TbCoin_item->active())
+        TbCoin_item->refresh();
+    else
+        TbCoin_item->open();
     TbCoin_item->first();
     int count = 0;
     while (!TbCoin_item->eof() && count < 5) {
@@ -118,7 +122,6 @@ void TDmQ740::Load_CoinItems() {
         TbCoin_item->next();
     }
     FCoinItemCount = count;
-    TbCoin_item->close();
 }
 
 void TDmQ740::clr_flag() {

@@ -320,7 +320,9 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    TbBag->setFiltered(false);
+    // (Switching the filter on reads the receipts again and puts the cursor on the first that passes.)
+    if (TbBag->filtered())
+        TbBag->setFiltered(false);
     TbBag->setFilterConditions(ovex::edition().countReceiptFilter(*this));
     TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {
@@ -386,6 +388,7 @@ void TDmQ740::run_count(const QString& body) {
             route_sum();
         reachStage(QStringLiteral("bag progress"));
 
+        plat::Database::checkStillAtPath(plat::kMainAlias);
         transaction.commit();
     } catch (...) {
         drop_count_line();
@@ -491,9 +494,10 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("O_id", O_id);
     set("O_name", O_name);
     set("RCV_DATE", RCV_DATE);
-    QrCount->postAndRefresh();
+    QrCount->post();
     transaction.commit();
 
+    // Read again (rows may have come through other cursors too) and shown on its last row.
     show_updatedata();
     QrCount->last();
     TbBag->setFiltered(false);
@@ -558,6 +562,7 @@ bool TDmQ740::write_bag_progress() {
     TbBag->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
     TbBag->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
     TbBag->postAndRefresh();
+    ovex::edition().routeFinishing(*this);
     return true;
 }
 

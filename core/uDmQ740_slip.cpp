@@ -1,8 +1,11 @@
 #include "core/CountSlip.h"
+#include "core/KeptStatements.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/SerialLink.h"
+
+#include <QPointer>
 
 // The count slip on the slip printer, and the booth-type look-ups it shares with the booth lookup.
 
@@ -13,14 +16,19 @@ void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const
                          const QString& /*Branch_Name*/, const QString& /*Pickup_Date*/,
                          const QString& /*Count_Date*/) {
     // The slip names the booth type as the mapping table calls it; a type without a mapping prints as it is.
-    QrBoothType->close();
-    QrBoothType->setSql(QStringLiteral("select * from TbMapeBoothType where BoothType = :BoothType"));
-    QrBoothType->clearParams();
-    QrBoothType->setParam(QStringLiteral("BoothType"), BoothType);
-    QrBoothType->open();
-    QrBoothType->first();
+    // The select is prepared once: a slip is printed for every booth.
+    static QPointer<KeptStatements> kept;
+    if (!kept || kept->parent() != this) {
+        delete kept;
+        kept = new KeptStatements(this);
+    }
+    QVariantList mapping;
     const QString typeName =
-        QrBoothType->isEmpty() ? BoothType : QrBoothType->fieldByName(QStringLiteral("MapeName")).asString();
+        kept->firstRow(
+            QStringLiteral("select MapeName from TbMapeBoothType where BoothType = ? order by rowid limit 1"),
+            {BoothType}, &mapping)
+            ? mapping.value(0).toString()
+            : BoothType;
 
     CountSlipValues slip;
     slip.operatorId = OperatorID;

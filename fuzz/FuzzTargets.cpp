@@ -10,19 +10,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace ovexfuzz {
 
 namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 QString text(const uint8_t* data, size_t size) {
     return plat::fromCp874(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

@@ -8,21 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace ovexfuzz {
-
-namespace {
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 void workbook(const uint8_t* data, size_t size) {
     // The readers take a file: the input is written to one of this process's own.

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QMargins>
+#include <QRect>
 #include <QString>
+
+class QWidget;
 
 namespace plat {
 
@@ -12,8 +16,27 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
 
+    // Besides catching exceptions, gives every window the keyboard of the counting room's controls:
+    // - Enter presses the focused push or tool button (Space still does too); Enter elsewhere in a dialog reaches
+    //   the dialog and its default button, if it has one.
+    // - An edit that gets the focus by keyboard or from the program selects its text, so typing replaces it
+    //   (a click places the cursor as usual).
+    // - Tab leaves a date editor at once instead of stepping through its day, month and year.
+    // - A window opens on its screen whole (see placeWindow).
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Where a window opens. The size is the window's with its frame. A window that fits the work area of its screen
+// opens at that size, centred or at its point and moved as far as needed to lie whole on the screen; one that
+// does not fit (as large as the screen it was made for) opens maximised. Applied when the window is first shown,
+// and once more when the window manager has told the real size of the frame.
+// An empty size keeps the window's own.
+void placeWindow(QWidget* window, const QSize& frameSize);
+void placeWindow(QWidget* window, const QRect& frameRect);
+
+// The frame geometry of a window of that frame size (centred when at is null) on a work area; false when it
+// does not fit and is to open maximised.
+bool fitOnScreen(const QSize& frameSize, const QPoint* at, const QRect& area, QRect* frame);
 
 // For a place that must report an exception itself: call inside a catch block; shows the exception in the
 // default error box as the application object would. Outside a catch block it does nothing.

@@ -3,10 +3,18 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace plat {
 
@@ -274,10 +282,42 @@ void DBGrid::setHoldRowEdits(bool hold) {
     m_model->setHoldRowEdits(hold);
 }
 
+double DBGrid::widthScale() const {
+    // Tahoma's digits are 1114 units of its 2048 to the em.
+    constexpr double kLayoutDigitEm = 1114.0 / 2048.0;
+    const int pixels = QFontInfo(font()).pixelSize();
+    if (pixels <= 0)
+        return 1.0;
+    const double digits = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+    return qMax(1.0, digits / (kLayoutDigitEm * pixels));
+}
+
+int DBGrid::shownWidth(const DataColumn& column) const {
+    int width = int(std::lround(column.width * widthScale()));
+    if (column.wholeChars > 0) {
+        // IDs are a capital and digits: room for a capital and the rest as the widest digit, the cell's text
+        // margins on both sides and the grid line.
+        const QFontMetricsF metrics(font());
+        double digit = 0;
+        for (char c = '0'; c <= '9'; ++c)
+            digit = qMax(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        const double text = metrics.horizontalAdvance(QLatin1Char('B')) + (column.wholeChars - 1) * digit;
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        width = qMax(width, int(std::ceil(text)) + 2 * margin + 1);
+    }
+    return width;
+}
+
 void DBGrid::applyWidths() {
     const QList<DataColumn> columns = m_model->columns();
     for (int i = 0; i < columns.size() && i < m_model->columnCount(); ++i)
-        setColumnWidth(i, columns.at(i).width);
+        setColumnWidth(i, shownWidth(columns.at(i)));
+}
+
+void DBGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        applyWidths();
 }
 
 void DBGrid::followCursor() {
@@ -307,8 +347,9 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         ShowError(e.message(), this);
     }
     m_syncing = false;
-    // Posting the row left behind may have moved the rows; show where the cursor really is.
-    if (ds->currentRow() != current.row())
+    // Posting the row left behind may have moved the rows (and reset the view's current cell); show where the
+    // cursor really is.
+    if (ds->currentRow() != currentIndex().row())
         followCursor();
 }
 
@@ -355,6 +396,100 @@ void DBGrid::wheelEvent(QWheelEvent* event) {
     } catch (const Exception& e) {
         ShowError(e.message(), this);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// DatePicker
+
+DatePicker::DatePicker(QWidget* parent) : DatePicker(QDate::currentDate(), parent) {}
+
+DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+void DatePicker::focusInEvent(QFocusEvent* event) {
+    // Coming in by keyboard, typing starts with the day; a click starts at the part clicked.
+    m_part = -1;
+    m_fromDay = event->reason() != Qt::MouseFocusReason;
+    QDateEdit::focusInEvent(event);
+}
+
+void DatePicker::focusOutEvent(QFocusEvent* event) {
+    // A calendar popping up is no leaving.
+    if (event->reason() != Qt::PopupFocusReason)
+        finishTyping();
+    QDateEdit::focusOutEvent(event);
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* event) {
+    finishTyping();
+    m_fromDay = false;
+    QDateEdit::mousePressEvent(event);
+}
+
+bool DatePicker::focusNextPrevChild(bool next) {
+    // Tab goes to the next control, not to the next part of the date.
+    finishTyping();
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DatePicker::finishTyping() {
+    if (m_part >= 0 && !m_typedValid) {
+        QApplication::beep();
+        setDate(m_before);
+    }
+    m_part = -1;
+    m_typedValid = true;
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+    const QString key = event->text();
+    const bool digit = key.size() == 1 && key.at(0).isDigit() && key.at(0).unicode() < 128;
+    const bool separator = key == QLatin1String("/") || key == QLatin1String(".") || key == QLatin1String("-");
+    if (!digit && !separator) {
+        // Arrows, Home, End, Enter and the rest work as always, and end the typed date.
+        finishTyping();
+        m_fromDay = false;
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    // The stock editor checks every key against the part under the cursor and drops keys that leave it invalid
+    // for a moment (typing "31" over a February day), or takes a year of "0001". The typed parts are collected
+    // instead, and the date is set as soon as they make a valid one.
+    event->accept();
+    if (m_part < 0) {
+        m_part = m_fromDay ? 0 : qBound(0, currentSectionIndex(), 2);
+        m_before = date();
+        m_typedValid = true;
+        for (QString& typed : m_typed)
+            typed.clear();
+    }
+    if (m_part > 2)
+        return; // day, month and year are complete: further keys are ignored until the next start
+    if (separator) {
+        if (!m_typed[m_part].isEmpty() && m_part < 2)
+            ++m_part;
+    } else {
+        m_typed[m_part] += key;
+        if (m_typed[m_part].size() == (m_part == 2 ? 4 : 2))
+            ++m_part;
+    }
+    const QDate shown = date();
+    const int day = m_typed[0].isEmpty() ? shown.day() : m_typed[0].toInt();
+    const int month = m_typed[1].isEmpty() ? shown.month() : m_typed[1].toInt();
+    // A year is taken with four digits only; fewer are no year yet.
+    const bool yearTyped = !m_typed[2].isEmpty();
+    const int year = yearTyped ? m_typed[2].toInt() : shown.year();
+    const QDate typed(year, month, day);
+    m_typedValid = typed.isValid() && typed >= minimumDate() && typed <= maximumDate() &&
+                   (!yearTyped || m_typed[2].size() == 4) && (m_typed[0].isEmpty() || day > 0) &&
+                   (m_typed[1].isEmpty() || month > 0);
+    const int part = m_part;
+    if (m_typedValid && typed != shown)
+        setDate(typed);
+    m_part = part;
+    setCurrentSectionIndex(qMin(m_part, 2));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

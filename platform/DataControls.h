@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QDate>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
@@ -28,6 +30,8 @@ struct DataColumn {
     QColor textColor;
     bool readOnly = false;
     bool bold = false;
+    // Characters the column always shows whole (booth IDs); 0 leaves the width to the scaled width alone.
+    int wholeChars = 0;
 };
 
 // Colours of one cell chosen by the window (the grid's cell-drawing handler): row among the shown rows,
@@ -100,8 +104,15 @@ public:
     void setHoldRowEdits(bool hold);
     DataSetModel* dataModel() const { return m_model; }
 
+    // The column widths are given in pixels for the face they were laid out in (Tahoma); the grid widens them
+    // by how much wider its own font's digits run, never narrows them, and gives a column at least the room
+    // for its whole characters.
+    double widthScale() const;
+    int shownWidth(const DataColumn& column) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -114,6 +125,35 @@ private:
     DataSetModel* m_model;
     bool m_syncing = false;
     int m_wheelRest = 0;
+};
+
+// Date picker: the arrows, the calendar, or a date typed as day, month and year ("05/01/2024", "05012024",
+// "5/1/2024"; parts not typed keep the shown values). A typed text that makes no date is refused when the
+// picker is left or Enter is pressed: the date shown before the typing comes back. Tab leaves the picker at once.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget* parent = nullptr);
+    explicit DatePicker(const QDate& date, QWidget* parent = nullptr);
+    // A date is being typed: the date shown may still change with the next key.
+    bool isTyping() const { return m_part >= 0 && m_part <= 2; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Ends the typing: a typed text that made no date gives the date back that was shown before it.
+    void finishTyping();
+
+    int m_part = -1; // the part being typed: 0 day, 1 month, 2 year, 3 done; -1 before the first key
+    bool m_fromDay = true;
+    bool m_typedValid = true;
+    QDate m_before;
+    QString m_typed[3];
 };
 
 // Data-aware edit bound to one field: shows the field of the dataset's current row and, unless read-only,

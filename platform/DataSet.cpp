@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -79,6 +80,15 @@ bool boolFromText(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
 }
 
+bool fitsInteger(qint64 v) {
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// A whole number as held: 32 bits when it fits, else 64 (shown as stored; asInteger refuses it).
+QVariant wholeNumber(qint64 v) {
+    return fitsInteger(v) ? QVariant(int(v)) : QVariant(v);
+}
+
 // A value read from the database, in the form of its column's type.
 QVariant normalizeRead(const QVariant& v, ColumnType type) {
     if (!v.isValid() || v.isNull())
@@ -86,7 +96,7 @@ QVariant normalizeRead(const QVariant& v, ColumnType type) {
     switch (type) {
     case ColumnType::Integer:
         if (isNumber(v))
-            return QVariant(int(v.toLongLong()));
+            return wholeNumber(v.toLongLong());
         return v.toString(); // a text in a number column reads as stored; asInteger converts it
     case ColumnType::Text:
         return v.toString();
@@ -97,10 +107,21 @@ QVariant normalizeRead(const QVariant& v, ColumnType type) {
                         v.toString().trimmed() == QLatin1String("1"));
     case ColumnType::Unknown:
         if (v.typeId() == QMetaType::LongLong)
-            return QVariant(int(v.toLongLong()));
+            return wholeNumber(v.toLongLong());
         return v;
     }
     return v;
+}
+
+// True when a number set by the program fits a 32-bit integer field.
+bool numberFitsInteger(const QVariant& v) {
+    if (v.typeId() == QMetaType::ULongLong)
+        return v.toULongLong() <= quint64(std::numeric_limits<int>::max());
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        return d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max());
+    }
+    return !isNumber(v) || fitsInteger(v.toLongLong());
 }
 
 // A value set by the program, in the form of its column's type; a text that does not fit raises EConvertError.
@@ -117,8 +138,10 @@ QVariant normalizeWrite(const QVariant& v, ColumnType type) {
         }
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? 1 : 0;
-        return int(v.toLongLong());
+        return int(v.toLongLong()); // the caller checked the range
     case ColumnType::Text:
+        if (text && v.toString().isNull())
+            return QVariant(); // no text is no value, as it is stored
         return textOf(v);
     case ColumnType::Boolean:
         if (text) {
@@ -222,22 +245,48 @@ QString equalsSql(const QString& c, ColumnType type, const QString& text, QVaria
     return textSql(c, type) + QStringLiteral(" = ?");
 }
 
-// True when SQLite's letter-case rules (ASCII only) agree with the program's for this text.
-bool caseFoldsLikeAscii(const QString& text) {
+bool isAscii(const QString& text) {
     for (const QChar ch : text) {
-        if (ch.unicode() > 127 && (ch.toLower() != ch || ch.toUpper() != ch || ch.toCaseFolded() != ch))
+        if (ch.unicode() > 127)
             return false;
     }
     return true;
 }
 
-QString escapeLike(const QString& text) {
+// The ASCII characters that a character outside ASCII equals when letter case is ignored (the long s and "s",
+// the Kelvin sign and "k"), taken from the program's own case folding.
+const QString& asciiFoldedFromOthers() {
+    static const QString chars = [] {
+        QString out;
+        for (uint c = 0x80; c <= 0xFFFF; ++c) {
+            const QChar ch{char16_t(c)};
+            if (ch.isSurrogate())
+                continue;
+            const QChar folded = ch.toCaseFolded();
+            if (folded.unicode() < 128 && !out.contains(folded))
+                out += folded;
+        }
+        return out;
+    }();
+    return chars;
+}
+
+// A LIKE pattern, with a backslash as its escape, that every text equal to an ASCII text without regard to letter
+// case matches: SQLite ignores the case of ASCII letters only, so a letter that a character outside ASCII also
+// folds to matches any one character. The program compares each row it lets through.
+QString likePattern(const QString& text, bool prefix) {
     QString out;
     for (const QChar ch : text) {
+        if (asciiFoldedFromOthers().contains(ch.toCaseFolded())) {
+            out += QLatin1Char('_');
+            continue;
+        }
         if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
             out += QLatin1Char('\\');
         out += ch;
     }
+    if (prefix)
+        out += QLatin1Char('%');
     return out;
 }
 
@@ -252,16 +301,35 @@ QString escapeGlob(const QString& text) {
     return out;
 }
 
+// What an edit or a deletion says when its row is no longer in the table.
+const QString kRowGone = QStringLiteral("แถวนี้ไม่มีในตารางแล้ว (ถูกลบไปก่อน) จึงไม่ได้บันทึก\r\n"
+                                        "The row is no longer in the table (it was deleted elsewhere); nothing was "
+                                        "written");
+
+// How the cursor's row fared when the rows were read afresh.
+enum class Lost {
+    No,     // still there (or the dataset has no row identities)
+    After,  // gone: the cursor is on the row that followed it
+    Before, // gone, and no row followed: the cursor is on the last row, before where it stood
+};
+
+struct SyncResult {
+    bool changed = false;
+    Lost lost = Lost::No;
+};
+
 } // namespace
 
 struct DataSet::Private {
+    DataSet* q = nullptr;
     QString alias = kMainAlias;
     bool active = false;
     DataSetState state = DataSetState::Inactive;
 
     QStringList names;
     QList<ColumnType> types;
-    QString table; // where posts go; empty for a read-only dataset
+    QString table;    // where posts go; empty for a read-only dataset
+    QString followed; // the table the rows come from, whose writes the dataset follows (empty: unknown)
     qint64 fetched = 0;
 
     // A dataset over one table in rowid order reads its rows a page at a time ("paged"); any other query is
@@ -269,6 +337,7 @@ struct DataSet::Private {
     bool paged = false;
     QList<Row> rows;
     QList<int> visible;
+    bool hasRowids = false; // the rows read whole carry their rowids (a live query)
 
     QString source;     // quoted table of a paged dataset
     QString sourceName; // its stored name
@@ -276,16 +345,20 @@ struct DataSet::Private {
     QVariantList baseValues;
     QString filterSql;
     QVariantList filterValues;
+    // Rows this dataset posted that its own query may not select: they stay among its rows, where they are, until
+    // it is refreshed or opened again, as the user saw them posted.
+    QList<qint64> kept;
     int count = 0;     // rows the filter lets through
     QList<Row> window; // rows at positions windowStart ...
     int windowStart = 0;
-    // The writes seen when the rows were counted; a refresh with nothing written since by anyone but this
-    // dataset keeps the rows it holds.
+    // The writes seen when the rows were last read; anything written since by anyone but this dataset (another
+    // dataset, a statement, a rollback, another program) makes the next move read them afresh.
     quint64 syncGeneration = 0;
     qint64 dataVersion = -1;
-    bool stale = false;
+    bool resyncQueued = false;
 
     int cur = -1; // position among the rows let through
+    Row current;  // the cursor's row as last read: fields read it, edits and deletions address its rowid
     bool eof = true;
     bool bof = true;
 
@@ -294,6 +367,17 @@ struct DataSet::Private {
     QList<bool> changed;
     bool modified = false;
     int insertReturn = -1; // cursor to go back to when an append is cancelled
+
+    // Where the cursor stood when this dataset first wrote inside a transaction: when the transaction is rolled
+    // back, the cursor goes back there.
+    struct TxMark {
+        bool set = false;
+        quint64 scope = 0;
+        qint64 rowid = -1;
+        int pos = -1;
+    } txMark;
+
+    bool rolledBackSinceMark() const { return txMark.set && Transaction::rolledBack(alias, txMark.scope); }
 
     QList<FilterCondition> conditions;
     QList<int> conditionColumns;
@@ -348,8 +432,16 @@ struct DataSet::Private {
 
     QString where(const QString& extra = QString()) const {
         QStringList parts;
-        if (!baseWhere.isEmpty())
-            parts.append(QLatin1Char('(') + baseWhere + QLatin1Char(')'));
+        if (!baseWhere.isEmpty()) {
+            if (kept.isEmpty()) {
+                parts.append(QLatin1Char('(') + baseWhere + QLatin1Char(')'));
+            } else {
+                QStringList marks;
+                for (int i = 0; i < kept.size(); ++i)
+                    marks.append(QStringLiteral("?"));
+                parts.append(QStringLiteral("((%1) OR rowid IN (%2))").arg(baseWhere, marks.join(QStringLiteral(","))));
+            }
+        }
         if (filtered && !filterSql.isEmpty())
             parts.append(filterSql);
         if (!extra.isEmpty())
@@ -359,6 +451,10 @@ struct DataSet::Private {
 
     QVariantList whereValues(const QVariantList& extra = {}) const {
         QVariantList v = baseValues;
+        if (!baseWhere.isEmpty()) {
+            for (qint64 r : kept)
+                v.append(r);
+        }
         if (filtered && !filterSql.isEmpty())
             v += filterValues;
         return v + extra;
@@ -397,27 +493,29 @@ struct DataSet::Private {
         return q.next() ? q.value(0).toInt() : 0;
     }
 
-    // Position of a row among those let through; -1 when it is not one of them.
-    int positionOf(qint64 rowid) const {
-        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM %1%2").arg(source, where(QStringLiteral("rowid = ?"))),
-                          whereValues({rowid}));
-        if (!q.next())
-            return -1;
-        return countWhere(QStringLiteral("rowid < ?"), {rowid});
+    qint64 currentDataVersion() const { return Database::dataVersion(alias); }
+
+    // True when someone but this dataset wrote since it last read its rows.
+    bool changedSinceSync() const {
+        if (syncGeneration != Database::writeGeneration(alias, followed))
+            return true;
+        try {
+            return dataVersion != currentDataVersion();
+        } catch (const Exception&) {
+            return false; // the file cannot be reached: reading the rows will say so
+        }
     }
 
-    qint64 currentDataVersion() const {
-        QSqlQuery q = run(QStringLiteral("PRAGMA data_version"), {});
-        return q.next() ? q.value(0).toLongLong() : -1;
+    void markSynced() {
+        syncGeneration = Database::writeGeneration(alias, followed);
+        dataVersion = currentDataVersion();
     }
 
     void recount() {
         count = countWhere();
         window.clear();
         windowStart = 0;
-        syncGeneration = Database::writeGeneration(alias, sourceName);
-        dataVersion = currentDataVersion();
-        stale = false;
+        markSynced();
     }
 
     // Makes the row at pos part of the window, reading a page when it is not.
@@ -427,6 +525,12 @@ struct DataSet::Private {
         const int end = windowStart + int(window.size());
         if (!window.isEmpty() && pos >= windowStart && pos < end)
             return true;
+        if (changedSinceSync()) {
+            // Read by position, the page might hold other rows than those counted: the rows are read afresh
+            // first, once control is back in the event loop (a view asking shows an empty row until then).
+            queueResync();
+            return false;
+        }
         if (!window.isEmpty() && pos == end) {
             const QList<Row> more = fetch(QStringLiteral("rowid > ?"), {window.last().rowid}, false, kPageRows);
             window += more;
@@ -453,6 +557,8 @@ struct DataSet::Private {
         return pos >= windowStart && pos < windowStart + window.size();
     }
 
+    void queueResync();
+
     // Drops the row at pos from a paged dataset's rows.
     void forget(int pos) {
         --count;
@@ -462,7 +568,6 @@ struct DataSet::Private {
             --windowStart;
     }
 
-    // After a write of this dataset's own: the rows it holds stay in step unless someone else wrote too.
     // Sums of a paged dataset over its whole table, kept while nothing but its own appends wrote to the table:
     // an append adds its row, so a running total costs the same at any size.
     struct SumCache {
@@ -484,21 +589,45 @@ struct DataSet::Private {
         return value.isNull() ? 0 : value.toString().trimmed().toLongLong();
     }
 
-    void wrote() {
-        const bool inSync = syncGeneration == Database::writeGeneration(alias, sourceName);
-        Database::noteWrite(alias, table);
-        if (inSync)
-            syncGeneration = Database::writeGeneration(alias, sourceName);
-    }
-
-    // Whether a paged dataset's own query still selects the row (the filter is checked apart).
-    void checkBase(qint64 rowid) {
+    // Whether a paged dataset's own query selects the row (the filter is checked apart).
+    bool selects(qint64 rowid) const {
         if (baseWhere.isEmpty())
-            return;
+            return true;
         QSqlQuery q = run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
                           QVariantList{rowid} + baseValues);
+        return q.next();
+    }
+
+    // A row this dataset posted stays among its rows until the next refresh.
+    void keep(qint64 rowid) {
+        if (paged ? selects(rowid) : !hasRowids)
+            return;
+        if (!kept.contains(rowid))
+            kept.append(rowid);
+    }
+
+    // Remembers where the cursor stands before the first write of this dataset inside a transaction.
+    void markBeforeWrite(qint64 rowid, int pos) {
+        if (!Transaction::isOpen(alias))
+            return;
+        const quint64 scope = Transaction::begun(alias);
+        if (txMark.set && txMark.scope == scope)
+            return;
+        txMark.set = true;
+        txMark.scope = scope;
+        txMark.rowid = rowid;
+        txMark.pos = pos;
+    }
+
+    // --- reading whole
+
+    Row readKeptRow(qint64 rowid) {
+        QSqlQuery q = run(
+            QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(table)),
+            {rowid});
         if (!q.next())
-            stale = true;
+            return Row();
+        return readRow(q);
     }
 
     // --- either way
@@ -514,18 +643,42 @@ struct DataSet::Private {
         return &rows.at(visible.at(pos));
     }
 
-    QVariant currentValue(int column) {
-        if (state == DataSetState::Edit || state == DataSetState::Insert)
-            return buffer.value(column);
-        const Row* row = rowAt(cur);
-        return row ? row->values.value(column) : QVariant();
-    }
-
     Row* mutableRowAt(int pos) {
         if (!rowAt(pos))
             return nullptr;
         return paged ? &window[pos - windowStart] : &rows[visible.at(pos)];
     }
+
+    // Takes the cursor's row as it is held now.
+    void settle() {
+        const Row* row = cur >= 0 ? rowAt(cur) : nullptr;
+        if (!row && cur >= 0 && paged && !settling) {
+            // Another program wrote between the check and the read of the page: the rows are read afresh, and
+            // the cursor stays on its row, rather than standing on no row.
+            settling = true;
+            try {
+                sync(true);
+            } catch (...) {
+                settling = false;
+                throw;
+            }
+            settling = false;
+            emit q->dataReset();
+            return;
+        }
+        current = row ? *row : Row();
+    }
+    bool settling = false;
+
+    QVariant currentValue(int column) const {
+        if (state == DataSetState::Edit || state == DataSetState::Insert)
+            return buffer.value(column);
+        return current.values.value(column);
+    }
+
+    void readAll(DataSet* ds);
+    SyncResult sync(bool force = false, bool reopen = false, qint64 target = -1);
+    SyncResult catchUp();
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -556,8 +709,11 @@ int Field::asInteger() const {
         throw EConvertError(invalidIntegerMessage(QString()));
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
-    if (isNumber(v))
+    if (isNumber(v)) {
+        if (!fitsInteger(v.toLongLong()))
+            throw EConvertError(invalidIntegerMessage(v.toString()));
         return int(v.toLongLong());
+    }
     return StrToInt(v.toString());
 }
 
@@ -578,6 +734,13 @@ void Field::setValue(const QVariant& v) {
     DataSet::Private* d = m_dataSet->d;
     if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (d->types.at(m_index) == ColumnType::Integer && isNumber(v) && !numberFitsInteger(v)) {
+        // Stored cut to 32 bits it would be another number.
+        throw EConvertError(
+            QStringLiteral("ค่า %1 เกินขอบเขตของช่อง %2 (%3 ถึง %4)\r\nThe value %1 does not fit the field %2 (%3 to %4)")
+                .arg(v.toString(), d->names.at(m_index), QString::number(std::numeric_limits<int>::min()),
+                     QString::number(std::numeric_limits<int>::max())));
+    }
     const QVariant stored = normalizeWrite(v, d->types.at(m_index));
     d->buffer[m_index] = stored;
     d->changed[m_index] = true;
@@ -604,7 +767,9 @@ void Field::clear() {
 // ---------------------------------------------------------------------------------------------------------------
 // DataSet
 
-DataSet::DataSet(QObject* parent) : QObject(parent), d(new Private) {}
+DataSet::DataSet(QObject* parent) : QObject(parent), d(new Private) {
+    d->q = this;
+}
 
 DataSet::~DataSet() {
     delete d;
@@ -662,52 +827,37 @@ void DataSet::open() {
     const bool paged = rowidSource(&source, &baseWhere, &baseValues);
     const QString table = writableTable();
 
-    QStringList names;
-    QList<ColumnType> types;
-    QList<Row> rows;
+    d->paged = paged;
+    d->table = table;
+    d->kept.clear();
+    d->txMark = Private::TxMark();
+    d->rows.clear();
+    d->visible.clear();
+    d->window.clear();
+    d->windowStart = 0;
+    d->count = 0;
     if (paged) {
         d->source = Database::quoteIdentifier(source);
         d->sourceName = source;
+        d->followed = source;
         d->baseWhere = baseWhere;
         d->baseValues = baseValues;
+        QStringList names;
+        QList<ColumnType> types;
         bool hasRowid = false;
         QSqlQuery q =
             d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
                        .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
                    baseValues);
         readColumns(q, d->alias, source, &names, &types, &hasRowid);
+        d->names = names;
+        d->types = types;
+        d->hasRowids = true;
     } else {
-        const QString sql = selectSql();
-        QSqlQuery q = d->run(sql, selectValues());
-        // The table named after "from", for the declared types.
-        static const QRegularExpression fromRe(QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        const auto m = fromRe.match(sql);
-        QString from;
-        if (m.hasMatch()) {
-            from = m.captured(1);
-            if (from.startsWith(QLatin1Char('"')))
-                from = from.mid(1, from.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-        }
-        bool hasRowid = false;
-        readColumns(q, d->alias, from, &names, &types, &hasRowid);
-        while (q.next()) {
-            Row row;
-            if (hasRowid)
-                row.rowid = q.value(0).toLongLong();
-            for (int i = 0; i < names.size(); ++i)
-                row.values.append(normalizeRead(q.value(i + (hasRowid ? 1 : 0)), types.at(i)));
-            rows.append(row);
-            ++d->fetched;
-        }
-        if (q.lastError().isValid())
-            throw EDatabaseError(q.lastError().text());
+        d->names.clear();
+        d->types.clear();
+        d->readAll(this);
     }
-    d->paged = paged;
-    d->names = names;
-    d->types = types;
-    d->rows = rows;
-    d->table = table;
     if (d->filtered)
         d->resolveConditions();
     if (paged) {
@@ -720,12 +870,194 @@ void DataSet::open() {
     d->active = true;
     d->state = DataSetState::Browse;
     d->cur = d->size() == 0 ? -1 : 0;
+    d->settle();
     d->bof = true;
     d->eof = d->size() == 0;
     emit stateChanged();
     emit dataReset();
     emit afterOpen();
     emit afterScroll();
+}
+
+// Reads the rows of a dataset that is read whole (its columns too when it has none yet), then the rows it
+// posted that its query does not give, after them.
+void DataSet::Private::readAll(DataSet* ds) {
+    const QString sql = ds->selectSql();
+    // The writes seen are taken before the rows are read: a write in between is seen on the next move.
+    syncGeneration = Database::writeGeneration(alias, followed);
+    dataVersion = currentDataVersion();
+    QSqlQuery q = run(sql, ds->selectValues());
+    bool hasRowid = false;
+    if (names.isEmpty()) {
+        // The table named after "from", for the declared types.
+        static const QRegularExpression fromRe(QStringLiteral("\\bfrom\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const auto m = fromRe.match(sql);
+        QString from;
+        if (m.hasMatch()) {
+            from = m.captured(1);
+            if (from.startsWith(QLatin1Char('"')))
+                from = from.mid(1, from.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        }
+        readColumns(q, alias, from, &names, &types, &hasRowid);
+        hasRowids = hasRowid;
+        followed = from.isEmpty() ? QString() : Database::resolveTable(alias, from);
+        syncGeneration = Database::writeGeneration(alias, followed);
+    }
+    QList<Row> read;
+    QSet<qint64> ids;
+    while (q.next()) {
+        Row row;
+        if (hasRowids)
+            row.rowid = q.value(0).toLongLong();
+        for (int i = 0; i < names.size(); ++i)
+            row.values.append(normalizeRead(q.value(i + (hasRowids ? 1 : 0)), types.at(i)));
+        ids.insert(row.rowid);
+        read.append(row);
+        ++fetched;
+    }
+    if (q.lastError().isValid())
+        throw EDatabaseError(q.lastError().text());
+    q.finish();
+    for (qint64 rowid : std::as_const(kept)) {
+        if (ids.contains(rowid))
+            continue;
+        const Row row = readKeptRow(rowid);
+        if (row.rowid >= 0)
+            read.append(row);
+    }
+    rows = read;
+}
+
+// Reads the rows afresh when someone else wrote since they were read (always when forced; reopened from the
+// dataset's own query when asked), and puts the cursor back on its row: the one given, else the row the cursor
+// is on, or, after a rollback of writes this dataset made, the row it stood on before them. A row that is gone
+// leaves the cursor on the row that followed it, or the last row when none did.
+SyncResult DataSet::Private::sync(bool force, bool reopen, qint64 target) {
+    SyncResult result;
+    if (!active)
+        return result;
+    const bool rolledBackSince = rolledBackSinceMark();
+    if (!force && !reopen && !rolledBackSince && !changedSinceSync())
+        return result;
+    result.changed = true;
+    qint64 rowid = cur >= 0 ? current.rowid : -1;
+    int oldCur = cur;
+    if (txMark.set) {
+        if (rolledBackSince) {
+            rowid = txMark.rowid;
+            oldCur = txMark.pos;
+            txMark.set = false;
+        } else if (!Transaction::isOpen(alias) || Transaction::begun(alias) != txMark.scope) {
+            txMark.set = false;
+        }
+    }
+    if (target >= 0)
+        rowid = target;
+    const bool wasEmpty = size() == 0;
+    QList<qint64> oldOrder;
+    if (!paged) {
+        for (int v : std::as_const(visible))
+            oldOrder.append(rows.at(v).rowid);
+    }
+    if (reopen) {
+        // Read again from the query as it stands now (its parameters may have changed).
+        const TxMark mark = txMark;
+        const QList<qint64> keptRows = kept;
+        const bool wasBlocked = q->blockSignals(true);
+        active = false;
+        try {
+            q->open();
+        } catch (...) {
+            active = true;
+            q->blockSignals(wasBlocked);
+            throw;
+        }
+        q->blockSignals(wasBlocked);
+        txMark = mark;
+        kept = keptRows;
+    } else if (paged) {
+        recount();
+    } else {
+        readAll(q);
+        rebuildVisible();
+    }
+    const int n = size();
+    if (n == 0) {
+        cur = -1;
+        current = Row();
+        eof = bof = true;
+        return result;
+    }
+    int pos = -1;
+    if (rowid < 0) {
+        pos = oldCur < 0 ? 0 : qMin(oldCur, n - 1);
+    } else if (paged) {
+        const int before = countWhere(QStringLiteral("rowid < ?"), {rowid});
+        if (before < n && ensure(before) && window.at(before - windowStart).rowid == rowid) {
+            pos = before;
+        } else if (before < n) {
+            pos = before;
+            result.lost = Lost::After;
+        } else {
+            pos = n - 1;
+            result.lost = Lost::Before;
+        }
+    } else {
+        QHash<qint64, int> at;
+        for (int i = 0; i < n; ++i)
+            at.insert(rows.at(visible.at(i)).rowid, i);
+        pos = at.value(rowid, -1);
+        if (pos < 0) {
+            const int was = int(oldOrder.indexOf(rowid));
+            for (int i = was + 1; was >= 0 && i < oldOrder.size() && pos < 0; ++i) {
+                pos = at.value(oldOrder.at(i), -1);
+                result.lost = Lost::After;
+            }
+            for (int i = was - 1; was >= 0 && i >= 0 && pos < 0; --i) {
+                pos = at.value(oldOrder.at(i), -1);
+                result.lost = Lost::Before;
+            }
+            if (pos < 0) {
+                pos = n - 1;
+                result.lost = Lost::Before;
+            }
+        }
+    }
+    cur = pos;
+    if (wasEmpty)
+        eof = bof = false;
+    settle();
+    return result;
+}
+
+SyncResult DataSet::Private::catchUp() {
+    const SyncResult result = sync();
+    if (result.changed)
+        emit q->dataReset();
+    return result;
+}
+
+void DataSet::Private::queueResync() {
+    if (resyncQueued)
+        return;
+    resyncQueued = true;
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            resyncQueued = false;
+            if (!active || state != DataSetState::Browse)
+                return;
+            try {
+                if (sync().changed) {
+                    emit q->dataReset();
+                    emit q->afterScroll();
+                }
+            } catch (const Exception&) {
+                // The next move reads the rows and says what is wrong.
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void DataSet::close() {
@@ -739,12 +1071,15 @@ void DataSet::close() {
     d->window.clear();
     d->windowStart = 0;
     d->count = 0;
+    d->kept.clear();
+    d->txMark = Private::TxMark();
     d->names.clear();
     d->types.clear();
     d->buffer.clear();
     d->changed.clear();
     d->modified = false;
     d->cur = -1;
+    d->current = Row();
     d->eof = d->bof = true;
     emit stateChanged();
     emit dataReset();
@@ -786,7 +1121,9 @@ void checkActive(const DataSet* ds) {
 void DataSet::first() {
     checkActive(this);
     checkBrowseMode(this);
+    d->catchUp();
     d->cur = d->size() == 0 ? -1 : 0;
+    d->settle();
     d->bof = true;
     d->eof = d->size() == 0;
     emit afterScroll();
@@ -795,7 +1132,9 @@ void DataSet::first() {
 void DataSet::last() {
     checkActive(this);
     checkBrowseMode(this);
+    d->catchUp();
     d->cur = d->size() - 1;
+    d->settle();
     d->eof = true;
     d->bof = d->size() == 0;
     emit afterScroll();
@@ -812,15 +1151,28 @@ void DataSet::prior() {
 int DataSet::moveBy(int distance) {
     checkActive(this);
     checkBrowseMode(this);
+    const SyncResult synced = d->catchUp();
     const int n = d->size();
     if (n == 0) {
         d->eof = d->bof = true;
+        if (synced.changed)
+            emit afterScroll();
         return 0;
     }
-    if (distance == 0)
+    // The cursor's row went while it stood there: it now stands on the row after (or before) it, which counts as
+    // the first step that way.
+    int steps = distance;
+    if (synced.lost == Lost::After && steps > 0)
+        --steps;
+    else if (synced.lost == Lost::Before && steps < 0)
+        ++steps;
+    if (distance == 0) {
+        if (synced.changed)
+            emit afterScroll();
         return 0;
+    }
     const int from = d->cur;
-    long target = long(from) + distance;
+    long target = long(from) + steps;
     d->eof = false;
     d->bof = false;
     if (target >= n) {
@@ -831,7 +1183,8 @@ int DataSet::moveBy(int distance) {
         d->bof = true;
     }
     d->cur = int(target);
-    if (d->cur != from)
+    d->settle();
+    if (d->cur != from || synced.changed)
         emit afterScroll();
     return d->cur - from;
 }
@@ -859,13 +1212,15 @@ int DataSet::recNo() const {
 void DataSet::setRecNo(int recNo) {
     checkActive(this);
     checkBrowseMode(this);
+    const bool synced = d->catchUp().changed;
     if (d->size() == 0)
         return;
     const int target = qBound(0, recNo - 1, d->size() - 1);
     const bool moved = target != d->cur;
     d->cur = target;
+    d->settle();
     d->eof = d->bof = false;
-    if (moved)
+    if (moved || synced)
         emit afterScroll();
 }
 
@@ -901,6 +1256,8 @@ QVariant DataSet::value(int row, int column) const {
         return d->buffer.value(column);
     if (d->state == DataSetState::Insert && row == d->size())
         return d->buffer.value(column);
+    if (row == d->cur && d->state == DataSetState::Browse)
+        return d->current.values.value(column);
     try {
         const Row* r = d->rowAt(row);
         return r ? r->values.value(column) : QVariant();
@@ -929,14 +1286,18 @@ void DataSet::edit() {
         return;
     if (d->table.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (d->catchUp().lost != Lost::No) {
+        // Not another row in its place: the user sees where the cursor went and tries again.
+        emit afterScroll();
+        throw EDatabaseError(kRowGone);
+    }
     if (d->size() == 0) {
         append();
         return;
     }
-    const Row* row = d->rowAt(d->cur);
-    if (!row)
+    if (d->current.values.isEmpty())
         throw EDatabaseError(QStringLiteral("Record not found"));
-    d->buffer = row->values;
+    d->buffer = d->current.values;
     d->changed = QList<bool>(d->names.size(), false);
     d->modified = false;
     d->state = DataSetState::Edit;
@@ -948,6 +1309,7 @@ void DataSet::append() {
     checkBrowseMode(this);
     if (d->table.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    d->catchUp();
     d->insertReturn = d->cur;
     d->buffer = QVariantList();
     for (int i = 0; i < d->names.size(); ++i)
@@ -965,12 +1327,13 @@ void DataSet::post() {
         return;
     if (m_beforePost)
         m_beforePost();
+    const bool inserting = d->state == DataSetState::Insert;
     QStringList assignments;
     QVariantList values;
     QString sql;
     const QString table = Database::quoteIdentifier(d->table);
     qint64 editedRowid = -1;
-    if (d->state == DataSetState::Insert) {
+    if (inserting) {
         QStringList names, marks;
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
@@ -983,10 +1346,9 @@ void DataSet::post() {
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     } else {
-        const Row* row = d->rowAt(d->cur);
-        if (!row)
+        if (d->current.values.isEmpty())
             throw EDatabaseError(QStringLiteral("Record not found"));
-        editedRowid = row->rowid;
+        editedRowid = d->current.rowid;
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
                 continue;
@@ -999,9 +1361,12 @@ void DataSet::post() {
         }
     }
 
-    const bool sumsCurrent = d->paged && d->sumCacheCurrent();
+    // Whether the rows held are still those on disk: then the dataset keeps them in step with its own write.
+    const bool inSync = !d->changedSinceSync() && !d->rolledBackSinceMark();
+    const bool sumsCurrent = d->paged && inSync && d->sumCacheCurrent();
     qint64 newRowid = -1;
     if (!sql.isEmpty()) {
+        d->markBeforeWrite(d->current.rowid, d->cur);
         QSqlQuery q(Database::connection(d->alias));
         if (!q.prepare(sql))
             throw EDatabaseError(q.lastError().text());
@@ -1009,11 +1374,14 @@ void DataSet::post() {
             q.addBindValue(v);
         if (!q.exec())
             throw EDatabaseError(q.lastError().text());
+        if (!inserting && q.numRowsAffected() == 0)
+            throw EDatabaseError(kRowGone);
         newRowid = q.lastInsertId().toLongLong();
-        d->wrote();
+        Database::noteWrite(d->alias, d->table);
+        if (inSync)
+            d->syncGeneration = Database::writeGeneration(d->alias, d->followed);
     }
 
-    const bool inserting = d->state == DataSetState::Insert;
     d->state = DataSetState::Browse;
     d->modified = false;
     if (inserting) {
@@ -1034,14 +1402,17 @@ void DataSet::post() {
                 }
             }
         }
-        if (d->paged) {
+        d->buffer.clear();
+        d->keep(newRowid);
+        if (!inSync) {
+            d->sync(true, false, newRowid);
+        } else if (d->paged) {
             if (sumsCurrent) {
                 // The own append is the only change since the sums were taken: add its row.
                 for (int i = 0; i < d->sumCache.columns.size(); ++i)
                     d->sumCache.sums[i] += Private::summand(row.values.value(d->sumCache.columns.at(i)));
                 d->sumCache.generation = Database::writeGeneration(d->alias, d->sourceName);
             }
-            d->checkBase(newRowid);
             // A new row has the highest rowid: it goes last.
             if (d->passes(row)) {
                 const bool windowAtEnd = d->window.isEmpty() || d->windowStart + d->window.size() == d->count;
@@ -1058,21 +1429,32 @@ void DataSet::post() {
             const int at = d->visible.indexOf(d->rows.size() - 1);
             d->cur = at >= 0 ? at : d->visible.size() - 1;
         }
-        d->eof = d->bof = false;
-        d->buffer.clear();
+        // A row the filter does not let through leaves the cursor on the last row.
+        d->eof = d->bof = d->size() == 0;
+        d->settle();
         emit stateChanged();
         emit dataReset();
         emit afterPost();
         emit afterScroll();
         return;
     }
-    Row* r = d->mutableRowAt(d->cur);
-    if (r)
-        r->values = d->buffer;
+    const Row edited{editedRowid, d->buffer};
     d->buffer.clear();
-    if (d->paged && !sql.isEmpty())
-        d->checkBase(editedRowid);
-    if (!r || d->passes(*r)) {
+    if (!sql.isEmpty())
+        d->keep(editedRowid);
+    if (!inSync) {
+        d->sync(true, false, editedRowid);
+        d->eof = d->bof = d->size() == 0;
+        emit stateChanged();
+        emit dataReset();
+        emit afterPost();
+        emit afterScroll();
+        return;
+    }
+    if (Row* r = d->mutableRowAt(d->cur))
+        r->values = edited.values;
+    if (d->passes(edited)) {
+        d->current = edited;
         emit stateChanged();
         emit rowChanged(d->cur);
         emit afterPost();
@@ -1087,6 +1469,7 @@ void DataSet::post() {
         d->cur = d->size() - 1;
     d->eof = d->size() == 0;
     d->bof = d->size() == 0;
+    d->settle();
     emit stateChanged();
     emit dataReset();
     emit afterPost();
@@ -1100,9 +1483,14 @@ void DataSet::cancel() {
     d->state = DataSetState::Browse;
     d->buffer.clear();
     d->modified = false;
-    if (inserting) {
-        d->cur = qMin(d->insertReturn, d->size() - 1);
-        d->eof = d->bof = d->size() == 0;
+    const SyncResult synced = d->sync();
+    if (inserting || synced.changed) {
+        if (inserting && !synced.changed) {
+            d->cur = qMin(d->insertReturn, d->size() - 1);
+            d->settle();
+        }
+        if (inserting)
+            d->eof = d->bof = d->size() == 0;
         emit stateChanged();
         emit dataReset();
         emit afterScroll();
@@ -1120,21 +1508,33 @@ void DataSet::deleteRecord() {
     }
     if (d->state == DataSetState::Edit)
         cancel();
+    if (d->catchUp().lost != Lost::No) {
+        emit afterScroll();
+        throw EDatabaseError(kRowGone);
+    }
     if (d->size() == 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (d->table.isEmpty())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    const Row* row = d->rowAt(d->cur);
-    if (!row)
+    if (d->current.values.isEmpty())
         throw EDatabaseError(QStringLiteral("Record not found"));
-    const bool inSync = d->syncGeneration == Database::writeGeneration(d->alias, d->sourceName);
-    d->run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {row->rowid});
+    const qint64 rowid = d->current.rowid;
+    d->markBeforeWrite(rowid, d->cur);
+    const QSqlQuery q =
+        d->run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid});
+    const bool deleted = q.numRowsAffected() > 0;
     Database::noteWrite(d->alias, d->table);
+    if (!deleted) {
+        d->sync(true);
+        emit dataReset();
+        emit afterScroll();
+        throw EDatabaseError(kRowGone);
+    }
+    // The write is this dataset's own, and it held the rows on disk: it drops the row itself.
+    d->syncGeneration = Database::writeGeneration(d->alias, d->followed);
+    d->kept.removeAll(rowid);
     if (d->paged) {
-        // The write is this dataset's own: it drops the row itself.
         d->forget(d->cur);
-        if (inSync)
-            d->syncGeneration = Database::writeGeneration(d->alias, d->sourceName);
     } else {
         d->rows.removeAt(d->visible.at(d->cur));
         d->rebuildVisible();
@@ -1143,6 +1543,7 @@ void DataSet::deleteRecord() {
         d->cur = d->size() - 1;
     d->eof = d->size() == 0;
     d->bof = d->size() == 0;
+    d->settle();
     emit dataReset();
     emit afterDelete();
     emit afterScroll();
@@ -1151,52 +1552,20 @@ void DataSet::deleteRecord() {
 void DataSet::refresh() {
     checkActive(this);
     checkBrowseMode(this);
-    const int oldCur = d->cur;
-    if (d->paged && !d->stale && d->syncGeneration == Database::writeGeneration(d->alias, d->sourceName) &&
-        d->dataVersion == d->currentDataVersion()) {
-        // Nothing was written since the rows were counted but by this dataset, which kept its rows in step.
-        d->cur = d->size() == 0 ? -1 : qBound(0, oldCur, d->size() - 1);
+    if (d->paged && d->kept.isEmpty() && !d->rolledBackSinceMark() && !d->changedSinceSync()) {
+        // Nothing was written since the rows were read but by this dataset, which kept its rows in step.
+        d->cur = d->size() == 0 ? -1 : qBound(0, d->cur, d->size() - 1);
+        d->settle();
         d->eof = d->bof = d->size() == 0;
         emit dataReset();
         emit afterScroll();
         return;
     }
-    const Row* row = d->rowAt(d->cur);
-    const qint64 rowid = row ? row->rowid : -1;
-    // Re-read without signalling a close: views keep their place.
-    const bool wasBlocked = blockSignals(true);
-    d->active = false;
-    try {
-        open();
-    } catch (...) {
-        d->active = true;
-        blockSignals(wasBlocked);
-        throw;
-    }
-    int found = -1;
-    try {
-        if (rowid >= 0) {
-            if (d->paged) {
-                found = d->positionOf(rowid);
-            } else {
-                for (int i = 0; i < d->visible.size(); ++i) {
-                    if (d->rows.at(d->visible.at(i)).rowid == rowid) {
-                        found = i;
-                        break;
-                    }
-                }
-            }
-        }
-    } catch (...) {
-        blockSignals(wasBlocked);
-        throw;
-    }
-    if (found < 0)
-        found = qMin(oldCur, d->size() - 1);
-    d->cur = d->size() == 0 ? -1 : qMax(found, 0);
+    // The rows it posted that its query does not select leave it now.
+    d->kept.clear();
+    d->sync(true, true);
     d->eof = d->size() == 0;
     d->bof = d->size() == 0;
-    blockSignals(wasBlocked);
     emit dataReset();
     emit afterScroll();
 }
@@ -1289,8 +1658,10 @@ QString filterTextOf(const QList<FilterCondition>& conditions) {
 } // namespace
 
 void DataSet::setFilterConditions(const QList<FilterCondition>& conditions) {
-    if (d->active)
+    if (d->active) {
         checkBrowseMode(this);
+        d->catchUp();
+    }
     const QList<FilterCondition> old = d->conditions;
     d->conditions = conditions;
     d->filterText = filterTextOf(conditions);
@@ -1308,6 +1679,7 @@ void DataSet::setFilterConditions(const QList<FilterCondition>& conditions) {
     else
         d->rebuildVisible();
     d->cur = d->size() == 0 ? -1 : 0;
+    d->settle();
     d->bof = true;
     d->eof = d->size() == 0;
     emit dataReset();
@@ -1331,6 +1703,7 @@ QString DataSet::filterText() const {
 void DataSet::setFiltered(bool on) {
     if (d->active) {
         checkBrowseMode(this);
+        d->catchUp();
         if (on)
             d->resolveConditions();
     }
@@ -1342,6 +1715,7 @@ void DataSet::setFiltered(bool on) {
     else
         d->rebuildVisible();
     d->cur = d->size() == 0 ? -1 : 0;
+    d->settle();
     d->bof = true;
     d->eof = d->size() == 0;
     emit dataReset();
@@ -1355,6 +1729,7 @@ bool DataSet::filtered() const {
 bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
     checkActive(this);
     checkBrowseMode(this);
+    d->catchUp();
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
         throw EDatabaseError(QStringLiteral("Locate: %1 fields and %2 values").arg(names.size()).arg(values.size()));
@@ -1379,6 +1754,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     };
     auto moveTo = [&](int pos) {
         d->cur = pos;
+        d->settle();
         d->eof = d->bof = false;
         emit afterScroll();
     };
@@ -1409,16 +1785,16 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
         } else if (!partial) {
             if (w.isEmpty()) {
                 narrow.append(equalsSql(c, type, w, &binds));
-            } else if (caseFoldsLikeAscii(w)) {
-                narrow.append(text + QStringLiteral(" = ? COLLATE NOCASE"));
-                binds.append(w);
+            } else if (isAscii(w)) {
+                narrow.append(text + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+                binds.append(likePattern(w, false));
             }
         } else if (cs == Qt::CaseSensitive) {
             narrow.append(text + QStringLiteral(" GLOB ?"));
             binds.append(escapeGlob(w) + QLatin1Char('*'));
-        } else if (caseFoldsLikeAscii(w)) {
+        } else if (isAscii(w)) {
             narrow.append(text + QStringLiteral(" LIKE ? ESCAPE '\\'"));
-            binds.append(escapeLike(w) + QLatin1Char('%'));
+            binds.append(likePattern(w, true));
         }
     }
     QSqlQuery q = d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
@@ -1429,12 +1805,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
         if (!matches(row))
             continue;
         q.finish();
-        int pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
-        if (pos >= d->count) {
-            // Someone else added rows since they were counted.
-            d->recount();
-            pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
-        }
+        const int pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
         d->window = {row};
         d->windowStart = pos;
         moveTo(pos);
@@ -1445,6 +1816,8 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
 
 QList<qint64> DataSet::sumOf(const QStringList& fields) {
     checkActive(this);
+    if (d->state == DataSetState::Browse)
+        d->catchUp();
     QList<int> columns;
     for (const QString& f : fields) {
         const int c = d->columnOf(f);

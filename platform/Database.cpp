@@ -2,11 +2,19 @@
 
 #include "platform/Errors.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace plat {
 
@@ -15,7 +23,16 @@ namespace {
 struct AliasInfo {
     QString file;
     bool open = false;
+    // The file the connection opened, as it was found at its path then.
+    QString openedPath;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
+
+std::function<void(const QString&)>& beforeCommitHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 QHash<QString, AliasInfo>& aliases() {
     static QHash<QString, AliasInfo> map;
@@ -31,6 +48,32 @@ struct TxState {
 QHash<QString, TxState>& transactions() {
     static QHash<QString, TxState> map;
     return map;
+}
+
+// A prepared "PRAGMA data_version" per open connection, dropped before the connection is removed.
+QHash<QString, QSqlQuery*>& versionQueries() {
+    static QHash<QString, QSqlQuery*> map;
+    return map;
+}
+
+void dropVersionQuery(const QString& alias) {
+    delete versionQueries().take(alias);
+}
+
+// Outermost scopes per alias: how many were begun, and the numbers of those rolled back.
+struct Scopes {
+    quint64 begun = 0;
+    QSet<quint64> rolledBack;
+};
+
+QHash<QString, Scopes>& scopes() {
+    static QHash<QString, Scopes> map;
+    return map;
+}
+
+void noteRollback(const QString& alias) {
+    Scopes& s = scopes()[alias];
+    s.rolledBack.insert(s.begun);
 }
 
 // Writes counted per alias: those of unknown target under the key "", the others per table (lower case).
@@ -214,12 +257,15 @@ void Database::registerAlias(const QString& alias, const QString& file) {
         if (it->file == file)
             return;
         if (it->open) {
+            dropVersionQuery(alias);
             QSqlDatabase::database(alias, false).close();
             QSqlDatabase::removeDatabase(alias);
         }
         transactions().remove(alias);
     }
-    map.insert(alias, AliasInfo{file, false});
+    AliasInfo info;
+    info.file = file;
+    map.insert(alias, info);
     schemaCaches().remove(alias);
     noteWrite(alias);
 }
@@ -256,6 +302,13 @@ QSqlDatabase Database::connection(const QString& alias) {
         throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
     }
     it->open = true;
+    // SQLite keeps the file open: its identity now is that of the file every later write goes to.
+    it->openedPath = QFileInfo(it->file).absoluteFilePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(it->openedPath).constData(), &st) == 0) {
+        it->device = st.st_dev;
+        it->inode = st.st_ino;
+    }
     schemaCaches().remove(alias);
     return db;
 }
@@ -292,11 +345,52 @@ void Database::noteWrite(const QString& alias, const QString& table) {
     ++generations()[alias][table.toLower()];
 }
 
+void Database::checkStillAtPath(const QString& alias) {
+    const auto it = aliases().constFind(alias);
+    if (it == aliases().constEnd() || !it->open)
+        return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(it->openedPath).constData(), &st) != 0)
+        throw EDatabaseError(QStringLiteral("the database file %1 is no longer there (removed while the program runs); "
+                                            "restart the program once the file is back")
+                                 .arg(QDir::toNativeSeparators(it->openedPath)));
+    if (st.st_dev != it->device || st.st_ino != it->inode)
+        throw EDatabaseError(QStringLiteral("the database file %1 was replaced by another file while the program "
+                                            "runs; restart the program to work on it")
+                                 .arg(QDir::toNativeSeparators(it->openedPath)));
+}
+
+void Database::setBeforeCommit(const std::function<void(const QString&)>& hook) {
+    beforeCommitHook() = hook;
+}
+
+qint64 Database::dataVersion(const QString& alias) {
+    QSqlQuery*& q = versionQueries()[alias];
+    if (!q) {
+        q = new QSqlQuery(connection(alias));
+        q->setForwardOnly(true);
+        if (!q->prepare(QStringLiteral("PRAGMA data_version"))) {
+            const QString message = q->lastError().text();
+            dropVersionQuery(alias);
+            throw EDatabaseError(message);
+        }
+    }
+    if (!q->exec() || !q->next()) {
+        const QString message = q->lastError().text();
+        dropVersionQuery(alias);
+        throw EDatabaseError(message);
+    }
+    const qint64 version = q->value(0).toLongLong();
+    q->finish();
+    return version;
+}
+
 void Database::closeAll() {
     auto& map = aliases();
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->open)
             continue;
+        dropVersionQuery(it.key());
         {
             QSqlDatabase db = QSqlDatabase::database(it.key(), false);
             db.close();
@@ -339,6 +433,7 @@ Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
         runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
+        ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
     }
@@ -359,6 +454,7 @@ Transaction::~Transaction() {
                 // Nothing more can be done in a destructor; SQLite rolls back on its own when the
                 // connection closes.
             }
+            noteRollback(m_alias);
             Database::noteWrite(m_alias);
         } else {
             it->rollbackOnly = true;
@@ -373,6 +469,15 @@ bool Transaction::isOpen(const QString& alias) {
     return it != transactions().constEnd() && it->depth > 0;
 }
 
+quint64 Transaction::begun(const QString& alias) {
+    return scopes().value(alias).begun;
+}
+
+bool Transaction::rolledBack(const QString& alias, quint64 scope) {
+    const auto it = scopes().constFind(alias);
+    return it != scopes().constEnd() && it->rolledBack.contains(scope);
+}
+
 void Transaction::commit() {
     if (m_done)
         return;
@@ -381,13 +486,19 @@ void Transaction::commit() {
         return;
     TxState& st = transactions()[m_alias];
     if (st.rollbackOnly) {
+        noteRollback(m_alias);
         Database::noteWrite(m_alias);
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
     }
+    if (beforeCommitHook())
+        beforeCommitHook()(m_alias);
     try {
+        // Writes committed into a file that was removed or replaced under the program are gone when it ends.
+        Database::checkStillAtPath(m_alias);
         runStatement(m_alias, QStringLiteral("COMMIT"), {});
     } catch (const EDatabaseError&) {
+        noteRollback(m_alias);
         Database::noteWrite(m_alias);
         try {
             runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
@@ -578,12 +689,85 @@ QString Query::writableTable() const {
 // ---------------------------------------------------------------------------------------------------------------
 // Batch copy
 
+namespace {
+
+// The source file attached to the destination's connection for one copy, detached again however the copy ends.
+class AttachedSource {
+public:
+    AttachedSource(const QString& dstAlias, const QString& file) : m_alias(dstAlias) {
+        runStatement(m_alias, QStringLiteral("ATTACH DATABASE ? AS ovex_copy_source"), {file});
+    }
+    ~AttachedSource() {
+        try {
+            runStatement(m_alias, QStringLiteral("DETACH DATABASE ovex_copy_source"), {});
+        } catch (const Exception&) {
+            // Left attached only while a statement on it is still open; the connection's end detaches it.
+        }
+    }
+    AttachedSource(const AttachedSource&) = delete;
+    AttachedSource& operator=(const AttachedSource&) = delete;
+
+private:
+    QString m_alias;
+};
+
+} // namespace
+
 void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias,
                     const QString& dstTable) {
     const QString source = Database::resolveTable(srcAlias, srcTable);
     if (source.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(srcTable));
     const QList<QPair<QString, QString>> columns = Database::tableColumns(srcAlias, source);
+
+    QString target = Database::resolveTable(dstAlias, dstTable);
+    const QString created = dropDbEnding(dstTable);
+    QStringList defs, names, marks;
+    for (const auto& c : columns) {
+        defs.append(c.second.isEmpty() ? Database::quoteIdentifier(c.first)
+                                       : Database::quoteIdentifier(c.first) + QLatin1Char(' ') + c.second);
+        names.append(Database::quoteIdentifier(c.first));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString recreateDrop =
+        target.isEmpty() ? QString() : QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target));
+    const QString create =
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", ")));
+
+    // Set-based: the destination's connection reads the source file itself, so the rows never pass through
+    // here. An open transaction on either side rules that out: the source's may hold rows not yet committed,
+    // which only its own connection sees, and the destination's cannot attach a file. So does a source file that
+    // is no longer the one at its path: only the open connection still reads the rows written.
+    bool sourceAtPath = true;
+    try {
+        Database::checkStillAtPath(srcAlias);
+    } catch (const EDatabaseError&) {
+        sourceAtPath = false;
+    }
+    if (sourceAtPath && !Transaction::isOpen(srcAlias) && !Transaction::isOpen(dstAlias)) {
+        const QString srcFile = QFileInfo(Database::aliasFile(srcAlias)).absoluteFilePath();
+        const bool sameFile = srcFile == QFileInfo(Database::aliasFile(dstAlias)).absoluteFilePath();
+        Database::connection(dstAlias);
+        std::unique_ptr<AttachedSource> attached;
+        if (!sameFile)
+            attached = std::make_unique<AttachedSource>(dstAlias, srcFile);
+        const QString schema = sameFile ? QStringLiteral("main") : QStringLiteral("ovex_copy_source");
+        {
+            Transaction tx(dstAlias);
+            if (!recreateDrop.isEmpty())
+                runStatement(dstAlias, recreateDrop, {});
+            runStatement(dstAlias, create, {});
+            // The plain form, with the same columns and declared types on both sides, lets SQLite move the
+            // stored records as they are, in table order, without decoding them.
+            runStatement(dstAlias,
+                         QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3")
+                             .arg(Database::quoteIdentifier(created), schema, Database::quoteIdentifier(source)),
+                         {});
+            Database::noteWrite(dstAlias);
+            tx.commit();
+        }
+        return;
+    }
 
     QList<QVariantList> rows;
     {
@@ -597,20 +781,10 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
         }
     }
 
-    QString target = Database::resolveTable(dstAlias, dstTable);
-    const QString created = dropDbEnding(dstTable);
-    QStringList defs, names, marks;
-    for (const auto& c : columns) {
-        defs.append(c.second.isEmpty() ? Database::quoteIdentifier(c.first)
-                                       : Database::quoteIdentifier(c.first) + QLatin1Char(' ') + c.second);
-        names.append(Database::quoteIdentifier(c.first));
-        marks.append(QStringLiteral("?"));
-    }
     Transaction tx(dstAlias);
-    if (!target.isEmpty())
-        Database::exec(dstAlias, QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target)));
-    Database::exec(dstAlias, QStringLiteral("CREATE TABLE %1 (%2)")
-                                 .arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", "))));
+    if (!recreateDrop.isEmpty())
+        Database::exec(dstAlias, recreateDrop);
+    Database::exec(dstAlias, create);
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(Database::quoteIdentifier(created), names.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")));

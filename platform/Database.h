@@ -47,12 +47,21 @@ public:
     static quint64 writeGeneration(const QString& alias, const QString& table);
     // Counts a write to table, or, with no table given, a write that may have changed any table.
     static void noteWrite(const QString& alias, const QString& table = QString());
+    // Raises EDatabaseError when the file the alias's open connection writes to is no longer the file at the
+    // alias's path (deleted or replaced while the program runs): what is committed there would be lost when the
+    // program ends. Nothing is checked while the alias has no open connection.
+    static void checkStillAtPath(const QString& alias);
+    // Tests: a function run just before every commit of a transaction (any alias); an empty function removes it.
+    static void setBeforeCommit(const std::function<void(const QString& alias)>& hook);
+    // The file's data version as seen by the alias's connection: it changes when another connection commits a
+    // change. Cheap enough to ask before every move of a dataset.
+    static qint64 dataVersion(const QString& alias);
 };
 
 // Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;
 // an inner scope left without commit() makes the outer commit() roll back and raise EDatabaseError.
-// Rolled back when destroyed without commit(). A rollback does not re-read open datasets: whoever goes on
-// using them after a failed action calls refresh().
+// Rolled back when destroyed without commit(). Open datasets read their rows afresh on their next move or
+// refresh; one that wrote inside the rolled-back scope then stands on the row it stood on before its first write.
 class Transaction {
 public:
     explicit Transaction(const QString& alias = kMainAlias);
@@ -62,6 +71,11 @@ public:
     void commit();
     // True while a scope of the alias is open: what may only follow a commit waits for the outermost one.
     static bool isOpen(const QString& alias = kMainAlias);
+    // The number of the alias's latest outermost scope (numbered from 1 in this run), and whether the scope of a
+    // number was rolled back: a dataset that wrote inside a scope that was rolled back takes its cursor back to
+    // where it stood before.
+    static quint64 begun(const QString& alias = kMainAlias);
+    static bool rolledBack(const QString& alias, quint64 scope);
 
 private:
     QString m_alias;
@@ -106,6 +120,9 @@ private:
 // Table and query datasets: a cursor over rows, written through to the database on post. A table, and a query
 // over one table in table order, read their rows a page at a time as the cursor and views reach them, count
 // them and run filters and locate in SQL; any other query is read whole when opened.
+// What anyone else wrote since (another program, another dataset, a statement, a rollback) is read on the
+// dataset's next move or action, the cursor staying on its row; when that row is gone it goes to the row that
+// followed it, and the next move forward counts that as its first step.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -154,8 +171,11 @@ public:
     // Editing. Editing an empty dataset appends its first row. Setting a field outside edit or insert state
     // raises EDatabaseError. post() returns when the row is on disk (or, inside a Transaction, when the
     // statement is done); a failed write raises EDatabaseError and leaves the row being edited. An appended
-    // row goes to the end; a row that no longer passes the filter after post() leaves the visible rows and
-    // the cursor goes to the next one.
+    // row goes to the end and becomes current; a row that no longer passes the filter after post() leaves the
+    // visible rows and the cursor goes to the next one (the last one after an append). A posted row that a
+    // query's own condition does not select stays where it is until refresh() or open(). Editing or deleting a
+    // row that is no longer in the table raises EDatabaseError and writes nothing. Fields of integer type hold
+    // 32 bits: a wider number raises EConvertError when set.
     void edit();
     void append();
     void post();
@@ -270,7 +290,9 @@ private:
 };
 
 // Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias
-// (same field names and declared types, rows in table order), in one transaction.
+// (same field names and declared types, rows in table order), in one transaction of dstAlias. Outside any open
+// transaction of either alias the rows are copied by one statement with the source file attached; inside one
+// (a copy that must see rows not yet committed) row by row.
 void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable);
 
 } // namespace plat

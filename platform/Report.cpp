@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -130,30 +133,32 @@ QPageLayout layoutFor(const ReportPage& page) {
     return layout;
 }
 
-// The one routine behind PDF and printing: pages first..last on a paged device.
-bool paintPages(QPagedPaintDevice* device, const ReportDocument& document, int first, int last, int copies = 1) {
+// The one routine behind PDF and printing: pages first..last on a paged device, each laid out as it is drawn.
+bool paintPages(QPagedPaintDevice* device, ReportPages& pages, int first, int last, int copies = 1) {
     QPainter painter;
-    ReportPage blank;
-    QList<const ReportPage*> pages;
-    for (int copy = 0; copy < std::max(1, copies); ++copy) {
-        for (int i = first; i <= last && i < document.pages.size(); ++i)
-            pages.append(&document.pages.at(i));
-    }
-    if (pages.isEmpty())
-        pages.append(&blank);
-
-    for (int i = 0; i < pages.size(); ++i) {
-        device->setPageLayout(layoutFor(*pages.at(i)));
-        if (i == 0) {
+    bool begun = false;
+    auto paintOne = [&](const ReportPage& page) {
+        device->setPageLayout(layoutFor(page));
+        if (!begun) {
             if (!painter.begin(device))
                 return false;
+            begun = true;
         } else if (!device->newPage()) {
             painter.end();
             return false;
         }
         const double dotsPerMm = device->logicalDpiX() / kMmPerInch;
-        paintReportPage(&painter, *pages.at(i), dotsPerMm);
+        paintReportPage(&painter, page, dotsPerMm);
+        return true;
+    };
+    for (int copy = 0; copy < std::max(1, copies); ++copy) {
+        for (int i = first; i <= last && pages.hasPage(i); ++i) {
+            if (!paintOne(pages.page(i)))
+                return false;
+        }
     }
+    if (!begun && !paintOne(ReportPage()))
+        return false;
     return painter.end();
 }
 
@@ -295,35 +300,88 @@ void ReportBuilder::setPageFooter(const BandSource& source) {
 }
 
 void ReportBuilder::addTitle(const ReportBand& band) {
+    if (m_paged) {
+        Step step;
+        step.kind = Step::Title;
+        step.band = band;
+        m_steps.append(step);
+        return;
+    }
     place(band, true);
 }
 
 void ReportBuilder::addMasterData(int rowCount, const std::function<ReportBand(int row)>& makeRow) {
+    if (m_paged) {
+        Step step;
+        step.kind = Step::Rows;
+        step.rowCount = std::max(0, rowCount);
+        step.makeRow = makeRow;
+        m_steps.append(step);
+        return;
+    }
     for (int row = 0; row < rowCount; ++row)
         place(makeRow(row), false);
 }
 
 void ReportBuilder::addMasterData(const QList<QVariantMap>& rows,
                                   const std::function<ReportBand(const QVariantMap& row, int index)>& makeRow) {
+    if (m_paged) {
+        addMasterData(int(rows.size()), [rows, makeRow](int index) { return makeRow(rows.at(index), index); });
+        return;
+    }
     for (int i = 0; i < rows.size(); ++i)
         place(makeRow(rows.at(i), i), false);
 }
 
 void ReportBuilder::addBand(const ReportBand& band) {
+    if (m_paged) {
+        Step step;
+        step.band = band;
+        m_steps.append(step);
+        return;
+    }
     place(band, false);
+}
+
+void ReportBuilder::addBand(const std::function<ReportBand()>& makeBand) {
+    if (m_paged) {
+        Step step;
+        step.makeBand = makeBand;
+        m_steps.append(step);
+        return;
+    }
+    place(makeBand(), false);
 }
 
 void ReportBuilder::addSummary(const ReportBand& band) {
-    place(band, false);
+    addBand(band);
 }
 
 void ReportBuilder::newPage() {
+    if (m_paged) {
+        Step step;
+        step.kind = Step::NewPage;
+        m_steps.append(step);
+        return;
+    }
     if (m_pageOpen)
         closePage();
 }
 
+void ReportBuilder::setPaged(bool paged) {
+    m_paged = paged;
+}
+
+bool ReportBuilder::paged() const {
+    return m_paged;
+}
+
 int ReportBuilder::currentPage() const {
-    return m_pageOpen ? int(m_pages.size()) : int(m_pages.size()) + 1;
+    return m_pageOpen ? pageNumber() : pageNumber() + 1;
+}
+
+int ReportBuilder::pageNumber() const {
+    return m_pageBase + int(m_pages.size());
 }
 
 namespace {
@@ -347,6 +405,72 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
 }
 
 constexpr int kMeasuredTextsKept = 20000;
+
+// The metrics of a font at the measuring resolution and the height of one line of it.
+struct MeasureFont {
+    QString family;
+    double size = 0;
+    bool bold = false;
+    QFont applicationFont; // what a text naming no font is drawn in
+    std::shared_ptr<QFontMetricsF> metrics;
+    double lineHeight = 0; // device pixels
+    // Advances of the characters below kAdvancesKept met so far: kUnknown until met, kNotInFont for one the
+    // font does not have.
+    std::vector<float> advances;
+};
+
+constexpr ushort kAdvancesKept = 0x1000; // Latin, Thai and what lies between
+constexpr float kUnknown = -2;
+constexpr float kNotInFont = -1;
+
+MeasureFont& measureFont(const ReportItem& item) {
+    thread_local QList<MeasureFont> fonts;
+    thread_local int last = -1;
+    auto same = [&item](const MeasureFont& f) {
+        return f.size == item.fontSize && f.bold == item.bold && f.family == item.fontFamily &&
+               (!item.fontFamily.isEmpty() || f.applicationFont == QGuiApplication::font());
+    };
+    if (last >= 0 && same(fonts.at(last)))
+        return fonts[last];
+    for (int i = 0; i < fonts.size(); ++i) {
+        if (same(fonts.at(i))) {
+            last = i;
+            return fonts[i];
+        }
+    }
+    MeasureFont font;
+    font.family = item.fontFamily;
+    font.size = item.fontSize;
+    font.bold = item.bold;
+    font.applicationFont = QGuiApplication::font();
+    font.metrics = std::make_shared<QFontMetricsF>(itemFont(item), &measureDevice());
+    font.lineHeight = font.metrics->boundingRect(QRectF(0, 0, 1e7, 1e7), 0, QStringLiteral("0")).height();
+    font.advances.assign(kAdvancesKept, kUnknown);
+    fonts.append(font);
+    last = int(fonts.size()) - 1;
+    return fonts.last();
+}
+
+// A text of one line that plainly fits its box takes one line of its font: most cells of a table are such,
+// and shaping each of them to find that out would cost more than drawing it. The advances of its characters
+// (each in the font itself, so no other font's line height comes in) must leave a margin in the box.
+bool fitsOneLine(MeasureFont& font, const QString& text, double width) {
+    double advance = 0;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u >= kAdvancesKept)
+            return false;
+        float& a = font.advances[u];
+        if (a == kUnknown)
+            a = font.metrics->inFont(c) ? float(font.metrics->horizontalAdvance(c)) : kNotInFont;
+        if (a == kNotInFont)
+            return false;
+        advance += a;
+        if (advance > width * 0.9)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 double ReportBuilder::textHeight(const ReportItem& item) {
@@ -355,6 +479,11 @@ double ReportBuilder::textHeight(const ReportItem& item) {
     const double dotsPerMm = kMeasureDpi / kMmPerInch;
     const double width = std::max(1.0, item.rect.width() * dotsPerMm);
     const int flags = textFlags(item) & ~Qt::AlignVertical_Mask;
+    if (item.text.size() <= 64) {
+        MeasureFont& font = measureFont(item);
+        if (fitsOneLine(font, item.text, width))
+            return font.lineHeight / dotsPerMm;
+    }
     thread_local QHash<MeasureKey, double> measured;
     const MeasureKey key{item.fontFamily.isEmpty() ? QStringLiteral("\u0001") + QGuiApplication::font().key()
                                                    : item.fontFamily,
@@ -381,14 +510,26 @@ double ReportBuilder::textWidth(const ReportItem& item) {
     return bounds.width() / dotsPerMm;
 }
 
-double ReportBuilder::measuredHeight(const ReportBand& band) {
+namespace {
+// The height of a band and, for each of its growing texts, the text's own height (0 for other items).
+double measureBand(const ReportBand& band, std::vector<double>* itemHeights) {
+    itemHeights->assign(size_t(band.items.size()), 0.0);
     double height = band.height;
-    for (const ReportItem& item : band.items) {
+    for (int i = 0; i < band.items.size(); ++i) {
+        const ReportItem& item = band.items.at(i);
         if (item.kind != ReportItem::Text || !item.grow || item.bandStretch != ReportItem::StayPut)
             continue;
-        height = std::max(height, item.rect.top() + std::max(item.rect.height(), textHeight(item)));
+        const double text = ReportBuilder::textHeight(item);
+        (*itemHeights)[size_t(i)] = text;
+        height = std::max(height, item.rect.top() + std::max(item.rect.height(), text));
     }
     return height;
+}
+} // namespace
+
+double ReportBuilder::measuredHeight(const ReportBand& band) {
+    std::vector<double> itemHeights;
+    return measureBand(band, &itemHeights);
 }
 
 double ReportBuilder::flowBottom() const {
@@ -401,7 +542,7 @@ void ReportBuilder::startPage() {
     m_pages.append(page);
     m_pageOpen = true;
     m_y = m_margins.top();
-    const int number = int(m_pages.size());
+    const int number = pageNumber();
 
     m_footerHeight = 0;
     if (m_pageFooter)
@@ -417,7 +558,7 @@ void ReportBuilder::startPage() {
 
 void ReportBuilder::closePage() {
     if (m_pageFooter) {
-        const ReportBand footer = m_pageFooter(int(m_pages.size()));
+        const ReportBand footer = m_pageFooter(pageNumber());
         putBand(footer, m_pageSize.height() - m_margins.bottom() - measuredHeight(footer));
     }
     m_pageOpen = false;
@@ -427,9 +568,10 @@ void ReportBuilder::place(const ReportBand& band, bool isTitle) {
     if (!m_pageOpen)
         startPage();
 
-    const double height = measuredHeight(band);
+    std::vector<double> itemHeights;
+    const double height = measureBand(band, &itemHeights);
     bool headerHere = m_columnHeaderPending && !isTitle;
-    double headerHeight = headerHere ? measuredHeight(m_columnHeader(int(m_pages.size()))) : 0;
+    double headerHeight = headerHere ? measuredHeight(m_columnHeader(pageNumber())) : 0;
 
     // A band that does not fit goes to the next page, unless the page holds no band yet besides its own
     // headers (a band taller than a page would never fit anywhere).
@@ -437,26 +579,33 @@ void ReportBuilder::place(const ReportBand& band, bool isTitle) {
         closePage();
         startPage();
         headerHere = m_columnHeaderPending && !isTitle;
-        headerHeight = headerHere ? measuredHeight(m_columnHeader(int(m_pages.size()))) : 0;
+        headerHeight = headerHere ? measuredHeight(m_columnHeader(pageNumber())) : 0;
     }
 
     if (headerHere) {
-        putBand(m_columnHeader(int(m_pages.size())), m_y);
+        putBand(m_columnHeader(pageNumber()), m_y);
         m_y += headerHeight;
         m_columnHeaderPending = false;
     }
-    putBand(band, m_y);
+    putBand(band, m_y, height, itemHeights);
     m_y += height;
     m_flowOnPage = true;
 }
 
 void ReportBuilder::putBand(const ReportBand& band, double top) {
-    const double finalHeight = measuredHeight(band);
+    std::vector<double> itemHeights;
+    const double finalHeight = measureBand(band, &itemHeights);
+    putBand(band, top, finalHeight, itemHeights);
+}
+
+void ReportBuilder::putBand(const ReportBand& band, double top, double finalHeight,
+                            const std::vector<double>& itemHeights) {
     const double growth = finalHeight - band.height;
     ReportPage& page = m_pages.last();
-    for (ReportItem item : band.items) {
+    for (int i = 0; i < band.items.size(); ++i) {
+        ReportItem item = band.items.at(i);
         if (item.kind == ReportItem::Text && item.grow && item.bandStretch == ReportItem::StayPut)
-            item.rect.setHeight(std::max(item.rect.height(), textHeight(item)));
+            item.rect.setHeight(std::max(item.rect.height(), itemHeights.at(size_t(i))));
         switch (item.bandStretch) {
         case ReportItem::StayPut:
             break;
@@ -476,6 +625,10 @@ void ReportBuilder::putBand(const ReportBand& band, double top) {
 }
 
 ReportDocument ReportBuilder::finish() {
+    if (m_paged) {
+        ReportDocument document = finishPaged()->document();
+        return document;
+    }
     if (m_pageOpen)
         closePage();
     if (m_pages.isEmpty()) {
@@ -499,6 +652,210 @@ ReportDocument ReportBuilder::finish() {
     m_y = 0;
     m_footerHeight = 0;
     return document;
+}
+
+bool ReportBuilder::layOutPage(const Position& from, int number, ReportPage* page, Position* next) {
+    m_pages.clear();
+    m_pageOpen = false;
+    m_flowOnPage = false;
+    m_columnHeaderPending = false;
+    m_pageBase = number - 1;
+    Position pos = from;
+    bool more = false;
+    while (pos.step < m_steps.size()) {
+        const Step& step = m_steps.at(pos.step);
+        if (step.kind == Step::NewPage) {
+            if (m_pageOpen)
+                closePage();
+            ++pos.step;
+            pos.row = 0;
+            continue;
+        }
+        if (step.kind == Step::Rows && pos.row >= step.rowCount) {
+            ++pos.step;
+            pos.row = 0;
+            continue;
+        }
+        ReportBand band;
+        if (step.kind == Step::Rows)
+            band = step.makeRow(pos.row);
+        else if (step.makeBand)
+            band = step.makeBand();
+        else
+            band = step.band;
+        place(band, step.kind == Step::Title);
+        if (m_pages.size() > 1) {
+            // This band begins the next page: that page is laid out when it is asked for.
+            *next = pos;
+            more = true;
+            break;
+        }
+        if (step.kind == Step::Rows) {
+            ++pos.row;
+        } else {
+            ++pos.step;
+            pos.row = 0;
+        }
+    }
+    if (!more) {
+        if (m_pageOpen)
+            closePage();
+        if (m_pages.isEmpty()) {
+            startPage();
+            closePage();
+        }
+    }
+    *page = m_pages.first();
+    m_pages.clear();
+    m_pageOpen = false;
+    m_pageBase = 0;
+    return more;
+}
+
+namespace {
+
+bool needsPageCount(const ReportPage& page) {
+    for (const ReportItem& item : page.items) {
+        if (item.kind == ReportItem::Text && item.text.contains(QLatin1String("[TOTALPAGES#]"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void numberPage(ReportPage* page, int number, int total) {
+    for (ReportItem& item : page->items) {
+        if (item.kind == ReportItem::Text)
+            item.text = substitutePageNumbers(item.text, number, total);
+    }
+}
+
+class DocumentPages : public ReportPages {
+public:
+    explicit DocumentPages(const ReportDocument& document) : m_document(document) {}
+    QString title() const override { return m_document.title; }
+    bool hasPage(int index) override { return index >= 0 && index < m_document.pages.size(); }
+    ReportPage page(int index) override { return hasPage(index) ? m_document.pages.at(index) : ReportPage(); }
+    int pagesKnown() const override { return int(m_document.pages.size()); }
+    bool pageCountKnown() const override { return true; }
+    bool countMore(int) override { return true; }
+
+private:
+    ReportDocument m_document;
+};
+
+// Pages laid out lately, kept for paging back and forth in the preview.
+constexpr int kLaidOutPagesKept = 8;
+
+} // namespace
+
+class PagedReport : public ReportPages {
+public:
+    explicit PagedReport(const ReportBuilder& engine) : m_engine(engine) { m_starts.append(ReportBuilder::Position()); }
+
+    QString title() const override { return m_engine.m_title; }
+
+    bool hasPage(int index) override {
+        while (index >= m_starts.size() && !m_complete)
+            findNextStart();
+        return index >= 0 && index < m_starts.size();
+    }
+
+    ReportPage page(int index) override {
+        if (!hasPage(index))
+            return ReportPage();
+        ReportPage result = laidOut(index);
+        const int total = needsPageCount(result) ? pageCount() : int(m_starts.size());
+        numberPage(&result, index + 1, total);
+        return result;
+    }
+
+    int pagesKnown() const override { return int(m_starts.size()); }
+    bool pageCountKnown() const override { return m_complete; }
+
+    bool countMore(int maxPages) override {
+        for (int i = 0; i < maxPages && !m_complete; ++i)
+            findNextStart();
+        return m_complete;
+    }
+
+private:
+    // Lays out the last page known, which tells where the page after it begins, or that there is none.
+    void findNextStart() {
+        const int index = int(m_starts.size()) - 1;
+        ReportPage page;
+        ReportBuilder::Position next;
+        if (m_engine.layOutPage(m_starts.at(index), index + 1, &page, &next))
+            m_starts.append(next);
+        else
+            m_complete = true;
+        keep(index, page);
+    }
+
+    const ReportPage& laidOut(int index) {
+        for (int i = 0; i < m_kept.size(); ++i) {
+            if (m_kept.at(i).first == index) {
+                m_kept.move(i, m_kept.size() - 1);
+                return m_kept.last().second;
+            }
+        }
+        ReportPage page;
+        ReportBuilder::Position next;
+        const bool more = m_engine.layOutPage(m_starts.at(index), index + 1, &page, &next);
+        // The last page known tells, once laid out, where the next one begins.
+        if (index == m_starts.size() - 1 && !m_complete) {
+            if (more)
+                m_starts.append(next);
+            else
+                m_complete = true;
+        }
+        keep(index, page);
+        return m_kept.last().second;
+    }
+
+    void keep(int index, const ReportPage& page) {
+        for (int i = 0; i < m_kept.size(); ++i) {
+            if (m_kept.at(i).first == index) {
+                m_kept.removeAt(i);
+                break;
+            }
+        }
+        if (m_kept.size() >= kLaidOutPagesKept)
+            m_kept.removeFirst();
+        m_kept.append(qMakePair(index, page));
+    }
+
+    ReportBuilder m_engine;
+    QList<ReportBuilder::Position> m_starts; // where each page found so far begins
+    bool m_complete = false;
+    QList<QPair<int, ReportPage>> m_kept; // least recently used first
+};
+
+std::shared_ptr<ReportPages> ReportBuilder::finishPaged() {
+    if (!m_paged)
+        return documentPages(finish());
+    ReportBuilder engine(*this);
+    m_steps.clear();
+    m_pages.clear();
+    m_pageOpen = false;
+    return std::make_shared<PagedReport>(engine);
+}
+
+int ReportPages::pageCount() {
+    while (!countMore(256)) {
+    }
+    return pagesKnown();
+}
+
+ReportDocument ReportPages::document() {
+    ReportDocument document;
+    document.title = title();
+    for (int i = 0; hasPage(i); ++i)
+        document.pages.append(page(i));
+    return document;
+}
+
+std::shared_ptr<ReportPages> documentPages(const ReportDocument& document) {
+    return std::make_shared<DocumentPages>(document);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -546,19 +903,38 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
     const int deviceDpi = painter->device() ? painter->device()->logicalDpiY() : 96;
     const double fontScale = dotsPerMm * kMmPerInch / (deviceDpi > 0 ? deviceDpi : 96);
 
+    // A page repeats a few fonts and pens many times: each is made and set only when it changes, which a PDF
+    // writes out as a change of state.
+    const ReportItem* fontOf = nullptr;
+    // The pen set last: the black of texts, or the rule of the item named.
+    const ReportItem* ruleOf = nullptr;
+    bool textPenSet = false;
+    auto useRule = [&](const ReportItem& item) {
+        if (textPenSet || !ruleOf || ruleOf->lineWidth != item.lineWidth || ruleOf->lineColor != item.lineColor) {
+            painter->setPen(itemPen(item, dotsPerMm));
+            ruleOf = &item;
+            textPenSet = false;
+        }
+    };
+    auto useTextPen = [&] {
+        if (!textPenSet) {
+            painter->setPen(QPen(Qt::black));
+            textPenSet = true;
+        }
+    };
+
     for (const ReportItem& item : page.items) {
         const QRectF r = toDevice(item.rect, dotsPerMm);
-        const QPen pen = itemPen(item, dotsPerMm);
         switch (item.kind) {
         case ReportItem::Line:
-            painter->setPen(pen);
+            useRule(item);
             painter->drawLine(r.topLeft(), r.bottomRight());
             break;
         case ReportItem::Rect:
             if (item.fill.isValid())
                 painter->fillRect(r.normalized(), item.fill);
             if (item.lineWidth > 0) {
-                painter->setPen(pen);
+                useRule(item);
                 painter->setBrush(Qt::NoBrush);
                 painter->drawRect(r.normalized());
             }
@@ -567,14 +943,18 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
             if (item.fill.isValid())
                 painter->fillRect(r, item.fill);
             if (!item.text.isEmpty()) {
-                QFont font = itemFont(item);
-                font.setPointSizeF(font.pointSizeF() * fontScale);
-                painter->setFont(font);
-                painter->setPen(QPen(Qt::black));
+                if (!fontOf || fontOf->fontFamily != item.fontFamily || fontOf->fontSize != item.fontSize ||
+                    fontOf->bold != item.bold) {
+                    QFont font = itemFont(item);
+                    font.setPointSizeF(font.pointSizeF() * fontScale);
+                    painter->setFont(font);
+                    fontOf = &item;
+                }
+                useTextPen();
                 painter->drawText(r, textFlags(item), item.text);
             }
             if (item.frame != ReportItem::NoFrame) {
-                painter->setPen(pen);
+                useRule(item);
                 drawFrame(painter, r, item.frame);
             }
             break;
@@ -584,7 +964,7 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
     painter->restore();
 }
 
-bool writePdf(const ReportDocument& document, const QString& path) {
+bool writePdf(ReportPages& pages, const QString& path) {
     {
         // QPdfWriter does not report a file it cannot open until painting starts; find out first.
         QFile probe(path);
@@ -593,27 +973,36 @@ bool writePdf(const ReportDocument& document, const QString& path) {
     }
     QPdfWriter writer(path);
     writer.setResolution(kMeasureDpi);
-    writer.setTitle(document.title);
+    writer.setTitle(pages.title());
     writer.setCreator(QStringLiteral("Ovex_Link"));
-    return paintPages(&writer, document, 0, int(document.pages.size()) - 1);
+    return paintPages(&writer, pages, 0, std::numeric_limits<int>::max());
 }
 
-void print(const ReportDocument& document, QPrinter* printer) {
+bool writePdf(const ReportDocument& document, const QString& path) {
+    return writePdf(*documentPages(document), path);
+}
+
+void print(ReportPages& pages, QPrinter* printer) {
     if (!printer)
         return;
     printer->setFullPage(true);
-    printer->setDocName(document.title);
+    printer->setDocName(pages.title());
     int first = 0;
-    int last = int(document.pages.size()) - 1;
+    int last = std::numeric_limits<int>::max();
     if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
         first = printer->fromPage() - 1;
-        last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
+        if (printer->toPage() > 0)
+            last = printer->toPage() - 1;
     }
-    if (document.pages.isEmpty() || first > last)
+    if (!pages.hasPage(first) || first > last)
         return;
     // Where the print system cannot make copies itself, the pages are sent as often as asked.
     const int copies = printer->supportsMultipleCopies() ? 1 : printer->copyCount();
-    paintPages(printer, document, first, last, copies);
+    paintPages(printer, pages, first, last, copies);
+}
+
+void print(const ReportDocument& document, QPrinter* printer) {
+    print(*documentPages(document), printer);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -632,13 +1021,17 @@ bool previewHookSet() {
 }
 
 void showPreview(const ReportDocument& document, QWidget* parent) {
+    showPreview(documentPages(document), parent);
+}
+
+void showPreview(const std::shared_ptr<ReportPages>& pages, QWidget* parent) {
     if (previewHook()) {
         // Copy first: the hook may clear itself.
         const auto hook = previewHook();
-        hook(document);
+        hook(pages->document());
         return;
     }
-    showPreviewWindow(document, parent);
+    showPreviewWindow(pages, parent);
 }
 
 namespace {
@@ -647,13 +1040,19 @@ const quint16 kReportVersion = 1;
 } // namespace
 
 bool saveReport(const ReportDocument& document, const QString& path) {
+    return saveReport(*documentPages(document), path);
+}
+
+bool saveReport(ReportPages& pages, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kReportMagic << kReportVersion << document.title << qint32(document.pages.size());
-    for (const ReportPage& page : document.pages) {
+    const int count = pages.pageCount();
+    out << kReportMagic << kReportVersion << pages.title() << qint32(count);
+    for (int p = 0; p < count; ++p) {
+        const ReportPage page = pages.page(p);
         out << page.sizeMm << qint32(page.items.size());
         for (const ReportItem& item : page.items) {
             out << qint32(item.kind) << item.rect << item.text << item.fontFamily << item.fontSize << item.bold

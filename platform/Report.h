@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -77,6 +79,32 @@ struct ReportDocument {
     QStringList texts() const;
 };
 
+// The pages of a report as the preview, the printer and the PDF writer ask for them, one at a time. A document
+// prepared whole holds every page; a paged report (ReportBuilder::finishPaged) lays a page out when it is asked
+// for and keeps only where each page laid out so far begins, so its memory does not grow with its rows.
+class ReportPages {
+public:
+    virtual ~ReportPages() = default;
+    virtual QString title() const = 0;
+    // Whether page index (0-based) exists; pages up to it are laid out to find out.
+    virtual bool hasPage(int index) = 0;
+    // Page index with its page numbers filled in; an empty page when there is no such page.
+    virtual ReportPage page(int index) = 0;
+    // Pages known to exist so far: every page once pageCountKnown().
+    virtual int pagesKnown() const = 0;
+    virtual bool pageCountKnown() const = 0;
+    // Lays out at most maxPages further pages in search of the last one; true once the page count is known.
+    virtual bool countMore(int maxPages) = 0;
+
+    // The page count; lays every page out when it is not known yet.
+    int pageCount();
+    // Every page in one document.
+    ReportDocument document();
+};
+
+// The pages of a document prepared whole.
+std::shared_ptr<ReportPages> documentPages(const ReportDocument& document);
+
 // A band: items positioned from the band's top left corner, and the height the band takes on the page.
 // Its height grows when a growing text item needs more room (the engine measures wrapped text).
 struct ReportBand {
@@ -96,6 +124,12 @@ struct ReportBand {
 //   margin). A band that does not fit in what is left of a page starts the next page.
 // Texts may hold "[PAGE#]" and "[TOTALPAGES#]" (letter case ignored), replaced by the page number and the page
 // count when the document is finished. Any other expression is computed by the caller into the band's texts.
+//
+// A paged builder (setPaged before the first band) places nothing while the bands are added: it keeps them and
+// lays each page out when the page is asked for (finishPaged). Its callbacks are then called later and perhaps
+// more than once for the same row (a row that starts a page is made when the page before it is laid out and
+// again for its own page), so they must hold what they read. Pages are asked for in order the first time:
+// every row has been made once before any band that follows the rows.
 class ReportBuilder {
 public:
     using BandSource = std::function<ReportBand(int pageNumber)>;
@@ -122,12 +156,22 @@ public:
                        const std::function<ReportBand(const QVariantMap& row, int index)>& makeRow);
     // Any flowing band (summaries, column sums, footers of the data).
     void addBand(const ReportBand& band);
+    // A flowing band made when it is placed (in a paged builder: after every row before it was made).
+    void addBand(const std::function<ReportBand()>& makeBand);
     void addSummary(const ReportBand& band);
     // Ends the current page; the next band starts a new one.
     void newPage();
 
+    // Keep the bands and lay pages out as they are asked for; only before the first band is added.
+    void setPaged(bool paged);
+    bool paged() const;
+
     // The pages laid out so far (at least one page), with page numbers filled in. The builder is reset.
+    // A paged builder lays every page out here.
     ReportDocument finish();
+    // The report as pages laid out when asked for (the builder need not be paged: a builder that placed its
+    // bands hands over the pages it has). The builder is reset.
+    std::shared_ptr<ReportPages> finishPaged();
 
     // Number of the page being filled (1 for the first).
     int currentPage() const;
@@ -140,10 +184,32 @@ public:
     static double textWidth(const ReportItem& item);
 
 private:
+    friend class PagedReport;
+    // What a paged builder keeps of each addition.
+    struct Step {
+        enum Kind { Title, Band, Rows, NewPage };
+        Kind kind = Band;
+        ReportBand band;
+        std::function<ReportBand()> makeBand;
+        int rowCount = 0;
+        std::function<ReportBand(int)> makeRow;
+    };
+    // Where a page begins: the step and, in a run of rows, the row.
+    struct Position {
+        int step = 0;
+        int row = 0;
+    };
+    // Lays out the page that begins at from, numbered number; gives where the next page begins, or false when
+    // this page is the last.
+    bool layOutPage(const Position& from, int number, ReportPage* page, Position* next);
+    int pageNumber() const;
+
     void place(const ReportBand& band, bool isTitle);
     void startPage();
     void closePage();
     void putBand(const ReportBand& band, double top);
+    // With the band's height and its texts' heights measured already.
+    void putBand(const ReportBand& band, double top, double finalHeight, const std::vector<double>& itemHeights);
     double flowBottom() const;
 
     QString m_title;
@@ -158,23 +224,31 @@ private:
     bool m_flowOnPage = false;
     double m_y = 0;
     double m_footerHeight = 0;
+    bool m_paged = false;
+    QList<Step> m_steps;
+    int m_pageBase = 0; // pages before the first one in m_pages
 };
 
 // Draws one page with its top left corner at the painter's origin, dotsPerMm device pixels per millimetre.
 void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm);
 
-// Writes the pages to a PDF file; false when the file cannot be written.
+// Writes the pages to a PDF file, one page at a time; false when the file cannot be written.
 bool writePdf(const ReportDocument& document, const QString& path);
+bool writePdf(ReportPages& pages, const QString& path);
 // Prints on an already set up printer: its page range and copy count are honoured; page size and orientation
 // follow each page.
 void print(const ReportDocument& document, QPrinter* printer);
+void print(ReportPages& pages, QPrinter* printer);
 
-// The modal preview window (zoom, page navigation, find, print, PDF); returns when the user closes it.
-// While a preview hook is set, the hook gets the document and the call returns at once.
+// The modal preview window (zoom, page navigation, find, print, PDF); returns when the user closes it. Pages
+// are laid out as the window shows them.
+// While a preview hook is set, the hook gets the document (every page) and the call returns at once.
 void showPreview(const ReportDocument& document, QWidget* parent = nullptr);
+void showPreview(const std::shared_ptr<ReportPages>& pages, QWidget* parent = nullptr);
 
 // Prepared pages saved and loaded again (the preview's Save and Open); false when the file cannot be used.
 bool saveReport(const ReportDocument& document, const QString& path);
+bool saveReport(ReportPages& pages, const QString& path);
 bool loadReport(const QString& path, ReportDocument* document);
 
 void setPreviewHook(const std::function<void(const ReportDocument&)>& hook);

@@ -27,10 +27,13 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace plat {
 
@@ -41,10 +44,14 @@ constexpr int kPageGap = 12; // pixels of grey around the page
 // Draws one page of the document at a zoom factor (1.0: the paper's real size on the screen).
 class PageView : public QWidget {
 public:
-    explicit PageView(QWidget* parent) : QWidget(parent) { setAutoFillBackground(false); }
+    explicit PageView(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(false);
+        setObjectName(QStringLiteral("ReportPageView"));
+    }
 
-    void setPage(const ReportPage* page, double zoom) {
+    void setPage(const ReportPage& page, bool shown, double zoom) {
         m_page = page;
+        m_shown = shown;
         m_zoom = zoom;
         m_highlight = QRectF();
         const QSizeF size = pageSizePx();
@@ -64,18 +71,30 @@ public:
 
     double dotsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
 
+    // Called once, after the first page has been drawn.
+    void setFirstPainted(const std::function<void()>& done) { m_firstPainted = done; }
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        paintPage();
+        if (m_shown && m_firstPainted) {
+            QTimer::singleShot(0, this, m_firstPainted);
+            m_firstPainted = nullptr;
+        }
+    }
+
+private:
+    void paintPage() {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128));
-        if (!m_page)
+        if (!m_shown)
             return;
         const QSizeF size = pageSizePx();
         const QRectF paper(kPageGap, kPageGap, size.width(), size.height());
         painter.fillRect(paper.translated(3, 3), QColor(64, 64, 64));
         painter.fillRect(paper, Qt::white);
         painter.translate(paper.topLeft());
-        paintReportPage(&painter, *m_page, dotsPerMm());
+        paintReportPage(&painter, m_page, dotsPerMm());
         if (m_highlight.isValid()) {
             const double d = dotsPerMm();
             const QRectF r(m_highlight.x() * d, m_highlight.y() * d, m_highlight.width() * d, m_highlight.height() * d);
@@ -83,14 +102,15 @@ protected:
         }
     }
 
-private:
     QSizeF pageSizePx() const {
-        if (!m_page)
+        if (!m_shown)
             return QSizeF(0, 0);
-        return m_page->sizeMm * dotsPerMm();
+        return m_page.sizeMm * dotsPerMm();
     }
 
-    const ReportPage* m_page = nullptr;
+    ReportPage m_page;
+    bool m_shown = false;
+    std::function<void()> m_firstPainted;
     double m_zoom = 1.0;
     QRectF m_highlight;
 };
@@ -119,9 +139,9 @@ QString previewHelpText() {
 
 class PreviewDialog : public QDialog {
 public:
-    PreviewDialog(const ReportDocument& document, QWidget* parent) : QDialog(parent), m_document(document) {
-        setWindowTitle(m_document.title.isEmpty() ? QStringLiteral("Preview")
-                                                  : QStringLiteral("Preview - ") + m_document.title);
+    PreviewDialog(const std::shared_ptr<ReportPages>& pages, QWidget* parent) : QDialog(parent), m_pages(pages) {
+        const QString title = m_pages->title();
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - ") + title);
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -146,7 +166,7 @@ public:
         QToolButton* firstPage = button(QStringLiteral("|<"), QStringLiteral("First page"));
         QToolButton* prevPage = button(QStringLiteral("<"), QStringLiteral("Previous page"));
         m_pageBox = new QSpinBox(this);
-        m_pageBox->setRange(1, std::max(1, int(m_document.pages.size())));
+        m_pageBox->setRange(1, 1);
         bar->addWidget(m_pageBox);
         m_pageCount = new QLabel(this);
         bar->addWidget(m_pageCount);
@@ -184,7 +204,7 @@ public:
         connect(firstPage, &QToolButton::clicked, this, [this] { goToPage(0); });
         connect(prevPage, &QToolButton::clicked, this, [this] { goToPage(m_page - 1); });
         connect(nextPage, &QToolButton::clicked, this, [this] { goToPage(m_page + 1); });
-        connect(lastPage, &QToolButton::clicked, this, [this] { goToPage(int(m_document.pages.size()) - 1); });
+        connect(lastPage, &QToolButton::clicked, this, [this] { goToLastPage(); });
         connect(find, &QToolButton::clicked, this, [this] { findText(); });
         connect(open, &QToolButton::clicked, this, [this] { openPages(); });
         connect(save, &QToolButton::clicked, this, [this] { savePages(); });
@@ -196,8 +216,7 @@ public:
         new QShortcut(QKeySequence(Qt::Key_PageDown), this, [this] { goToPage(m_page + 1); });
         new QShortcut(QKeySequence(Qt::Key_PageUp), this, [this] { goToPage(m_page - 1); });
         new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), this, [this] { goToPage(0); });
-        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this,
-                      [this] { goToPage(int(m_document.pages.size()) - 1); });
+        new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this, [this] { goToLastPage(); });
         new QShortcut(QKeySequence::Find, this, [this] { findText(); });
         new QShortcut(QKeySequence::Print, this, [this] { printPages(); });
         new QShortcut(QKeySequence(Qt::Key_F1), this, [this] { ShowInformation(previewHelpText(), this); });
@@ -210,6 +229,12 @@ public:
         }
         closeButton->setDefault(true);
         refresh();
+        // Once the first page is on the screen, a few pages further are laid out, so that a short report shows
+        // its page count; a long one shows the pages found so far until the last page is asked for.
+        m_view->setFirstPainted([this] {
+            m_pages->countMore(kPagesCountedAhead);
+            showPageCount();
+        });
     }
 
 protected:
@@ -222,9 +247,9 @@ protected:
 private:
     double zoomFactor() const {
         const double chosen = m_zoomBox->currentData().toDouble();
-        if (chosen > 0 || m_document.pages.isEmpty())
+        if (chosen > 0 || !m_pageShown)
             return chosen > 0 ? chosen : 1.0;
-        const QSizeF pageMm = m_document.pages.at(m_page).sizeMm;
+        const QSizeF pageMm = m_current.sizeMm;
         const double pxPerMm = logicalDpiX() / 25.4;
         // Leave room for the scroll bars, which the fitted page must not bring up.
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -252,25 +277,48 @@ private:
     }
 
     void goToPage(int index) {
-        if (m_document.pages.isEmpty())
+        index = std::max(0, index);
+        // A page beyond the last one goes to the last one (laying pages out up to it finds it).
+        if (!m_pages->hasPage(index))
+            index = m_pages->pagesKnown() - 1;
+        if (index < 0)
             return;
-        index = std::clamp(index, 0, int(m_document.pages.size()) - 1);
         if (index == m_page && m_pageBox->value() == index + 1)
             return;
         m_page = index;
         refresh();
     }
 
-    void refresh() {
-        const int count = int(m_document.pages.size());
-        m_page = std::clamp(m_page, 0, std::max(0, count - 1));
+    void goToLastPage() {
+        if (!m_pages->pageCountKnown()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_pages->pageCount();
+            QApplication::restoreOverrideCursor();
+        }
+        goToPage(m_pages->pagesKnown() - 1);
+    }
+
+    void showPageCount() {
+        const int known = m_pages->pagesKnown();
+        const bool final = m_pages->pageCountKnown();
         {
             const QSignalBlocker block(m_pageBox);
-            m_pageBox->setRange(1, std::max(1, count));
+            // While the last page is not found yet, any number may be asked for: past the end is the last page.
+            m_pageBox->setRange(1, final ? std::max(1, known) : std::numeric_limits<int>::max());
             m_pageBox->setValue(m_page + 1);
         }
-        m_pageCount->setText(QStringLiteral("/ %1").arg(count));
-        m_view->setPage(count > 0 ? &m_document.pages.at(m_page) : nullptr, zoomFactor());
+        m_pageCount->setText(final ? QStringLiteral("/ %1").arg(known) : QStringLiteral("/ %1+").arg(known));
+    }
+
+    void refresh() {
+        m_pageShown = m_pages->hasPage(m_page);
+        if (!m_pageShown) {
+            m_page = std::max(0, m_pages->pagesKnown() - 1);
+            m_pageShown = m_pages->hasPage(m_page);
+        }
+        m_current = m_pageShown ? m_pages->page(m_page) : ReportPage();
+        showPageCount();
+        m_view->setPage(m_current, m_pageShown, zoomFactor());
     }
 
     void findText() {
@@ -284,30 +332,41 @@ private:
             m_findPage = m_page;
             m_findItem = -1;
         }
-        // Search forward from the last hit, wrapping round once.
-        const int count = int(m_document.pages.size());
-        for (int step = 0; step <= count; ++step) {
-            const int p = (m_findPage + step) % std::max(1, count);
-            const QList<ReportItem>& items = m_document.pages.at(p).items;
-            for (int i = (step == 0 ? m_findItem + 1 : 0); i < items.size(); ++i) {
-                if (items.at(i).kind == ReportItem::Text && items.at(i).text.contains(text, Qt::CaseInsensitive)) {
+        // Search forward from the last hit, page by page as they are laid out, wrapping round once.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        bool wrapped = false;
+        for (int p = m_findPage, from = m_findItem + 1;; ++p, from = 0) {
+            if (!m_pages->hasPage(p)) {
+                if (wrapped || p == 0)
+                    break;
+                wrapped = true;
+                p = 0;
+            }
+            if (wrapped && p > m_findPage)
+                break;
+            const ReportPage page = p == m_page && m_pageShown ? m_current : m_pages->page(p);
+            for (int i = from; i < page.items.size(); ++i) {
+                const ReportItem& item = page.items.at(i);
+                if (item.kind == ReportItem::Text && item.text.contains(text, Qt::CaseInsensitive)) {
+                    QApplication::restoreOverrideCursor();
                     m_findPage = p;
                     m_findItem = i;
                     m_page = p;
                     refresh();
-                    m_view->setHighlight(items.at(i).rect);
+                    m_view->setHighlight(item.rect);
                     const QPoint c = m_view->highlightCentre();
                     m_scroll->ensureVisible(c.x(), c.y(), 50, 50);
                     return;
                 }
             }
         }
+        QApplication::restoreOverrideCursor();
         m_findItem = -1;
         QMessageBox::information(this, QStringLiteral("Find"), QStringLiteral("The text was not found."));
     }
 
     QString defaultName(const QString& suffix) const {
-        QString base = m_document.title.isEmpty() ? QStringLiteral("report") : m_document.title;
+        QString base = m_pages->title().isEmpty() ? QStringLiteral("report") : m_pages->title();
         base.replace(QLatin1Char('/'), QLatin1Char('_'));
         return QDir::current().filePath(base + suffix);
     }
@@ -322,7 +381,7 @@ private:
             QMessageBox::warning(this, QStringLiteral("Open"), QStringLiteral("Cannot read %1").arg(path));
             return;
         }
-        m_document = loaded;
+        m_pages = documentPages(loaded);
         m_page = 0;
         refresh();
     }
@@ -334,7 +393,7 @@ private:
             return;
         if (!path.endsWith(QStringLiteral(".ovr"), Qt::CaseInsensitive))
             path += QStringLiteral(".ovr");
-        if (!saveReport(m_document, path))
+        if (!saveReport(*m_pages, path))
             QMessageBox::warning(this, QStringLiteral("Save"), QStringLiteral("Cannot write %1").arg(path));
     }
 
@@ -345,28 +404,34 @@ private:
             return;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             path += QStringLiteral(".pdf");
-        if (!writePdf(m_document, path))
+        if (!writePdf(*m_pages, path))
             QMessageBox::warning(this, QStringLiteral("PDF"), QStringLiteral("Cannot write %1").arg(path));
     }
 
     void printPages() {
-        if (m_document.pages.isEmpty())
+        if (!m_pages->hasPage(0))
             return;
         QPrinter printer(QPrinter::HighResolution);
-        const QSizeF size = m_document.pages.first().sizeMm;
+        const QSizeF size = m_pages->page(0).sizeMm;
         printer.setPageSize(
             QPageSize(QSizeF(std::min(size.width(), size.height()), std::max(size.width(), size.height())),
                       QPageSize::Millimeter));
         printer.setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer.setDocName(m_document.title);
+        printer.setDocName(m_pages->title());
         QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, int(m_document.pages.size()));
+        dialog.setMinMax(1, m_pages->pageCountKnown() ? std::max(1, m_pages->pagesKnown())
+                                                      : std::numeric_limits<int>::max());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         if (dialog.exec() == QDialog::Accepted)
-            print(m_document, &printer);
+            print(*m_pages, &printer);
+        showPageCount();
     }
 
-    ReportDocument m_document;
+    static constexpr int kPagesCountedAhead = 10;
+
+    std::shared_ptr<ReportPages> m_pages;
+    ReportPage m_current; // the page shown
+    bool m_pageShown = false;
     int m_page = 0;
     QComboBox* m_zoomBox = nullptr;
     QSpinBox* m_pageBox = nullptr;
@@ -380,10 +445,14 @@ private:
 
 } // namespace
 
-void showPreviewWindow(const ReportDocument& document, QWidget* parent) {
-    PreviewDialog dialog(document, parent);
+void showPreviewWindow(const std::shared_ptr<ReportPages>& pages, QWidget* parent) {
+    PreviewDialog dialog(pages, parent);
     dialog.setModal(true);
     dialog.exec();
+}
+
+void showPreviewWindow(const ReportDocument& document, QWidget* parent) {
+    showPreviewWindow(documentPages(document), parent);
 }
 
 } // namespace plat

@@ -51,20 +51,6 @@ void deleteFinishedReceipts(plat::Table* bags) {
     bags->setFiltered(false);
 }
 
-void completeRoute(TDmQ740* dm) {
-    deleteFinishedReceipts(dm->TbBag);
-    dm->QrCount->last();
-    dm->TbBag->setFiltered(false);
-    if (!frmMain)
-        return;
-    frmMain->show_list();
-    try {
-        frmMain->save_old_report();
-    } catch (...) {
-        plat::handleException();
-    }
-}
-
 namespace {
 
 class CorrectionLine final : public ovex::CorrectionRecord {

@@ -27,11 +27,6 @@ void appendRouteCount(const RouteCountRecord& count, bool& newTextFile);
 // Deletes every finished receipt of any route and date through the cursor and leaves it unfiltered.
 void deleteFinishedReceipts(plat::Table* bags);
 
-// A route whose bags are all counted: finished receipts removed, the main window's bag list filtered to the
-// open receipts and the count table archived under the route sum just appended. An archive failure is shown
-// and leaves what was written before it.
-void completeRoute(TDmQ740* dm);
-
 // The count correction's line: the route count file of today for the route in the window's edit opened for
 // appending (it must exist: a missing file raises plat::EInOutError), to take the line of the corrected row
 // with the edits as typed once the row is stored.

@@ -9,6 +9,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class TDmQ740;
 class TfrmMain;
 
 // The controls that only the receive edition's main window has. Created once with the window and owned by it.
@@ -43,11 +44,18 @@ QString servicePrefix();
 
 // Filters the shared receipt cursor by the status radio buttons of the bag panel.
 void show_list(TfrmMain* w);
-// Route close from the report command: finishes the route's receipt when complete, previews the count sheet,
-// appends the route sum, archives and removes the finished receipt.
+// Makes the archive a completion recorded as due: a new numbered archive table on every completion.
+void save_old_report(TfrmMain* w);
+// Route close from the report command: when complete, the route's receipt finished and removed, the route sum
+// appended and the archive recorded as due in one commit; then the count sheet and the archive.
 void btn_printClick(TfrmMain* w);
-// A route closed: the count table archived and the first finished receipt the window's own cursor finds deleted.
-void archiveAndDeleteFinished(TfrmMain* w);
+// Completion check after a bag count edit: as the route close, for the current receipt of the shared cursor.
+void Timer2Timer(TfrmMain* w);
+// Inside the transaction of the count that completes a route: its archive recorded as due and every finished
+// receipt deleted.
+void routeFinishing(TDmQ740* dm);
+// After that count's sheet: the archive made (a failure shown; it stays due) and the open receipts listed.
+void routeCompleted(TDmQ740* dm);
 // The bag list of a started job: the open receipts of its service date, whatever day they were received.
 void listNewJobReceipts(TfrmMain* w);
 // Money receive from the tool bar: administrators only, with a question when count rows are pending.

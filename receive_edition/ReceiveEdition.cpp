@@ -39,15 +39,21 @@ public:
         appendRouteCount(count, newTextFile);
     }
 
-    void routeCompleted(TDmQ740& dm) override { completeRoute(&dm); }
+    void routeFinishing(TDmQ740& dm) override { receive_main::routeFinishing(&dm); }
+    void routeCompleted(TDmQ740& dm) override { receive_main::routeCompleted(&dm); }
     bool unfilterAfterIncompleteProgress() const override { return true; }
     bool routeClose(TfrmMain& w) override {
         receive_main::btn_printClick(&w);
         return true;
     }
-    bool archivesOncePerRouteAndDay() const override { return false; }
-    void bagEditRouteClosed(TfrmMain& w) override { receive_main::archiveAndDeleteFinished(&w); }
-    bool rereadsReceiptsAfterBagEdit() const override { return true; }
+    bool archive(TfrmMain& w) override {
+        receive_main::save_old_report(&w);
+        return true;
+    }
+    bool bagEditCompletion(TfrmMain& w) override {
+        receive_main::Timer2Timer(&w);
+        return true;
+    }
 
     void showList(TfrmMain& w) override { receive_main::show_list(&w); }
     bool deletesFinishedReceiptBeforeJob() const override { return false; }
@@ -83,6 +89,12 @@ public:
     void captionRouteImport(QPushButton* search, QPushButton* import) const override {
         search->setText(QStringLiteral("    ค้นหา"));
         import->setText(QStringLiteral("IMPORT ROUTE"));
+    }
+    ovex::JobStartForm jobStartForm() const override {
+        ovex::JobStartForm form;
+        form.serviceDateAbove = true;
+        form.centredOnDesktop = true;
+        return form;
     }
 };
 

@@ -2,7 +2,10 @@
 // completion, and the hidden test buttons.
 #include "books/uSpend.h"
 #include "books/uaccount.h"
+#include "core/RouteArchive.h"
 #include "core/uDmQ740.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -66,6 +69,13 @@ void unfilterShared() {
     shared->setFiltered(false);
     shared->refresh();
     shared->first();
+}
+
+// The route of the last count row, which names the archive of the count table.
+QString lastCountRoute() {
+    plat::Query* counts = DmQ740->QrCount;
+    counts->last();
+    return counts->isEmpty() ? QString() : counts->fieldByName(QStringLiteral("Route_name")).asString();
 }
 
 void setStatusFilter(plat::Table* bag, const QString& status) {
@@ -191,6 +201,21 @@ void show_list(TfrmMain* w) {
         setStatusFilter(bag, kFinish);
 }
 
+void save_old_report(TfrmMain* w) {
+    const int number = ovex::makeDueArchive();
+    if (number > 0) {
+        w->FReportFileNo = number;
+        plat::Table* archive = w->oldReportTable();
+        archive->close();
+        archive->setTableName(QString::number(number));
+        archive->open();
+    }
+    w->TbOld_report->refresh();
+    w->TbOld_report->last();
+    w->TbRoute_sum->refresh();
+    DmQ740->TbRoute_Sum->refresh();
+}
+
 void btn_printClick(TfrmMain* w) {
     plat::Query* counts = DmQ740->QrCount;
     counts->last();
@@ -207,21 +232,54 @@ void btn_printClick(TfrmMain* w) {
     // finishing on an empty cursor would write a receipt of its own.
     if (!bag->isEmpty() && bag->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
                                bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markReceiptFinished(bag);
+        // Finished, summed, its receipt deleted and its archive due, in one commit; the archive follows the sheet.
+        closeRouteInOneCommit(bag, [w] {
+            ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+            deleteFinishedReceipt(w);
+        });
         reports::showRouteCountSheet(counts, w);
-        DmQ740->route_sum();
         counts->last();
         DmQ740->TbBag->setFiltered(false);
         w->show_list();
         w->save_old_report();
-        deleteFinishedReceipt(w);
     }
     unfilterShared();
 }
 
-void archiveAndDeleteFinished(TfrmMain* w) {
-    w->save_old_report();
-    deleteFinishedReceipt(w);
+void Timer2Timer(TfrmMain* w) {
+    w->Timer2->stop();
+    plat::Table* shared = DmQ740->TbBag;
+    if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
+        shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
+        closeRouteInOneCommit(shared, [w] {
+            ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+            deleteFinishedReceipt(w);
+        });
+        reports::showRouteCountSheet(DmQ740->QrCount, w);
+        DmQ740->QrCount->last();
+        w->save_old_report();
+    }
+    unfilterShared();
+}
+
+void routeFinishing(TDmQ740* dm) {
+    // The finished receipts go with the count; the archive recorded as due is made once the sheet was shown.
+    ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+    receive::deleteFinishedReceipts(dm->TbBag);
+}
+
+void routeCompleted(TDmQ740* dm) {
+    dm->QrCount->last();
+    dm->TbBag->setFiltered(false);
+    if (!frmMain)
+        return;
+    try {
+        frmMain->save_old_report();
+    } catch (...) {
+        // The archive stays due: the next completion, job start or start of the program makes it.
+        plat::handleException();
+    }
+    frmMain->show_list();
 }
 
 void listNewJobReceipts(TfrmMain* w) {

@@ -1,5 +1,6 @@
 #include "receive_edition/uReceive.h"
 
+#include "core/CountCommit.h"
 #include "core/CountSummary.h"
 #include "core/Rollback.h"
 #include "core/RoomStock.h"
@@ -686,6 +687,7 @@ void TfrmReceive::Btn_SaveClick() {
                 dm->route_sum();
         }
         updateStock(c, notesValue);
+        ovex::checkCountCanBeKept(boothId);
         transaction.commit();
     } catch (...) {
         dm->drop_count_line();

@@ -50,7 +50,7 @@ TfrmReturnStatus::TfrmReturnStatus(QWidget* parent) : QDialog(parent) {
     group->setObjectName(QStringLiteral("GroupBox1"));
     Edit1 = new QLineEdit(group);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    DateTimePicker1 = new QDateEdit(group);
+    DateTimePicker1 = new plat::DatePicker(group);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

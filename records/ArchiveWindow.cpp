@@ -18,10 +18,10 @@ namespace archive {
 
 namespace {
 
+// Typed dates go through the date picker, so a text that makes no date is refused there.
 QDateEdit* dateEdit(const QString& name, QWidget* group) {
-    auto* edit = new QDateEdit(group);
+    auto* edit = new plat::DatePicker(group);
     edit->setObjectName(name);
-    edit->setCalendarPopup(true);
     return edit;
 }
 

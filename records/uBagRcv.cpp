@@ -4,6 +4,7 @@
 #include "core/MainView.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/DropDownComboBox.h"
@@ -37,10 +38,8 @@ QString storedDate(const QDate& d) {
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new plat::DatePicker(parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;
 }
 
@@ -137,6 +136,10 @@ TfrmBag_Rcv::TfrmBag_Rcv(QWidget* parent) : QDialog(parent) {
 
     connect(edt_route_name, &DropDownComboBox::dropDown, this, &TfrmBag_Rcv::edt_route_nameDropDown);
     connect(edt_route_name, &QComboBox::editTextChanged, this, &TfrmBag_Rcv::edt_route_nameChange);
+    // A route typed letter by letter keeps the focus; one picked from the list, or ended with Enter, hands it on
+    // to the bag count.
+    connect(edt_route_name, &QComboBox::activated, this, &TfrmBag_Rcv::route_chosen);
+    connect(edt_route_name->lineEdit(), &QLineEdit::returnPressed, this, &TfrmBag_Rcv::route_chosen);
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, &TfrmBag_Rcv::DateTimePicker2Change);
     connect(cbpicker_name, &DropDownComboBox::dropDown, this, &TfrmBag_Rcv::cbpicker_nameDropDown);
     connect(edt_bag_amount, &QLineEdit::returnPressed, this, &TfrmBag_Rcv::edt_bag_amountKeyPress);
@@ -201,6 +204,9 @@ void TfrmBag_Rcv::show_route_staff(const QString& route) {
 void TfrmBag_Rcv::show_found_receipt() {
     edt_bag_amount->setText(Table2->fieldByName(QStringLiteral("Receive_num")).asString());
     cbpicker_name->setEditText(Table2->fieldByName(QStringLiteral("Picker_name")).asString());
+}
+
+void TfrmBag_Rcv::route_chosen() {
     edt_bag_amount->setFocus();
 }
 
@@ -222,7 +228,6 @@ void TfrmBag_Rcv::edt_route_nameChange() {
     Table2->setFiltered(true);
     if (Table2->isEmpty()) {
         edt_bag_amount->setText(QStringLiteral("0"));
-        edt_bag_amount->setFocus();
         RzBitBtn3->setEnabled(false);
         if (onePerRoute)
             RzBitBtn1->setEnabled(true);
@@ -246,13 +251,19 @@ void TfrmBag_Rcv::DateTimePicker2Change() {
                                  {QStringLiteral("Status"), kNotFinish},
                                  {QStringLiteral("Route_name"), route}});
     Table2->setFiltered(true);
+    // A date being typed keeps the focus until it is complete.
+    auto* picker = qobject_cast<plat::DatePicker*>(DateTimePicker2);
+    const bool typing = picker && picker->isTyping();
     if (Table2->isEmpty()) {
         edt_bag_amount->setText(QStringLiteral("0"));
-        edt_bag_amount->setFocus();
+        if (!typing)
+            edt_bag_amount->setFocus();
         RzBitBtn3->setEnabled(false);
         return;
     }
     show_found_receipt();
+    if (!typing)
+        edt_bag_amount->setFocus();
     RzBitBtn3->setEnabled(true);
 }
 

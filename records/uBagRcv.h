@@ -47,6 +47,8 @@ public:
     void FormShow();
     void edt_route_nameDropDown();
     void edt_route_nameChange();
+    // A route picked from the list or ended with Enter: the bag count takes the focus.
+    void route_chosen();
     void DateTimePicker2Change();
     void cbpicker_nameDropDown();
     void edt_bag_amountKeyPress();
@@ -64,7 +66,7 @@ protected:
 private:
     // Shows the route's staff in Label6 when the route has a row in the route details.
     void show_route_staff(const QString& route);
-    // Shows the amount and picker of Table2's current receipt and gives the amount the focus.
+    // Shows the amount and picker of Table2's current receipt.
     void show_found_receipt();
 };
 

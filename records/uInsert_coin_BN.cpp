@@ -1,5 +1,6 @@
 #include "records/uInsert_coin_BN.h"
 
+#include "core/CountCommit.h"
 #include "core/CountLimits.h"
 #include "core/MainView.h"
 #include "core/Rollback.h"
@@ -74,6 +75,12 @@ void storeHandEntry(const THandCounts& c) {
     const QString machineType = QStringLiteral("-");
 
     dm->FEditMode = false;
+    // The row's collector is that of the booth's receipt (its route and the job's service date), as for a booth
+    // counted by the machine; the booth lookup leaves the receipt cursor on the first receipt of the table.
+    dm->TbBag->setFiltered(false);
+    dm->TbBag->setFilterConditions(
+        {{QStringLiteral("Pickup_date"), dm->FJobPickupDate}, {QStringLiteral("Route_name"), route}});
+    dm->TbBag->setFiltered(true);
 
     // The row, the stock, the bag progress and a finished route's sum are committed before anything leaves the
     // program: a slip or a route sheet never stands for a count that is not stored.
@@ -89,10 +96,15 @@ void storeHandEntry(const THandCounts& c) {
         routeComplete = dm->write_bag_progress();
         if (routeComplete)
             dm->route_sum();
+        ovex::checkCountCanBeKept(boothId);
         transaction.commit();
     } catch (...) {
         dm->FEditMode = false;
         ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum});
+        try {
+            dm->TbBag->setFiltered(false);
+        } catch (...) {
+        }
         main->showCountSummary();
         throw;
     }

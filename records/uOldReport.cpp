@@ -1,9 +1,11 @@
 #include "records/uOldReport.h"
 
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "records/uAddwork.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -17,7 +19,9 @@ QList<plat::DataColumn> boothColumns(int locationWidth, bool withAmounts, int to
     const Qt::Alignment centre = Qt::AlignCenter;
     QList<plat::DataColumn> columns;
     columns << plat::DataColumn(QStringLiteral("Index"), QStringLiteral("ลำดับ"), 40, centre, QColor(Qt::yellow));
-    columns << plat::DataColumn(QStringLiteral("BoothID"), QStringLiteral("IDตู้"), 50, centre, QColor(Qt::cyan));
+    plat::DataColumn id(QStringLiteral("BoothID"), QStringLiteral("IDตู้"), 50, centre, QColor(Qt::cyan));
+    id.wholeChars = 7; // booth IDs shown whole
+    columns << id;
     columns << plat::DataColumn(QStringLiteral("BoothType"), QStringLiteral("ประเภทตู้"), 60, centre);
     columns << plat::DataColumn(QStringLiteral("Route_Name"), QStringLiteral("ROUTE"), 55, centre);
     columns << plat::DataColumn(QStringLiteral("Location"), QStringLiteral("สถานที่"), locationWidth,
@@ -31,7 +35,10 @@ QList<plat::DataColumn> boothColumns(int locationWidth, bool withAmounts, int to
 }
 
 void styleBoothGrid(plat::DBGrid* grid) {
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma where it exists; else the Thai face closest to it in width, not the wider face the font system
+    // would put in its place.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Loma"), QApplication::font().family()});
     font.setPixelSize(15);
     grid->setFont(font);
     grid->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(192, 220, 192); }"
@@ -62,7 +69,8 @@ void runIndexQuery(plat::Query* query, const QString& from, const QString& to) {
 TfrmOldReport::TfrmOldReport(QWidget* parent) : archive::ArchiveWindow(parent) {
     setObjectName(QStringLiteral("frmOldReport"));
     setWindowTitle(QStringLiteral("รายงานย้อนหลัง"));
-    setGeometry(136, 2, 1043, 736);
+    // As large as a 1024 x 768 screen: there it opens maximised.
+    plat::placeWindow(this, QRect(136, 2, 1043, 736));
 
     auto* top = new QWidget(this);
     top->setFixedHeight(49);

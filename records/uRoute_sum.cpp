@@ -13,11 +13,13 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -99,7 +101,7 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRoute_sum"));
     setWindowTitle(QStringLiteral("ยอดสะสม(route)"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setGeometry(1, 1, 1022, 736);
+    plat::placeWindow(this, QRect(1, 1, 1022, 736));
 
     Query1 = new plat::Query(this);
     Query1->setAlias(plat::kMainAlias);
@@ -121,12 +123,10 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     const QString navyBold = QStringLiteral("color: navy; font-weight: bold;");
     auto* dateLabel = new QLabel(QStringLiteral("วันที่จัดเก็บ"), top);
     dateLabel->setStyleSheet(navyBold);
-    DateTimePicker1 = new QDateEdit(kStoredDate, top);
+    DateTimePicker1 = new plat::DatePicker(kStoredDate, top);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker2 = new QDateEdit(kStoredDate, top);
+    DateTimePicker2 = new plat::DatePicker(kStoredDate, top);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setCalendarPopup(true);
     auto* routeLabel = new QLabel(QStringLiteral("Route"), top);
     routeLabel->setStyleSheet(navyBold);
     auto* combo = new DropDownCombo(top);
@@ -169,6 +169,8 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     auto* totals = new QVBoxLayout;
     totals->addWidget(totalsLabel, 0, Qt::AlignLeft);
     totals->addWidget(DBGrid1);
+    // Until the detail is shown the totals keep to the top of the window.
+    totals->addStretch();
     auto* middle = new QHBoxLayout;
     middle->addLayout(buttons);
     middle->addLayout(totals);
@@ -195,6 +197,10 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     DBGrid4->setFixedWidth(524);
     DBGrid4->setColumns(archive::boothColumns(230, false, 50));
     archive::styleBoothGrid(DBGrid4);
+    // The columns widen with the font; the grid keeps them all in view.
+    DBGrid4->setFixedWidth(qMax(524, DBGrid4->horizontalHeader()->length() + DBGrid4->verticalHeader()->width() +
+                                         2 * DBGrid4->frameWidth() +
+                                         DBGrid4->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     DBGrid4->setDataSet(TbviewReport);
     DBGrid4->installEventFilter(this);
     Memo1 = new QPlainTextEdit(detailFrame);

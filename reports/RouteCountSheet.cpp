@@ -5,10 +5,13 @@
 
 #include <QFontDatabase>
 #include <QMarginsF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace reports {
@@ -158,6 +161,7 @@ plat::ReportBand columnHeader() {
 plat::ReportBand dataRow(const QVariantMap& row) {
     plat::ReportBand band;
     band.height = kRowHeight;
+    band.items.reserve(int(kBounds.size()) + 2 + 18);
     // Rules first: the verticals and the bottom rule follow the row when a long text makes it grow.
     for (double x : kBounds)
         band.addLine(x, 0, x, kRowHeight).bandStretch = plat::ReportItem::StretchToBottom;
@@ -275,46 +279,100 @@ QList<QVariantMap> routeCountSheetRows(plat::DataSet* dataSet) {
     return rows;
 }
 
-plat::ReportDocument buildRouteCountSheet(const QList<QVariantMap>& rows, const QDate& preparedOn) {
-    ensureStandIns();
+namespace {
 
-    // Sums over every row of the sheet, not per page.
+// The rows a sheet is laid out over: how many, and each one by its position, read when its page is laid out.
+struct SheetRows {
+    int count = 0;
+    std::function<QVariantMap(int)> row;
+};
+
+// What the sheet's bands share while its pages are laid out: the row being laid out (the page heading shows
+// its service date) and the sums, which take each row in once, the first time its page is laid out.
+struct SheetState {
+    int current = 0;
+    int summed = 0;
     std::array<double, 9> sums{};
-    double amountBN = 0, amountCoin = 0, total = 0;
-    for (const QVariantMap& row : rows) {
+    double amountBN = 0;
+    double amountCoin = 0;
+    double total = 0;
+
+    void add(const QVariantMap& row) {
         for (size_t i = 0; i < kCountFields.size(); ++i)
             sums.at(i) += numberOf(row.value(QLatin1String(kCountFields.at(i))));
         amountBN += numberOf(row.value(QStringLiteral("AmountBN")));
         amountCoin += numberOf(row.value(QStringLiteral("AmountCoin")));
         total += numberOf(row.value(QStringLiteral("Total")));
+        ++summed;
     }
+};
 
-    // The page heading shows the service date of the row that is being laid out when the page begins.
-    auto current = std::make_shared<int>(0);
-    const QList<QVariantMap> heldRows = rows;
-    auto rowAt = [heldRows](int index) {
-        return heldRows.isEmpty() ? QVariantMap() : heldRows.at(std::min(index, int(heldRows.size()) - 1));
+std::shared_ptr<plat::ReportPages> layOutSheet(const SheetRows& rows, const QDate& preparedOn) {
+    ensureStandIns();
+
+    auto state = std::make_shared<SheetState>();
+    auto rowAt = [rows](int index) {
+        return rows.count <= 0 ? QVariantMap() : rows.row(std::clamp(index, 0, rows.count - 1));
     };
 
     plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(0, 0, 0, 0));
+    builder.setPaged(true);
     builder.setTitle(QStringLiteral("รายงานสรุปการนับเหรียญ"));
-    builder.setPageHeader(
-        [current, rowAt, preparedOn](int) { return pageHeading(textOf(rowAt(*current), "Pickup_Date"), preparedOn); });
+    builder.setPageHeader([state, rowAt, preparedOn](int) {
+        return pageHeading(textOf(rowAt(state->current), "Pickup_Date"), preparedOn);
+    });
     builder.setColumnHeader(columnHeader());
     builder.setPageFooter(pageNumber());
 
     builder.addTitle(routeLine(rowAt(0)));
-    builder.addMasterData(int(rows.size()), [&rows, current](int index) {
-        *current = index;
-        return dataRow(rows.at(index));
+    builder.addMasterData(rows.count, [rows, state](int index) {
+        state->current = index;
+        const QVariantMap row = rows.row(index);
+        // Pages are laid out in order the first time, so every row passes here once in order before the sums
+        // are printed; a page laid out again adds nothing.
+        if (index == state->summed)
+            state->add(row);
+        return dataRow(row);
     });
-    builder.addBand(columnSums(sums));
-    builder.addSummary(totalsAndSignatures(amountBN, amountCoin, total));
-    return builder.finish();
+    // Sums over every row of the sheet, not per page.
+    builder.addBand([state] { return columnSums(state->sums); });
+    builder.addBand([state] { return totalsAndSignatures(state->amountBN, state->amountCoin, state->total); });
+    return builder.finishPaged();
+}
+
+} // namespace
+
+plat::ReportDocument buildRouteCountSheet(const QList<QVariantMap>& rows, const QDate& preparedOn) {
+    const auto held = std::make_shared<const QList<QVariantMap>>(rows);
+    return layOutSheet({int(held->size()), [held](int index) { return held->at(index); }}, preparedOn)->document();
+}
+
+std::shared_ptr<plat::ReportPages> prepareRouteCountSheet(plat::DataSet* dataSet, const QDate& preparedOn) {
+    SheetRows rows;
+    if (dataSet && dataSet->active()) {
+        QList<QPair<QString, int>> columns;
+        for (const QString& name : routeCountSheetFields()) {
+            const int column = dataSet->fieldIndex(name);
+            if (column >= 0)
+                columns.append({name, column});
+        }
+        // The rows there are now: a row added while the preview is open is not part of this sheet.
+        rows.count = dataSet->recordCount();
+        const QPointer<plat::DataSet> source(dataSet);
+        rows.row = [source, columns](int index) {
+            QVariantMap row;
+            if (!source || !source->active())
+                return row;
+            for (const auto& column : columns)
+                row.insert(column.first, source->value(index, column.second));
+            return row;
+        };
+    }
+    return layOutSheet(rows, preparedOn);
 }
 
 void showRouteCountSheet(plat::DataSet* dataSet, QWidget* parent) {
-    plat::showPreview(buildRouteCountSheet(routeCountSheetRows(dataSet), plat::Clock::today()), parent);
+    plat::showPreview(prepareRouteCountSheet(dataSet, plat::Clock::today()), parent);
 }
 
 } // namespace reports

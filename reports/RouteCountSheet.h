@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
 class QWidget;
 
 namespace plat {
@@ -29,6 +31,10 @@ QList<QVariantMap> routeCountSheetRows(plat::DataSet* dataSet);
 
 // Lays the sheet out on A4 landscape pages; preparedOn is the date printed as the working day.
 plat::ReportDocument buildRouteCountSheet(const QList<QVariantMap>& rows, const QDate& preparedOn);
+
+// The sheet over the rows an open dataset holds now, its pages laid out and its rows read as the pages are
+// asked for.
+std::shared_ptr<plat::ReportPages> prepareRouteCountSheet(plat::DataSet* dataSet, const QDate& preparedOn);
 
 // Prepares the sheet over every row of an open dataset (today as the working day) and opens the preview;
 // returns when the preview is closed.

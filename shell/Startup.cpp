@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "core/RouteArchive.h"
 #include "core/Schema.h"
 #include "core/StartChecks.h"
 #include "core/uDmQ740.h"
@@ -39,6 +40,9 @@ namespace {
 bool startInstalled(const QString& workDir) {
     g_terminate = false;
     plat::PlatformSettings::load(workDir);
+    // A route close that the last run could not finish (the program killed, the power gone) gets its archive
+    // before anything reads the tables.
+    finishInterruptedArchive();
     // The main window is the only window made at start; the data module follows because its creation
     // writes into the window's counters, and it must exist before the sign-in queries through it.
     frmMain = new TfrmMain;

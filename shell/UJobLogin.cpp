@@ -2,7 +2,9 @@
 
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "shell/uMain.h"
@@ -56,79 +58,9 @@ QLabel* headerLabel(const QString& text, int pixelSize, QWidget* parent) {
     return l;
 }
 
-// A date picker that takes a date typed as day, month and year ("05/01/2024", "05012024", "5/1/2024"), as
-// well as the arrows and the calendar. The stock editor checks every key against the section under the cursor
-// and drops keys that leave it invalid for a moment (typing "31" over a February day, or typing into a day
-// that is not selected), so typed dates often did not take. Here the typed parts are collected and the date
-// is set as soon as they make a valid one; parts not typed keep the picker's current values.
-class TypedDateEdit : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        // Coming in by keyboard, typing starts with the day; a click starts at the part clicked.
-        m_part = -1;
-        m_fromDay = event->reason() != Qt::MouseFocusReason;
-        QDateEdit::focusInEvent(event);
-    }
-
-    void mousePressEvent(QMouseEvent* event) override {
-        m_part = -1;
-        m_fromDay = false;
-        QDateEdit::mousePressEvent(event);
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        const QString key = event->text();
-        const bool digit = key.size() == 1 && key.at(0).isDigit();
-        const bool separator = key == QLatin1String("/") || key == QLatin1String(".") || key == QLatin1String("-");
-        if (!digit && !separator) {
-            // Arrows, Home, End, Tab and the rest work as always, and end the typed date.
-            m_part = -1;
-            m_fromDay = false;
-            QDateEdit::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        if (m_part < 0) {
-            m_part = m_fromDay ? 0 : qBound(0, currentSectionIndex(), 2);
-            for (QString& typed : m_typed)
-                typed.clear();
-        }
-        if (m_part > 2)
-            return; // day, month and year are complete: further keys are ignored until the next start
-        if (separator) {
-            if (!m_typed[m_part].isEmpty() && m_part < 2)
-                ++m_part;
-        } else {
-            m_typed[m_part] += key;
-            if (m_typed[m_part].size() == (m_part == 2 ? 4 : 2))
-                ++m_part;
-        }
-        const QDate shown = date();
-        const int day = m_typed[0].isEmpty() ? shown.day() : m_typed[0].toInt();
-        const int month = m_typed[1].isEmpty() ? shown.month() : m_typed[1].toInt();
-        const int year = m_typed[2].size() == 4 ? m_typed[2].toInt() : shown.year();
-        const QDate typed(year, month, day);
-        const int part = m_part;
-        if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate() && typed != shown)
-            setDate(typed);
-        m_part = part;
-        setCurrentSectionIndex(qMin(m_part, 2));
-    }
-
-private:
-    int m_part = -1; // the part being typed: 0 day, 1 month, 2 year, 3 done; -1 before the first key
-    bool m_fromDay = true;
-    QString m_typed[3];
-};
-
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* d = new TypedDateEdit(parent);
+    auto* d = new plat::DatePicker(parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;
 }
 
@@ -173,10 +105,14 @@ TfrmJobLogin::TfrmJobLogin(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Edt_OPT_ID, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("ชื่อ"), this), 1, 0);
     grid->addWidget(Edt_Name, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("วันที่ Service"), this), 2, 0);
-    grid->addWidget(Edt_PICK_Date, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("วันที่รับถุง"), this), 3, 0);
-    grid->addWidget(Edt_Recive_Date, 3, 1);
+    // The editions order the two date rows differently; the service date comes first in the tab order in both.
+    const ovex::JobStartForm form = ovex::edition().jobStartForm();
+    const int serviceRow = form.serviceDateAbove ? 2 : 3;
+    const int receiveRow = form.serviceDateAbove ? 3 : 2;
+    grid->addWidget(new QLabel(QStringLiteral("วันที่ Service"), this), serviceRow, 0);
+    grid->addWidget(Edt_PICK_Date, serviceRow, 1);
+    grid->addWidget(new QLabel(QStringLiteral("วันที่รับถุง"), this), receiveRow, 0);
+    grid->addWidget(Edt_Recive_Date, receiveRow, 1);
     grid->setColumnStretch(1, 1);
     v->addLayout(grid);
     v->addStretch(1);
@@ -195,6 +131,14 @@ TfrmJobLogin::TfrmJobLogin(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
+
+    setTabOrder(Edt_OPT_ID, Edt_Name);
+    setTabOrder(Edt_Name, Edt_PICK_Date);
+    setTabOrder(Edt_PICK_Date, Edt_Recive_Date);
+    setTabOrder(Edt_Recive_Date, OkBtn);
+    setTabOrder(OkBtn, CancelBtn);
+    if (form.centredOnDesktop)
+        plat::placeWindow(this, QSize());
 
     TbBag = new plat::Table(plat::kMainAlias, QStringLiteral("TbBagRcv.DB"), this);
     TbBag->open();

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +105,6 @@ TInsert_BN::TInsert_BN(QWidget* parent) : QDialog(parent) {
     setTabOrder(EdtBN1000, Btnsave);
     adjustSize();
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
-    Insert_BN = this;
 }
 
 TInsert_BN::~TInsert_BN() {
@@ -114,21 +114,48 @@ TInsert_BN::~TInsert_BN() {
 
 void TInsert_BN::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The count pipeline keeps one dialog and shows it for every count.
+        Insert_BN = this;
         FormShow();
+    }
 }
+
+void TInsert_BN::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && Insert_BN == this)
+        Insert_BN = nullptr;
+}
+
+namespace {
+
+// The edit's whole text is selected, so that what is typed replaces the count it shows.
+void focusCount(QWidget* widget) {
+    widget->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->selectAll();
+}
+
+} // namespace
 
 void TInsert_BN::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Label13->setText(frmMain ? frmMain->edt_RouteName->text() : QString());
     Label14->setText(DmQ740 ? DmQ740->FBoothID : QString());
-    EdtBN20->setFocus();
+    // The edits show the counts already received for this booth (the keypad's, or 0), so that "ตกลง" keeps
+    // them unless the operator types others.
+    const int counts[5] = {DmQ740 ? DmQ740->FBN20 : 0, DmQ740 ? DmQ740->FBN50 : 0, DmQ740 ? DmQ740->FBN100 : 0,
+                           DmQ740 ? DmQ740->FBN500 : 0, DmQ740 ? DmQ740->FBN1000 : 0};
+    QLineEdit* const edits[5] = {EdtBN20, EdtBN50, EdtBN100, EdtBN500, EdtBN1000};
+    for (int i = 0; i < 5; ++i)
+        edits[i]->setText(QString::number(counts[i]));
+    focusCount(EdtBN20);
 }
 
 bool TInsert_BN::editKeyPress(QWidget* next, int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        next->setFocus();
+        focusCount(next);
         return true;
     }
     if (key == Qt::Key_Escape) {

@@ -6,10 +6,12 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QHideEvent;
 class QShowEvent;
 
 // The banknote-count dialog of a count: the number of notes of each kind found in the booth's bag, written
-// straight into the data module's note counts when "ตกลง" is pressed. Esc or the close box stores nothing.
+// straight into the data module's note counts when "ตกลง" is pressed. Esc or the close box stores nothing. The
+// edits start with the counts the data module already holds for the booth.
 class TInsert_BN : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -43,5 +46,5 @@ private:
     bool editKeyPress(QWidget* next, int key);
 };
 
-// The dialog while it is open; nullptr otherwise.
+// The dialog while it is shown; nullptr otherwise.
 extern TInsert_BN* Insert_BN;

@@ -1,6 +1,7 @@
 #include "shell/uMain.h"
 
 #include "core/Edition.h"
+#include "core/RouteArchive.h"
 #include "core/TextFormat.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
@@ -311,6 +312,12 @@ plat::DataColumn gridColumn(const QString& field, const QString& title, int widt
     return c;
 }
 
+// Booth IDs run to seven characters and are shown whole.
+plat::DataColumn boothIdColumn(plat::DataColumn c) {
+    c.wholeChars = 7;
+    return c;
+}
+
 QLabel* makeCaption(QWidget* parent, const QString& text, int pixelSize, bool bold = true) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
@@ -387,11 +394,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ovex_Link"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1032, 746);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(1032 / 2, 746 / 2));
-    }
+    // With its frame, centred; as large as a 1024 x 768 screen, where it opens maximised.
+    plat::placeWindow(this, QSize(1032, 746));
 
     ImageList2 = {portGlyph(true), portGlyph(false)};
 
@@ -588,8 +592,9 @@ QWidget* TfrmMain::createBoothEntry() {
         QStringLiteral("QFrame#BoothPanel { background: #e8eef7; border-bottom: 1px solid #9fb3cc; }"
                        " QLineEdit { background: white; border: 1px solid #7f9db9; padding: 1px 4px; }"));
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 6, 10, 6);
-    grid->setHorizontalSpacing(6);
+    // Narrow margins: the window fits a 1024-pixel screen with its frame.
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(6);
 
     Edt_BoothID = makeEntry(panel, QStringLiteral("Edt_BoothID"), 22);
@@ -681,7 +686,7 @@ QWidget* TfrmMain::createCountArea() {
     const Qt::Alignment centre = Qt::AlignCenter;
     DbgBooth->setColumns({
         gridColumn(QStringLiteral("Index"), QStringLiteral("ลำดับ"), 40, centre, kYellow),
-        gridColumn(QStringLiteral("BoothID"), QStringLiteral("ID"), 50, centre, kAqua),
+        boothIdColumn(gridColumn(QStringLiteral("BoothID"), QStringLiteral("ID"), 50, centre, kAqua)),
         gridColumn(QStringLiteral("BoothType"), QStringLiteral("ประเภทตู้"), 60, centre),
         gridColumn(QStringLiteral("Route_Name"), QStringLiteral("ROUTE"), 55, centre),
         gridColumn(QStringLiteral("Location"), QStringLiteral("สถานที่"), 230, Qt::AlignLeft | Qt::AlignVCenter),
@@ -697,6 +702,9 @@ QWidget* TfrmMain::createCountArea() {
     DbgBooth->setStyleSheet(
         QStringLiteral("QTableView { background: %1; gridline-color: #808080; }").arg(colourCss(kMoneyGreen)));
     DbgBooth->setReadOnly(true);
+    // The location takes the room the other columns leave, so that the amounts stay in view on a 1024-pixel
+    // screen.
+    DbgBooth->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     auto* gridMargin = new QHBoxLayout;
     gridMargin->setContentsMargins(4, 0, 0, 0);
     gridMargin->addWidget(DbgBooth);
@@ -990,6 +998,13 @@ int TfrmMain::Read_Refresh_Rate() {
 // Mouse wheel: one notch is one press of the up or down arrow, so the focused grid or list moves by one row.
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        // A window this one opened (dialog, message box, report window) goes: the next booth ID can be typed.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w != this && w->isWindow() && w->parentWidget() && w->parentWidget()->window() == this &&
+            (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window) && Edt_BoothID)
+            Edt_BoothID->setFocus();
+    }
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
@@ -1040,6 +1055,9 @@ void TfrmMain::Clear1Click() {
 }
 
 void TfrmMain::empty_tbcount() {
+    // The rows of a closed route whose archive is still due are archived before they go; when that fails the
+    // rows stay.
+    ovex::makeDueArchive();
     Memo1->clear();
     plat::Query* count = DmQ740->QrCount;
     count->first();

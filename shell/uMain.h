@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QCloseEvent;
 class QEvent;
@@ -226,6 +228,8 @@ public:
     void Timer1Timer();
     void GetBoothDetail();
     void SearchRoute();
+    // The booth-type name the mapping gives for a booth type (letters of either case alike); empty when none.
+    QString boothTypeName(const QString& boothType);
     // True when a bag receipt of the route exists (any date, any status); leaves the shared receipt cursor
     // filtered on that route.
     bool check_route_from_bagreceive_tabel(const QString& route);
@@ -279,6 +283,8 @@ private:
     void createStatusBar();
     void createTables();
     void refreshPortPane(GlyphStatusPane* pane, bool open);
+    // The route checks through the shared receipt cursor (the first booth of a job, and unusual fields).
+    void searchRouteThroughCursor(const QString& route);
     bool m_shownOnce = false;
 };
 
@@ -286,3 +292,6 @@ extern TfrmMain* frmMain;
 
 // Marks the bag receipt under the cursor finished (all its bags counted), as one action of its own.
 void markReceiptFinished(plat::DataSet* receipts);
+// Closes the route of the receipt under the cursor in one commit: the receipt finished, what the close adds
+// (withClose, may be empty) and the route sum of the job's rows. Raises when the commit fails; nothing is kept.
+void closeRouteInOneCommit(plat::DataSet* receipt, const std::function<void()>& withClose);

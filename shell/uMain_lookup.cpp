@@ -3,27 +3,82 @@
 // signal on the keypad and a warning.
 #include "core/CountLimits.h"
 #include "core/Edition.h"
+#include "core/KeptStatements.h"
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
 // "วันที่Service:" alone is 14 characters; with a date behind it a job is running.
 constexpr int kJobCaptionLength = 16;
 
-// Set while the other-route warning of a lookup is open. The lookup's own writes into the route field start the
-// next lookup, which would otherwise run inside that warning and show it a second time.
-bool otherRouteWarningOpen = false;
+// A warning of the lookup is open. The lookup's own writes into the route field start the next lookup, which
+// would otherwise run inside that warning and show it (and send "E") a second time; it does not run then. A
+// lookup that fell due because the booth was changed meanwhile (the keypad sent another) follows once the
+// warning is answered.
+struct OpenWarning {
+    bool open = false;
+    bool lookupSkipped = false;
+};
+
+OpenWarning& openWarning() {
+    static OpenWarning state;
+    return state;
+}
 
 void sendReject() {
     // Dropped without notice when the keypad's link is not open.
     DmQ740->VaComm2->writeText(QStringLiteral("E"));
+}
+
+void lookupWarning(TfrmMain* main, const QString& text) {
+    OpenWarning& state = openWarning();
+    const QString booth = main->Edt_BoothID->text();
+    state.open = true;
+    state.lookupSkipped = false;
+    struct Reset {
+        TfrmMain* main;
+        QString booth;
+        ~Reset() {
+            OpenWarning& state = openWarning();
+            state.open = false;
+            if (state.lookupSkipped && main->Edt_BoothID->text() != booth)
+                main->Timer1->setEnabled(true);
+            state.lookupSkipped = false;
+        }
+    } reset{main, booth};
+    plat::ShowWarning(text, main);
+}
+
+// The lookup's selects, prepared once per main window: a lookup runs for every booth of the day.
+KeptStatements* kept(TfrmMain* main) {
+    static QPointer<KeptStatements> statements;
+    if (!statements || statements->parent() != main) {
+        delete statements;
+        statements = new KeptStatements(main);
+    }
+    return statements;
+}
+
+// True when SQLite's letter-case rules (ASCII letters only) give the same answer as the program's for text.
+bool caseFoldsLikeAscii(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() > 127 && (ch.toLower() != ch || ch.toUpper() != ch || ch.toCaseFolded() != ch))
+            return false;
+    }
+    return true;
+}
+
+QString textOf(const QVariantList& row, int column) {
+    return row.value(column).toString();
 }
 
 } // namespace
@@ -41,8 +96,10 @@ void TfrmMain::Edt_BoothIDChange() {
 
 void TfrmMain::Timer1Timer() {
     Timer1->setEnabled(false);
-    if (otherRouteWarningOpen)
-        return; // the open warning's lookup empties the fields when it is answered
+    if (openWarning().open) {
+        openWarning().lookupSkipped = true;
+        return; // one mistake, one warning: the open one is answered first
+    }
     FBoothWarned = false;
 
     const QString typed = Edt_BoothID->text().trimmed();
@@ -59,7 +116,7 @@ void TfrmMain::Timer1Timer() {
         edt_RouteOpt->clear();
         DmQ740->FBoothID.clear();
         sendReject();
-        plat::ShowWarning(tooLong, this);
+        lookupWarning(this, tooLong);
         return;
     }
 
@@ -70,11 +127,13 @@ void TfrmMain::Timer1Timer() {
         edt_RouteName->clear();
         edt_RouteOpt->clear();
         sendReject();
-        plat::ShowWarning(QStringLiteral("ท่านยังไม่ได้สั่งให้มีการเริ่มงาน"), this);
+        lookupWarning(this, QStringLiteral("ท่านยังไม่ได้สั่งให้มีการเริ่มงาน"));
         return;
     }
 
-    DmQ740->FBoothID = Edt_BoothID->text();
+    // The warning below names the booth as it was entered, also when an earlier warning emptied its field.
+    const QString id = Edt_BoothID->text();
+    DmQ740->FBoothID = id;
     GetBoothDetail();
 
     plat::Query* count = DmQ740->QrCount;
@@ -84,16 +143,10 @@ void TfrmMain::Timer1Timer() {
     const QString lastRoute = count->fieldByName(QStringLiteral("Route_Name")).asString();
     if (lastRoute != edt_RouteName->text() && !FBoothWarned) {
         FBoothWarned = true;
-        const QString id = Edt_BoothID->text();
-        otherRouteWarningOpen = true;
-        struct Reset {
-            ~Reset() { otherRouteWarningOpen = false; }
-        } reset;
-        plat::ShowWarning(QStringLiteral("หมายเลขตู้ ID ") + id + QStringLiteral("ไม่ได้อยู่ใน route ที่กำลังนับโปรดตรวจสอบ") +
-                              QStringLiteral("\r\n") + QStringLiteral("1.ID ") + id +
-                              QStringLiteral(" อาจโดนเปลี่ยน route") + QStringLiteral("\r\n") + QStringLiteral("2.ID ") +
-                              id + QStringLiteral(" อาจถูกจัดเก็บสลับ route"),
-                          this);
+        lookupWarning(this, QStringLiteral("หมายเลขตู้ ID ") + id + QStringLiteral("ไม่ได้อยู่ใน route ที่กำลังนับโปรดตรวจสอบ") +
+                                QStringLiteral("\r\n") + QStringLiteral("1.ID ") + id +
+                                QStringLiteral(" อาจโดนเปลี่ยน route") + QStringLiteral("\r\n") +
+                                QStringLiteral("2.ID ") + id + QStringLiteral(" อาจถูกจัดเก็บสลับ route"));
         Edt_BoothID->clear();
         Edt_BoothType->clear();
         Edt_LOCATION_->clear();
@@ -105,30 +158,28 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::GetBoothDetail() {
-    plat::Query* q = DmQ740->QrRoute_Import;
-    q->close();
-    q->setSql(QStringLiteral("select * from TbRouteDetail where BoothID = :booth"));
-    q->clearParams();
-    q->setParam(QStringLiteral("booth"), Edt_BoothID->text().trimmed());
-    q->open();
-    q->first();
+    // The first of the booth's route details (in table order), by the index on the booth ID.
+    QVariantList detail;
+    const bool found = kept(this)->firstRow(
+        QStringLiteral("select Location, Route_opt, Route_name, BoothType from TbRouteDetail where BoothID = ? "
+                       "order by rowid limit 1"),
+        {Edt_BoothID->text().trimmed()}, &detail);
 
-    if (!q->isEmpty()) {
-        Edt_LOCATION_->setText(q->fieldByName(QStringLiteral("Location")).asString());
-        edt_RouteOpt->setText(q->fieldByName(QStringLiteral("Route_opt")).asString());
-        edt_RouteName->setText(q->fieldByName(QStringLiteral("Route_name")).asString());
-        Edt_BoothType->setText(q->fieldByName(QStringLiteral("BoothType")).asString());
+    if (found) {
+        Edt_LOCATION_->setText(textOf(detail, 0));
+        edt_RouteOpt->setText(textOf(detail, 1));
+        edt_RouteName->setText(textOf(detail, 2));
+        Edt_BoothType->setText(textOf(detail, 3));
         DmQ740->FBoothType.clear();
-        DmQ740->FBoothType = DmQ740->GetBootType(Edt_BoothType->text().trimmed());
+        DmQ740->FBoothType = boothTypeName(Edt_BoothType->text().trimmed());
         SearchRoute();
         if (!FRouteInBagList) {
             FRouteInBagList = true;
             Edt_BoothID->clear();
             sendReject();
-            plat::ShowWarning(QStringLiteral("ไม่พบชื่อ Route ในรายการนำเข้าถุงเหรียญ\r\n"
-                                             "โปรดทำรายการนำเข้าถุงเหรียญก่อนทำการ\r\n"
-                                             "นับหรือตรวจสอบว่าหมายเลขตู้ดังกล่าวถูกย้าย Route หรือไม่ "),
-                              this);
+            lookupWarning(this, QStringLiteral("ไม่พบชื่อ Route ในรายการนำเข้าถุงเหรียญ\r\n"
+                                               "โปรดทำรายการนำเข้าถุงเหรียญก่อนทำการ\r\n"
+                                               "นับหรือตรวจสอบว่าหมายเลขตู้ดังกล่าวถูกย้าย Route หรือไม่ "));
         }
         // The bag list after every lookup (the second edition lists the open receipts again).
         show_list();
@@ -143,13 +194,72 @@ void TfrmMain::GetBoothDetail() {
     if (!FBoothWarned) {
         FBoothWarned = true;
         sendReject();
-        plat::ShowWarning(QStringLiteral("ไม่พบหมายเลขตู้ในฐานข้อมูล"), this);
+        lookupWarning(this, QStringLiteral("ไม่พบหมายเลขตู้ในฐานข้อมูล"));
     }
     show_list();
 }
 
+QString TfrmMain::boothTypeName(const QString& boothType) {
+    // The mapping is written through other windows: read from the table each time, letters of either case alike.
+    if (!caseFoldsLikeAscii(boothType))
+        return DmQ740->GetBootType(boothType);
+    QVariantList row;
+    if (!kept(this)->firstRow(QStringLiteral("select MapeName from TbMapeBoothType where BoothType = ? collate nocase "
+                                             "order by rowid limit 1"),
+                              {boothType}, &row))
+        return QString();
+    return textOf(row, 0);
+}
+
 void TfrmMain::SearchRoute() {
     const QString route = edt_RouteName->text();
+    plat::Table* bag = DmQ740->TbBag;
+    if (route.isEmpty() || FServiceDate.isEmpty() || DmQ740->QrCount->isEmpty()) {
+        searchRouteThroughCursor(route);
+        return;
+    }
+    // A booth while the job's counting runs: the same checks by direct selects, so that the receipt cursor and
+    // the bag panel are moved once, not filtered and unfiltered for each check.
+    KeptStatements* statements = kept(this);
+    if (!statements->firstRow(QStringLiteral("select 1 from TbBagRcv where Route_name = ? limit 1"), {route})) {
+        FRouteInBagList = false;
+    } else {
+        QVariantList working;
+        statements->firstRow(QStringLiteral("select working_route from Tbworking_route order by rowid limit 1"), {},
+                             &working);
+        const QString workingRoute = textOf(working, 0);
+        if (workingRoute == route) {
+            QVariantList receipt;
+            if (!statements->firstRow(QStringLiteral("select Receive_num from TbBagRcv where Pickup_date = ? and "
+                                                     "Route_name = ? order by rowid limit 1"),
+                                      {FServiceDate, workingRoute}, &receipt)) {
+                // The bag panel then lists no receipt.
+                bag->setFiltered(false);
+                bag->setFilterConditions(
+                    {{QStringLiteral("Pickup_date"), FServiceDate}, {QStringLiteral("Route_name"), workingRoute}});
+                bag->setFiltered(true);
+                return;
+            }
+            const QVariant received = receipt.value(0);
+            if (received.isNull())
+                throw plat::EConvertError(plat::invalidIntegerMessage(QString()));
+            bool number = false;
+            const qint64 value = received.toLongLong(&number);
+            FBagReceived = QString::number(
+                number && received.typeId() != QMetaType::QString ? int(value) : plat::StrToInt(received.toString()));
+        }
+    }
+    // Receipts are written through other cursors too (the bag receipt window, the job start): the cursor is read
+    // again and stands on the first receipt.
+    if (bag->filtered()) {
+        bag->setFiltered(false);
+    } else {
+        bag->refresh();
+        bag->first();
+    }
+}
+
+void TfrmMain::searchRouteThroughCursor(const QString& route) {
     plat::Table* bag = DmQ740->TbBag;
     if (!check_route_from_bagreceive_tabel(route)) {
         FRouteInBagList = false;

@@ -1,5 +1,6 @@
 // Route close, archive and the route completion check.
 #include "core/Edition.h"
+#include "core/RouteArchive.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -49,18 +50,24 @@ void TfrmMain::btn_printClick() {
         TbBag->fieldByName(QStringLiteral("Count_num")).asInteger())
         return;
 
-    // Finished before the preview holds the caller, so a count taken meanwhile sees the route as closed.
-    markReceiptFinished(TbBag);
-    reports::showRouteCountSheet(counts, this);
-
-    DmQ740->route_sum();
+    // The receipt finished, the route sum and, once per job, the archive recorded as due are one commit: from it
+    // on the route is closed, and its archive is made below or, should the program stop first, at the next
+    // start. Finished before the preview holds the caller, so a count taken meanwhile sees the route as closed.
+    const bool archiving = !FReportSaved;
     counts->last();
-    if (!FReportSaved) {
+    const QString route = counts->fieldByName(QStringLiteral("Route_name")).asString();
+    closeRouteInOneCommit(TbBag, [&] {
+        if (archiving)
+            ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
+    });
+    reports::showRouteCountSheet(counts, this);
+    counts->last();
+    if (archiving) {
         FReportSaved = true;
         try {
             save_old_report();
         } catch (...) {
-            // Nothing of the archive was kept, so the next close of this job tries again.
+            // The archive stays due: the next close of this job, the next job start or the next start makes it.
             FReportSaved = false;
             throw;
         }
@@ -77,65 +84,53 @@ void TfrmMain::btn_printClick() {
 }
 
 void TfrmMain::save_old_report() {
-    TbCount->refresh();
-    TbCount->last();
-    const QString route = TbCount->fieldByName(QStringLiteral("Route_name")).asString();
-    const QString today = plat::dateText(plat::Clock::today());
-
-    // The index entry and the route sum's reference are kept only together with the archive table they name.
-    plat::Transaction transaction(plat::kMainAlias);
+    if (ovex::edition().archive(*this))
+        return;
+    const int number = ovex::makeDueArchive();
+    if (number > 0) {
+        FReportFileNo = number;
+        plat::Table* archive = oldReportTable();
+        archive->close();
+        archive->setTableName(QString::number(number));
+        archive->open();
+    }
     TbOld_report->refresh();
-    int number = 1;
-    bool newEntry = true;
-    if (TbOld_report->isEmpty()) {
-        number = 1;
-    } else if (ovex::edition().archivesOncePerRouteAndDay() &&
-               TbOld_report->locate(QStringLiteral("Routename;Countdate"), {route, today})) {
-        // The route was archived today already: its table of the day is rewritten.
-        number = TbOld_report->fieldByName(QStringLiteral("Filename")).asInteger();
-        newEntry = false;
-    } else {
-        TbOld_report->last();
-        number = TbOld_report->fieldByName(QStringLiteral("Filename")).asInteger() + 1;
-    }
-    if (newEntry) {
-        TbOld_report->append();
-        TbOld_report->fieldByName(QStringLiteral("Filename")).setAsString(QString::number(number));
-        TbOld_report->fieldByName(QStringLiteral("Routename")).setAsString(route);
-        TbOld_report->fieldByName(QStringLiteral("countdate")).setAsString(today);
-        TbOld_report->postAndRefresh();
-    }
-    FReportFileNo = number;
-
-    plat::Table* archive = oldReportTable();
-    archive->close();
-    archive->setTableName(QString::number(number));
-    plat::batchCopyTable(plat::kMainAlias, TbCount->tableName(), plat::kArchiveAlias, archive->tableName());
-    archive->open();
-
     TbRoute_sum->refresh();
-    TbRoute_sum->last();
-    TbRoute_sum->edit();
-    TbRoute_sum->fieldByName(QStringLiteral("File")).setAsString(QString::number(number));
-    TbRoute_sum->postAndRefresh();
-    transaction.commit();
+    DmQ740->TbRoute_Sum->refresh();
 }
 
 void TfrmMain::Timer2Timer() {
+    if (ovex::edition().bagEditCompletion(*this))
+        return;
     Timer2->stop();
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        markReceiptFinished(shared);
+        closeRouteInOneCommit(shared, {});
         reports::showRouteCountSheet(DmQ740->QrCount, this);
-        DmQ740->route_sum();
         DmQ740->QrCount->last();
-        ovex::edition().bagEditRouteClosed(*this);
     }
     shared->setFiltered(false);
-    if (ovex::edition().rereadsReceiptsAfterBagEdit()) {
-        shared->refresh();
-        shared->first();
+}
+
+void closeRouteInOneCommit(plat::DataSet* receipt, const std::function<void()>& withClose) {
+    try {
+        plat::Transaction transaction(plat::kMainAlias);
+        markReceiptFinished(receipt);
+        if (withClose)
+            withClose();
+        DmQ740->route_sum();
+        transaction.commit();
+    } catch (...) {
+        // Rolled back: the cursors show what is stored again.
+        for (plat::DataSet* dataSet : {receipt, static_cast<plat::DataSet*>(DmQ740->TbRoute_Sum)}) {
+            try {
+                dataSet->cancel();
+                dataSet->refresh();
+            } catch (...) {
+            }
+        }
+        throw;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 // The main window as the view of the data module and of the windows it opens.
 
@@ -70,8 +71,16 @@ void TfrmMain::forgetBoothWarning() {
 }
 
 void TfrmMain::askBanknotes() {
-    TInsert_BN dialog(this);
-    dialog.exec();
+    // The banknote dialog is built once per main window and shown for every count: building it costs more than
+    // the rest of a count's work on the screen.
+    static QPointer<TInsert_BN> dialog;
+    static QPointer<QWidget> owner;
+    if (!dialog || owner != this) {
+        delete dialog;
+        dialog = new TInsert_BN(this);
+        owner = this;
+    }
+    dialog->exec();
 }
 
 QString TfrmMain::operatorIdCaption() const {

@@ -102,6 +102,7 @@ private slots:
     void summaryOfEmptyCount();
     void oneDayViewer_data();
     void oneDayViewer();
+    void oneDayViewerRefusesTypedNoDate();
 
     void correction_data();
     void correction();
@@ -733,6 +734,22 @@ void TstArchive::addEnterOnSaveSaves() {
     QCOMPARE(rows.last().value("BoothID").toString(), QStringLiteral("A5"));
     QCOMPARE(rows.last().value("Route_Name").toString(), QStringLiteral("R05"));
     QVERIFY(w->edt_id->text().isEmpty());
+}
+
+// The day is typed with the keys: a text that makes no date leaves the day shown, and a good one is taken.
+void TstArchive::oneDayViewerRefusesTypedNoDate() {
+    QPointer<TEdit_BagData> w = openEditBagDataWindow(nullptr);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->d1->setFocus();
+    QTest::keyClicks(w->d1, QStringLiteral("1/1/1"));
+    QTest::keyClick(w->d1, Qt::Key_Tab);
+    QCOMPARE(w->d1->date(), kNow.date());
+    w->d1->setFocus();
+    QTest::keyClicks(w->d1, QStringLiteral("05/01/2024"));
+    QTest::keyClick(w->d1, Qt::Key_Return);
+    QCOMPARE(w->d1->date(), QDate(2024, 1, 5));
+    delete w;
 }
 
 OVEX_APP_TEST_MAIN(TstArchive)

@@ -93,6 +93,8 @@ private slots:
     void receiveEditionSavesAgain();
     void receiveEditionDeclinedAdjustmentKeepsTyped();
     void receiveEditionExitListsOpenReceipts();
+    void routeTypedByKeys_data();
+    void routeTypedByKeys();
 
 private:
     void start();
@@ -687,6 +689,81 @@ void TstBagRcv::receiveEditionExitListsOpenReceipts() {
     for (bag->first(); !bag->eof(); bag->next())
         listed << bag->fieldByName(QStringLiteral("Route_name")).asString();
     QCOMPARE(listed, (QStringList{"R01", "R03"}));
+}
+
+// ---- Keyboard ----
+
+// A route typed key by key stays in the route box (each letter still looks its receipt up); Enter hands on to the
+// bag count, whose text is replaced by what is typed; Enter on the focused button saves or adjusts. In both
+// editions.
+void TstBagRcv::routeTypedByKeys_data() {
+    QTest::addColumn<bool>("receiveEdition");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("shown");  // the bag count shown once the route is typed
+    QTest::addColumn<QString>("button"); // the button Enter is pressed on
+    QTest::newRow("new route saved") << false << "R05"
+                                     << "0"
+                                     << "RzBitBtn1";
+    QTest::newRow("receipt adjusted") << false << "R02"
+                                      << "7"
+                                      << "RzBitBtn3";
+    QTest::newRow("second edition, new route saved") << true << "R05"
+                                                     << "0"
+                                                     << "RzBitBtn1";
+}
+
+void TstBagRcv::routeTypedByKeys() {
+    QFETCH(bool, receiveEdition);
+    QFETCH(QString, route);
+    QFETCH(QString, shown);
+    QFETCH(QString, button);
+    if (receiveEdition)
+        ovex::installEdition(receive::makeEdition());
+    const QString service = plat::dateText(kToday);
+    // "R" is also a route: typing "R02" or "R05" passes it on the way.
+    m_inst->addBagReceipt(QStringLiteral("R"), service, service, 3);
+    m_inst->addBagReceipt(QStringLiteral("R02"), service, service, 7);
+    start();
+    QString typedRoute, amountBeforeEnter, amountTyped;
+    bool routeKeptFocus = false, amountFocused = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        auto* win = qobject_cast<TfrmBag_Rcv*>(w);
+        QVERIFY(win);
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        win->edt_route_name->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), route);
+        typedRoute = win->edt_route_name->currentText();
+        routeKeptFocus = win->edt_route_name->hasFocus();
+        amountBeforeEnter = win->edt_bag_amount->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        amountFocused = win->edt_bag_amount->hasFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        amountTyped = win->edt_bag_amount->text();
+        auto* b = win->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+        QVERIFY(ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2")));
+    });
+    openBagReceiptWindow(nullptr);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(typedRoute, route);
+    QVERIFY(routeKeptFocus);
+    QCOMPARE(amountBeforeEnter, shown);
+    QVERIFY(amountFocused);
+    QCOMPARE(amountTyped, QStringLiteral("9"));
+    QStringList stored;
+    for (const QVariantMap& r : receipts())
+        stored << r.value(QStringLiteral("Route_name")).toString() + QLatin1Char(':') +
+                      r.value(QStringLiteral("Receive_num")).toString();
+    if (button == QLatin1String("RzBitBtn3")) {
+        QCOMPARE(stored, (QStringList{QStringLiteral("R:3"), route + QStringLiteral(":9")}));
+    } else {
+        QCOMPARE(stored, (QStringList{QStringLiteral("R:3"), QStringLiteral("R02:7"), route + QStringLiteral(":9")}));
+        QVERIFY(QFile::exists(QDir(plat::PlatformSettings::dataFolder())
+                                  .filePath(QStringLiteral("5_1_2024/R_%1_9_09-05-07.txt").arg(route))));
+    }
 }
 
 OVEX_APP_TEST_MAIN(TstBagRcv)

@@ -138,6 +138,7 @@ private slots:
     void secondEditionCloseCarriesRemainingCoins();
     void openedModallyFromTheMainWindow();
     void tenDigitValuesShowWhole();
+    void remainingTotalBeyond32BitsIsRefused();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -596,6 +597,30 @@ void TestBooks::tenDigitValuesShowWhole() {
     QCOMPARE(typed->text(), QStringLiteral("1,234,567,890"));
     typed->repaint();
     QVERIFY(firstInSight(typed));
+}
+
+// A remaining total that does not fit its field is refused with a clear error, not stored cut to 32 bits; nothing
+// of the remaining record is written then or by the next action.
+void TestBooks::remainingTotalBeyond32BitsIsRefused() {
+    fillBooks(*m_inst);
+    setRecord(*m_inst, 0, {{QStringLiteral("Total_BN"), 2000000000}});
+    const QVariantMap remainingBefore = books().at(5);
+    auto w = openWindow();
+    w->Button4Click();
+    w->editByNumber(51)->setText(QStringLiteral("1500000000")); // the day's sales in notes
+    try {
+        w->Button1Click();
+        QFAIL("no error for a remaining total beyond 32 bits");
+    } catch (const plat::EConvertError& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("ค่า 3500000")) &&
+                     e.message().contains(QStringLiteral("does not fit the field Total_BN")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(books().at(5), remainingBefore);
+    QCOMPARE(stored(1, QStringLiteral("Total_BN")).toLongLong(), 1500000000LL);
+    // The next action writes nothing of the refused row.
+    w->Button4Click();
+    QCOMPARE(books().at(5), remainingBefore);
 }
 
 OVEX_APP_TEST_MAIN(TestBooks)

@@ -76,6 +76,7 @@ private slots:
     void badCountWritesNothing();
     void rowOpenedIsTheRowRewritten();
     void failedStockKeepsStoredRow();
+    void removedDatabaseFileRefused();
     void receiveEditionCorrection();
     void receiveEditionBadCountWritesNoLine();
 
@@ -391,6 +392,30 @@ void TestCountCorrection::failedStockKeepsStoredRow() {
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
     QVERIFY(!DmQ740->FEditMode);
     QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);
+}
+
+// The database file removed under the running program: a correction committed there would be gone when the
+// program ends, so Save is refused with the file named, nothing is printed, and the next Save is refused too.
+void TestCountCorrection::removedDatabaseFileRefused() {
+    m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
+    openPrinter();
+    start();
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
+    QVERIFY(QFile::remove(plat::Database::aliasFile(plat::kMainAlias)));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        plat::MessageHook::clear();
+        correct(1, [](QWidget* w) {
+            ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("9"));
+            ModalDriver::clickButton(w, QStringLiteral("Save"));
+            ModalDriver::clickButton(w, QStringLiteral("Exit"));
+        });
+        const QStringList shown = errors();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("is no longer there")), qPrintable(shown.first()));
+        QVERIFY(m_printer->readAvailable(200).isEmpty());
+        QVERIFY(!DmQ740->FEditMode);
+    }
 }
 
 // ---- The second edition ----

@@ -5,13 +5,18 @@
 #include "platform/Report.h"
 #include "reports/RouteCountSheet.h"
 #include "support/Installation.h"
+#include "support/ModalDriver.h"
 #include "support/ReportChecks.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -56,6 +61,16 @@ QString textAt(const plat::ReportPage& page, double left, double right, double t
     return QStringLiteral("<none>");
 }
 
+// Adds rows count rows 1..rows of route R01 in one statement: booth "B" and the index, one 1-baht coin and one
+// 100-baht note each.
+void addManyCountRows(Installation& inst, int rows) {
+    inst.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                             "INSERT INTO Tbcount (\"Index\", BoothID, Route_Name, Route_OptName, Location, "
+                             "Pickup_Date, Coin1, BN100, AmountCoin, AmountBN, Total, Adj) "
+                             "SELECT i, 'B' || i, 'R01', 'สมชาย', 'ตลาดสด', '2024/01/05', 1, 1, 1, 100, 101, 0 FROM n"),
+              {rows});
+}
+
 int pageOfText(const plat::ReportDocument& doc, const QString& text) {
     for (int p = 0; p < doc.pages.size(); ++p)
         if (doc.pages.at(p).findText(text))
@@ -80,6 +95,8 @@ private slots:
     void rowsFromDataset();
     void previewAndPdf();
     void oneLineTextsFit();
+    void datasetSheetReadsRowsPageByPage();
+    void previewShowsFirstPageWithoutReadingEveryRow();
 };
 
 void TestCountSheet::tableLine() {
@@ -368,6 +385,85 @@ void TestCountSheet::oneLineTextsFit() {
     const plat::ReportItem* caption = doc.pages.first().findText(QStringLiteral("หมายเลขตู้"));
     QVERIFY(caption);
     QVERIFY(caption->rect.left() >= kBounds[1] + 0.4 && caption->rect.right() <= kBounds[2] - 0.4);
+}
+
+// The sheet over a dataset reads the rows of the pages it lays out, not every row, and sums every row once
+// whichever page is asked for first: its pages are those of the sheet over the same rows read whole.
+void TestCountSheet::datasetSheetReadsRowsPageByPage() {
+    Installation inst;
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    constexpr int kRows = 3000;
+    addManyCountRows(inst, kRows);
+    plat::Table counts(plat::kMainAlias, QStringLiteral("Tbcount"));
+    counts.open();
+    const qint64 atOpen = counts.rowsFetched();
+
+    const std::shared_ptr<plat::ReportPages> pages = reports::prepareRouteCountSheet(&counts, kPrepared);
+    const plat::ReportPage first = pages->page(0);
+    QVERIFY(first.findText(QStringLiteral("B1")));
+    QVERIFY(!first.findText(QStringLiteral("รวมทั้งสิ้น")));
+    QVERIFY(!pages->pageCountKnown());
+    QVERIFY2(counts.rowsFetched() - atOpen <= 400, qPrintable(QString::number(counts.rowsFetched() - atOpen)));
+
+    // The last page before the others: the sums still cover every row, once.
+    const int count = pages->pageCount();
+    QVERIFY(count > 50);
+    for (int pass = 0; pass < 2; ++pass) {
+        const plat::ReportPage last = pages->page(count - 1);
+        const plat::ReportItem* total = last.findText(QStringLiteral("รวมทั้งสิ้น"));
+        QVERIFY(total);
+        QCOMPARE(textAt(last, 51.9, 74.9, total->rect.top()), QStringLiteral("303,000.00"));
+        QVERIFY(last.findText(QStringLiteral("B3000")));
+        QVERIFY(pages->page(0).findText(QStringLiteral("B1")));
+    }
+
+    const plat::ReportDocument whole = reports::buildRouteCountSheet(reports::routeCountSheetRows(&counts), kPrepared);
+    const plat::ReportDocument paged = pages->document();
+    QCOMPARE(paged.pages.size(), whole.pages.size());
+    for (int p = 0; p < whole.pages.size(); ++p)
+        QCOMPARE(paged.pages.at(p).texts(), whole.pages.at(p).texts());
+}
+
+// The preview window shows the first page of a long sheet having read a few pages' rows, tells that more pages
+// follow, and its last-page key lays the rest out and shows the page count.
+void TestCountSheet::previewShowsFirstPageWithoutReadingEveryRow() {
+    Installation inst;
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    constexpr int kRows = 5000;
+    addManyCountRows(inst, kRows);
+    plat::Query counts(plat::kMainAlias, QStringLiteral("select * from Tbcount"));
+    counts.open();
+    const int pageCount = reports::prepareRouteCountSheet(&counts, kPrepared)->pageCount();
+    const qint64 before = counts.rowsFetched();
+
+    qint64 fetchedWhileShown = -1;
+    QString countShown;
+    QString countAtEnd;
+    int pageAtEnd = 0;
+    ModalDriver::onNext([&](QWidget* w) {
+        fetchedWhileShown = counts.rowsFetched() - before;
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("/ ")))
+                countShown = label->text();
+        QVERIFY(ModalDriver::waitFor([w] { return QApplication::activeWindow() == w->window(); }, 20000));
+        QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+        for (const QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("/ ")))
+                countAtEnd = label->text();
+        if (const QSpinBox* box = w->findChild<QSpinBox*>())
+            pageAtEnd = box->value();
+        ModalDriver::clickButton(w, QStringLiteral("Close"));
+    });
+    reports::showRouteCountSheet(&counts, nullptr);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY2(fetchedWhileShown >= 0 && fetchedWhileShown <= 1000, qPrintable(QString::number(fetchedWhileShown)));
+    QVERIFY2(countShown.endsWith(QLatin1Char('+')), qPrintable(countShown));
+    QCOMPARE(countAtEnd, QStringLiteral("/ %1").arg(pageCount));
+    QCOMPARE(pageAtEnd, pageCount);
+
+    // The dataset is still usable as it was.
+    counts.last();
+    QCOMPARE(counts.fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("B5000"));
 }
 
 QTEST_MAIN(TestCountSheet)

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -84,6 +85,43 @@ QList<int> numbersOf(const QString& sql) {
 
 int currentN(DataSet& ds) {
     return ds.fieldByName(QStringLiteral("n")).asInteger();
+}
+
+// A dataset of one of the four kinds over Big: the table, "select * from" it, a live query with a "where"
+// (n not a multiple of 3) and a live query with an order of its own (read whole).
+std::unique_ptr<DataSet> openBig(const QString& kind) {
+    std::unique_ptr<DataSet> ds;
+    if (kind == QLatin1String("table")) {
+        ds = std::make_unique<Table>(kMainAlias, QStringLiteral("Big"));
+    } else {
+        QString sql = QStringLiteral("select * from Big");
+        if (kind == QLatin1String("live where"))
+            sql += QStringLiteral(" where n % 3 <> :m");
+        else if (kind == QLatin1String("ordered"))
+            sql += QStringLiteral(" order by n");
+        auto q = std::make_unique<Query>(kMainAlias, sql);
+        q->setRequestLive(true);
+        q->setParam(QStringLiteral("m"), 0);
+        ds = std::move(q);
+    }
+    ds->open();
+    return ds;
+}
+
+// Runs statements on a second connection to the main file, as another program would.
+void otherConnection(const QStringList& statements) {
+    const QString name = QStringLiteral("other program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(Database::aliasFile(kMainAlias));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // The writer of the crash test: posts single rows and grouped scopes in a loop and reports each one on
@@ -796,6 +834,406 @@ private slots:
             QSqlDatabase::removeDatabase(name);
         }
         QCOMPARE(t.sumOf({QStringLiteral("Receive_num")}).value(0), expected);
+    }
+
+    // A live query with a "where": a row appended that the "where" does not select stays the current row, last,
+    // until a refresh; moving off it, editing and deleting reach the rows the user sees, wherever the window of
+    // rows held stands.
+    void appendOutsideLiveWhereStaysCurrent_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("fromFirst");
+        QTest::newRow("100 rows, cursor last") << 100 << false;
+        QTest::newRow("100 rows, cursor first") << 100 << true;
+        QTest::newRow("300 rows, cursor last") << 300 << false;
+        QTest::newRow("300 rows, cursor first") << 300 << true;
+    }
+    void appendOutsideLiveWhereStaysCurrent() {
+        QFETCH(int, rows);
+        QFETCH(bool, fromFirst);
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Pay (AmountDay TEXT, Amount INTEGER)"));
+        {
+            Transaction tx;
+            for (int i = 1; i <= rows; ++i) {
+                Database::exec(kMainAlias, QStringLiteral("INSERT INTO Pay VALUES ('2024/01/05', ?)"), {i});
+                Database::exec(kMainAlias, QStringLiteral("INSERT INTO Pay VALUES ('2024/01/06', ?)"), {-i});
+            }
+            tx.commit();
+        }
+        Query q(kMainAlias, QStringLiteral("select * from Pay where AmountDay = :AmountDay"));
+        q.setRequestLive(true);
+        q.setParam(QStringLiteral("AmountDay"), QStringLiteral("2024/01/05"));
+        q.open();
+        const auto amount = [&] { return q.fieldByName(QStringLiteral("Amount")).asInteger(); };
+        if (fromFirst)
+            q.first();
+        else
+            q.last();
+        q.append();
+        q.fieldByName(QStringLiteral("AmountDay")).setAsString(QStringLiteral("2024/01/07"));
+        q.fieldByName(QStringLiteral("Amount")).setAsInteger(9999);
+        q.prior(); // posts the new row, then moves up from it
+        QCOMPARE(q.recordCount(), rows + 1);
+        QCOMPARE(q.recNo(), rows);
+        QCOMPARE(amount(), rows);
+        q.next();
+        QCOMPARE(q.recNo(), rows + 1);
+        QCOMPARE(amount(), 9999);
+        QCOMPARE(q.value(rows, q.fieldIndex(QStringLiteral("Amount"))).toInt(), 9999);
+        q.prior();
+        q.edit();
+        q.fieldByName(QStringLiteral("Amount")).setAsInteger(rows * 10);
+        q.post();
+        q.next();
+        q.deleteRecord(); // the new row, not an existing one
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Pay WHERE Amount = 9999")), 0);
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Pay")), 2 * rows);
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT Amount FROM Pay WHERE AmountDay = '2024/01/05' ORDER BY "
+                                                      "rowid DESC LIMIT 1")),
+                 rows * 10);
+        QCOMPARE(q.recordCount(), rows);
+        QCOMPARE(q.recNo(), rows);
+        QCOMPARE(amount(), rows * 10);
+
+        // Once refreshed the query holds what its "where" selects.
+        q.append();
+        q.fieldByName(QStringLiteral("AmountDay")).setAsString(QStringLiteral("2024/01/07"));
+        q.post();
+        QCOMPARE(q.recordCount(), rows + 1);
+        q.refresh();
+        QCOMPARE(q.recordCount(), rows);
+        QCOMPARE(q.recNo(), rows);
+        QCOMPARE(amount(), rows * 10);
+    }
+
+    // An append that the filter rejects leaves an empty filtered dataset at its end and its beginning.
+    void appendRejectedByFilterOfEmptyDataset_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("table") << "table";
+        QTest::newRow("live where") << "live where";
+        QTest::newRow("read whole") << "ordered";
+    }
+    void appendRejectedByFilterOfEmptyDataset() {
+        QFETCH(QString, kind);
+        createBig(10);
+        const auto ds = openBig(kind);
+        ds->setFilterText(QStringLiteral("tag='none'"));
+        ds->setFiltered(true);
+        QVERIFY(ds->isEmpty());
+        ds->append();
+        ds->fieldByName(QStringLiteral("n")).setAsInteger(11);
+        ds->fieldByName(QStringLiteral("tag")).setAsString(QStringLiteral("T4"));
+        ds->post();
+        QCOMPARE(ds->recordCount(), 0);
+        QVERIFY(ds->eof());
+        QVERIFY(ds->bof());
+        QVERIFY(ds->isEmpty());
+        QCOMPARE(ds->recNo(), 0);
+        int read = 0;
+        while (!ds->eof()) {
+            read += ds->fieldByName(QStringLiteral("n")).asInteger();
+            ds->next();
+        }
+        QCOMPARE(read, 0);
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Big WHERE n = 11 AND tag = 'T4'")), 1);
+        ds->setFiltered(false);
+        ds->last();
+        QCOMPARE(currentN(*ds), 11);
+    }
+
+    // A row edited out of a live query's "where" stays in its place until a refresh: positions, the last row and
+    // locate agree with the rows shown.
+    void rowEditedOutOfLiveWhereKeepsPositions() {
+        createBig(1000);
+        const auto ds = openBig(QStringLiteral("live where"));
+        const int rows = ds->recordCount();
+        QCOMPARE(rows, 667);
+        ds->setRecNo(10);
+        const int edited = currentN(*ds);
+        ds->edit();
+        ds->fieldByName(QStringLiteral("n")).setAsInteger(3000);
+        ds->post();
+        QCOMPARE(ds->recordCount(), rows);
+        QCOMPARE(ds->recNo(), 10);
+        QCOMPARE(currentN(*ds), 3000);
+        const QList<int> shown =
+            numbersOf(QStringLiteral("SELECT n FROM Big WHERE n % 3 <> 0 OR n = 3000 ORDER BY rowid"));
+        QCOMPARE(shown.size(), rows);
+        QVERIFY(ds->locate(QStringLiteral("n"), {998}));
+        QCOMPARE(ds->recNo(), int(shown.indexOf(998)) + 1);
+        ds->last();
+        QCOMPARE(currentN(*ds), 1000);
+        QCOMPARE(ds->value(rows - 1, 0).toInt(), 1000);
+        ds->setRecNo(rows / 2);
+        QCOMPARE(currentN(*ds), shown.at(rows / 2 - 1));
+        QVERIFY(ds->locate(QStringLiteral("n"), {3000}));
+        QCOMPARE(ds->recNo(), 10);
+        ds->refresh();
+        QCOMPARE(ds->recordCount(), rows - 1);
+        QCOMPARE(ds->recNo(), 10);
+        QCOMPARE(currentN(*ds), edited + (edited % 3 == 1 ? 1 : 2));
+    }
+
+    // Another program deletes and adds rows: the next move counts the rows afresh and goes on from the row the
+    // cursor was on, even when that row itself was deleted.
+    void otherWriterSeenByNextMove_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("table") << "table";
+        QTest::newRow("select all") << "query";
+        QTest::newRow("live where") << "live where";
+        QTest::newRow("read whole") << "ordered";
+    }
+    void otherWriterSeenByNextMove() {
+        QFETCH(QString, kind);
+        createBig(1000);
+        const QString where = kind == QLatin1String("live where") ? QStringLiteral("n % 3 <> 0") : QStringLiteral("1");
+        const QString select = QStringLiteral("SELECT n FROM Big WHERE %1 ORDER BY n").arg(where);
+        const auto ds = openBig(kind);
+        ds->setRecNo(500);
+        const int at = currentN(*ds);
+        otherConnection({QStringLiteral("DELETE FROM Big WHERE n <= 100")});
+        ds->next();
+        QList<int> expected = numbersOf(select);
+        QCOMPARE(ds->recordCount(), expected.size());
+        QCOMPARE(currentN(*ds), expected.at(expected.indexOf(at) + 1));
+        QCOMPARE(ds->recNo(), int(expected.indexOf(at)) + 2);
+
+        // The current row itself goes: the next move lands on the row after it.
+        const int gone = currentN(*ds);
+        const int after = expected.at(expected.indexOf(gone) + 1);
+        otherConnection({QStringLiteral("DELETE FROM Big WHERE n = %1").arg(gone),
+                         QStringLiteral("INSERT INTO Big VALUES (5000, 'T1', 1)")});
+        ds->next();
+        expected = numbersOf(select);
+        QCOMPARE(ds->recordCount(), expected.size());
+        QCOMPARE(currentN(*ds), after);
+        QCOMPARE(ds->recNo(), int(expected.indexOf(after)) + 1);
+        ds->last();
+        QCOMPARE(currentN(*ds), 5000);
+        QCOMPARE(ds->recNo(), expected.size());
+
+        // A row deleted under an edit is not written elsewhere: the post says so.
+        ds->setRecNo(3);
+        const int edited = currentN(*ds);
+        ds->edit();
+        otherConnection({QStringLiteral("DELETE FROM Big WHERE n = %1").arg(edited)});
+        ds->fieldByName(QStringLiteral("tag")).setAsString(QStringLiteral("lost"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->post());
+        ds->cancel();
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Big WHERE tag = 'lost'")), 0);
+        QCOMPARE(ds->recordCount(), expected.size() - 1);
+    }
+
+    // A view asking for rows the dataset does not hold after another program wrote gets no row read by an old
+    // position: an empty row, then the rows read afresh once control is back in the event loop.
+    void viewAfterOtherWriterWaitsForFreshRows() {
+        createBig(1000);
+        Table t(kMainAlias, QStringLiteral("Big"));
+        t.open();
+        QSignalSpy reset(&t, &DataSet::dataReset);
+        otherConnection({QStringLiteral("DELETE FROM Big WHERE n <= 100")});
+        QVERIFY(t.value(899, 0).isNull());
+        QCOMPARE(currentN(t), 1); // the cursor's row as it was read
+        QTRY_VERIFY(reset.count() > 0);
+        QCOMPARE(t.recordCount(), 900);
+        QCOMPARE(t.value(899, 0).toInt(), 1000);
+        QCOMPARE(t.recNo(), 1);
+        QCOMPARE(currentN(t), 101);
+    }
+
+    // After a rolled-back action a refresh puts the cursor back on the row it was on when the action began.
+    void refreshAfterRollbackKeepsRow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        for (const char* kind : {"table", "read whole"}) {
+            for (const char* action : {"edit out of filter", "delete", "append"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, action))) << kind << action;
+        }
+    }
+    void refreshAfterRollbackKeepsRow() {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        createBig(700);
+        const auto ds = openBig(kind == QLatin1String("table") ? kind : QStringLiteral("ordered"));
+        ds->setFilterText(QStringLiteral("tag='T3'"));
+        ds->setFiltered(true);
+        const int rows = ds->recordCount();
+        ds->setRecNo(50);
+        const int at = currentN(*ds);
+        {
+            Transaction tx;
+            if (action == QLatin1String("edit out of filter")) {
+                ds->edit();
+                ds->fieldByName(QStringLiteral("tag")).setAsString(QStringLiteral("T4"));
+                ds->post();
+            } else if (action == QLatin1String("delete")) {
+                ds->deleteRecord();
+            } else {
+                ds->append();
+                ds->fieldByName(QStringLiteral("n")).setAsInteger(9999);
+                ds->fieldByName(QStringLiteral("tag")).setAsString(QStringLiteral("T3"));
+                ds->post();
+            }
+            QVERIFY(currentN(*ds) != at);
+        } // the action fails: rolled back
+        ds->refresh();
+        QCOMPARE(ds->recordCount(), rows);
+        QCOMPARE(currentN(*ds), at);
+        QCOMPARE(ds->recNo(), 50);
+        // The next action works on that row.
+        ds->edit();
+        ds->fieldByName(QStringLiteral("flag")).setAsBoolean(true);
+        ds->post();
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT flag FROM Big WHERE n = ?"), {at}), 1);
+    }
+
+    // Integer fields hold 32-bit values: a wider value is refused before anything is written, and a wider value
+    // already stored reads as stored.
+    void wideValuesInIntegerFields_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("3,000,000,000") << QVariant(qint64(3000000000LL));
+        QTest::newRow("-3,000,000,000") << QVariant(qint64(-3000000000LL));
+        QTest::newRow("2^31") << QVariant(qint64(2147483648LL));
+        QTest::newRow("unsigned 2^64-1") << QVariant(quint64(~0ULL));
+        QTest::newRow("4,294,967,301") << QVariant(qint64(4294967301LL));
+    }
+    void wideValuesInIntegerFields() {
+        QFETCH(QVariant, value);
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        t.edit();
+        t.fieldByName(QStringLiteral("Count_num")).setAsInteger(9);
+        try {
+            t.fieldByName(QStringLiteral("Receive_num")).setValue(value);
+            QFAIL("a value that does not fit was taken");
+        } catch (const EConvertError& e) {
+            QCOMPARE(e.message(), QStringLiteral("ค่า %1 เกินขอบเขตของช่อง Receive_num (-2147483648 ถึง 2147483647)\r\n"
+                                                 "The value %1 does not fit the field Receive_num "
+                                                 "(-2147483648 to 2147483647)")
+                                      .arg(value.toString()));
+        }
+        QCOMPARE(t.fieldByName(QStringLiteral("Receive_num")).asInteger(), 3);
+        t.cancel();
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT sum(Receive_num) + sum(Count_num) FROM TbBagRcv")), 19);
+        // The next value that fits is stored.
+        t.edit();
+        t.fieldByName(QStringLiteral("Receive_num")).setValue(qint64(2147483647));
+        t.post();
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Receive_num = 2147483647")),
+                 1);
+
+        // Stored by another program: read as stored; as a 32-bit integer it is a conversion error.
+        if (value.typeId() == QMetaType::ULongLong)
+            return; // SQLite holds no such number
+        Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Receive_num = ? WHERE Route_name = 'R010'"),
+                       {value});
+        for (bool paged : {true, false}) {
+            std::unique_ptr<DataSet> ds;
+            if (paged)
+                ds = std::make_unique<Table>(kMainAlias, kBagTable);
+            else
+                ds = std::make_unique<Query>(kMainAlias, QStringLiteral("select * from TbBagRcv order by Route_name"));
+            ds->open();
+            QVERIFY(ds->locate(QStringLiteral("Route_name"), {QStringLiteral("R010")}));
+            const Field f = ds->fieldByName(QStringLiteral("Receive_num"));
+            QCOMPARE(f.asString(), value.toString());
+            QCOMPARE(f.value().toLongLong(), value.toLongLong());
+            QVERIFY_THROWS_EXCEPTION(EConvertError, f.asInteger());
+        }
+    }
+
+    // Case-insensitive locate finds the same row on a table read a page at a time as on a query read whole,
+    // letters outside ASCII included.
+    void caseInsensitiveLocateIsOneComparison_data() {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("recNo");
+        QTest::newRow("long s") << "SAM" << int(loCaseInsensitive) << 2;
+        QTest::newRow("Kelvin sign") << "kelvin" << int(loCaseInsensitive) << 3;
+        QTest::newRow("Kelvin sign, partial") << "KEL" << int(loCaseInsensitive | loPartialKey) << 3;
+        QTest::newRow("long s wanted") << QString::fromUtf8("ſAM") << int(loCaseInsensitive) << 2;
+        QTest::newRow("Thai, partial") << QString::fromUtf8("สม") << int(loCaseInsensitive | loPartialKey) << 5;
+        QTest::newRow("case-sensitive finds ASCII only") << "sam" << 0 << 4;
+        QTest::newRow("percent is literal") << "1%" << int(loCaseInsensitive | loPartialKey) << 0;
+    }
+    void caseInsensitiveLocateIsOneComparison() {
+        QFETCH(QString, wanted);
+        QFETCH(int, options);
+        QFETCH(int, recNo);
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Names (name TEXT)"));
+        for (const char* name : {"abc", "ſam", "\u212Aelvin", "sam", "สมชาย", "100"})
+            Database::exec(kMainAlias, QStringLiteral("INSERT INTO Names VALUES (?)"), {QString::fromUtf8(name)});
+        Table paged(kMainAlias, QStringLiteral("Names"));
+        Query whole(kMainAlias, QStringLiteral("select * from Names order by rowid"));
+        for (DataSet* ds : {static_cast<DataSet*>(&paged), static_cast<DataSet*>(&whole)}) {
+            ds->open();
+            ds->last();
+            QCOMPARE(ds->locate(QStringLiteral("name"), {wanted}, options), recNo != 0);
+            QCOMPARE(ds->recNo(), recNo != 0 ? recNo : 6);
+        }
+    }
+
+    // No value set into a field reads as no value at once, as it is stored.
+    void nullSetIntoFieldReadsNull_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("null");
+        QTest::newRow("text, null string") << "Status" << QVariant(QString()) << true;
+        QTest::newRow("text, no value") << "Status" << QVariant() << true;
+        QTest::newRow("text, empty text") << "Status" << QVariant(QStringLiteral("")) << false;
+        QTest::newRow("integer, null string") << "Receive_num" << QVariant(QString()) << true;
+        QTest::newRow("logical, no value") << "Bag_equ" << QVariant() << true;
+    }
+    void nullSetIntoFieldReadsNull() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, null);
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        t.setRecNo(2);
+        t.edit();
+        t.fieldByName(field).setValue(value);
+        QCOMPARE(t.fieldByName(field).isNull(), null);
+        t.post();
+        QCOMPARE(t.fieldByName(field).isNull(), null);
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE %1 IS NULL").arg(field)),
+                 null ? 1 : 0);
+        t.append();
+        t.fieldByName(field).setValue(value);
+        t.fieldByName(QStringLiteral("Route_name")).setAsString(QStringLiteral("NEW"));
+        t.post();
+        QCOMPARE(t.fieldByName(field).isNull(), null);
+        t.refresh();
+        QCOMPARE(t.fieldByName(field).isNull(), null);
+    }
+
+    // Opening a dataset of 150,000 rows and going to its last row reads a few pages, whichever kind it is.
+    void bigDatasetReachesLastRowReadingFewRows_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("table") << "";
+        QTest::newRow("select all") << "select * from Big";
+        QTest::newRow("where") << "select * from Big where tag <> 'T5'";
+    }
+    void bigDatasetReachesLastRowReadingFewRows() {
+        QFETCH(QString, sql);
+        const int rows = 150000;
+        createBig(rows);
+        std::unique_ptr<DataSet> ds;
+        if (sql.isEmpty())
+            ds = std::make_unique<Table>(kMainAlias, QStringLiteral("Big"));
+        else
+            ds = std::make_unique<Query>(kMainAlias, sql);
+        ds->open();
+        ds->last();
+        QCOMPARE(currentN(*ds), rows);
+        QCOMPARE(ds->recordCount(),
+                 countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM (%1)")
+                                           .arg(sql.isEmpty() ? QStringLiteral("select * from Big") : sql)));
+        // A view of the last rows, then back to the first.
+        for (int r = ds->recordCount() - 30; r < ds->recordCount(); ++r)
+            QVERIFY(!ds->value(r, 0).isNull());
+        ds->first();
+        QCOMPARE(currentN(*ds), 1);
+        QVERIFY2(ds->rowsFetched() < 1000, qPrintable(QString::number(ds->rowsFetched())));
     }
 
     void transactionScopes() {

@@ -1,11 +1,20 @@
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "support/ModalDriver.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace plat;
@@ -17,6 +26,10 @@ int countRows(const QString& sql) {
     if (!q.exec(sql) || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+QString cell0(QTableView* grid) {
+    return grid->model()->index(0, 0).data().toString();
 }
 
 QString cell(QAbstractItemModel* m, int row, int column) {
@@ -133,7 +146,8 @@ private slots:
         grid.setColumns(m_columns);
         grid.setDataSet(m_bags);
         grid.show();
-        QCOMPARE(grid.columnWidth(0), 45);
+        QCOMPARE(grid.columnWidth(0), grid.shownWidth(m_columns.at(0)));
+        QVERIFY(grid.columnWidth(0) >= 45);
         QCOMPARE(grid.currentIndex().row(), 0);
         grid.setCurrentIndex(grid.model()->index(2, 1));
         QCOMPARE(m_bags->recNo(), 3);
@@ -275,6 +289,218 @@ private slots:
         QVERIFY(MessageHook::texts().isEmpty());
     }
 
+    // ---- Column widths ----
+
+    // The widths are for Tahoma: a font with wider digits widens every column by as much, a narrower one keeps
+    // them, and a column set to hold seven characters shows a booth ID whole in any font.
+    void gridWidthsFollowTheFont_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("Loma 15 px") << "Loma" << 15;
+        QTest::newRow("Loma 12 px") << "Loma" << 12;
+        QTest::newRow("Norasi 15 px") << "Norasi" << 15;
+    }
+    void gridWidthsFollowTheFont() {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        if (!QFontDatabase::families().contains(family))
+            QSKIP("font not installed");
+        Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Route_name='B001234' WHERE Route_name='R01'"));
+        m_bags->refresh();
+        QList<DataColumn> columns = m_columns;
+        columns[0].wholeChars = 7;
+        DBGrid grid;
+        grid.setColumns(columns);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        grid.setFont(font);
+        grid.setDataSet(m_bags);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const QFontMetricsF metrics(grid.font());
+        const double tahomaDigit = pixels * 1114.0 / 2048.0;
+        const double scale = qMax(1.0, metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10 / tahomaDigit);
+        for (int i = 1; i < columns.size(); ++i) {
+            QVERIFY(grid.columnWidth(i) >= columns.at(i).width);
+            QVERIFY(qAbs(grid.columnWidth(i) - columns.at(i).width * scale) <= 1);
+        }
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+        QCOMPARE(cell0(&grid), QStringLiteral("B001234"));
+        QVERIFY2(cell.width() - 2 * margin >= metrics.horizontalAdvance(QStringLiteral("B001234")),
+                 qPrintable(QStringLiteral("%1 px for %2")
+                                .arg(cell.width())
+                                .arg(metrics.horizontalAdvance(QStringLiteral("B001234")))));
+    }
+
+    // ---- Keyboard ----
+
+    // Enter presses the focused push or tool button; from an edit it reaches the dialog's default button.
+    void enterPressesButtons_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("focused button") << "save" << int(Qt::Key_Return) << "save";
+        QTest::newRow("keypad Enter") << "save" << int(Qt::Key_Enter) << "save";
+        QTest::newRow("focused tool button") << "tool" << int(Qt::Key_Return) << "tool";
+        QTest::newRow("focused button, not the default") << "other" << int(Qt::Key_Return) << "other";
+        QTest::newRow("edit: the default button") << "edit" << int(Qt::Key_Return) << "default";
+    }
+    void enterPressesButtons() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, pressed);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* edit = new QLineEdit(&dialog);
+        edit->setObjectName(QStringLiteral("edit"));
+        layout->addWidget(edit);
+        QStringList clicks;
+        for (const char* name : {"save", "other", "default"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), &dialog);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setAutoDefault(false);
+            layout->addWidget(b);
+            connect(b, &QPushButton::clicked, &dialog, [&clicks, name] { clicks << QString::fromLatin1(name); });
+        }
+        dialog.findChild<QPushButton*>(QStringLiteral("default"))->setDefault(true);
+        auto* tool = new QToolButton(&dialog);
+        tool->setObjectName(QStringLiteral("tool"));
+        tool->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(tool);
+        connect(tool, &QToolButton::clicked, &dialog, [&clicks] { clicks << QStringLiteral("tool"); });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* target = dialog.findChild<QWidget*>(focus);
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(clicks.join(QLatin1Char(',')), pressed);
+        // Space still presses a button.
+        if (focus == QLatin1String("save")) {
+            QTest::keyClick(target, Qt::Key_Space);
+            QCOMPARE(clicks, (QStringList{QStringLiteral("save"), QStringLiteral("save")}));
+        }
+    }
+
+    // An edit entered by Tab or by the program selects its text, so that typing replaces it; a click places the
+    // cursor.
+    void editSelectsTextOnFocus_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("combo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Tab") << "tab" << false << "2";
+        QTest::newRow("program") << "program" << false << "2";
+        QTest::newRow("click at the end") << "click" << false << "02";
+        QTest::newRow("drop-down list, Tab") << "tab" << true << "2";
+        QTest::newRow("drop-down list, program") << "program" << true << "2";
+    }
+    void editSelectsTextOnFocus() {
+        QFETCH(QString, how);
+        QFETCH(bool, combo);
+        QFETCH(QString, expected);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        layout->addWidget(before);
+        QLineEdit* edit = nullptr;
+        QWidget* target = nullptr;
+        if (combo) {
+            auto* box = new QComboBox(&window);
+            box->setEditable(true);
+            box->setEditText(QStringLiteral("0"));
+            edit = box->lineEdit();
+            target = box;
+        } else {
+            edit = new QLineEdit(QStringLiteral("0"), &window);
+            target = edit;
+        }
+        layout->addWidget(target);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        if (how == QLatin1String("tab"))
+            QTest::keyClick(before, Qt::Key_Tab);
+        else if (how == QLatin1String("program"))
+            target->setFocus();
+        else
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        QVERIFY(target->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QCOMPARE(edit->text(), expected);
+    }
+
+    // One Tab leaves a date picker, the platform's or any other date editor, and Shift+Tab goes back.
+    void datePickerLeftWithOneTab_data() {
+        QTest::addColumn<bool>("platformPicker");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("picker, Tab") << true << true;
+        QTest::newRow("picker, Shift+Tab") << true << false;
+        QTest::newRow("other date editor, Tab") << false << true;
+        QTest::newRow("other date editor, Shift+Tab") << false << false;
+    }
+    void datePickerLeftWithOneTab() {
+        QFETCH(bool, platformPicker);
+        QFETCH(bool, forward);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit(&window);
+        QDateEdit* picker =
+            platformPicker ? new DatePicker(QDate(2024, 3, 10), &window) : new QDateEdit(QDate(2024, 3, 10), &window);
+        auto* last = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(picker);
+        layout->addWidget(last);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        picker->setFocus();
+        QTest::keyClick(picker, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), forward ? last : first);
+        QCOMPARE(picker->date(), QDate(2024, 3, 10));
+    }
+
+    // A date typed into the picker: taken when it is one, refused (the date before kept) when it is none. After a
+    // refused text the next date typed is taken.
+    void datePickerTypedDate_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected");
+        const QDate before(2024, 3, 10);
+        QTest::newRow("dd/mm/yyyy") << "05/01/2024" << QDate(2024, 1, 5);
+        QTest::newRow("d/m/yyyy") << "5/1/2024" << QDate(2024, 1, 5);
+        QTest::newRow("digits only") << "05012024" << QDate(2024, 1, 5);
+        QTest::newRow("day only") << "15" << QDate(2024, 3, 15);
+        QTest::newRow("31 February") << "31/02/2024" << before;
+        QTest::newRow("all zeros") << "00/00/0000" << before;
+        QTest::newRow("year 1") << "05/01/0001" << before;
+        QTest::newRow("short year") << "1/1/1" << before;
+        QTest::newRow("month 13") << "01/13/2024" << before;
+    }
+    void datePickerTypedDate() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* picker = new DatePicker(QDate(2024, 3, 10), &window);
+        auto* next = new QLineEdit(&window);
+        layout->addWidget(picker);
+        layout->addWidget(next);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        picker->setFocus();
+        QTest::keyClicks(picker, typed);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(picker->date(), expected);
+        QVERIFY(picker->date().year() >= 1900);
+
+        picker->setFocus();
+        QTest::keyClicks(picker, QStringLiteral("07/03/2025"));
+        QTest::keyClick(picker, Qt::Key_Return);
+        QCOMPARE(picker->date(), QDate(2025, 3, 7));
+    }
+
     void editShowsAndWritesField() {
         DBEdit edit;
         edit.setDataSet(m_bags);
@@ -304,5 +530,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDataControls)
+OVEX_APP_TEST_MAIN(TstDataControls)
 #include "tst_datacontrols.moc"

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +77,7 @@ private slots:
     void failedStockKeepsNothing();
     void enterWalksTheEdits();
     void closingStoresNothing();
+    void collectorOfTheBoothsReceipt();
 
 private:
     void start();
@@ -417,6 +419,66 @@ void TestHandEntry::closingStoresNothing() {
     QCOMPARE(Installation::stock(), before);
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
     QTRY_VERIFY(frmInsert_coin_BN == nullptr);
+}
+
+// The booth is looked up in the main window, then its counts are typed in: the row's collector is that of the
+// receipt of the booth's route and service date, not of the receipt the lookup leaves the cursor on (the first
+// of the table). The next booth of the route is stored the same way.
+void TestHandEntry::collectorOfTheBoothsReceipt() {
+    const auto receiptOf = [this](const QString& route, const QString& pickup, const QString& picker) {
+        m_inst->insertRow(QStringLiteral("TbBagRcv"), {{QStringLiteral("Route_name"), route},
+                                                       {QStringLiteral("Pickup_date"), pickup},
+                                                       {QStringLiteral("Receive_date"), kJobReceive},
+                                                       {QStringLiteral("Receive_num"), 5},
+                                                       {QStringLiteral("Count_num"), 0},
+                                                       {QStringLiteral("Status"), QStringLiteral("not finish")},
+                                                       {QStringLiteral("Picker_name"), picker}});
+    };
+    receiptOf(QStringLiteral("R"), kJobPickup, QStringLiteral("-"));
+    receiptOf(QStringLiteral("R01"), QStringLiteral("2024/01/03"), QStringLiteral("สมปอง"));
+    receiptOf(QStringLiteral("R01"), kJobPickup, QStringLiteral("สมศรี"));
+    receiptOf(QStringLiteral("R02"), kJobPickup, QStringLiteral("สมชาย"));
+    const auto booth = [this](const QString& id, const QString& route) {
+        m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), id},
+                                                            {QStringLiteral("Route_Name"), route},
+                                                            {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                            {QStringLiteral("Location"), QStringLiteral("ตลาดสด")},
+                                                            {QStringLiteral("Route_opt"), QStringLiteral("-")}});
+    };
+    booth(QStringLiteral("1001"), QStringLiteral("R01"));
+    booth(QStringLiteral("1002"), QStringLiteral("R01"));
+    start();
+    frmMain->FServiceDate = kJobPickup;
+    frmMain->FRouteInBagList = true;
+
+    // Looked up as the keypad or the operator leaves it, then typed in with the keys and saved.
+    const auto handEntry = [](const QString& id, const QString& coins) {
+        frmMain->Edt_BoothID->setText(id);
+        frmMain->Timer1Timer();
+        frmMain->Timer1->setEnabled(false);
+        ModalDriver::onNext([coins](QWidget* w) {
+            QTest::keyClicks(w->focusWidget(), coins);
+            ModalDriver::clickButton(w, QStringLiteral("Save"));
+        });
+        frmMain->SpeedButton4->click();
+        QVERIFY(ModalDriver::failures().isEmpty());
+    };
+    handEntry(QStringLiteral("1001"), QStringLiteral("3"));
+    handEntry(QStringLiteral("1002"), QStringLiteral("4"));
+
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).value("BoothID").toString(), QStringLiteral("1001"));
+    QCOMPARE(stored.at(0).value("Coin1").toInt(), 3);
+    QCOMPARE(stored.at(0).value("Picker_name").toString(), QStringLiteral("สมศรี"));
+    QCOMPARE(stored.at(1).value("BoothID").toString(), QStringLiteral("1002"));
+    QCOMPARE(stored.at(1).value("Coin1").toInt(), 4);
+    QCOMPARE(stored.at(1).value("Picker_name").toString(), QStringLiteral("สมศรี"));
+    // The bag progress went to the same receipt.
+    const QList<QVariantMap> receipts = Installation::rows(QStringLiteral("TbBagRcv"));
+    QCOMPARE(receipts.at(1).value("Count_num").toInt(), 0);
+    QCOMPARE(receipts.at(2).value("Count_num").toInt(), 2);
 }
 
 OVEX_APP_TEST_MAIN(TestHandEntry)

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -73,6 +74,8 @@ private slots:
     void picksStartAtToday();
     void typedDatesStartJob_data();
     void typedDatesStartJob();
+    void keysAloneStartJob_data();
+    void keysAloneStartJob();
 
 private:
     void start();
@@ -494,5 +497,56 @@ void TstJobStart::typedDatesStartJob() {
     QVERIFY(frmMain->FJobStarted);
 }
 
-QTEST_MAIN(TstJobStart)
+// The dialog of each edition, its date rows in the edition's order and (second edition) centred on the screen, is
+// worked by keys alone: the ID typed, one Tab per field in the same order in both editions, the dates typed, Enter
+// on the OK button.
+void TstJobStart::keysAloneStartJob_data() {
+    QTest::addColumn<bool>("receiveEdition");
+    QTest::newRow("main edition") << false;
+    QTest::newRow("second edition") << true;
+}
+
+void TstJobStart::keysAloneStartJob() {
+    QFETCH(bool, receiveEdition);
+    if (receiveEdition)
+        ovex::installEdition(receive::makeEdition());
+    m_inst->addBagReceipt(QStringLiteral("R01"), kService, kReceive, 12);
+    start();
+    QStringList path;
+    bool serviceAbove = false, centred = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        serviceAbove = d->Edt_PICK_Date->y() < d->Edt_Recive_Date->y();
+        const QPoint middle = d->screen()->availableGeometry().center();
+        centred = (d->frameGeometry().center() - middle).manhattanLength() <= 2;
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto step = [&](const QString& keys) {
+            QTest::keyClicks(QApplication::focusWidget(), keys);
+            path << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        step(QStringLiteral("007"));
+        step(QString());
+        step(QStringLiteral("05/01/2024"));
+        step(QStringLiteral("06/01/2024"));
+        path << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    frmMain->menu_newjobClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(serviceAbove, receiveEdition);
+    if (receiveEdition)
+        QVERIFY(centred);
+    QCOMPARE(path,
+             (QStringList{QStringLiteral("Edt_OPT_ID"), QStringLiteral("Edt_Name"), QStringLiteral("Edt_PICK_Date"),
+                          QStringLiteral("Edt_Recive_Date"), QStringLiteral("OkBtn")}));
+    QVERIFY(frmMain->FJobStarted);
+    QCOMPARE(DmQ740->FOperatorID, QStringLiteral("007"));
+    QCOMPARE(DmQ740->FOperatorName, QStringLiteral("สมศรี"));
+    QCOMPARE(DmQ740->FPickupDate, kService);
+    QCOMPARE(DmQ740->FReceiveDate, kReceive);
+}
+
+OVEX_APP_TEST_MAIN(TstJobStart)
 #include "tst_jobstart.moc"

@@ -66,6 +66,7 @@ private slots:
     void keypadBoothWithoutJob();
     void typingSlowly();
     void lookupDuringOtherRouteWarning();
+    void unknownKeypadBoothWarnsOnce();
 
 private:
     void start();
@@ -205,11 +206,11 @@ void TstLookup::lookup_data() {
         << ""
         << "3001"
         << "กระป๋อง" << false;
-    // The route warning empties the ID before the other-route warning reads it.
+    // The route warning empties the ID field; the other-route warning still names the booth.
     QTest::newRow("route without receipt while counting another")
         << true << "R01"
         << "R01"
-        << "3001" << empty << QStringList{kNoReceipt, otherRoute("")} << true << "3"
+        << "3001" << empty << QStringList{kNoReceipt, otherRoute("3001")} << true << "3"
         << "R01"
         << ""
         << "" << false;
@@ -443,6 +444,65 @@ void TstLookup::lookupDuringOtherRouteWarning() {
     QCOMPARE(fieldsAfterSecond, (QStringList{"2001", "CAN", "ตลาดสด", "R02", "สมชาย"}));
     QCOMPARE(boothFields(), (QStringList{"", "", "", "", ""}));
     QVERIFY(DmQ740->FBoothID.isEmpty());
+}
+
+// The keypad sends a booth that is not in the route details. The lookup's own write of "-" into the route field
+// brings the next lookup while the warning is still open: it neither shows a second box nor sends a second "E".
+// The next booth from the keypad is looked up as usual.
+void TstLookup::unknownKeypadBoothWarnsOnce() {
+    start();
+    startJob();
+    Pty pty;
+    openKeypad(pty);
+    plat::MessageHook::uninstall(); // real boxes: the next lookup falls due inside the first one's modal loop
+
+    const auto sendBooth = [&](const QByteArray& id) {
+        const QByteArray message = "ID:" + id + "|BN20:0|BN50:0|BN100:0|BN500:0|BN1000:0|";
+        QVERIFY(pty.write(message));
+        QVERIFY(ModalDriver::waitFor([&] { return DmQ740->FKeyPadMessage == QString::fromLatin1(message); }, 10000));
+        plat::Timer::advance(500); // the keypad message is complete
+        QCOMPARE(frmMain->Edt_BoothID->text(), QString::fromLatin1(id));
+    };
+    sendBooth("9999");
+
+    QStringList texts;
+    int boxesInside = 0;
+    bool lookupDue = false;
+    ModalDriver::onNext([&](QWidget* box) {
+        texts << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != box) {
+                ++boxesInside;
+                ModalDriver::clickButton(modal, QStringLiteral("OK"));
+            }
+        });
+        closer.start(10);
+        lookupDue = frmMain->Timer1->enabled();
+        plat::Timer::advance(1000);
+        QTest::qWait(50);
+        closer.stop();
+        ModalDriver::clickButton(box, QStringLiteral("OK"));
+    });
+    plat::Timer::advance(1000);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(lookupDue);
+    QCOMPARE(texts, QStringList{kNotFound});
+    QCOMPARE(boxesInside, 0);
+    QCOMPARE(pty.readAvailable(500), QByteArray("E"));
+    QCOMPARE(boothFields(), (QStringList{"9999", "-", "-", "-", "-"}));
+    // Nothing more falls due once the box is answered.
+    plat::Timer::advance(2000);
+    QCOMPARE(pty.readAvailable(200), QByteArray());
+
+    plat::MessageHook::install();
+    sendBooth("1001");
+    plat::Timer::advance(1000);
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
+    QCOMPARE(pty.readAvailable(200), QByteArray());
 }
 
 QTEST_MAIN(TstLookup)

@@ -1,10 +1,14 @@
 // The main edition's main window as the counting room sees it: which menus and tool buttons each role sees, the
 // room the bag list gets at the window's size, the summary shown whole, and the tool bar's quick hints.
+#include "books/uSpend.h"
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Dialogs.h"
+#include "records/uOldReport.h"
+#include "records/uRoute_sum.h"
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
@@ -14,8 +18,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QtTest>
@@ -40,6 +47,13 @@ private slots:
     void bagListUsesTheWindowHeight();
     void summaryShownWhole();
     void toolBarHintsAfter100ms();
+    void windowsOpenWhole_data();
+    void windowsOpenWhole();
+    void placementOnScreens_data();
+    void placementOnScreens();
+    void boothIdShownWhole();
+    void focusBackInBoothId_data();
+    void focusBackInBoothId();
 
 private:
     void start(const QString& user);
@@ -167,7 +181,7 @@ void TstMainWindow::bagListUsesTheWindowHeight() {
     for (int i = 1; i <= 30; ++i)
         m_inst->addBagReceipt(QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')), kPickup, kReceive, 5);
     start(QStringLiteral("admin"));
-    QCOMPARE(frmMain->size(), QSize(1032, 746));
+    QVERIFY(frmMain->screen()->availableGeometry().contains(frmMain->frameGeometry()));
     plat::DBGrid* list = frmMain->DBGrid1;
     QCOMPARE(list->model()->rowCount(), 30);
     const int viewport = list->viewport()->height();
@@ -210,6 +224,158 @@ void TstMainWindow::toolBarHintsAfter100ms() {
         QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
         QCOMPARE(b->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, b), 100);
     }
+}
+
+// ---- The screen ----
+
+namespace {
+
+// The window lies whole on its screen with its frame, and so does the control (a status pane, an Exit button).
+QString notWhole(QWidget* window, QWidget* control) {
+    const QRect area = window->screen()->availableGeometry();
+    if (!area.contains(window->frameGeometry()))
+        return QStringLiteral("window %1 off %2")
+            .arg(QVariant(window->frameGeometry()).toString(), QVariant(area).toString());
+    const QRect global(control->mapToGlobal(QPoint(0, 0)), control->size());
+    if (!control->isVisible() || !area.contains(global) || !window->geometry().contains(global))
+        return QStringLiteral("%1 at %2").arg(control->objectName(), QVariant(global).toString());
+    return QString();
+}
+
+} // namespace
+
+// On the counting room's 1024 x 768 screen every window is whole with its frame; those made as large as the screen
+// open maximised.
+void TstMainWindow::windowsOpenWhole_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("main window") << "main" << true;
+    QTest::newRow("archive report") << "archive" << true;
+    QTest::newRow("route totals") << "totals" << false;
+    QTest::newRow("payouts") << "payouts" << true;
+}
+
+void TstMainWindow::windowsOpenWhole() {
+    QFETCH(QString, window);
+    QFETCH(bool, maximised);
+    start(QStringLiteral("admin"));
+    QCOMPARE(frmMain->screen()->geometry().size(), QSize(1024, 768));
+    QString fault;
+    bool max = false;
+    auto check = [&](QWidget* w, QWidget* control) {
+        fault = notWhole(w, control);
+        max = w->isMaximized();
+    };
+    if (window == QLatin1String("main")) {
+        check(frmMain, frmMain->disp_opt_name);
+        QVERIFY(frmMain->s_m1->isVisible());
+    } else if (window == QLatin1String("archive")) {
+        TfrmOldReport* report = openOldReportWindow(frmMain);
+        QVERIFY(QTest::qWaitForWindowExposed(report));
+        check(report, report->RzBitBtn5);
+        report->close();
+    } else {
+        ModalDriver::onNext([&](QWidget* w) {
+            if (auto* totals = qobject_cast<TfrmRoute_sum*>(w))
+                check(totals, totals->RzBitBtn4);
+            else if (auto* spend = qobject_cast<TfrmSpend*>(w))
+                check(spend, spend->PageControl1);
+            ModalDriver::closeWindow(w);
+        });
+        if (window == QLatin1String("totals"))
+            openRouteSumWindow(frmMain);
+        else
+            openSpendWindow(frmMain);
+        QVERIFY(ModalDriver::failures().isEmpty());
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(max, maximised);
+}
+
+// Where a window opens on screens of other sizes: at its size when it fits (the main window centred on a
+// 1366 x 768 screen), moved onto the screen when its point would put it off, maximised when larger.
+void TstMainWindow::placementOnScreens_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");      // (-1, -1): centred
+    QTest::addColumn<QRect>("expected"); // empty: maximised
+    const QPoint centred(-1, -1);
+    QTest::newRow("main window, 1366") << QSize(1366, 768) << QSize(1032, 746) << centred << QRect(167, 11, 1032, 746);
+    QTest::newRow("main window, 1024") << QSize(1024, 768) << QSize(1032, 746) << centred << QRect();
+    QTest::newRow("archive report, 1366")
+        << QSize(1366, 768) << QSize(1043, 736) << QPoint(136, 2) << QRect(136, 2, 1043, 736);
+    QTest::newRow("archive report, 1024") << QSize(1024, 768) << QSize(1043, 736) << QPoint(136, 2) << QRect();
+    QTest::newRow("route totals, 1024") << QSize(1024, 768) << QSize(1022, 736) << QPoint(1, 1)
+                                        << QRect(1, 1, 1022, 736);
+    QTest::newRow("point off the screen")
+        << QSize(1024, 768) << QSize(500, 300) << QPoint(900, 700) << QRect(524, 468, 500, 300);
+}
+
+void TstMainWindow::placementOnScreens() {
+    QFETCH(QSize, screen);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, expected);
+    QRect frame;
+    const bool fits = plat::fitOnScreen(size, at.x() < 0 ? nullptr : &at, QRect(QPoint(), screen), &frame);
+    QCOMPARE(fits, !expected.isEmpty());
+    if (fits)
+        QCOMPARE(frame, expected);
+    // The main window can be made as small as its size on a 1366-pixel screen, with a usual frame.
+    if (QTest::currentDataTag() == QByteArray("main window, 1366")) {
+        start(QStringLiteral("admin"));
+        QVERIFY2(frmMain->minimumSize().width() <= 1032 - 8,
+                 qPrintable(QString::number(frmMain->minimumSize().width())));
+        QVERIFY(frmMain->minimumSize().height() <= 746 - 32);
+    }
+}
+
+// A seven-character booth ID shows whole in the count grid, and every column is in view.
+void TstMainWindow::boothIdShownWhole() {
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("B001234"), QStringLiteral("R01"), kPickup, kReceive));
+    start(QStringLiteral("admin"));
+    plat::DBGrid* grid = frmMain->DbgBooth;
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("B001234"));
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int text = grid->fontMetrics().horizontalAdvance(QStringLiteral("B001234"));
+    QVERIFY2(grid->columnWidth(1) - 2 * margin - 1 >= text,
+             qPrintable(QStringLiteral("%1 px for %2").arg(grid->columnWidth(1)).arg(text)));
+    QVERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+}
+
+// After a window the main window opened, typed to a close, the focus is in the booth ID, wherever it was before.
+void TstMainWindow::focusBackInBoothId_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("bag receipt") << "N2";
+    QTest::newRow("job start") << "menu_newjob";
+    QTest::newRow("route totals") << "N12";
+}
+
+void TstMainWindow::focusBackInBoothId() {
+    QFETCH(QString, command);
+    start(QStringLiteral("admin"));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    frmMain->Edt_LOCATION_->setFocus();
+    QVERIFY(!frmMain->Edt_BoothID->hasFocus());
+    bool opened = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        opened = true;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    auto* action = frmMain->findChild<QAction*>(command);
+    QVERIFY(action);
+    action->trigger();
+    QVERIFY(opened);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(frmMain->focusWidget(), frmMain->Edt_BoothID);
+    frmMain->activateWindow(); // as the window manager does when the dialog has gone
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QTRY_VERIFY(QApplication::focusWidget() == frmMain->Edt_BoothID);
+    // The next booth ID goes where it belongs.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B0"));
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("B0"));
 }
 
 OVEX_APP_TEST_MAIN(TstMainWindow)

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -809,7 +810,8 @@ void TstPayouts::windowLife() {
     ModalDriver::onNext([&](QWidget* w) {
         auto* spend = qobject_cast<TfrmSpend*>(w);
         QVERIFY(spend);
-        seen = frmSpend == spend && spend->isModal() && spend->size() == QSize(1032, 746) &&
+        seen = frmSpend == spend && spend->isModal() &&
+               spend->screen()->availableGeometry().contains(spend->frameGeometry()) &&
                spend->windowTitle() == QStringLiteral(" ข้อมูลการเบิกจ่าย") &&
                spend->Label25->text() == QStringLiteral("05-03-2024");
         if (byMenu) {

@@ -176,6 +176,8 @@ private slots:
     void dialogAnswers_data();
     void dialogAnswers();
     void dialogBadCountStaysOpen();
+    void keypadNotesInDialog_data();
+    void keypadNotesInDialog();
     void undecodableFrameStopsCount();
     void boothTypeNames_data();
     void boothTypeNames();
@@ -599,10 +601,11 @@ void TestPipeline::dialogAnswers_data() {
     // The keypad delivered 1, 2, 0, 0, 0 before the frame.
     QTest::newRow("Esc keeps the keypad's counts") << "esc" << QList<int>{1, 2, 0, 0, 0};
     QTest::newRow("close box keeps them too") << "close" << QList<int>{1, 2, 0, 0, 0};
-    QTest::newRow("OK on the untouched dialog stores zeros") << "ok" << QList<int>{0, 0, 0, 0, 0};
-    QTest::newRow("2 typed in the 100 edit") << "type100" << QList<int>{0, 0, 2, 0, 0};
-    QTest::newRow("emptied 20 edit keeps its count") << "empty20" << QList<int>{1, 0, 0, 0, 0};
-    QTest::newRow("Enter walks to the button") << "enter" << QList<int>{0, 0, 0, 0, 7};
+    QTest::newRow("OK on the untouched dialog keeps them") << "ok" << QList<int>{1, 2, 0, 0, 0};
+    QTest::newRow("2 typed in the 100 edit") << "type100" << QList<int>{1, 2, 2, 0, 0};
+    QTest::newRow("emptied 20 edit keeps its count") << "empty20" << QList<int>{1, 2, 0, 0, 0};
+    QTest::newRow("Enter walks to the button") << "enter" << QList<int>{1, 2, 0, 0, 7};
+    QTest::newRow("typing replaces the keypad's count") << "typeOver20" << QList<int>{5, 2, 0, 0, 0};
 }
 
 void TestPipeline::dialogAnswers() {
@@ -613,9 +616,10 @@ void TestPipeline::dialogAnswers() {
     DmQ740->FBN20 = 1;
     DmQ740->FBN50 = 2;
     answerDialog([action](QWidget* w) {
-        // The edits start at 0 whatever the keypad sent.
-        QCOMPARE(edit(w, "EdtBN20")->text(), QStringLiteral("0"));
-        QCOMPARE(edit(w, "EdtBN50")->text(), QStringLiteral("0"));
+        // The edits start with the counts the keypad sent, 0 where it sent none.
+        QCOMPARE(edit(w, "EdtBN20")->text(), QStringLiteral("1"));
+        QCOMPARE(edit(w, "EdtBN50")->text(), QStringLiteral("2"));
+        QCOMPARE(edit(w, "EdtBN100")->text(), QStringLiteral("0"));
         if (action == QLatin1String("esc")) {
             pressEsc(w);
         } else if (action == QLatin1String("close")) {
@@ -627,6 +631,9 @@ void TestPipeline::dialogAnswers() {
             ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
         } else if (action == QLatin1String("empty20")) {
             ModalDriver::setText(w, QStringLiteral("EdtBN20"), QString());
+            ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+        } else if (action == QLatin1String("typeOver20")) {
+            ModalDriver::typeText(w, QStringLiteral("5"));
             ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
         } else if (action == QLatin1String("enter")) {
             // Enter moves 20 -> 50 -> 100 -> 500 -> 1000 -> button; Enter on the button stores.
@@ -677,6 +684,64 @@ void TestPipeline::dialogBadCountStaysOpen() {
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BN20").toInt(), 5);
     QCOMPARE(stored.first().value("BN50").toInt(), 2);
+}
+
+// The keypad's note counts arrive on its line with the booth; the dialog shows them and Enter through it keeps
+// them. The next booth's dialog shows that booth's counts, not the last one's.
+void TestPipeline::keypadNotesInDialog_data() {
+    QTest::addColumn<QString>("typed"); // keys typed into the 20-baht edit before walking on with Enter
+    QTest::addColumn<QList<int>>("notes");
+    QTest::newRow("Enter through keeps them") << "" << QList<int>{1, 2, 0, 0, 0};
+    QTest::newRow("typed count replaces the keypad's") << "5" << QList<int>{5, 2, 0, 0, 0};
+}
+
+void TestPipeline::keypadNotesInDialog() {
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, notes);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    openPorts();
+    setBooth(QString(), QStringLiteral("R01"));
+    frmMain->Edt_BoothID->clear();
+
+    QStringList shown;
+    const auto answer = [&shown](const QString& keys) {
+        return [&shown, keys](QWidget* w) {
+            for (const char* name : {"EdtBN20", "EdtBN50", "EdtBN100", "EdtBN500", "EdtBN1000"})
+                shown << edit(w, name)->text();
+            ModalDriver::typeText(w, keys);
+            for (int i = 0; i < 6; ++i) // five edits to the button, then the button
+                ModalDriver::pressKey(w, Qt::Key_Return);
+        };
+    };
+    const QStringList fields = {"BN20", "BN50", "BN100", "BN500", "BN1000"};
+
+    answerDialog(answer(typed));
+    QVERIFY(m_keypad->write("ID:1234|TYPE:1|BN20:1|BN50:2|BN100:00|BN500:00|BN1000:00|"));
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBN50, 2, 2000);
+    QVERIFY(m_machine->write(plat::toCp874(frameText(3, 2, 1, 4))));
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, 5000);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(shown, (QStringList{"1", "2", "0", "0", "0"}));
+    QVariantMap row = Installation::rows(QStringLiteral("Tbcount")).at(0);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(row.value(fields[i]).toInt(), notes[i]);
+
+    shown.clear();
+    answerDialog(answer(QString()));
+    QVERIFY(m_keypad->write("ID:5678|TYPE:1|BN20:0|BN50:0|BN100:3|BN500:00|BN1000:00|"));
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("5678"), 3000);
+    // The booth lookup fills the route a second after the ID.
+    QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_LOCATION_->text(), QStringLiteral("หน้าโรงเรียน"), 5000);
+    QVERIFY(m_machine->write(plat::toCp874(frameText(1, 0, 0, 0))));
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 2, 5000);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(shown, (QStringList{"0", "0", "3", "0", "0"}));
+    row = Installation::rows(QStringLiteral("Tbcount")).at(1);
+    QCOMPARE(row.value("BoothID").toString(), QStringLiteral("5678"));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(row.value(fields[i]).toInt(), i == 2 ? 3 : 0);
+    QVERIFY(warnings().isEmpty());
+    QCOMPARE(m_keypad->readAvailable(200), QByteArray());
 }
 
 void TestPipeline::undecodableFrameStopsCount() {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace plat;
 
 namespace {
@@ -68,6 +70,9 @@ private slots:
     void pageBreaks_data();
     void pageBreaks();
     void pageHeaderSeesRowThatStartsThePage();
+    void pagedLayoutMatchesPlacedLayout_data();
+    void pagedLayoutMatchesPlacedLayout();
+    void pagedRowsMadeAsPagesAreAsked();
     void itemsPlacedInMillimetres();
     void growingTextStretchesItsBand();
     void oversizedBandStillPlaced();
@@ -171,6 +176,127 @@ void TestReport::pageHeaderSeesRowThatStartsThePage() {
     QVERIFY(doc.pages.at(0).findText(QStringLiteral("p1 starts at row 0")));
     QVERIFY(doc.pages.at(1).findText(QStringLiteral("p2 starts at row 5")));
     QCOMPARE(pageOf(doc, QStringLiteral("row 5")), 2);
+}
+
+// The same bands placed at once and kept by a paged builder give the same pages, whatever order the pages of
+// the paged report are asked for in (page breaks, titles, summaries, forced new pages, headings that read the row
+// that begins the page, page numbers and page counts).
+void TestReport::pagedLayoutMatchesPlacedLayout_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("withTitle");
+    QTest::addColumn<double>("summaryHeight"); // 0: no summary
+    QTest::addColumn<int>("newPageAfter");     // -1: none; else a new page after that many rows
+    QTest::addColumn<QList<int>>("askOrder");  // pages asked for first, before the whole document
+
+    QTest::newRow("no rows") << 0 << false << 0.0 << -1 << QList<int>{0};
+    QTest::newRow("one page exactly full") << 6 << false << 0.0 << -1 << QList<int>{0};
+    QTest::newRow("many pages, last asked first") << 40 << true << 10.0 << -1 << QList<int>{6, 0, 3};
+    QTest::newRow("summary alone on the last page") << 6 << false << 4.0 << -1 << QList<int>{1, 0};
+    QTest::newRow("new page in the rows") << 9 << true << 10.0 << 3 << QList<int>{2, 1};
+    QTest::newRow("new page at the end") << 6 << false << 0.0 << 6 << QList<int>{0};
+    QTest::newRow("oversized band") << 3 << false << 300.0 << -1 << QList<int>{1};
+}
+
+void TestReport::pagedLayoutMatchesPlacedLayout() {
+    QFETCH(int, rows);
+    QFETCH(bool, withTitle);
+    QFETCH(double, summaryHeight);
+    QFETCH(int, newPageAfter);
+    QFETCH(QList<int>, askOrder);
+
+    auto build = [&](ReportBuilder& builder, int* currentRow) {
+        builder.setPageHeader([currentRow](int page) {
+            ReportBand band;
+            band.height = 10;
+            band.addText(QRectF(0, 0, 80, 5),
+                         QStringLiteral("HEAD %1/[TOTALPAGES#] row %2").arg(page).arg(*currentRow));
+            return band;
+        });
+        if (withTitle)
+            builder.addTitle(fixedBand(QStringLiteral("TITLE"), 8));
+        auto makeRow = [currentRow](int row) {
+            *currentRow = row;
+            return fixedBand(QStringLiteral("row %1").arg(row), kRowHeight);
+        };
+        if (newPageAfter < 0) {
+            builder.addMasterData(rows, makeRow);
+        } else {
+            builder.addMasterData(newPageAfter, makeRow);
+            builder.newPage();
+            builder.addMasterData(rows - newPageAfter,
+                                  [makeRow, newPageAfter](int row) { return makeRow(newPageAfter + row); });
+        }
+        if (summaryHeight > 0)
+            builder.addBand([summaryHeight] { return fixedBand(QStringLiteral("SUM"), summaryHeight); });
+    };
+
+    int placedRow = -1;
+    ReportBuilder placing = smallBuilder();
+    build(placing, &placedRow);
+    const ReportDocument expected = placing.finish();
+
+    auto pagedRow = std::make_shared<int>(-1);
+    ReportBuilder keeping = smallBuilder();
+    keeping.setPaged(true);
+    build(keeping, pagedRow.get());
+    const std::shared_ptr<ReportPages> pages = keeping.finishPaged();
+    for (int index : askOrder) {
+        QVERIFY(pages->hasPage(index));
+        QCOMPARE(pages->page(index).texts(), expected.pages.at(index).texts());
+    }
+    QCOMPARE(pages->pageCount(), expected.pages.size());
+    QVERIFY(!pages->hasPage(int(expected.pages.size())));
+    const ReportDocument whole = pages->document();
+    QCOMPARE(whole.pages.size(), expected.pages.size());
+    for (int p = 0; p < whole.pages.size(); ++p) {
+        QCOMPARE(whole.pages.at(p).texts(), expected.pages.at(p).texts());
+        QCOMPARE(whole.pages.at(p).items.size(), expected.pages.at(p).items.size());
+        for (int i = 0; i < whole.pages.at(p).items.size(); ++i)
+            QCOMPARE(whole.pages.at(p).items.at(i).rect, expected.pages.at(p).items.at(i).rect);
+    }
+}
+
+// A paged report makes the rows of the pages it is asked for (and the row that begins the next page), not the
+// rows of the whole report; finding the page count makes each row once more at most.
+void TestReport::pagedRowsMadeAsPagesAreAsked() {
+    constexpr int kRows = 6000; // six rows a page: 1,000 pages
+    int made = 0;
+    ReportBuilder builder = smallBuilder();
+    ReportBand header;
+    header.height = 10;
+    header.addText(QRectF(0, 0, 80, 5), QStringLiteral("HEAD [PAGE#]")); // no page count: none is needed
+    builder.setPageHeader(header);
+    builder.setPaged(true);
+    builder.addMasterData(kRows, [&made](int row) {
+        ++made;
+        return fixedBand(QStringLiteral("row %1").arg(row), kRowHeight);
+    });
+    builder.addSummary(fixedBand(QStringLiteral("SUM"), 10));
+    const std::shared_ptr<ReportPages> pages = builder.finishPaged();
+    QCOMPARE(made, 0);
+
+    const ReportPage first = pages->page(0);
+    QVERIFY(first.findText(QStringLiteral("row 5")));
+    QVERIFY(!first.findText(QStringLiteral("row 6")));
+    QVERIFY(made <= 7);
+    QCOMPARE(pages->pagesKnown(), 2);
+    QVERIFY(!pages->pageCountKnown());
+
+    // Page 3 needs the pages before it laid out once; page 1 again is laid out again, nothing more.
+    QVERIFY(pages->page(3).findText(QStringLiteral("row 18")));
+    QVERIFY(made <= 4 * 7 + 7);
+    const int before = made;
+    QVERIFY(pages->page(1).findText(QStringLiteral("row 6")));
+    QVERIFY(made - before <= 7);
+
+    QVERIFY(!pages->countMore(10));
+    QCOMPARE(pages->pagesKnown(), 15);
+    QCOMPARE(pages->pageCount(), 1001);
+    QVERIFY(made <= 2 * kRows);
+    QVERIFY(pages->page(1000).findText(QStringLiteral("SUM")));
+    QVERIFY(pages->page(999).findText(QStringLiteral("row 5999")));
+    QVERIFY(!pages->hasPage(1001));
+    QVERIFY(pages->page(1001).items.isEmpty());
 }
 
 void TestReport::itemsPlacedInMillimetres() {

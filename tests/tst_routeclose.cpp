@@ -97,6 +97,7 @@ private slots:
     void newJobArchivesAgain();
     void noCountRows();
     void failedArchiveKeepsNothingAndRetries();
+    void jobStartMakesDueArchive();
     void badArchiveNumber();
     void completionCheck_data();
     void completionCheck();
@@ -336,6 +337,28 @@ void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
     QCOMPARE(routeSumFiles(), (QStringList{"", "1"}));
+}
+
+// A close whose archive could not be made: the job start after it makes the archive before it empties the count
+// table, and keeps the rows while the archive still cannot be made.
+void TestRouteClose::jobStartMakesDueArchive() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
+    plat::Database::closeAll();
+    plat::Database::registerAlias(plat::kArchiveAlias, QDir(m_inst->folder()).filePath("missing/folder/old.db"));
+    QVERIFY_THROWS_EXCEPTION(plat::EDatabaseError, frmMain->btn_printClick());
+
+    QVERIFY_THROWS_EXCEPTION(plat::EDatabaseError, frmMain->empty_tbcount());
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
+    QVERIFY(indexEntries().isEmpty());
+
+    plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
+    frmMain->empty_tbcount();
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
+    QCOMPARE(routeSumFiles(), QStringList{QStringLiteral("1")});
 }
 
 // A last index entry whose number is no whole number: the conversion error, no entry and no copy.

@@ -51,6 +51,27 @@ void dispose(Pending* p) {
     delete p;
 }
 
+// A window that was hidden since it was skipped is a new one when it shows again (a dialog kept and shown anew).
+class HideWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            for (Pending* p : queue())
+                if (p->skip == watched)
+                    p->skip = nullptr;
+        }
+        return false;
+    }
+};
+
+void watchHides() {
+    static HideWatch* watch = nullptr;
+    if (!watch) {
+        watch = new HideWatch;
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+
 void makeHead(QWidget* lastActedOn) {
     if (queue().isEmpty())
         return;
@@ -120,6 +141,7 @@ void ModalDriver::onNext(std::function<void(QWidget*)> action, int timeoutMs) {
     p->action = std::move(action);
     p->timeoutMs = timeoutMs;
     p->skip = QApplication::activeModalWidget();
+    watchHides();
     p->waited.start();
     p->poll = new QTimer(QCoreApplication::instance());
     p->poll->setInterval(kPollMs);

@@ -13,8 +13,9 @@ class QWidget;
 //   ModalDriver::onNext([](QWidget* w) { ModalDriver::setText(w, "edtName", "สมชาย"); ModalDriver::clickButton(w,
 //   "OK"); }); codeThatCallsExec();
 // Actions are queued; each runs once on the next modal window that is visible and is not the one that was
-// modal when it was queued (or the one the previous action acted on), so an action may queue the answer for a
-// box that its own click opens. A window that does not appear within the timeout is a test failure, and every
+// modal when it was queued (or the one the previous action acted on) unless that one was hidden since, so an
+// action may queue the answer for a box that its own click opens, and a dialog kept and shown again is answered
+// again. A window that does not appear within the timeout is a test failure, and every
 // modal window still open is then closed so that the code under test returns from its modal loops at once.
 class ModalDriver {
 public:

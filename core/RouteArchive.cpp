@@ -1,0 +1,140 @@
+#include "core/RouteArchive.h"
+
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace ovex {
+
+namespace {
+
+const QString kDueTable = QStringLiteral("TbArchiveDue");
+
+QString quoted(const QString& name) {
+    return plat::Database::quoteIdentifier(name);
+}
+
+// The stored name of a main table that must exist.
+QString mainTable(const QString& name) {
+    const QString stored = plat::Database::resolveTable(plat::kMainAlias, name);
+    if (stored.isEmpty())
+        throw plat::EDatabaseError(QStringLiteral("Table does not exist: %1").arg(name));
+    return stored;
+}
+
+QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
+    return plat::Database::run(plat::kMainAlias, sql, values, true);
+}
+
+struct DueRecord {
+    ArchiveDue due;
+    qint64 routeSumAfter = 0;
+};
+
+bool readDue(DueRecord* record) {
+    if (!plat::Database::tableExists(plat::kMainAlias, kDueTable))
+        return false;
+    QSqlQuery q = run(QStringLiteral("SELECT Routename, Countdate, ReuseDayEntry, RouteSumAfter "
+                                     "FROM %1 ORDER BY rowid DESC LIMIT 1")
+                          .arg(quoted(mainTable(kDueTable))));
+    if (!q.next())
+        return false;
+    record->due.route = q.value(0).toString();
+    record->due.day = q.value(1).toString();
+    record->due.reuseDayEntry = q.value(2).toInt() != 0;
+    record->routeSumAfter = q.value(3).toLongLong();
+    return true;
+}
+
+// The number of the due archive and whether its index entry is still to be added. A last entry whose number is
+// no whole number stops here with the conversion error, before anything is written.
+int archiveNumber(const ArchiveDue& due, bool* newEntry) {
+    const QString index = quoted(mainTable(QStringLiteral("OldReport")));
+    *newEntry = true;
+    if (due.reuseDayEntry) {
+        QSqlQuery same = run(QStringLiteral("SELECT Filename FROM %1 WHERE Routename = ? AND Countdate = ? "
+                                            "ORDER BY rowid LIMIT 1")
+                                 .arg(index),
+                             {due.route, due.day});
+        if (same.next()) {
+            *newEntry = false;
+            return plat::StrToInt(same.value(0).toString());
+        }
+    }
+    QSqlQuery last = run(QStringLiteral("SELECT Filename FROM %1 ORDER BY rowid DESC LIMIT 1").arg(index));
+    if (!last.next())
+        return 1;
+    return plat::StrToInt(last.value(0).toString()) + 1;
+}
+
+} // namespace
+
+void noteArchiveDue(const ArchiveDue& due) {
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Routename\" TEXT, \"Countdate\" TEXT, "
+                       "\"ReuseDayEntry\" INTEGER, \"RouteSumAfter\" INTEGER)")
+            .arg(quoted(kDueTable)));
+    const QString table = quoted(mainTable(kDueTable));
+    run(QStringLiteral("DELETE FROM %1").arg(table));
+    QSqlQuery sums = run(
+        QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(QStringLiteral("TbRoute_Sum")))));
+    const qint64 routeSumAfter = sums.next() ? sums.value(0).toLongLong() : 0;
+    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter) VALUES (?, ?, ?, ?)")
+            .arg(table),
+        {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter});
+    plat::Database::noteWrite(plat::kMainAlias, kDueTable);
+}
+
+bool archiveDue() {
+    DueRecord record;
+    return readDue(&record);
+}
+
+int makeDueArchive() {
+    DueRecord record;
+    if (!readDue(&record))
+        return 0;
+    bool newEntry = true;
+    const int number = archiveNumber(record.due, &newEntry);
+
+    // The archive table first: until the commit below names it, a table of that number is only a leftover that
+    // the next attempt replaces.
+    plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QString::number(number));
+
+    plat::Transaction transaction(plat::kMainAlias);
+    if (newEntry) {
+        run(QStringLiteral("INSERT INTO %1 (Filename, Routename, Countdate) VALUES (?, ?, ?)")
+                .arg(quoted(mainTable(QStringLiteral("OldReport")))),
+            {QString::number(number), record.due.route, record.due.day});
+    }
+    // The close's own route sum: the first one appended after the record was made.
+    const QString sums = quoted(mainTable(QStringLiteral("TbRoute_Sum")));
+    run(QStringLiteral("UPDATE %1 SET File = ? WHERE rowid = (SELECT min(rowid) FROM %1 WHERE rowid > ?)").arg(sums),
+        {QString::number(number), record.routeSumAfter});
+    run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kDueTable))));
+    // Index and route sums changed: every open dataset of the file counts its rows afresh.
+    plat::Database::noteWrite(plat::kMainAlias);
+    transaction.commit();
+    return number;
+}
+
+void finishInterruptedArchive() {
+    bool due = false;
+    try {
+        due = QFileInfo::exists(plat::Database::aliasFile(plat::kMainAlias)) && archiveDue();
+    } catch (...) {
+        // A main file that cannot be read is reported by the start-up that follows.
+        return;
+    }
+    if (!due)
+        return;
+    try {
+        makeDueArchive();
+    } catch (...) {
+        plat::handleException();
+    }
+}
+
+} // namespace ovex

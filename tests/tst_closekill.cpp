@@ -1,0 +1,297 @@
+// A route close or completion killed at each of its commits, in both editions: after the restart the route is
+// either still open (and the next close closes it) or closed with its archive table, its index entry and its
+// route sum naming that archive; the job start that follows empties the count table and the archive keeps the
+// rows. The close runs in a child process (this program, with the child test function) that kills itself just
+// before its N-th commit.
+#include "core/Edition.h"
+#include "core/Schema.h"
+#include "core/uDmQ740.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/PlatformSettings.h"
+#include "platform/Report.h"
+#include "receive_edition/ReceiveEdition.h"
+#include "shell/Startup.h"
+#include "shell/uMain.h"
+#include "support/Installation.h"
+#include "support/JobState.h"
+#include "support/ModalDriver.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
+const QString kAdmin = QStringLiteral("admin");
+const QString kAdminPassword = QStringLiteral("admin-pass");
+
+// What the child closes, and how.
+enum Action {
+    Report,         // the report command
+    BagEdit,        // the completion check after a bag count was edited to the counted bags
+    LastBagCounted, // the bag progress of the count that counts the route's last bag
+};
+
+const char* const kChildDir = "OVEX_CLOSE_CHILD_DIR";
+const char* const kChildReceive = "OVEX_CLOSE_CHILD_RECEIVE";
+const char* const kChildAction = "OVEX_CLOSE_CHILD_ACTION";
+const char* const kChildKillAt = "OVEX_CLOSE_CHILD_KILL_AT";
+
+std::unique_ptr<ovex::EditionBehaviour> editionOf(bool receive) {
+    return receive ? receive::makeEdition() : ovex::makeMainEdition();
+}
+
+QStringList boothsIn(const QString& alias, const QString& table) {
+    QStringList booths;
+    const QString stored = plat::Database::resolveTable(alias, table);
+    if (stored.isEmpty())
+        return booths;
+    QSqlQuery q(plat::Database::connection(alias));
+    q.exec(QStringLiteral("select BoothID from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
+    while (q.next())
+        booths.append(q.value(0).toString());
+    return booths;
+}
+
+QStringList indexEntries() {
+    QStringList entries;
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("OldReport")))
+        entries.append(QStringList{r.value(QStringLiteral("Filename")).toString(),
+                                   r.value(QStringLiteral("Routename")).toString(),
+                                   r.value(QStringLiteral("Countdate")).toString()}
+                           .join(QLatin1Char('|')));
+    return entries;
+}
+
+QVariantMap receiptOfR01() {
+    for (const QVariantMap& r : Installation::rows(QStringLiteral("TbBagRcv")))
+        if (r.value(QStringLiteral("Route_name")).toString() == QLatin1String("R01"))
+            return r;
+    return {};
+}
+
+// The close itself, on the running job's windows.
+void runClose(Action action) {
+    switch (action) {
+    case Report:
+        frmMain->btn_print->click();
+        break;
+    case BagEdit: {
+        // The bag panel leaves the shared cursor on the receipt it saved.
+        plat::Table* shared = DmQ740->TbBag;
+        shared->refresh();
+        shared->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R01")}});
+        shared->setFiltered(true);
+        frmMain->Timer2Timer();
+        break;
+    }
+    case LastBagCounted:
+        DmQ740->update_table_bagrcv_field_bagcount();
+        break;
+    }
+}
+
+} // namespace
+
+class TestCloseKill : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void killedAtEveryCommit_data();
+    void killedAtEveryCommit();
+    // Not a test of its own: the child process of killedAtEveryCommit.
+    void childClose();
+
+private:
+    // The job: booths 1111 and 2222 of route R01 counted, an archive of another route made the day before.
+    void prepare(Action action);
+    void restart(bool receive);
+
+    std::unique_ptr<Installation> m_inst;
+};
+
+void TestCloseKill::init() {
+    plat::MessageHook::install();
+    plat::MessageHook::clear();
+    plat::Clock::setNow(kNow);
+    plat::setPreviewHook([](const plat::ReportDocument&) {});
+    ModalDriver::clearFailures();
+}
+
+void TestCloseKill::cleanup() {
+    ModalDriver::cancelAll();
+    plat::Database::setBeforeCommit({});
+    ovex::finishProgram();
+    m_inst.reset();
+    ovex::installEdition(nullptr);
+    plat::MessageHook::uninstall();
+    plat::Clock::reset();
+    plat::clearPreviewHook();
+}
+
+void TestCloseKill::prepare(Action action) {
+    m_inst = std::make_unique<Installation>(kAdmin, kAdminPassword);
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10));
+    m_inst->addCountRow(
+        Installation::countRow(2, QStringLiteral("2222"), QStringLiteral("R01"), kPickup, kReceive, 0, 0, 0, 3));
+    // The last bag is still to be recorded by the count's bag progress; otherwise every bag is counted.
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2, action == LastBagCounted ? 1 : 2);
+    m_inst->addBagReceipt(QStringLiteral("R07"), kPickup, kReceive, 4, 0);
+    m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), QStringLiteral("1")},
+                                                    {QStringLiteral("Routename"), QStringLiteral("R05")},
+                                                    {QStringLiteral("Countdate"), QStringLiteral("2024/01/07")}});
+    plat::Database::exec(plat::kArchiveAlias, ovex::createTableSql({QStringLiteral("1"), ovex::countFields(), {}}));
+}
+
+void TestCloseKill::restart(bool receive) {
+    ovex::finishProgram();
+    plat::Database::closeAll();
+    ModalDriver::answerSignIn(kAdmin, kAdminPassword);
+    QVERIFY(ovex::startProgram(m_inst->folder(), editionOf(receive)));
+    QVERIFY(ModalDriver::failures().isEmpty());
+    DmQ740->FPickupDate = kPickup;
+    DmQ740->FReceiveDate = kReceive;
+}
+
+void TestCloseKill::killedAtEveryCommit_data() {
+    QTest::addColumn<bool>("receive");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("archives");
+    QTest::newRow("main edition, report") << false << int(Report) << true;
+    QTest::newRow("main edition, bag edit completes the route") << false << int(BagEdit) << false;
+    QTest::newRow("second edition, report") << true << int(Report) << true;
+    QTest::newRow("second edition, bag edit completes the route") << true << int(BagEdit) << true;
+    QTest::newRow("second edition, last bag counted") << true << int(LastBagCounted) << true;
+}
+
+void TestCloseKill::killedAtEveryCommit() {
+    QFETCH(bool, receive);
+    QFETCH(int, action);
+    QFETCH(bool, archives);
+    const QStringList countRows{QStringLiteral("1111"), QStringLiteral("2222")};
+    const QString number = QStringLiteral("2");
+    bool sawOpen = false, sawClosed = false;
+
+    for (int killAt = 1;; ++killAt) {
+        QVERIFY2(killAt < 20, "the close never ended");
+        prepare(Action(action));
+        plat::Database::closeAll();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildDir), m_inst->folder());
+        env.insert(QString::fromLatin1(kChildReceive), receive ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QString::fromLatin1(kChildAction), QString::number(action));
+        env.insert(QString::fromLatin1(kChildKillAt), QString::number(killAt));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childClose")});
+        QVERIFY(child.waitForFinished(120000));
+        const bool killed = child.exitStatus() == QProcess::CrashExit;
+        if (!killed)
+            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+
+        restart(receive);
+
+        const QVariantMap receipt = receiptOfR01();
+        const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
+        const bool open = !receipt.isEmpty() && receipt.value(QStringLiteral("Status")).toString() == "not finish";
+        auto checkClosed = [&] {
+            if (receive)
+                QVERIFY(receiptOfR01().isEmpty());
+            else
+                QCOMPARE(receiptOfR01().value(QStringLiteral("Status")).toString(), QStringLiteral("finish"));
+            const QList<QVariantMap> routeSums = Installation::rows(QStringLiteral("TbRoute_Sum"));
+            QCOMPARE(routeSums.size(), 1);
+            QCOMPARE(routeSums.first().value(QStringLiteral("Gran_total")).toInt(), 40);
+            if (archives) {
+                QCOMPARE(indexEntries(),
+                         (QStringList{QStringLiteral("1|R05|2024/01/07"), QStringLiteral("2|R01|2024/01/08")}));
+                QCOMPARE(boothsIn(plat::kArchiveAlias, number), countRows);
+                QCOMPARE(routeSums.first().value(QStringLiteral("File")).toString(), number);
+            } else {
+                QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R05|2024/01/07")});
+                QVERIFY(routeSums.first().value(QStringLiteral("File")).toString().isEmpty());
+            }
+        };
+
+        if (open) {
+            // Nothing of the close is kept: no route sum, no index entry, no archive table.
+            sawOpen = true;
+            QVERIFY(killed);
+            QVERIFY(sums.isEmpty());
+            QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R05|2024/01/07")});
+            QVERIFY(plat::Database::resolveTable(plat::kArchiveAlias, number).isEmpty());
+            // The route is closed again.
+            runClose(Action(action));
+        } else {
+            sawClosed = true;
+        }
+        checkClosed();
+        if (QTest::currentTestFailed())
+            return;
+
+        // The next job start empties the count table; the archive keeps the route's rows.
+        frmMain->empty_tbcount();
+        QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+        if (archives)
+            QCOMPARE(boothsIn(plat::kArchiveAlias, number), countRows);
+        QCOMPARE(Installation::rows(QStringLiteral("TbBagRcv")).size(), receive ? 1 : 2);
+        QVERIFY(ModalDriver::failures().isEmpty());
+
+        ovex::finishProgram();
+        m_inst.reset();
+        if (!killed)
+            break;
+    }
+    QVERIFY(sawOpen);
+    QVERIFY(sawClosed);
+}
+
+void TestCloseKill::childClose() {
+    const QString dir = qEnvironmentVariable(kChildDir);
+    if (dir.isEmpty())
+        QSKIP("the child process of killedAtEveryCommit");
+    const bool receive = qEnvironmentVariable(kChildReceive) == QLatin1String("1");
+    const Action action = Action(qEnvironmentVariableIntValue(kChildAction));
+    const int killAt = qEnvironmentVariableIntValue(kChildKillAt);
+
+    QVERIFY(QDir::setCurrent(dir));
+    plat::PlatformSettings::load(dir);
+    ovex::installEdition(editionOf(receive));
+    startJobState(kPickup, kReceive, QStringLiteral("ID: 007"), ovex::edition().servicePrefix());
+
+    int commits = 0;
+    plat::Database::setBeforeCommit([&commits, killAt](const QString&) {
+        if (++commits == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+    runClose(action);
+    plat::Database::setBeforeCommit({});
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+    plat::Database::closeAll();
+}
+
+OVEX_APP_TEST_MAIN(TestCloseKill)
+#include "tst_closekill.moc"

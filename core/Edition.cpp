@@ -37,8 +37,10 @@ public:
     }
     bool unfilterAfterIncompleteProgress() const override { return false; }
     bool routeClose(TfrmMain&) override { return false; }
-    bool archive(TfrmMain&) override { return false; }
-    bool bagEditCompletion(TfrmMain&) override { return false; }
+    bool archiveLeavesIndexOnLast() const override { return false; }
+    void bagEditRouteClosing(TfrmMain&) override {}
+    void bagEditRouteClosed(TfrmMain&) override {}
+    bool rereadsReceiptsAfterBagEdit() const override { return false; }
 
     void showList(TfrmMain&) override {
         // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.

@@ -116,11 +116,17 @@ public:
     // completion, the finished receipt deleted.
     virtual bool routeClose(TfrmMain& w) = 0;
     // Archive of the count table that a close recorded as due (the close's record says whether the route's
-    // table of the day is reused, main, or a new one made every time, second). Main: false. Second: also leaves
-    // the index on its last entry.
-    virtual bool archive(TfrmMain& w) = 0;
-    // Completion check after a bag count edit. Main: false. Second: also archives and deletes the receipt.
-    virtual bool bagEditCompletion(TfrmMain& w) = 0;
+    // table of the day is reused, main, or a new one made every time, second). Afterwards the archive index
+    // stays where the archive left it (main) or is on its last entry (second).
+    virtual bool archiveLeavesIndexOnLast() const = 0;
+    // Completion check after a bag count edit: a complete route is closed in one commit with what the edition
+    // adds to it (main: nothing; second: the archive recorded as due and the first finished receipt the window's
+    // own cursor finds deleted), then its sheet shown and what follows it done (main: nothing; second: the
+    // archive made).
+    virtual void bagEditRouteClosing(TfrmMain& w) = 0;
+    virtual void bagEditRouteClosed(TfrmMain& w) = 0;
+    // At the end of that check the shared receipt cursor is unfiltered (main), and also read again (second).
+    virtual bool rereadsReceiptsAfterBagEdit() const = 0;
 
     // ---- Bag panel, job and main window commands
     // The bag list filter (`show_list`). Main: nothing. Second: the receipts of the checked status radio button.

@@ -44,13 +44,12 @@ QString servicePrefix();
 
 // Filters the shared receipt cursor by the status radio buttons of the bag panel.
 void show_list(TfrmMain* w);
-// Makes the archive a completion recorded as due: a new numbered archive table on every completion.
-void save_old_report(TfrmMain* w);
 // Route close from the report command: when complete, the route's receipt finished and removed, the route sum
 // appended and the archive recorded as due in one commit; then the count sheet and the archive.
 void btn_printClick(TfrmMain* w);
-// Completion check after a bag count edit: as the route close, for the current receipt of the shared cursor.
-void Timer2Timer(TfrmMain* w);
+// Inside the commit that closes a route from the report command or after a bag count edit: its archive recorded
+// as due (a new table every time) and the first finished receipt the window's own cursor finds deleted.
+void routeClosing(TfrmMain* w);
 // Inside the transaction of the count that completes a route: its archive recorded as due and every finished
 // receipt deleted.
 void routeFinishing(TDmQ740* dm);

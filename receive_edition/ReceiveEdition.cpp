@@ -46,14 +46,10 @@ public:
         receive_main::btn_printClick(&w);
         return true;
     }
-    bool archive(TfrmMain& w) override {
-        receive_main::save_old_report(&w);
-        return true;
-    }
-    bool bagEditCompletion(TfrmMain& w) override {
-        receive_main::Timer2Timer(&w);
-        return true;
-    }
+    bool archiveLeavesIndexOnLast() const override { return true; }
+    void bagEditRouteClosing(TfrmMain& w) override { receive_main::routeClosing(&w); }
+    void bagEditRouteClosed(TfrmMain& w) override { w.save_old_report(); }
+    bool rereadsReceiptsAfterBagEdit() const override { return true; }
 
     void showList(TfrmMain& w) override { receive_main::show_list(&w); }
     bool deletesFinishedReceiptBeforeJob() const override { return false; }

@@ -201,21 +201,6 @@ void show_list(TfrmMain* w) {
         setStatusFilter(bag, kFinish);
 }
 
-void save_old_report(TfrmMain* w) {
-    const int number = ovex::makeDueArchive();
-    if (number > 0) {
-        w->FReportFileNo = number;
-        plat::Table* archive = w->oldReportTable();
-        archive->close();
-        archive->setTableName(QString::number(number));
-        archive->open();
-    }
-    w->TbOld_report->refresh();
-    w->TbOld_report->last();
-    w->TbRoute_sum->refresh();
-    DmQ740->TbRoute_Sum->refresh();
-}
-
 void btn_printClick(TfrmMain* w) {
     plat::Query* counts = DmQ740->QrCount;
     counts->last();
@@ -233,10 +218,7 @@ void btn_printClick(TfrmMain* w) {
     if (!bag->isEmpty() && bag->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
                                bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
         // Finished, summed, its receipt deleted and its archive due, in one commit; the archive follows the sheet.
-        closeRouteInOneCommit(bag, [w] {
-            ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
-            deleteFinishedReceipt(w);
-        });
+        closeRouteInOneCommit(bag, [w] { routeClosing(w); });
         reports::showRouteCountSheet(counts, w);
         counts->last();
         DmQ740->TbBag->setFiltered(false);
@@ -246,20 +228,9 @@ void btn_printClick(TfrmMain* w) {
     unfilterShared();
 }
 
-void Timer2Timer(TfrmMain* w) {
-    w->Timer2->stop();
-    plat::Table* shared = DmQ740->TbBag;
-    if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
-        shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        closeRouteInOneCommit(shared, [w] {
-            ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
-            deleteFinishedReceipt(w);
-        });
-        reports::showRouteCountSheet(DmQ740->QrCount, w);
-        DmQ740->QrCount->last();
-        w->save_old_report();
-    }
-    unfilterShared();
+void routeClosing(TfrmMain* w) {
+    ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
+    deleteFinishedReceipt(w);
 }
 
 void routeFinishing(TDmQ740* dm) {

@@ -84,8 +84,6 @@ void TfrmMain::btn_printClick() {
 }
 
 void TfrmMain::save_old_report() {
-    if (ovex::edition().archive(*this))
-        return;
     const int number = ovex::makeDueArchive();
     if (number > 0) {
         FReportFileNo = number;
@@ -95,22 +93,27 @@ void TfrmMain::save_old_report() {
         archive->open();
     }
     TbOld_report->refresh();
+    if (ovex::edition().archiveLeavesIndexOnLast())
+        TbOld_report->last();
     TbRoute_sum->refresh();
     DmQ740->TbRoute_Sum->refresh();
 }
 
 void TfrmMain::Timer2Timer() {
-    if (ovex::edition().bagEditCompletion(*this))
-        return;
     Timer2->stop();
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        closeRouteInOneCommit(shared, {});
+        closeRouteInOneCommit(shared, [this] { ovex::edition().bagEditRouteClosing(*this); });
         reports::showRouteCountSheet(DmQ740->QrCount, this);
         DmQ740->QrCount->last();
+        ovex::edition().bagEditRouteClosed(*this);
     }
     shared->setFiltered(false);
+    if (ovex::edition().rereadsReceiptsAfterBagEdit()) {
+        shared->refresh();
+        shared->first();
+    }
 }
 
 void closeRouteInOneCommit(plat::DataSet* receipt, const std::function<void()>& withClose) {

@@ -141,8 +141,8 @@ void TfrmBag_Edit::FormShow() {
 }
 
 void TfrmBag_Edit::RzBitBtn2Click() {
-    THandCounts corrected = countform::typedCounts(
-        {DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBEdit14});
+    THandCounts corrected =
+        countform::typedCounts({DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBEdit14});
     const QString refusal = handCountsRefusal(corrected);
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);

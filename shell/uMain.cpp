@@ -390,7 +390,6 @@ void GlyphStatusPane::paintEvent(QPaintEvent* event) {
 // TfrmMain: construction
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
-    ovex::registerMainView(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ovex_Link"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -443,6 +442,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     qApp->installEventFilter(this);
 
     FormCreate();
+    // The view of the data module and the windows below from here on, once the window is whole.
+    ovex::registerMainView(this);
 }
 
 TfrmMain::~TfrmMain() {

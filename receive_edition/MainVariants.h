@@ -30,8 +30,8 @@ public:
     QLineEdit* Edit1 = nullptr;          // booth ID of the keypad test message (hidden)
 };
 
-// The receive edition's behaviour of the main window. Each routine stands in for the like-named routine of
-// TfrmMain when the running program is the receive edition.
+// The receive edition's behaviour of the main window: routines that stand in for the like-named routine of
+// TfrmMain, and the steps the edition adds where the main window asks it (see core/Edition.h).
 namespace receive_main {
 
 // Adds the edition's menus and controls, arranges the tool bar and connects the edition's commands.

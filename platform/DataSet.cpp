@@ -464,6 +464,11 @@ struct DataSet::Private {
         return Database::run(alias, sql, values, true);
     }
 
+    // The statements a dataset runs again and again (pages, counts, posts) stay prepared.
+    void runKept(const QString& sql, const QVariantList& values, const std::function<void(QSqlQuery&)>& read) const {
+        Database::runKept(alias, sql, values, read);
+    }
+
     Row readRow(const QSqlQuery& q) {
         Row row;
         row.rowid = q.value(0).toLongLong();
@@ -476,21 +481,23 @@ struct DataSet::Private {
 
     QList<Row> fetch(const QString& extra, const QVariantList& extraValues, bool descending, int limit,
                      int offset = 0) {
-        QSqlQuery q = run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid%3 LIMIT ? OFFSET ?")
-                              .arg(source, where(extra), descending ? QStringLiteral(" DESC") : QString()),
-                          whereValues(extraValues) + QVariantList{limit, offset});
         QList<Row> out;
-        while (q.next())
-            out.append(readRow(q));
+        runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid%3 LIMIT ? OFFSET ?")
+                    .arg(source, where(extra), descending ? QStringLiteral(" DESC") : QString()),
+                whereValues(extraValues) + QVariantList{limit, offset}, [&](QSqlQuery& q) {
+                    while (q.next())
+                        out.append(readRow(q));
+                });
         if (descending)
             std::reverse(out.begin(), out.end());
         return out;
     }
 
     int countWhere(const QString& extra = QString(), const QVariantList& extraValues = {}) const {
-        QSqlQuery q =
-            run(QStringLiteral("SELECT count(*) FROM %1%2").arg(source, where(extra)), whereValues(extraValues));
-        return q.next() ? q.value(0).toInt() : 0;
+        int n = 0;
+        runKept(QStringLiteral("SELECT count(*) FROM %1%2").arg(source, where(extra)), whereValues(extraValues),
+                [&](QSqlQuery& q) { n = q.next() ? q.value(0).toInt() : 0; });
+        return n;
     }
 
     qint64 currentDataVersion() const { return Database::dataVersion(alias); }
@@ -593,9 +600,10 @@ struct DataSet::Private {
     bool selects(qint64 rowid) const {
         if (baseWhere.isEmpty())
             return true;
-        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
-                          QVariantList{rowid} + baseValues);
-        return q.next();
+        bool found = false;
+        runKept(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
+                QVariantList{rowid} + baseValues, [&](QSqlQuery& q) { found = q.next(); });
+        return found;
     }
 
     // A row this dataset posted stays among its rows until the next refresh.
@@ -622,12 +630,14 @@ struct DataSet::Private {
     // --- reading whole
 
     Row readKeptRow(qint64 rowid) {
-        QSqlQuery q = run(
+        Row row;
+        runKept(
             QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(table)),
-            {rowid});
-        if (!q.next())
-            return Row();
-        return readRow(q);
+            {rowid}, [&](QSqlQuery& q) {
+                if (q.next())
+                    row = readRow(q);
+            });
+        return row;
     }
 
     // --- either way
@@ -1367,16 +1377,13 @@ void DataSet::post() {
     qint64 newRowid = -1;
     if (!sql.isEmpty()) {
         d->markBeforeWrite(d->current.rowid, d->cur);
-        QSqlQuery q(Database::connection(d->alias));
-        if (!q.prepare(sql))
-            throw EDatabaseError(q.lastError().text());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
-        if (!inserting && q.numRowsAffected() == 0)
+        int affected = 0;
+        d->runKept(sql, values, [&](QSqlQuery& q) {
+            affected = q.numRowsAffected();
+            newRowid = q.lastInsertId().toLongLong();
+        });
+        if (!inserting && affected == 0)
             throw EDatabaseError(kRowGone);
-        newRowid = q.lastInsertId().toLongLong();
         Database::noteWrite(d->alias, d->table);
         if (inSync)
             d->syncGeneration = Database::writeGeneration(d->alias, d->followed);
@@ -1390,17 +1397,16 @@ void DataSet::post() {
         row.rowid = newRowid;
         row.values = d->buffer;
         if (d->changed.contains(false)) {
-            QSqlQuery q(Database::connection(d->alias));
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table));
-            q.addBindValue(newRowid);
-            if (q.exec() && q.next()) {
+            d->runKept(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {newRowid}, [&](QSqlQuery& q) {
+                if (!q.next())
+                    return;
                 const QSqlRecord rec = q.record();
                 for (int i = 0; i < d->names.size(); ++i) {
                     const int c = rec.indexOf(d->names.at(i));
                     if (!d->changed.at(i) && c >= 0)
                         row.values[i] = normalizeRead(q.value(c), d->types.at(i));
                 }
-            }
+            });
         }
         d->buffer.clear();
         d->keep(newRowid);
@@ -1520,9 +1526,9 @@ void DataSet::deleteRecord() {
         throw EDatabaseError(QStringLiteral("Record not found"));
     const qint64 rowid = d->current.rowid;
     d->markBeforeWrite(rowid, d->cur);
-    const QSqlQuery q =
-        d->run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid});
-    const bool deleted = q.numRowsAffected() > 0;
+    bool deleted = false;
+    d->runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid},
+               [&](QSqlQuery& q) { deleted = q.numRowsAffected() > 0; });
     Database::noteWrite(d->alias, d->table);
     if (!deleted) {
         d->sync(true);
@@ -1835,13 +1841,13 @@ QList<qint64> DataSet::sumOf(const QStringList& fields) {
         QStringList parts;
         for (int c : columns)
             parts.append(QStringLiteral("sum(%1)").arg(Database::quoteIdentifier(d->names.at(c))));
-        QSqlQuery q =
-            d->run(QStringLiteral("SELECT %1 FROM %2%3").arg(parts.join(QStringLiteral(", ")), d->source, d->where()),
-                   d->whereValues());
-        if (q.next()) {
-            for (int i = 0; i < columns.size(); ++i)
-                sums[i] = q.value(i).toLongLong();
-        }
+        d->runKept(QStringLiteral("SELECT %1 FROM %2%3").arg(parts.join(QStringLiteral(", ")), d->source, d->where()),
+                   d->whereValues(), [&](QSqlQuery& q) {
+                       if (q.next()) {
+                           for (int i = 0; i < columns.size(); ++i)
+                               sums[i] = q.value(i).toLongLong();
+                       }
+                   });
         if (wholeTable) {
             d->sumCache.valid = true;
             d->sumCache.columns = columns;

@@ -855,11 +855,10 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        QSqlQuery q =
-            d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
-                       .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
-                   baseValues);
-        readColumns(q, d->alias, source, &names, &types, &hasRowid);
+        d->runKept(
+            QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+                .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
+            baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
         d->types = types;
         d->hasRowids = true;
@@ -1803,21 +1802,27 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
             binds.append(likePattern(w, true));
         }
     }
-    QSqlQuery q = d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
-                             .arg(d->source, d->where(narrow.join(QStringLiteral(" AND ")))),
-                         d->whereValues(binds));
-    while (q.next()) {
-        const Row row = d->readRow(q);
-        if (!matches(row))
-            continue;
-        q.finish();
-        const int pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
-        d->window = {row};
-        d->windowStart = pos;
-        moveTo(pos);
-        return true;
-    }
-    return false;
+    Row found;
+    bool any = false;
+    d->runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
+                   .arg(d->source, d->where(narrow.join(QStringLiteral(" AND ")))),
+               d->whereValues(binds), [&](QSqlQuery& q) {
+                   while (q.next()) {
+                       Row row = d->readRow(q);
+                       if (matches(row)) {
+                           found = std::move(row);
+                           any = true;
+                           return;
+                       }
+                   }
+               });
+    if (!any)
+        return false;
+    const int pos = d->countWhere(QStringLiteral("rowid < ?"), {found.rowid});
+    d->window = {found};
+    d->windowStart = pos;
+    moveTo(pos);
+    return true;
 }
 
 QList<qint64> DataSet::sumOf(const QStringList& fields) {

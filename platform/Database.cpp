@@ -123,8 +123,9 @@ QHash<QString, SchemaCache>& schemaCaches() {
 QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly = false);
 
 SchemaCache& schemaOf(const QString& alias) {
-    QSqlQuery q = runStatement(alias, QStringLiteral("PRAGMA schema_version"), {}, true);
-    const qint64 version = q.next() ? q.value(0).toLongLong() : -1;
+    qint64 version = -1;
+    Database::runKept(alias, QStringLiteral("PRAGMA schema_version"), {},
+                      [&](QSqlQuery& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
     SchemaCache& cache = schemaCaches()[alias];
     if (version < 0 || cache.version != version) {
         cache = SchemaCache();
@@ -515,7 +516,7 @@ QString Database::quoteIdentifier(const QString& name) {
 Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
-        runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
+        Database::runKept(alias, QStringLiteral("BEGIN IMMEDIATE"), {}, [](QSqlQuery&) {});
         ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
@@ -579,7 +580,7 @@ void Transaction::commit() {
     try {
         // Writes committed into a file that was removed or replaced under the program are gone when it ends.
         Database::checkStillAtPath(m_alias);
-        runStatement(m_alias, QStringLiteral("COMMIT"), {});
+        Database::runKept(m_alias, QStringLiteral("COMMIT"), {}, [](QSqlQuery&) {});
     } catch (const EDatabaseError&) {
         noteRollback(m_alias);
         Database::noteWrite(m_alias);

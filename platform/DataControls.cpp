@@ -223,8 +223,18 @@ void DataSetModel::onRowChanged(int row) {
 
 void DataSetModel::onStateChanged() {
     const int rows = m_dataSet && m_dataSet->active() ? m_dataSet->visibleRowCount() : 0;
-    if (rows != m_rows)
-        onDataReset();
+    if (rows == m_rows)
+        return;
+    const bool appending = m_dataSet && m_dataSet->active() && m_dataSet->state() == DataSetState::Insert;
+    if (appending && rows == m_rows + 1 && m_dataSet->currentRow() == m_rows &&
+        m_fields == m_dataSet->fieldCount()) {
+        // The row being appended shows below the others: one row more, not every row taken afresh.
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        m_rows = rows;
+        endInsertRows();
+        return;
+    }
+    onDataReset();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

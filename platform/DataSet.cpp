@@ -1409,6 +1409,9 @@ void DataSet::post() {
         }
         d->buffer.clear();
         d->keep(newRowid);
+        // Whether the rows shown are those before plus this one at the end, where it was being appended: views
+        // then only show its stored values instead of taking every row afresh.
+        bool appendedLast = false;
         if (!inSync) {
             d->sync(true, false, newRowid);
         } else if (d->paged) {
@@ -1426,6 +1429,7 @@ void DataSet::post() {
                     d->windowStart = d->count - 1;
                 if (windowAtEnd)
                     d->window.append(row);
+                appendedLast = true;
             }
             d->cur = d->count - 1;
         } else {
@@ -1433,12 +1437,16 @@ void DataSet::post() {
             d->rebuildVisible();
             const int at = d->visible.indexOf(d->rows.size() - 1);
             d->cur = at >= 0 ? at : d->visible.size() - 1;
+            appendedLast = at >= 0;
         }
         // A row the filter does not let through leaves the cursor on the last row.
         d->eof = d->bof = d->size() == 0;
         d->settle();
         emit stateChanged();
-        emit dataReset();
+        if (appendedLast)
+            emit rowChanged(d->cur);
+        else
+            emit dataReset();
         emit afterPost();
         emit afterScroll();
         return;

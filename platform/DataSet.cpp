@@ -686,6 +686,27 @@ struct DataSet::Private {
         return current.values.value(column);
     }
 
+    // True when the dataset's query still reads the table, condition and values it was opened with, and the
+    // table still has the columns read then.
+    bool sameSource() const {
+        QString src, condition;
+        QVariantList values;
+        if (!q->rowidSource(&src, &condition, &values) || src != sourceName || condition != baseWhere ||
+            values != baseValues)
+            return false;
+        const auto columns = Database::tableColumns(alias, src);
+        if (columns.size() != names.size())
+            return false;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).first.compare(names.at(i), Qt::CaseInsensitive) != 0)
+                return false;
+            const ColumnType declared = typeFromDeclared(columns.at(i).second);
+            if (declared != ColumnType::Unknown && declared != types.at(i))
+                return false;
+        }
+        return true;
+    }
+
     void readAll(DataSet* ds);
     SyncResult sync(bool force = false, bool reopen = false, qint64 target = -1);
     SyncResult catchUp();
@@ -1567,16 +1588,17 @@ void DataSet::refresh() {
     checkBrowseMode(this);
     if (d->paged && d->kept.isEmpty() && !d->rolledBackSinceMark() && !d->changedSinceSync()) {
         // Nothing was written since the rows were read but by this dataset, which kept its rows in step.
+        // The rows shown are those on disk: views keep them.
         d->cur = d->size() == 0 ? -1 : qBound(0, d->cur, d->size() - 1);
         d->settle();
         d->eof = d->bof = d->size() == 0;
-        emit dataReset();
         emit afterScroll();
         return;
     }
     // The rows it posted that its query does not select leave it now.
     d->kept.clear();
-    d->sync(true, true);
+    // A paged dataset whose query and columns are as they were counts its rows again; any other is opened anew.
+    d->sync(true, !d->paged || !d->sameSource());
     d->eof = d->size() == 0;
     d->bof = d->size() == 0;
     emit dataReset();

@@ -172,6 +172,9 @@ struct Row {
 // view shows.
 constexpr int kPageRows = 200;
 constexpr int kWindowRows = 4 * kPageRows;
+// Rows read around a position when none near it are held (after a jump, or after the rows were counted again):
+// about what a grid shows at once. A view scrolling on reads whole pages.
+constexpr int kJumpRows = 40;
 
 QString truthySql(const QString& c) {
     return QStringLiteral("(CASE WHEN typeof(%1) IN ('integer','real') THEN %1 <> 0 ELSE "
@@ -553,12 +556,12 @@ struct DataSet::Private {
             if (window.size() > kWindowRows)
                 window.resize(kWindowRows);
         } else if (pos < count / 2) {
-            windowStart = qMax(0, pos - kPageRows / 2);
-            window = fetch(QString(), {}, false, kPageRows, windowStart);
+            windowStart = qMax(0, pos - kJumpRows / 2);
+            window = fetch(QString(), {}, false, kJumpRows, windowStart);
         } else {
             // Near the end: counted from the end, which the last row and appended rows need.
-            const int offset = qMax(0, count - 1 - pos - kPageRows / 2);
-            window = fetch(QString(), {}, true, kPageRows, offset);
+            const int offset = qMax(0, count - 1 - pos - kJumpRows / 2);
+            window = fetch(QString(), {}, true, kJumpRows, offset);
             windowStart = count - offset - int(window.size());
         }
         return pos >= windowStart && pos < windowStart + window.size();

@@ -56,8 +56,22 @@ QHash<QString, QSqlQuery*>& versionQueries() {
     return map;
 }
 
+// The data version read inside an outermost transaction scope, by scope number. The scope holds the file's write
+// lock from its start (BEGIN IMMEDIATE), so no other connection commits until it ends and the version read once
+// holds for the rest of it.
+struct ScopeVersion {
+    quint64 scope = 0;
+    qint64 version = -1;
+};
+
+QHash<QString, ScopeVersion>& scopeVersions() {
+    static QHash<QString, ScopeVersion> map;
+    return map;
+}
+
 void dropVersionQuery(const QString& alias) {
     delete versionQueries().take(alias);
+    scopeVersions().remove(alias);
 }
 
 // Statements kept prepared per open connection, by their text: the datasets run the same few texts (a page, a
@@ -449,6 +463,12 @@ void Database::runKept(const QString& alias, const QString& sql, const QVariantL
 }
 
 qint64 Database::dataVersion(const QString& alias) {
+    const bool inScope = Transaction::isOpen(alias);
+    if (inScope) {
+        const auto known = scopeVersions().constFind(alias);
+        if (known != scopeVersions().constEnd() && known->scope == Transaction::begun(alias))
+            return known->version;
+    }
     QSqlQuery*& q = versionQueries()[alias];
     if (!q) {
         q = new QSqlQuery(connection(alias));
@@ -466,6 +486,8 @@ qint64 Database::dataVersion(const QString& alias) {
     }
     const qint64 version = q->value(0).toLongLong();
     q->finish();
+    if (inScope)
+        scopeVersions().insert(alias, ScopeVersion{Transaction::begun(alias), version});
     return version;
 }
 

@@ -226,8 +226,7 @@ void DataSetModel::onStateChanged() {
     if (rows == m_rows)
         return;
     const bool appending = m_dataSet && m_dataSet->active() && m_dataSet->state() == DataSetState::Insert;
-    if (appending && rows == m_rows + 1 && m_dataSet->currentRow() == m_rows &&
-        m_fields == m_dataSet->fieldCount()) {
+    if (appending && rows == m_rows + 1 && m_dataSet->currentRow() == m_rows && m_fields == m_dataSet->fieldCount()) {
         // The row being appended shows below the others: one row more, not every row taken afresh.
         beginInsertRows(QModelIndex(), m_rows, m_rows);
         m_rows = rows;

@@ -879,10 +879,9 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        d->runKept(
-            QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
-                .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
-            baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
+        d->runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+                       .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
+                   baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
         d->types = types;
         d->hasRowids = true;

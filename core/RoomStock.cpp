@@ -59,18 +59,21 @@ StoredRow readRow(const QString& table, const QStringList& fields, int position)
     QStringList quoted;
     for (const QString& f : fields)
         quoted.append(plat::Database::quoteIdentifier(f));
-    QSqlQuery q = run(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                          .arg(quoted.join(QStringLiteral(", ")), plat::Database::quoteIdentifier(table)));
     StoredRow row;
     bool found = false;
-    // A position past the end reaches the last record, as moving a cursor there would.
-    for (int i = 0; i <= position && q.next(); ++i) {
-        found = true;
-        row.rowid = q.value(0).toLongLong();
-        row.values.clear();
-        for (int c = 0; c < fields.size(); ++c)
-            row.values.append(q.value(c + 1));
-    }
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                .arg(quoted.join(QStringLiteral(", ")), plat::Database::quoteIdentifier(table)),
+                            {}, [&](QSqlQuery& q) {
+                                // A position past the end reaches the last record, as moving a cursor there would.
+                                for (int i = 0; i <= position && q.next(); ++i) {
+                                    found = true;
+                                    row.rowid = q.value(0).toLongLong();
+                                    row.values.clear();
+                                    for (int c = 0; c < fields.size(); ++c)
+                                        row.values.append(q.value(c + 1));
+                                }
+                            });
     row.names = fields;
     if (!found)
         row.rowid = -1;
@@ -78,8 +81,11 @@ StoredRow readRow(const QString& table, const QStringList& fields, int position)
 }
 
 void ensureFirstRow(const QString& table) {
-    QSqlQuery q = run(QStringLiteral("SELECT count(*) FROM %1").arg(plat::Database::quoteIdentifier(table)));
-    if (q.next() && q.value(0).toLongLong() > 0)
+    bool any = false;
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(plat::Database::quoteIdentifier(table)), {},
+                            [&](QSqlQuery& q) { any = q.next(); });
+    if (any)
         return;
     run(QStringLiteral("INSERT INTO %1 (\"C1\", \"C2\", \"C5\", \"C10\", \"Total_BN\", \"Money_in_room\", \"Amount\") "
                        "VALUES (0, 0, 0, 0, 0, 0, 0)")
@@ -107,9 +113,10 @@ void writeRow(const QString& table, qint64 rowid, const QList<QPair<QString, int
         values.append(a.second);
     }
     values.append(rowid);
-    run(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-            .arg(plat::Database::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
-        values);
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                .arg(plat::Database::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
+                            values, [](QSqlQuery&) {});
     // Open datasets of the stock see the change at their next refresh.
     plat::Database::noteWrite(plat::kMainAlias, table);
 }
@@ -200,10 +207,16 @@ void carryRemainingCoinsIntoStock() {
 
 int nextCountIndex() {
     const QString table = storedTable(QStringLiteral("Tbcount"));
-    QSqlQuery q = run(QStringLiteral("SELECT max(\"Index\") FROM %1").arg(plat::Database::quoteIdentifier(table)));
-    if (!q.next() || q.value(0).isNull())
+    QVariant highest;
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("SELECT max(\"Index\") FROM %1").arg(plat::Database::quoteIdentifier(table)),
+                            {}, [&](QSqlQuery& q) {
+                                if (q.next())
+                                    highest = q.value(0);
+                            });
+    if (!highest.isValid() || highest.isNull())
         return 1;
-    return int(storedNumber(q.value(0)) + 1);
+    return int(storedNumber(highest) + 1);
 }
 
 } // namespace ovex

@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -223,8 +224,17 @@ void DataSetModel::onRowChanged(int row) {
 
 void DataSetModel::onStateChanged() {
     const int rows = m_dataSet && m_dataSet->active() ? m_dataSet->visibleRowCount() : 0;
-    if (rows != m_rows)
-        onDataReset();
+    if (rows == m_rows)
+        return;
+    const bool appending = m_dataSet && m_dataSet->active() && m_dataSet->state() == DataSetState::Insert;
+    if (appending && rows == m_rows + 1 && m_dataSet->currentRow() == m_rows && m_fields == m_dataSet->fieldCount()) {
+        // The row being appended shows below the others: one row more, not every row taken afresh.
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        m_rows = rows;
+        endInsertRows();
+        return;
+    }
+    onDataReset();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -236,6 +246,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
     setSelectionBehavior(QAbstractItemView::SelectItems);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(12);
+    // The row header shows no mark of the current row. Left to follow it, each move of the cursor after rows
+    // were added would have the header add up the heights of all rows above, which grows with the day's rows.
+    disconnect(selectionModel(), &QItemSelectionModel::currentChanged, verticalHeader(), nullptr);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         followCursor();
@@ -282,28 +295,41 @@ void DBGrid::setHoldRowEdits(bool hold) {
     m_model->setHoldRowEdits(hold);
 }
 
-double DBGrid::widthScale() const {
+// The font's measures the widths need, taken once per font: a grid lays its columns out again on every change of
+// its rows, and measuring text is the costly part of that.
+const DBGrid::FontMeasures& DBGrid::fontMeasures() const {
+    if (m_measures.valid)
+        return m_measures;
+    FontMeasures m;
     // Tahoma's digits are 1114 units of its 2048 to the em.
     constexpr double kLayoutDigitEm = 1114.0 / 2048.0;
     const int pixels = QFontInfo(font()).pixelSize();
-    if (pixels <= 0)
-        return 1.0;
-    const double digits = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
-    return qMax(1.0, digits / (kLayoutDigitEm * pixels));
+    const QFontMetricsF metrics(font());
+    if (pixels > 0) {
+        const double digits = metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10.0;
+        m.scale = qMax(1.0, digits / (kLayoutDigitEm * pixels));
+    }
+    for (char c = '0'; c <= '9'; ++c)
+        m.widestDigit = qMax(m.widestDigit, metrics.horizontalAdvance(QLatin1Char(c)));
+    m.capital = metrics.horizontalAdvance(QLatin1Char('B'));
+    m.margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    m.valid = true;
+    m_measures = m;
+    return m_measures;
+}
+
+double DBGrid::widthScale() const {
+    return fontMeasures().scale;
 }
 
 int DBGrid::shownWidth(const DataColumn& column) const {
-    int width = int(std::lround(column.width * widthScale()));
+    const FontMeasures& m = fontMeasures();
+    int width = int(std::lround(column.width * m.scale));
     if (column.wholeChars > 0) {
         // IDs are a capital and digits: room for a capital and the rest as the widest digit, the cell's text
         // margins on both sides and the grid line.
-        const QFontMetricsF metrics(font());
-        double digit = 0;
-        for (char c = '0'; c <= '9'; ++c)
-            digit = qMax(digit, metrics.horizontalAdvance(QLatin1Char(c)));
-        const double text = metrics.horizontalAdvance(QLatin1Char('B')) + (column.wholeChars - 1) * digit;
-        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-        width = qMax(width, int(std::ceil(text)) + 2 * margin + 1);
+        const double text = m.capital + (column.wholeChars - 1) * m.widestDigit;
+        width = qMax(width, int(std::ceil(text)) + 2 * m.margin + 1);
     }
     return width;
 }
@@ -316,8 +342,10 @@ void DBGrid::applyWidths() {
 
 void DBGrid::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_measures.valid = false;
         applyWidths();
+    }
 }
 
 void DBGrid::followCursor() {

@@ -121,7 +121,15 @@ private slots:
 
 private:
     void applyWidths();
-
+    struct FontMeasures {
+        bool valid = false;
+        double scale = 1.0;
+        double widestDigit = 0;
+        double capital = 0;
+        int margin = 0;
+    };
+    const FontMeasures& fontMeasures() const;
+    mutable FontMeasures m_measures;
     DataSetModel* m_model;
     bool m_syncing = false;
     int m_wheelRest = 0;

@@ -172,6 +172,9 @@ struct Row {
 // view shows.
 constexpr int kPageRows = 200;
 constexpr int kWindowRows = 4 * kPageRows;
+// Rows read around a position when none near it are held (after a jump, or after the rows were counted again):
+// about what a grid shows at once. A view scrolling on reads whole pages.
+constexpr int kJumpRows = 40;
 
 QString truthySql(const QString& c) {
     return QStringLiteral("(CASE WHEN typeof(%1) IN ('integer','real') THEN %1 <> 0 ELSE "
@@ -464,6 +467,11 @@ struct DataSet::Private {
         return Database::run(alias, sql, values, true);
     }
 
+    // The statements a dataset runs again and again (pages, counts, posts) stay prepared.
+    void runKept(const QString& sql, const QVariantList& values, const std::function<void(QSqlQuery&)>& read) const {
+        Database::runKept(alias, sql, values, read);
+    }
+
     Row readRow(const QSqlQuery& q) {
         Row row;
         row.rowid = q.value(0).toLongLong();
@@ -476,21 +484,23 @@ struct DataSet::Private {
 
     QList<Row> fetch(const QString& extra, const QVariantList& extraValues, bool descending, int limit,
                      int offset = 0) {
-        QSqlQuery q = run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid%3 LIMIT ? OFFSET ?")
-                              .arg(source, where(extra), descending ? QStringLiteral(" DESC") : QString()),
-                          whereValues(extraValues) + QVariantList{limit, offset});
         QList<Row> out;
-        while (q.next())
-            out.append(readRow(q));
+        runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid%3 LIMIT ? OFFSET ?")
+                    .arg(source, where(extra), descending ? QStringLiteral(" DESC") : QString()),
+                whereValues(extraValues) + QVariantList{limit, offset}, [&](QSqlQuery& q) {
+                    while (q.next())
+                        out.append(readRow(q));
+                });
         if (descending)
             std::reverse(out.begin(), out.end());
         return out;
     }
 
     int countWhere(const QString& extra = QString(), const QVariantList& extraValues = {}) const {
-        QSqlQuery q =
-            run(QStringLiteral("SELECT count(*) FROM %1%2").arg(source, where(extra)), whereValues(extraValues));
-        return q.next() ? q.value(0).toInt() : 0;
+        int n = 0;
+        runKept(QStringLiteral("SELECT count(*) FROM %1%2").arg(source, where(extra)), whereValues(extraValues),
+                [&](QSqlQuery& q) { n = q.next() ? q.value(0).toInt() : 0; });
+        return n;
     }
 
     qint64 currentDataVersion() const { return Database::dataVersion(alias); }
@@ -546,12 +556,12 @@ struct DataSet::Private {
             if (window.size() > kWindowRows)
                 window.resize(kWindowRows);
         } else if (pos < count / 2) {
-            windowStart = qMax(0, pos - kPageRows / 2);
-            window = fetch(QString(), {}, false, kPageRows, windowStart);
+            windowStart = qMax(0, pos - kJumpRows / 2);
+            window = fetch(QString(), {}, false, kJumpRows, windowStart);
         } else {
             // Near the end: counted from the end, which the last row and appended rows need.
-            const int offset = qMax(0, count - 1 - pos - kPageRows / 2);
-            window = fetch(QString(), {}, true, kPageRows, offset);
+            const int offset = qMax(0, count - 1 - pos - kJumpRows / 2);
+            window = fetch(QString(), {}, true, kJumpRows, offset);
             windowStart = count - offset - int(window.size());
         }
         return pos >= windowStart && pos < windowStart + window.size();
@@ -593,9 +603,10 @@ struct DataSet::Private {
     bool selects(qint64 rowid) const {
         if (baseWhere.isEmpty())
             return true;
-        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
-                          QVariantList{rowid} + baseValues);
-        return q.next();
+        bool found = false;
+        runKept(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
+                QVariantList{rowid} + baseValues, [&](QSqlQuery& q) { found = q.next(); });
+        return found;
     }
 
     // A row this dataset posted stays among its rows until the next refresh.
@@ -622,12 +633,14 @@ struct DataSet::Private {
     // --- reading whole
 
     Row readKeptRow(qint64 rowid) {
-        QSqlQuery q = run(
+        Row row;
+        runKept(
             QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(table)),
-            {rowid});
-        if (!q.next())
-            return Row();
-        return readRow(q);
+            {rowid}, [&](QSqlQuery& q) {
+                if (q.next())
+                    row = readRow(q);
+            });
+        return row;
     }
 
     // --- either way
@@ -674,6 +687,27 @@ struct DataSet::Private {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             return buffer.value(column);
         return current.values.value(column);
+    }
+
+    // True when the dataset's query still reads the table, condition and values it was opened with, and the
+    // table still has the columns read then.
+    bool sameSource() const {
+        QString src, condition;
+        QVariantList values;
+        if (!q->rowidSource(&src, &condition, &values) || src != sourceName || condition != baseWhere ||
+            values != baseValues)
+            return false;
+        const auto columns = Database::tableColumns(alias, src);
+        if (columns.size() != names.size())
+            return false;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).first.compare(names.at(i), Qt::CaseInsensitive) != 0)
+                return false;
+            const ColumnType declared = typeFromDeclared(columns.at(i).second);
+            if (declared != ColumnType::Unknown && declared != types.at(i))
+                return false;
+        }
+        return true;
     }
 
     void readAll(DataSet* ds);
@@ -845,11 +879,9 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        QSqlQuery q =
-            d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+        d->runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
                        .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
-                   baseValues);
-        readColumns(q, d->alias, source, &names, &types, &hasRowid);
+                   baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
         d->types = types;
         d->hasRowids = true;
@@ -1367,16 +1399,13 @@ void DataSet::post() {
     qint64 newRowid = -1;
     if (!sql.isEmpty()) {
         d->markBeforeWrite(d->current.rowid, d->cur);
-        QSqlQuery q(Database::connection(d->alias));
-        if (!q.prepare(sql))
-            throw EDatabaseError(q.lastError().text());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
-        if (!inserting && q.numRowsAffected() == 0)
+        int affected = 0;
+        d->runKept(sql, values, [&](QSqlQuery& q) {
+            affected = q.numRowsAffected();
+            newRowid = q.lastInsertId().toLongLong();
+        });
+        if (!inserting && affected == 0)
             throw EDatabaseError(kRowGone);
-        newRowid = q.lastInsertId().toLongLong();
         Database::noteWrite(d->alias, d->table);
         if (inSync)
             d->syncGeneration = Database::writeGeneration(d->alias, d->followed);
@@ -1390,20 +1419,22 @@ void DataSet::post() {
         row.rowid = newRowid;
         row.values = d->buffer;
         if (d->changed.contains(false)) {
-            QSqlQuery q(Database::connection(d->alias));
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table));
-            q.addBindValue(newRowid);
-            if (q.exec() && q.next()) {
+            d->runKept(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {newRowid}, [&](QSqlQuery& q) {
+                if (!q.next())
+                    return;
                 const QSqlRecord rec = q.record();
                 for (int i = 0; i < d->names.size(); ++i) {
                     const int c = rec.indexOf(d->names.at(i));
                     if (!d->changed.at(i) && c >= 0)
                         row.values[i] = normalizeRead(q.value(c), d->types.at(i));
                 }
-            }
+            });
         }
         d->buffer.clear();
         d->keep(newRowid);
+        // Whether the rows shown are those before plus this one at the end, where it was being appended: views
+        // then only show its stored values instead of taking every row afresh.
+        bool appendedLast = false;
         if (!inSync) {
             d->sync(true, false, newRowid);
         } else if (d->paged) {
@@ -1421,6 +1452,7 @@ void DataSet::post() {
                     d->windowStart = d->count - 1;
                 if (windowAtEnd)
                     d->window.append(row);
+                appendedLast = true;
             }
             d->cur = d->count - 1;
         } else {
@@ -1428,12 +1460,16 @@ void DataSet::post() {
             d->rebuildVisible();
             const int at = d->visible.indexOf(d->rows.size() - 1);
             d->cur = at >= 0 ? at : d->visible.size() - 1;
+            appendedLast = at >= 0;
         }
         // A row the filter does not let through leaves the cursor on the last row.
         d->eof = d->bof = d->size() == 0;
         d->settle();
         emit stateChanged();
-        emit dataReset();
+        if (appendedLast)
+            emit rowChanged(d->cur);
+        else
+            emit dataReset();
         emit afterPost();
         emit afterScroll();
         return;
@@ -1520,9 +1556,9 @@ void DataSet::deleteRecord() {
         throw EDatabaseError(QStringLiteral("Record not found"));
     const qint64 rowid = d->current.rowid;
     d->markBeforeWrite(rowid, d->cur);
-    const QSqlQuery q =
-        d->run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid});
-    const bool deleted = q.numRowsAffected() > 0;
+    bool deleted = false;
+    d->runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid},
+               [&](QSqlQuery& q) { deleted = q.numRowsAffected() > 0; });
     Database::noteWrite(d->alias, d->table);
     if (!deleted) {
         d->sync(true);
@@ -1554,16 +1590,17 @@ void DataSet::refresh() {
     checkBrowseMode(this);
     if (d->paged && d->kept.isEmpty() && !d->rolledBackSinceMark() && !d->changedSinceSync()) {
         // Nothing was written since the rows were read but by this dataset, which kept its rows in step.
+        // The rows shown are those on disk: views keep them.
         d->cur = d->size() == 0 ? -1 : qBound(0, d->cur, d->size() - 1);
         d->settle();
         d->eof = d->bof = d->size() == 0;
-        emit dataReset();
         emit afterScroll();
         return;
     }
     // The rows it posted that its query does not select leave it now.
     d->kept.clear();
-    d->sync(true, true);
+    // A paged dataset whose query and columns are as they were counts its rows again; any other is opened anew.
+    d->sync(true, !d->paged || !d->sameSource());
     d->eof = d->size() == 0;
     d->bof = d->size() == 0;
     emit dataReset();
@@ -1797,21 +1834,27 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
             binds.append(likePattern(w, true));
         }
     }
-    QSqlQuery q = d->run(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
-                             .arg(d->source, d->where(narrow.join(QStringLiteral(" AND ")))),
-                         d->whereValues(binds));
-    while (q.next()) {
-        const Row row = d->readRow(q);
-        if (!matches(row))
-            continue;
-        q.finish();
-        const int pos = d->countWhere(QStringLiteral("rowid < ?"), {row.rowid});
-        d->window = {row};
-        d->windowStart = pos;
-        moveTo(pos);
-        return true;
-    }
-    return false;
+    Row found;
+    bool any = false;
+    d->runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
+                   .arg(d->source, d->where(narrow.join(QStringLiteral(" AND ")))),
+               d->whereValues(binds), [&](QSqlQuery& q) {
+                   while (q.next()) {
+                       Row row = d->readRow(q);
+                       if (matches(row)) {
+                           found = std::move(row);
+                           any = true;
+                           return;
+                       }
+                   }
+               });
+    if (!any)
+        return false;
+    const int pos = d->countWhere(QStringLiteral("rowid < ?"), {found.rowid});
+    d->window = {found};
+    d->windowStart = pos;
+    moveTo(pos);
+    return true;
 }
 
 QList<qint64> DataSet::sumOf(const QStringList& fields) {
@@ -1835,13 +1878,13 @@ QList<qint64> DataSet::sumOf(const QStringList& fields) {
         QStringList parts;
         for (int c : columns)
             parts.append(QStringLiteral("sum(%1)").arg(Database::quoteIdentifier(d->names.at(c))));
-        QSqlQuery q =
-            d->run(QStringLiteral("SELECT %1 FROM %2%3").arg(parts.join(QStringLiteral(", ")), d->source, d->where()),
-                   d->whereValues());
-        if (q.next()) {
-            for (int i = 0; i < columns.size(); ++i)
-                sums[i] = q.value(i).toLongLong();
-        }
+        d->runKept(QStringLiteral("SELECT %1 FROM %2%3").arg(parts.join(QStringLiteral(", ")), d->source, d->where()),
+                   d->whereValues(), [&](QSqlQuery& q) {
+                       if (q.next()) {
+                           for (int i = 0; i < columns.size(); ++i)
+                               sums[i] = q.value(i).toLongLong();
+                       }
+                   });
         if (wholeTable) {
             d->sumCache.valid = true;
             d->sumCache.columns = columns;

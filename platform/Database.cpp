@@ -56,8 +56,46 @@ QHash<QString, QSqlQuery*>& versionQueries() {
     return map;
 }
 
+// The data version read inside an outermost transaction scope, by scope number. The scope holds the file's write
+// lock from its start (BEGIN IMMEDIATE), so no other connection commits until it ends and the version read once
+// holds for the rest of it.
+struct ScopeVersion {
+    quint64 scope = 0;
+    qint64 version = -1;
+};
+
+QHash<QString, ScopeVersion>& scopeVersions() {
+    static QHash<QString, ScopeVersion> map;
+    return map;
+}
+
 void dropVersionQuery(const QString& alias) {
     delete versionQueries().take(alias);
+    scopeVersions().remove(alias);
+}
+
+// Statements kept prepared per open connection, by their text: the datasets run the same few texts (a page, a
+// count, a post) over and over, and compiling a text costs more than running it.
+struct KeptStatement {
+    QSqlQuery* query = nullptr;
+    bool reading = false; // handed out and not yet reset
+};
+
+QHash<QString, QHash<QString, KeptStatement>>& keptStatements() {
+    static QHash<QString, QHash<QString, KeptStatement>> map;
+    return map;
+}
+
+// Texts kept per connection at most; beyond that those not being read are dropped (texts differ only by the
+// fields a post sets and the rows a dataset keeps, so a working day stays well below it).
+constexpr int kKeptStatementsMax = 200;
+
+// Drops what is kept for the alias's connection, before the connection is closed or removed.
+void dropConnectionStatements(const QString& alias) {
+    dropVersionQuery(alias);
+    const QHash<QString, KeptStatement> kept = keptStatements().take(alias);
+    for (const KeptStatement& k : kept)
+        delete k.query;
 }
 
 // Outermost scopes per alias: how many were begun, and the numbers of those rolled back.
@@ -99,8 +137,9 @@ QHash<QString, SchemaCache>& schemaCaches() {
 QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly = false);
 
 SchemaCache& schemaOf(const QString& alias) {
-    QSqlQuery q = runStatement(alias, QStringLiteral("PRAGMA schema_version"), {}, true);
-    const qint64 version = q.next() ? q.value(0).toLongLong() : -1;
+    qint64 version = -1;
+    Database::runKept(alias, QStringLiteral("PRAGMA schema_version"), {},
+                      [&](QSqlQuery& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
     SchemaCache& cache = schemaCaches()[alias];
     if (version < 0 || cache.version != version) {
         cache = SchemaCache();
@@ -257,7 +296,7 @@ void Database::registerAlias(const QString& alias, const QString& file) {
         if (it->file == file)
             return;
         if (it->open) {
-            dropVersionQuery(alias);
+            dropConnectionStatements(alias);
             QSqlDatabase::database(alias, false).close();
             QSqlDatabase::removeDatabase(alias);
         }
@@ -364,7 +403,72 @@ void Database::setBeforeCommit(const std::function<void(const QString&)>& hook) 
     beforeCommitHook() = hook;
 }
 
+void Database::runKept(const QString& alias, const QString& sql, const QVariantList& values,
+                       const std::function<void(QSqlQuery&)>& read) {
+    QHash<QString, KeptStatement>& kept = keptStatements()[alias];
+    auto it = kept.find(sql);
+    if (it != kept.end() && it->reading) {
+        // The same text run again while it is read (a nested run): a statement of its own.
+        QSqlQuery q = runStatement(alias, sql, values, true);
+        read(q);
+        return;
+    }
+    if (it == kept.end()) {
+        const QSqlDatabase db = connection(alias);
+        if (kept.size() >= kKeptStatementsMax) {
+            for (auto k = kept.begin(); k != kept.end();) {
+                if (k->reading) {
+                    ++k;
+                } else {
+                    delete k->query;
+                    k = kept.erase(k);
+                }
+            }
+        }
+        auto* q = new QSqlQuery(db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            const QString message = q->lastError().text();
+            delete q;
+            throw EDatabaseError(message);
+        }
+        it = kept.insert(sql, KeptStatement{q, false});
+    }
+    QSqlQuery* q = it->query;
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values.at(i));
+    if (!q->exec()) {
+        const QString message = q->lastError().text();
+        q->finish();
+        throw EDatabaseError(message);
+    }
+    it->reading = true;
+    // Reset however the reading ends: a statement left part-read would hold the connection's read snapshot.
+    struct Reset {
+        QString alias;
+        QString sql;
+        QSqlQuery* query;
+        ~Reset() {
+            auto a = keptStatements().find(alias);
+            if (a == keptStatements().end())
+                return;
+            auto k = a->find(sql);
+            if (k == a->end() || k->query != query)
+                return; // dropped with its connection
+            query->finish();
+            k->reading = false;
+        }
+    } reset{alias, sql, q};
+    read(*q);
+}
+
 qint64 Database::dataVersion(const QString& alias) {
+    const bool inScope = Transaction::isOpen(alias);
+    if (inScope) {
+        const auto known = scopeVersions().constFind(alias);
+        if (known != scopeVersions().constEnd() && known->scope == Transaction::begun(alias))
+            return known->version;
+    }
     QSqlQuery*& q = versionQueries()[alias];
     if (!q) {
         q = new QSqlQuery(connection(alias));
@@ -382,6 +486,8 @@ qint64 Database::dataVersion(const QString& alias) {
     }
     const qint64 version = q->value(0).toLongLong();
     q->finish();
+    if (inScope)
+        scopeVersions().insert(alias, ScopeVersion{Transaction::begun(alias), version});
     return version;
 }
 
@@ -390,7 +496,7 @@ void Database::closeAll() {
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->open)
             continue;
-        dropVersionQuery(it.key());
+        dropConnectionStatements(it.key());
         {
             QSqlDatabase db = QSqlDatabase::database(it.key(), false);
             db.close();
@@ -432,7 +538,7 @@ QString Database::quoteIdentifier(const QString& name) {
 Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
-        runStatement(alias, QStringLiteral("BEGIN IMMEDIATE"), {});
+        Database::runKept(alias, QStringLiteral("BEGIN IMMEDIATE"), {}, [](QSqlQuery&) {});
         ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
@@ -496,7 +602,7 @@ void Transaction::commit() {
     try {
         // Writes committed into a file that was removed or replaced under the program are gone when it ends.
         Database::checkStillAtPath(m_alias);
-        runStatement(m_alias, QStringLiteral("COMMIT"), {});
+        Database::runKept(m_alias, QStringLiteral("COMMIT"), {}, [](QSqlQuery&) {});
     } catch (const EDatabaseError&) {
         noteRollback(m_alias);
         Database::noteWrite(m_alias);

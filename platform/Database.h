@@ -32,6 +32,12 @@ public:
     // through it is not announced to open datasets: the caller calls noteWrite().
     static QSqlQuery run(const QString& alias, const QString& sql, const QVariantList& values = {},
                          bool forwardOnly = false);
+    // Runs one statement with bound values through a prepared form kept for the alias's connection (each text is
+    // compiled once per connection) and hands the result to read; the statement is reset when read returns or
+    // raises, so read takes what it needs from it. Raises EDatabaseError on failure. A write through it is not
+    // announced to open datasets: the caller calls noteWrite().
+    static void runKept(const QString& alias, const QString& sql, const QVariantList& values,
+                        const std::function<void(QSqlQuery&)>& read);
     // Runs one statement with bound values; raises EDatabaseError on failure.
     static void exec(const QString& alias, const QString& sql, const QVariantList& values = {});
     // Closes every connection (tests, end of run).

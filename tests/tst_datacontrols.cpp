@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -213,6 +214,61 @@ private slots:
         QCOMPARE(m_bags->state(), DataSetState::Browse);
         QVERIFY(MessageHook::texts().isEmpty());
         QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM TbBagRcv")), 4);
+    }
+
+    // A row appended at the end joins the grid as one more row, shown with what was stored (the column left to
+    // the database shows its default); one the filter does not let through leaves the grid again.
+    void gridAppendAddsOneRow_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("let through") << QStringLiteral("not finish") << 4 << true;
+        QTest::newRow("filtered out") << QStringLiteral("finish") << 3 << false;
+    }
+    void gridAppendAddsOneRow() {
+        QFETCH(QString, status);
+        QFETCH(int, rows);
+        QFETCH(bool, shown);
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Dues (Route_name TEXT, Receive_num INTEGER DEFAULT 7, "
+                                                  "Status TEXT)"));
+        for (const char* r : {"R01", "R02", "R03"})
+            Database::exec(kMainAlias, QStringLiteral("INSERT INTO Dues VALUES (?, 1, 'not finish')"), {r});
+        Table dues(kMainAlias, QStringLiteral("Dues"));
+        dues.setFilterText(QStringLiteral("Status='not finish'"));
+        dues.setFiltered(true);
+        dues.open();
+        DBGrid grid;
+        grid.setColumns(m_columns);
+        grid.setDataSet(&dues);
+        grid.show();
+        QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+
+        dues.append();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        QCOMPARE(grid.currentIndex().row(), 3);
+        dues.fieldByName(QStringLiteral("Route_name")).setAsString(QStringLiteral("R09"));
+        dues.fieldByName(QStringLiteral("Status")).setAsString(status);
+        dues.post();
+
+        QCOMPARE(grid.model()->rowCount(), rows);
+        QCOMPARE(inserted.count(), 1);
+        if (shown) {
+            QCOMPARE(resets.count(), 0);
+            QCOMPARE(cell(grid.model(), 3, 0), QStringLiteral("R09"));
+            QCOMPARE(cell(grid.model(), 3, 1), QStringLiteral("7"));
+            QCOMPARE(grid.currentIndex().row(), 3);
+        } else {
+            QCOMPARE(cell(grid.model(), 2, 0), QStringLiteral("R03"));
+        }
+        // The next append goes below whatever the grid shows now.
+        dues.append();
+        dues.fieldByName(QStringLiteral("Route_name")).setAsString(QStringLiteral("R10"));
+        dues.fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("not finish"));
+        dues.post();
+        QCOMPARE(grid.model()->rowCount(), rows + 1);
+        QCOMPARE(cell(grid.model(), rows, 0), QStringLiteral("R10"));
+        QCOMPARE(dues.recordCount(), rows + 1);
     }
 
     // Typed edits stay with the row until the cursor leaves it; Escape (in the editor, then in the grid)

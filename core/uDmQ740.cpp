@@ -177,9 +177,20 @@ void TDmQ740::current_grantotal() {
         return;
     }
     // Summed by the database: the cost does not grow with the rows the grid shows.
-    const qint64 sum = QrCount->sumOf({QStringLiteral("Total")}).value(0);
+    const qint64 sum = jobSums().value(9);
     if (frmMain)
         frmMain->Label9->setText(FillComma(QString::number(sum)));
+}
+
+QList<qint64> TDmQ740::jobSums() {
+    // The grand total after each count and the route sum at the close ask for the same sums, so both are served
+    // by the count query's one running sum, which each count adds its row to: a close then costs the same at
+    // any number of rows instead of reading the whole job again.
+    static const QStringList kFields = {QStringLiteral("Coin1"), QStringLiteral("Coin2"),  QStringLiteral("Coin5"),
+                                        QStringLiteral("Coin10"), QStringLiteral("BN20"),  QStringLiteral("BN50"),
+                                        QStringLiteral("BN100"), QStringLiteral("BN500"), QStringLiteral("BN1000"),
+                                        QStringLiteral("Total")};
+    return QrCount->sumOf(kFields);
 }
 
 void TDmQ740::Timer4Timer() {

@@ -112,6 +112,8 @@ public:
     void load_BN_in_room();
     void show_updatedata();
     void current_grantotal();
+    // Sums over the job's count rows: Coin1, Coin2, Coin5, Coin10, BN20, BN50, BN100, BN500, BN1000, then Total.
+    QList<qint64> jobSums();
     void Timer4Timer();
 
     // Serial links and their settings.

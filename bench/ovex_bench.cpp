@@ -17,6 +17,7 @@
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
+#include "core/RouteArchive.h"
 #include "core/Schema.h"
 #include "core/StartChecks.h"
 #include "core/Startup.h"
@@ -1303,8 +1304,17 @@ void BM_ArchiveCopy(benchmark::State& state) {
     enterFolder(copy.folder());
     plat::MessageHook::clear();
     startProgramState();
-    for (auto _ : state)
+    for (auto _ : state) {
+        // The close records the archive as due in its own commit; only the archive itself is measured.
+        state.PauseTiming();
+        {
+            plat::Transaction close(plat::kMainAlias);
+            ovex::noteArchiveDue({QStringLiteral("R01"), today(), true});
+            close.commit();
+        }
+        state.ResumeTiming();
         frmMain->save_old_report();
+    }
     const int number = frmMain->FReportFileNo;
     const QStringList messages = plat::MessageHook::texts();
     stopProgramState();

@@ -2,11 +2,13 @@
 
 #include "core/TextFormat.h"
 #include "core/uMain.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -91,7 +93,7 @@ void TDmQ740::createComponents() {
     connect(Timer6, &plat::Timer::timeout, this, &TDmQ740::Timer6Timer);
 }
 
-void TDmQ740::DataModuleCreate() {
+void TDmQ740::DataModuleCreate(bool totalsLater) {
     FEditMode = false;
     FAppDir = QDir::currentPath(); // Q740.ini lies in the working folder
     clr_coin();
@@ -99,13 +101,28 @@ void TDmQ740::DataModuleCreate() {
     Q740_ApplyConfig();
     KeyPad_ApplyConfig();
     ExternalPrinter_ApplyConfig();
-    current_grantotal();
-    if (QrCount->isEmpty() && frmMain) {
-        frmMain->Label4->setText(QStringLiteral("-"));
-        frmMain->Label5->setText(QStringLiteral("0"));
-        frmMain->Label7->setText(QStringLiteral("0"));
-        frmMain->Label9->setText(QStringLiteral("0"));
+    const auto showTotals = [this] {
+        current_grantotal();
+        if (QrCount->isEmpty() && frmMain) {
+            frmMain->Label4->setText(QStringLiteral("-"));
+            frmMain->Label5->setText(QStringLiteral("0"));
+            frmMain->Label7->setText(QStringLiteral("0"));
+            frmMain->Label9->setText(QStringLiteral("0"));
+        }
+    };
+    if (!totalsLater) {
+        showTotals();
+        return;
     }
+    // Adding up a long job takes a while and the sign-in needs none of it: the totals fill in behind the sign-in
+    // as soon as it is on the screen.
+    QTimer::singleShot(0, this, [showTotals] {
+        try {
+            showTotals();
+        } catch (...) {
+            plat::handleException();
+        }
+    });
 }
 
 void TDmQ740::Load_CoinItems() {

@@ -100,8 +100,9 @@ public:
     int FCoinItemCount = 0;
     TCoin FCoinItems[5];
 
-    // Creation handler: runs the start-up steps of the data module.
-    void DataModuleCreate();
+    // Creation handler: runs the start-up steps of the data module. With totalsLater the job's totals are shown
+    // from the first turn of the message loop instead of at once.
+    void DataModuleCreate(bool totalsLater = false);
 
     // Coin items and small state routines.
     void Load_CoinItems();

@@ -2096,8 +2096,11 @@ void printRatios(const std::map<std::string, Measured>& results) {
         const QString shownB = memory ? QStringLiteral("%1 MiB").arg(b, 0, 'f', 1) : timeText(b);
         const bool met = information || ratio <= row.goal;
         unmet += met ? 0 : 1;
-        out << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2) << " | " << goal << " | "
-            << (information ? "information" : met ? "met" : "NOT MET") << " |\n";
+        const char* verdict = information ? "information" : "met";
+        if (!met)
+            verdict = "NOT MET";
+        out << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2) << " | " << goal << " | " << verdict
+            << " |\n";
     }
     out << "\n" << unmet << " goal(s) not met\n";
     out.flush();

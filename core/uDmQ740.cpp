@@ -8,9 +8,9 @@
 #include "platform/Timer.h"
 
 #include <QDir>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 TDmQ740* DmQ740 = nullptr;
 
@@ -203,9 +203,9 @@ QList<qint64> TDmQ740::jobSums() {
     // The grand total after each count and the route sum at the close ask for the same sums, so both are served
     // by the count query's one running sum, which each count adds its row to: a close then costs the same at
     // any number of rows instead of reading the whole job again.
-    static const QStringList kFields = {QStringLiteral("Coin1"), QStringLiteral("Coin2"),  QStringLiteral("Coin5"),
+    static const QStringList kFields = {QStringLiteral("Coin1"),  QStringLiteral("Coin2"), QStringLiteral("Coin5"),
                                         QStringLiteral("Coin10"), QStringLiteral("BN20"),  QStringLiteral("BN50"),
-                                        QStringLiteral("BN100"), QStringLiteral("BN500"), QStringLiteral("BN1000"),
+                                        QStringLiteral("BN100"),  QStringLiteral("BN500"), QStringLiteral("BN1000"),
                                         QStringLiteral("Total")};
     return QrCount->sumOf(kFields);
 }

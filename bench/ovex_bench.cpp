@@ -2127,8 +2127,9 @@ void registerBenchmarks() {
         real(benchmark::RegisterBenchmark("BM_SheetPdfReference", BM_SheetPdfReference)->Arg(n), n > 10000 ? 1 : 3);
     }
     for (int n : kSizes) {
-        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), 2);
-        real(benchmark::RegisterBenchmark("BM_ArchiveCopyReference", BM_ArchiveCopyReference)->Arg(n), 2);
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), n > 10000 ? 2 : 20);
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopyReference", BM_ArchiveCopyReference)->Arg(n),
+             n > 10000 ? 2 : 20);
     }
     for (int n : kImportSizes) {
         manual(benchmark::RegisterBenchmark("BM_RouteImport", BM_RouteImport)->Arg(n), 1);

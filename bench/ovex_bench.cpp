@@ -17,7 +17,9 @@
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
+#include "core/RouteArchive.h"
 #include "core/Schema.h"
+#include "core/StartChecks.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -972,10 +974,11 @@ int childStartup(int argc, char** argv, const QString& folder) {
     SignInStop stop("TfrmLogin");
     app.installEventFilter(&stop);
     QDir::setCurrent(folder);
-    // As the program starts: the layout brought up to date, then the windows.
-    QString error;
-    if (!ovex::installationExists(folder) || !ovex::upgradeInstallation(folder, &error)) {
-        std::fprintf(stderr, "no usable installation in %s: %s\n", qPrintable(folder), qPrintable(error));
+    // As the program starts: the database checked and locked, the layout brought up to date, then the windows.
+    ovex::DatabaseLock lock;
+    const QString refusal = ovex::prepareStart(folder, lock);
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "no usable installation in %s: %s\n", qPrintable(folder), qPrintable(refusal));
         return 2;
     }
     // The sign-in may come from the first turns of the message loop.
@@ -1203,25 +1206,25 @@ int runChildMode(int argc, char** argv) {
 
 // ---- Route close: the count sheet ----
 
-// From the route close to the first page of its count sheet drawn in the preview, in a fresh process.
+// From the route close to the first page of its count sheet drawn in the preview, in a fresh process. The close
+// writes (the receipt finished, a route sum, the archive due), so it runs on a copy: the shared installation
+// stays as the other measurements expect it.
 void BM_RouteClosePreview(benchmark::State& state) {
-    Fixture& f = fixture(int(state.range(0)));
-    if (!f.ok()) {
-        state.SkipWithError(qPrintable(f.error()));
+    FixtureCopy copy(fixture(int(state.range(0))));
+    if (!copy.ok()) {
+        state.SkipWithError("the installation could not be copied");
         return;
     }
-    plat::Database::closeAll();
-    runChildren(state, [&f] { return QStringList{QStringLiteral("close"), f.folder()}; });
+    runChildren(state, [&copy] { return QStringList{QStringLiteral("close"), copy.folder()}; });
 }
 
 void BM_RouteClosePreviewReference(benchmark::State& state) {
-    Fixture& f = fixture(int(state.range(0)));
-    if (!f.ok()) {
-        state.SkipWithError(qPrintable(f.error()));
+    FixtureCopy copy(fixture(int(state.range(0))));
+    if (!copy.ok()) {
+        state.SkipWithError("the installation could not be copied");
         return;
     }
-    plat::Database::closeAll();
-    runChildren(state, [&f] { return QStringList{QStringLiteral("close-ref"), f.mainFile()}; });
+    runChildren(state, [&copy] { return QStringList{QStringLiteral("close-ref"), copy.mainFile()}; });
 }
 
 // The archive report window's sheet of an archive, from "Print" to its first page drawn, in a fresh process.
@@ -1301,8 +1304,17 @@ void BM_ArchiveCopy(benchmark::State& state) {
     enterFolder(copy.folder());
     plat::MessageHook::clear();
     startProgramState();
-    for (auto _ : state)
+    for (auto _ : state) {
+        // The close records the archive as due in its own commit; only the archive itself is measured.
+        state.PauseTiming();
+        {
+            plat::Transaction close(plat::kMainAlias);
+            ovex::noteArchiveDue({QStringLiteral("R01"), today(), true});
+            close.commit();
+        }
+        state.ResumeTiming();
         frmMain->save_old_report();
+    }
     const int number = frmMain->FReportFileNo;
     const QStringList messages = plat::MessageHook::texts();
     stopProgramState();
@@ -1598,19 +1610,45 @@ void BM_BoothLookupReference(benchmark::State& state) {
 
 // ---- Start-up to the sign-in ----
 
-void BM_Startup(benchmark::State& state) {
+// The lock file as the last program on the database left it: with the clean-end mark of a program that closed
+// the database as it should, or with only a process number, as a killed program leaves it. A child measured
+// ends at the sign-in without marking anything, so the mark is set before each start.
+bool leaveLastEnd(const QString& mainFile, bool clean) {
+    ovex::DatabaseLock lock;
+    if (lock.acquire(mainFile) != ovex::DatabaseLock::Result::Taken)
+        return false;
+    if (clean)
+        lock.markCleanEnd();
+    return true;
+}
+
+// The start-up to the sign-in, in a fresh process, after the last program ended cleanly (the ordinary start),
+// or after it was killed (the engine's check over the whole file runs first).
+void startupAfter(benchmark::State& state, bool cleanEnd) {
     Fixture& f = fixture(int(state.range(0)));
     if (!f.ok()) {
         state.SkipWithError(qPrintable(f.error()));
         return;
     }
     plat::Database::closeAll();
+    bool marked = true;
     runChildren(
         state,
-        [&f] {
+        [&f, &marked, cleanEnd] {
+            marked = leaveLastEnd(f.mainFile(), cleanEnd) && marked;
             return QStringList{QStringLiteral("startup"), f.folder()};
         },
         true);
+    if (!marked)
+        state.SkipWithError("the lock file could not be prepared");
+}
+
+void BM_Startup(benchmark::State& state) {
+    startupAfter(state, true);
+}
+
+void BM_StartupAfterUncleanEnd(benchmark::State& state) {
+    startupAfter(state, false);
 }
 
 void BM_StartupReference(benchmark::State& state) {
@@ -2004,6 +2042,10 @@ QList<RatioRow> ratioRows() {
     for (int n : kSizes)
         rows.append({QStringLiteral("Start-up to the sign-in (time)"), rowsText(n), named("BM_Startup", n),
                      named("BM_StartupReference", n), 1.5, RatioRow::Time});
+    // After a crash or a kill the start reads the whole file once: shown for information, without a goal.
+    for (int n : kSizes)
+        rows.append({QStringLiteral("Start-up to the sign-in after an unclean end (whole-file check)"), rowsText(n),
+                     named("BM_StartupAfterUncleanEnd", n), named("BM_StartupReference", n), 0, RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("One count with its booth lookup"), rowsText(n), named("BM_CountWithLookup", n),
                      named("BM_CountWithLookupReference", n), 2, RatioRow::Time});
@@ -2030,13 +2072,17 @@ void printRatios(const std::map<std::string, Measured>& results) {
         const auto work = results.find(row.name);
         const auto ref = results.find(row.reference);
         out << "| " << row.work << " | " << row.rows << " | ";
+        // A row without a goal is shown for information only.
+        const bool information = row.goal <= 0;
+        const QString goal = information ? QStringLiteral("none") : QStringLiteral("≤ %1").arg(row.goal);
         if (work == results.end() || ref == results.end()) {
-            out << "not run | | | ≤ " << row.goal << " | |\n";
+            out << "not run | | | " << goal << " | |\n";
             continue;
         }
         if (work->second.failed || ref->second.failed) {
-            out << "failed | | | ≤ " << row.goal << " | NOT MET (see the error above) |\n";
-            ++unmet;
+            out << "failed | | | " << goal << " | " << (information ? "failed" : "NOT MET")
+                << " (see the error above) |\n";
+            unmet += information ? 0 : 1;
             continue;
         }
         auto value = [&row](const Measured& m) {
@@ -2048,10 +2094,13 @@ void printRatios(const std::map<std::string, Measured>& results) {
         const bool memory = row.measure != RatioRow::Time;
         const QString shownA = memory ? QStringLiteral("%1 MiB").arg(a, 0, 'f', 1) : timeText(a);
         const QString shownB = memory ? QStringLiteral("%1 MiB").arg(b, 0, 'f', 1) : timeText(b);
-        const bool met = ratio <= row.goal;
+        const bool met = information || ratio <= row.goal;
         unmet += met ? 0 : 1;
-        out << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2) << " | ≤ " << row.goal << " | "
-            << (met ? "met" : "NOT MET") << " |\n";
+        const char* verdict = information ? "information" : "met";
+        if (!met)
+            verdict = "NOT MET";
+        out << shownA << " | " << shownB << " | " << QString::number(ratio, 'f', 2) << " | " << goal << " | " << verdict
+            << " |\n";
     }
     out << "\n" << unmet << " goal(s) not met\n";
     out.flush();
@@ -2078,8 +2127,9 @@ void registerBenchmarks() {
         real(benchmark::RegisterBenchmark("BM_SheetPdfReference", BM_SheetPdfReference)->Arg(n), n > 10000 ? 1 : 3);
     }
     for (int n : kSizes) {
-        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), 2);
-        real(benchmark::RegisterBenchmark("BM_ArchiveCopyReference", BM_ArchiveCopyReference)->Arg(n), 2);
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), n > 10000 ? 2 : 20);
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopyReference", BM_ArchiveCopyReference)->Arg(n),
+             n > 10000 ? 2 : 20);
     }
     for (int n : kImportSizes) {
         manual(benchmark::RegisterBenchmark("BM_RouteImport", BM_RouteImport)->Arg(n), 1);
@@ -2088,6 +2138,7 @@ void registerBenchmarks() {
     for (int n : kSizes) {
         manual(benchmark::RegisterBenchmark("BM_Startup", BM_Startup)->Arg(n), 3);
         manual(benchmark::RegisterBenchmark("BM_StartupReference", BM_StartupReference)->Arg(n), 3);
+        manual(benchmark::RegisterBenchmark("BM_StartupAfterUncleanEnd", BM_StartupAfterUncleanEnd)->Arg(n), 3);
     }
     for (int n : kSizes) {
         real(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20);

@@ -2,11 +2,13 @@
 
 #include "core/MainView.h"
 #include "core/TextFormat.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 
 #include <QDir>
+#include <QTimer>
 
 TDmQ740* DmQ740 = nullptr;
 
@@ -89,7 +91,7 @@ void TDmQ740::createComponents() {
     connect(Timer6, &plat::Timer::timeout, this, &TDmQ740::Timer6Timer);
 }
 
-void TDmQ740::DataModuleCreate() {
+void TDmQ740::DataModuleCreate(bool totalsLater) {
     FEditMode = false;
     FAppDir = QDir::currentPath(); // Q740.ini lies in the working folder
     clr_coin();
@@ -97,11 +99,26 @@ void TDmQ740::DataModuleCreate() {
     Q740_ApplyConfig();
     KeyPad_ApplyConfig();
     ExternalPrinter_ApplyConfig();
-    current_grantotal();
-    if (ovex::MainView* view = ovex::mainView(); view && QrCount->isEmpty()) {
-        view->showWorkingReceipt(QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("0"));
-        view->showGrandTotal(QStringLiteral("0"));
+    const auto showTotals = [this] {
+        current_grantotal();
+        if (ovex::MainView* view = ovex::mainView(); view && QrCount->isEmpty()) {
+            view->showWorkingReceipt(QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("0"));
+            view->showGrandTotal(QStringLiteral("0"));
+        }
+    };
+    if (!totalsLater) {
+        showTotals();
+        return;
     }
+    // Adding up a long job takes a while and the sign-in needs none of it: the totals fill in behind the sign-in
+    // as soon as it is on the screen.
+    QTimer::singleShot(0, this, [showTotals] {
+        try {
+            showTotals();
+        } catch (...) {
+            plat::handleException();
+        }
+    });
 }
 
 void TDmQ740::Load_CoinItems() {
@@ -174,9 +191,20 @@ void TDmQ740::current_grantotal() {
         return;
     }
     // Summed by the database: the cost does not grow with the rows the grid shows.
-    const qint64 sum = QrCount->sumOf({QStringLiteral("Total")}).value(0);
+    const qint64 sum = jobSums().value(9);
     if (view)
         view->showGrandTotal(FillComma(QString::number(sum)));
+}
+
+QList<qint64> TDmQ740::jobSums() {
+    // The grand total after each count and the route sum at the close ask for the same sums, so both are served
+    // by the count query's one running sum, which each count adds its row to: a close then costs the same at
+    // any number of rows instead of reading the whole job again.
+    static const QStringList kFields = {QStringLiteral("Coin1"),  QStringLiteral("Coin2"), QStringLiteral("Coin5"),
+                                        QStringLiteral("Coin10"), QStringLiteral("BN20"),  QStringLiteral("BN50"),
+                                        QStringLiteral("BN100"),  QStringLiteral("BN500"), QStringLiteral("BN1000"),
+                                        QStringLiteral("Total")};
+    return QrCount->sumOf(kFields);
 }
 
 void TDmQ740::Timer4Timer() {

@@ -100,8 +100,9 @@ public:
     int FCoinItemCount = 0;
     TCoin FCoinItems[5];
 
-    // Creation handler: runs the start-up steps of the data module.
-    void DataModuleCreate();
+    // Creation handler: runs the start-up steps of the data module. With totalsLater the job's totals are shown
+    // from the first turn of the message loop instead of at once.
+    void DataModuleCreate(bool totalsLater = false);
 
     // Coin items and small state routines.
     void Load_CoinItems();
@@ -112,6 +113,8 @@ public:
     void load_BN_in_room();
     void show_updatedata();
     void current_grantotal();
+    // Sums over the job's count rows: Coin1, Coin2, Coin5, Coin10, BN20, BN50, BN100, BN500, BN1000, then Total.
+    QList<qint64> jobSums();
     void Timer4Timer();
 
     // Serial links and their settings.

@@ -593,13 +593,8 @@ void TDmQ740::finish_bag_progress(bool complete) {
 void TDmQ740::route_sum() {
     if (QrCount->isEmpty())
         return;
-    static const char* const kCounts[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20",
-                                          "BN50",  "BN100", "BN500", "BN1000"};
     static const int kFace[] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
-    QStringList countFields;
-    for (const char* name : kCounts)
-        countFields.append(QLatin1String(name));
-    const QList<qint64> sums = QrCount->sumOf(countFields);
+    const QList<qint64> sums = jobSums();
     int values[9];
     for (int i = 0; i < 9; ++i)
         values[i] = int(sums[i] * kFace[i]);

@@ -48,7 +48,7 @@ bool startInstalled(const QString& workDir) {
     frmMain = new TfrmMain;
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    DmQ740->DataModuleCreate(true);
     frmMain->show();
     return !g_terminate;
 }

@@ -13,6 +13,8 @@
 #include "support/ModalDriver.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -99,6 +101,8 @@ private slots:
     void failedArchiveKeepsNothingAndRetries();
     void jobStartMakesDueArchive();
     void badArchiveNumber();
+    void routeSumAfterChangedCounts_data();
+    void routeSumAfterChangedCounts();
     void completionCheck_data();
     void completionCheck();
 
@@ -372,6 +376,45 @@ void TestRouteClose::badArchiveNumber() {
     QCOMPARE(indexEntries(), QStringList{QStringLiteral("x1|R09|2024/01/08")});
     QVERIFY(plat::Database::resolveTable(plat::kArchiveAlias, QStringLiteral("1")).isEmpty());
     QCOMPARE(routeSumFiles(), QStringList{QString()});
+}
+
+void TestRouteClose::routeSumAfterChangedCounts_data() {
+    QTest::addColumn<bool>("otherProgram");
+    QTest::newRow("count corrected by another program") << true;
+    QTest::newRow("count corrected by a statement of this program") << false;
+}
+
+// The route sum holds the stored counts of the job even when they changed after the grand total was shown, by
+// this program or by another one on the same file.
+void TestRouteClose::routeSumAfterChangedCounts() {
+    QFETCH(bool, otherProgram);
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("136"));
+    const QString sql = QStringLiteral("update Tbcount set Coin1 = 40, Total = 60 where BoothID = '1111'");
+    if (otherProgram) {
+        const QString name = QStringLiteral("other program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(plat::Database::aliasFile(plat::kMainAlias));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+    } else {
+        m_inst->exec(sql);
+    }
+    frmMain->btn_print->click();
+
+    const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
+    QCOMPARE(sums.size(), 1);
+    QCOMPARE(sums.first().value("coin1").toInt(), 40);
+    QCOMPARE(sums.first().value("coin10").toInt(), 20);
+    QCOMPARE(sums.first().value("Gran_total").toInt(), 166);
+    // The next count's grand total starts from the stored rows too.
+    DmQ740->current_grantotal();
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("166"));
 }
 
 void TestRouteClose::completionCheck_data() {

@@ -125,6 +125,14 @@ QStringList MessageHook::texts() {
     return result;
 }
 
+QStringList MessageHook::texts(MsgKind kind) {
+    QStringList result;
+    for (const RecordedMessage& m : hook().messages)
+        if (m.kind == kind)
+            result.append(m.text);
+    return result;
+}
+
 void MessageHook::clear() {
     HookState& h = hook();
     h.messages.clear();

@@ -42,6 +42,8 @@ public:
     static int pendingAnswers();
     static QList<RecordedMessage> messages();
     static QStringList texts();
+    // The texts of the boxes of one kind, in the order shown.
+    static QStringList texts(MsgKind kind);
     static void clear();
     // While set, a recorded box counts as open for as long as the handler runs (a handler that runs an event
     // loop stands in for the user reading the box). An empty handler removes it; uninstall() does too.

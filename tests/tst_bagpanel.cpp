@@ -83,11 +83,7 @@ QStringList warnings() {
 }
 
 QStringList errors() {
-    QStringList texts;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == plat::MsgKind::Error)
-            texts << m.text;
-    return texts;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 } // namespace

@@ -66,16 +66,6 @@ QStringList boothsIn(const QString& alias, const QString& table) {
     return booths;
 }
 
-QStringList indexEntries() {
-    QStringList entries;
-    for (const QVariantMap& r : Installation::rows(QStringLiteral("OldReport")))
-        entries.append(QStringList{r.value(QStringLiteral("Filename")).toString(),
-                                   r.value(QStringLiteral("Routename")).toString(),
-                                   r.value(QStringLiteral("Countdate")).toString()}
-                           .join(QLatin1Char('|')));
-    return entries;
-}
-
 QVariantMap receiptOfR01() {
     for (const QVariantMap& r : Installation::rows(QStringLiteral("TbBagRcv")))
         if (r.value(QStringLiteral("Route_name")).toString() == QLatin1String("R01"))
@@ -222,12 +212,12 @@ void TestCloseKill::killedAtEveryCommit() {
             QCOMPARE(routeSums.size(), 1);
             QCOMPARE(routeSums.first().value(QStringLiteral("Gran_total")).toInt(), 40);
             if (archives) {
-                QCOMPARE(indexEntries(),
+                QCOMPARE(Installation::archiveIndex(),
                          (QStringList{QStringLiteral("1|R05|2024/01/07"), QStringLiteral("2|R01|2024/01/08")}));
                 QCOMPARE(boothsIn(plat::kArchiveAlias, number), countRows);
                 QCOMPARE(routeSums.first().value(QStringLiteral("File")).toString(), number);
             } else {
-                QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R05|2024/01/07")});
+                QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R05|2024/01/07")});
                 QVERIFY(routeSums.first().value(QStringLiteral("File")).toString().isEmpty());
             }
         };
@@ -237,7 +227,7 @@ void TestCloseKill::killedAtEveryCommit() {
             sawOpen = true;
             QVERIFY(killed);
             QVERIFY(sums.isEmpty());
-            QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R05|2024/01/07")});
+            QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R05|2024/01/07")});
             QVERIFY(plat::Database::resolveTable(plat::kArchiveAlias, number).isEmpty());
             // The route is closed again.
             runClose(Action(action));

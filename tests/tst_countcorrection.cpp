@@ -37,11 +37,7 @@ const QDateTime kNow(QDate(2024, 1, 6), QTime(14, 15, 16));
 const char* const kCountFields[] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
 
 QStringList errors() {
-    QStringList texts;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == plat::MsgKind::Error)
-            texts.append(m.text);
-    return texts;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 // A stored row of booth 1234 counted by operator 0042 in an earlier run of the job.

@@ -50,11 +50,7 @@ void setStock(Installation& inst, int c1, int c2, int c5, int c10, int totalBN) 
 }
 
 QStringList errors() {
-    QStringList texts;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == plat::MsgKind::Error)
-            texts.append(m.text);
-    return texts;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 } // namespace

@@ -45,11 +45,7 @@ QString body(int c1, int c10) {
 }
 
 QStringList errors() {
-    QStringList texts;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == plat::MsgKind::Error)
-            texts.append(m.text);
-    return texts;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 // Count rows in the file now at the main database's path, read by a connection of its own.

@@ -91,11 +91,7 @@ int badFramesIn(const QByteArray& noise) {
 }
 
 QStringList errors() {
-    QStringList texts;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == plat::MsgKind::Error)
-            texts.append(m.text);
-    return texts;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 void setBooth(const QString& boothId) {

@@ -57,12 +57,7 @@ QStringList warnings() {
 }
 
 QStringList errors() {
-    QStringList out;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages()) {
-        if (m.kind == plat::MsgKind::Error)
-            out << m.text;
-    }
-    return out;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 } // namespace

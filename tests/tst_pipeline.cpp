@@ -107,11 +107,7 @@ QStringList warnings() {
 }
 
 QStringList errors() {
-    QStringList texts;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == plat::MsgKind::Error)
-            texts.append(m.text);
-    return texts;
+    return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
 // The count of a child process: run with OVEX_COUNT_CHILD = the installation folder and OVEX_KILL_AT = the stage

@@ -41,11 +41,7 @@ QVariantMap receipt(const QString& route) {
 }
 
 QStringList texts(plat::MsgKind kind) {
-    QStringList result;
-    for (const plat::RecordedMessage& m : plat::MessageHook::messages())
-        if (m.kind == kind)
-            result.append(m.text);
-    return result;
+    return plat::MessageHook::texts(kind);
 }
 
 } // namespace

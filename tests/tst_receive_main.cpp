@@ -81,16 +81,6 @@ QStringList listed() {
     return out;
 }
 
-QStringList indexEntries() {
-    QStringList entries;
-    for (const QVariantMap& r : rows(QStringLiteral("OldReport")))
-        entries << QStringList{r.value(QStringLiteral("Filename")).toString(),
-                               r.value(QStringLiteral("Routename")).toString(),
-                               r.value(QStringLiteral("Countdate")).toString()}
-                       .join(QLatin1Char('|'));
-    return entries;
-}
-
 } // namespace
 
 class TstReceiveMain : public QObject {
@@ -291,7 +281,7 @@ void TstReceiveMain::reportOnCompleteRoute() {
     QCOMPARE(sums.size(), 1);
     QCOMPARE(sums.first().value(QStringLiteral("route_name")).toString(), QStringLiteral("R01"));
     QCOMPARE(sums.first().value(QStringLiteral("File")).toString(), QStringLiteral("1"));
-    QCOMPARE(indexEntries(), QStringList{"1|R01|2024/01/08"});
+    QCOMPARE(Installation::archiveIndex(), QStringList{"1|R01|2024/01/08"});
     QCOMPARE(rowsOf(plat::kArchiveAlias, QStringLiteral("1")), rows(QStringLiteral("Tbcount")));
     // The route's receipt is gone; the other finished one is left for the next new day.
     QCOMPARE(receipts(), (QStringList{"R07|2024/01/05|not finish", "R08|2024/01/05|finish"}));
@@ -325,7 +315,7 @@ void TstReceiveMain::reportOnIncompleteRoute() {
     QVERIFY(m_previews.isEmpty());
     QVERIFY(plat::MessageHook::messages().isEmpty());
     QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
-    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(Installation::archiveIndex().isEmpty());
     QCOMPARE(receipts(), before);
     QVERIFY(!DmQ740->TbBag->filtered());
 }
@@ -348,7 +338,7 @@ void TstReceiveMain::everyCompletionArchives() {
     frmMain->btn_print->click();
 
     QCOMPARE(m_previews.size(), 2);
-    QCOMPARE(indexEntries(), (QStringList{"4|R01|2024/01/08", "5|R01|2024/01/08", "6|R01|2024/01/08"}));
+    QCOMPARE(Installation::archiveIndex(), (QStringList{"4|R01|2024/01/08", "5|R01|2024/01/08", "6|R01|2024/01/08"}));
     QCOMPARE(rowsOf(plat::kArchiveAlias, QStringLiteral("5")).size(), 2);
     const QList<QVariantMap> sixth = rowsOf(plat::kArchiveAlias, QStringLiteral("6"));
     QCOMPARE(sixth.size(), 1);
@@ -370,7 +360,7 @@ void TstReceiveMain::completionAfterBagEdit() {
 
     QCOMPARE(m_previews.size(), 1);
     QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).size(), 1);
-    QCOMPARE(indexEntries(), QStringList{"1|R01|2024/01/08"});
+    QCOMPARE(Installation::archiveIndex(), QStringList{"1|R01|2024/01/08"});
     QVERIFY(receipts().isEmpty());
     QVERIFY(!DmQ740->TbBag->filtered());
 }

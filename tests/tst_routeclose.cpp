@@ -64,17 +64,6 @@ QVariantMap receipt(const QString& route) {
     return {};
 }
 
-// Index entries as "Filename|Routename|Countdate".
-QStringList indexEntries() {
-    QStringList entries;
-    for (const QVariantMap& r : Installation::rows(QStringLiteral("OldReport")))
-        entries.append(QStringList{r.value(QStringLiteral("Filename")).toString(),
-                                   r.value(QStringLiteral("Routename")).toString(),
-                                   r.value(QStringLiteral("Countdate")).toString()}
-                           .join(QLatin1Char('|')));
-    return entries;
-}
-
 QStringList routeSumFiles() {
     QStringList files;
     for (const QVariantMap& r : Installation::rows(QStringLiteral("TbRoute_Sum")))
@@ -185,7 +174,7 @@ void TestRouteClose::incompleteRouteDoesNothing() {
     QVERIFY(m_previews.isEmpty());
     QVERIFY(plat::MessageHook::messages().isEmpty());
     QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).isEmpty());
-    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(Installation::archiveIndex().isEmpty());
     QVERIFY(!frmMain->FReportSaved);
     const QVariantMap r = receipt(receiptRoute);
     QCOMPARE(r.value("Status").toString(), QStringLiteral("not finish"));
@@ -210,7 +199,7 @@ void TestRouteClose::firstArchive() {
     QVERIFY(texts.contains(QStringLiteral("1111")));
     QVERIFY(texts.contains(QStringLiteral("2222")));
 
-    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(archive(QStringLiteral("1")), Installation::rows(QStringLiteral("Tbcount")));
     QCOMPARE(frmMain->FReportFileNo, 1);
     QVERIFY(frmMain->FReportSaved);
@@ -271,7 +260,7 @@ void TestRouteClose::archiveNumbering() {
     QStringList expected = entries;
     if (newEntry)
         expected.append(QStringLiteral("%1|%2|%3").arg(number).arg(route, kToday));
-    QCOMPARE(indexEntries(), expected);
+    QCOMPARE(Installation::archiveIndex(), expected);
     QCOMPARE(boothsOf(archive(QString::number(number))), (QStringList{"1111", "2222"}));
     QCOMPARE(frmMain->FReportFileNo, number);
     QCOMPARE(routeSumFiles(), QStringList{QString::number(number)});
@@ -288,7 +277,7 @@ void TestRouteClose::archiveOncePerJob() {
 
     QCOMPARE(m_previews.size(), 2);
     QVERIFY(m_previews.last().texts().contains(QStringLiteral("3333")));
-    QCOMPARE(indexEntries().size(), 1);
+    QCOMPARE(Installation::archiveIndex().size(), 1);
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
     // File goes only into the row that was last when archiving.
     QCOMPARE(routeSumFiles(), (QStringList{"1", ""}));
@@ -304,7 +293,7 @@ void TestRouteClose::newJobArchivesAgain() {
     frmMain->FReportSaved = false; // what a new job or a restart leaves
     frmMain->btn_print->click();
 
-    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222", "3333"}));
     QCOMPARE(routeSumFiles(), (QStringList{"1", "1"}));
 }
@@ -316,7 +305,7 @@ void TestRouteClose::noCountRows() {
     QVERIFY_THROWS_EXCEPTION(plat::EConvertError, frmMain->btn_printClick());
     QVERIFY(m_previews.isEmpty());
     QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).isEmpty());
-    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(Installation::archiveIndex().isEmpty());
     QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("not finish"));
 }
 
@@ -332,13 +321,13 @@ void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
 
     QCOMPARE(m_previews.size(), 1);
-    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(Installation::archiveIndex().isEmpty());
     QCOMPARE(routeSumFiles(), QStringList{QString()});
     QVERIFY(!frmMain->FReportSaved);
     QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("finish"));
 
     frmMain->btn_print->click();
-    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
     QCOMPARE(routeSumFiles(), (QStringList{"", "1"}));
 }
@@ -355,12 +344,12 @@ void TestRouteClose::jobStartMakesDueArchive() {
 
     QVERIFY_THROWS_EXCEPTION(plat::EDatabaseError, frmMain->empty_tbcount());
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
-    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(Installation::archiveIndex().isEmpty());
 
     plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
     frmMain->empty_tbcount();
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
-    QCOMPARE(indexEntries(), QStringList{QStringLiteral("1|R01|2024/01/08")});
+    QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
     QCOMPARE(routeSumFiles(), QStringList{QStringLiteral("1")});
 }
@@ -373,7 +362,7 @@ void TestRouteClose::badArchiveNumber() {
     prepareJob(QStringLiteral("R01"), 2, 2);
     start();
     QVERIFY_THROWS_EXCEPTION(plat::EConvertError, frmMain->btn_printClick());
-    QCOMPARE(indexEntries(), QStringList{QStringLiteral("x1|R09|2024/01/08")});
+    QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("x1|R09|2024/01/08")});
     QVERIFY(plat::Database::resolveTable(plat::kArchiveAlias, QStringLiteral("1")).isEmpty());
     QCOMPARE(routeSumFiles(), QStringList{QString()});
 }
@@ -458,7 +447,7 @@ void TestRouteClose::completionCheck() {
         QCOMPARE(Installation::rows(QStringLiteral("TbRoute_Sum")).first().value("route_name").toString(),
                  QStringLiteral("R01"));
     }
-    QVERIFY(indexEntries().isEmpty());
+    QVERIFY(Installation::archiveIndex().isEmpty());
     QVERIFY(!frmMain->FReportSaved);
     QVERIFY(plat::MessageHook::messages().isEmpty());
 }

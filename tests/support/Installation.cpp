@@ -201,6 +201,16 @@ void Installation::exec(const QString& sql, const QVariantList& values) {
     plat::Database::exec(plat::kMainAlias, sql, values);
 }
 
+QStringList Installation::archiveIndex() {
+    QStringList entries;
+    for (const QVariantMap& r : rows(QStringLiteral("OldReport")))
+        entries.append(QStringList{r.value(QStringLiteral("Filename")).toString(),
+                                   r.value(QStringLiteral("Routename")).toString(),
+                                   r.value(QStringLiteral("Countdate")).toString()}
+                           .join(QLatin1Char('|')));
+    return entries;
+}
+
 QList<QVariantMap> Installation::rows(const QString& table) {
     QSqlQuery q(plat::Database::connection(plat::kMainAlias));
     q.exec(QStringLiteral("select * from %1 order by rowid")

@@ -52,6 +52,8 @@ public:
     static QList<QVariantMap> rows(const QString& table);
     // Record 0 of the room stock.
     static QVariantMap stock();
+    // The archive index in table order, one "Filename|Routename|Countdate" per entry.
+    static QStringList archiveIndex();
 
 private:
     QTemporaryDir m_dir;

@@ -14,6 +14,7 @@
 #include "records/BagReceiptFile.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -132,10 +133,7 @@ void TstBagPanel::init() {
 
 void TstBagPanel::cleanup() {
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::clearPreviewHook();
     plat::Clock::reset();

@@ -19,6 +19,7 @@
 #include "records/uPicker_name.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -116,10 +117,7 @@ void TstBagRcv::cleanup() {
     ModalDriver::cancelAll();
     delete m_win;
     m_win = nullptr;
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::Clock::reset();
     plat::MessageHook::uninstall();

@@ -276,10 +276,7 @@ void TestCloseKill::childClose() {
     runClose(action);
     plat::Database::setBeforeCommit({});
     QVERIFY(plat::MessageHook::messages().isEmpty());
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     plat::Database::closeAll();
 }
 

@@ -16,6 +16,7 @@
 #include "records/uBag_Edit.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -99,10 +100,7 @@ void TestCountCorrection::init() {
 
 void TestCountCorrection::cleanup() {
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_printer.reset();
     m_inst.reset();
     plat::MessageHook::uninstall();

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QLabel>
@@ -25,10 +26,7 @@ private:
 };
 
 void TstCountScale::cleanup() {
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::MessageHook::uninstall();
 }

@@ -16,6 +16,7 @@
 #include "records/uInsert_coin_BN.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -98,10 +99,7 @@ void TestHandEntry::init() {
 
 void TestHandEntry::cleanup() {
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_printer.reset();
     m_inst.reset();
     plat::MessageHook::uninstall();

@@ -10,6 +10,7 @@
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QDateEdit>
@@ -93,10 +94,7 @@ void TstJobStart::init() {
 
 void TstJobStart::cleanup() {
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::Clock::reset();
     plat::MessageHook::uninstall();

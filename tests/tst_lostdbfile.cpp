@@ -99,10 +99,7 @@ void TestLostDbFile::init() {
 void TestLostDbFile::cleanup() {
     ModalDriver::cancelAll();
     delete m_receive;
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_printer.reset();
     m_inst.reset();
     ovex::installEdition(nullptr);

@@ -218,10 +218,7 @@ void TestMoneyRules::cleanup() {
     delete m_receive;
     delete m_books;
     m_archive.reset();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_printer.reset();
     m_inst.reset();
     ovex::installEdition(nullptr);

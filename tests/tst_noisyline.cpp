@@ -180,10 +180,7 @@ void TstNoisyLine::cleanup() {
     m_sampler.disconnect(this);
     ModalDriver::cancelAll();
     plat::MessageHook::uninstall();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_machine.reset();
     m_keypad.reset();
     m_inst.reset();

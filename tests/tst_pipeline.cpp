@@ -88,10 +88,7 @@ void startProgramState() {
 
 void stopProgramState() {
     TDmQ740::setCountStageHook({});
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
 }
 
 QLineEdit* edit(QWidget* w, const char* name) {

@@ -11,6 +11,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -153,10 +154,7 @@ void TstPorts::cleanup() {
     delete m_modalCloser;
     m_modalCloser = nullptr;
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::MessageHook::uninstall();
     plat::Sound::setRecording(false);

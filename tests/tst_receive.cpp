@@ -12,6 +12,7 @@
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QComboBox>
@@ -110,10 +111,7 @@ void TestReceive::cleanup() {
     ModalDriver::cancelAll();
     delete m_win;
     m_win = nullptr;
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     plat::Timer::setManualClock(false);
     m_inst.reset();
     plat::MessageHook::uninstall();

@@ -153,10 +153,7 @@ void TestReceiveCounting::init() {
 
 void TestReceiveCounting::cleanup() {
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     ovex::installEdition(nullptr);
     m_inst.reset();
     plat::MessageHook::uninstall();

@@ -15,6 +15,7 @@
 #include "records/uOldReport.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QCheckBox>
@@ -124,10 +125,7 @@ void TstReceiveExtras::init() {
 
 void TstReceiveExtras::cleanup() {
     ModalDriver::cancelAll();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     plat::clearPreviewHook();
     plat::MessageHook::uninstall();
     plat::Clock::reset();

@@ -17,6 +17,7 @@
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QCoreApplication>
@@ -177,10 +178,7 @@ void TstRefLists::init() {
 void TstRefLists::cleanup() {
     ModalDriver::cancelAll();
     flushDeletes();
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::MessageHook::uninstall();
 }

@@ -10,6 +10,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QDir>
@@ -134,10 +135,7 @@ void TestRouteClose::start() {
 }
 
 void TestRouteClose::stop() {
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
 }
 
 void TestRouteClose::prepareJob(const QString& route, int receiveNum, int countNum) {

@@ -8,6 +8,7 @@
 #include "platform/SerialLink.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
@@ -72,10 +73,7 @@ QString sp(int n) {
 } // namespace
 
 void TstSummary::cleanup() {
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::MessageHook::uninstall();
 }

@@ -10,6 +10,7 @@
 #include "shell/uLogin.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QAbstractItemDelegate>
@@ -160,10 +161,7 @@ void TstUserList::init() {
 void TstUserList::cleanup() {
     ModalDriver::cancelAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete frmMain;
-    frmMain = nullptr;
-    delete DmQ740;
-    DmQ740 = nullptr;
+    endJobState();
     m_inst.reset();
     plat::MessageHook::uninstall();
 }

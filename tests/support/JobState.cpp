@@ -16,3 +16,10 @@ void startJobState(const QString& pickupDate, const QString& receiveDate, const 
     frmMain->disp_receive_date->setCaption(servicePrefix + pickupDate);
     frmMain->FServiceDate = pickupDate;
 }
+
+void endJobState() {
+    delete frmMain;
+    frmMain = nullptr;
+    delete DmQ740;
+    DmQ740 = nullptr;
+}

@@ -7,3 +7,6 @@
 void startJobState(const QString& pickupDate, const QString& receiveDate,
                    const QString& operatorId = QStringLiteral("ID: 007"),
                    const QString& servicePrefix = QStringLiteral("วันที่Service:"));
+
+// Frees the main window and the data module a test built (either may be absent) and clears their globals.
+void endJobState();

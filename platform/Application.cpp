@@ -37,14 +37,18 @@ QMargins& knownMargins() {
     return margins;
 }
 
+// The frame of the windows seen so far, or a usual title bar and border.
+QMargins assumedMargins() {
+    return knownMargins().isNull() ? QMargins(4, 28, 4, 4) : knownMargins();
+}
+
 QMargins marginsOf(QWidget* window) {
     QMargins m = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     if (!m.isNull()) {
         knownMargins() = m;
         return m;
     }
-    // Not mapped yet: the frame of the windows seen so far, or a usual title bar and border.
-    return knownMargins().isNull() ? QMargins(4, 28, 4, 4) : knownMargins();
+    return assumedMargins(); // not mapped yet
 }
 
 QRect marginsRect(const QMargins& m) {
@@ -217,6 +221,17 @@ void placeWindow(QWidget* window, const QSize& frameSize) {
     window->setProperty(kPlaceCentred, true);
     if (!frameSize.isEmpty())
         window->resize(frameSize);
+}
+
+QRect plannedGeometry(const QSize& frameSize) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty())
+        return QRect(QPoint(), frameSize);
+    QRect frame;
+    if (!fitOnScreen(frameSize, nullptr, area, &frame))
+        frame = area; // maximised
+    return frame.marginsRemoved(assumedMargins());
 }
 
 void placeWindow(QWidget* window, const QRect& frameRect) {

@@ -34,6 +34,10 @@ public:
 void placeWindow(QWidget* window, const QSize& frameSize);
 void placeWindow(QWidget* window, const QRect& frameRect);
 
+// The geometry (frame excluded) that a window placed centred with that frame size gets on the primary screen
+// when it is first shown, as far as it is known before the window exists.
+QRect plannedGeometry(const QSize& frameSize);
+
 // The frame geometry of a window of that frame size (centred when at is null) on a work area; false when it
 // does not fit and is to open maximised.
 bool fitOnScreen(const QSize& frameSize, const QPoint* at, const QRect& area, QRect* frame);

@@ -8,11 +8,19 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformSettings.h"
+#include "shell/uLogin.h"
 #include "shell/uMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+#include <functional>
+#include <memory>
 
 namespace ovex {
 
@@ -36,6 +44,70 @@ bool terminateRequested() {
 
 namespace {
 
+// The main window and the data module. The data module follows the window because its creation writes into
+// the window's counters; both must exist before the sign-in checks a password through the data module.
+void makeMainWindow() {
+    if (!frmMain)
+        frmMain = new TfrmMain;
+    if (!DmQ740) {
+        DmQ740 = new TDmQ740;
+        frmMain->bindDataModule();
+        DmQ740->DataModuleCreate(true);
+    }
+}
+
+// Makes the main window once the sign-in has been drawn: a dialog on the screen first, then the rest.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Posted, so that the painted dialog reaches the screen before the window is made.
+            QTimer::singleShot(0, this, m_then);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// The sign-in at start. It comes up as soon as the start checks have passed; the main window and the data module,
+// which take most of the start and grow with the tables, are made behind it once it is on the screen, or at the
+// latest when an attempt is made or the sign-in is closed. Returns with both made; what stopped them from being
+// made is raised here, as it would have been without the sign-in.
+void signInAtStart() {
+    struct State {
+        bool over = false; // the sign-in has returned: nothing is made from a call still on its way
+        std::exception_ptr failed;
+    };
+    const auto state = std::make_shared<State>();
+    auto* login = new TfrmLogin; // frees itself when it closes
+    frmLogin = login;
+    QPointer<TfrmLogin> open(login);
+    const auto make = [state, open] {
+        if (state->over || state->failed)
+            return;
+        try {
+            makeMainWindow();
+        } catch (...) {
+            state->failed = std::current_exception();
+            if (open)
+                open->close();
+        }
+    };
+    QObject::connect(login, &TfrmLogin::attemptMade, login, make);
+    new AfterFirstPaint(login, make);
+    login->exec();
+    make();
+    state->over = true;
+    if (state->failed)
+        std::rethrow_exception(state->failed);
+}
+
 // Start-up with the edition already installed.
 bool startInstalled(const QString& workDir) {
     g_terminate = false;
@@ -43,12 +115,9 @@ bool startInstalled(const QString& workDir) {
     // A route close that the last run could not finish (the program killed, the power gone) gets its archive
     // before anything reads the tables.
     finishInterruptedArchive();
-    // The main window is the only window made at start; the data module follows because its creation
-    // writes into the window's counters, and it must exist before the sign-in queries through it.
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate(true);
+    signInAtStart();
+    // Shown whatever the sign-in gave: its first showing finishes the start and, after a failed sign-in, asks
+    // the program to end.
     frmMain->show();
     return !g_terminate;
 }

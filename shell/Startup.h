@@ -10,9 +10,10 @@ namespace ovex {
 
 // The program's start-up, shared by both executables and by the tests.
 
-// Installs the edition (nullptr: the main edition), reads the platform settings of workDir, creates the main
-// window and then the data module, and shows the main window (its first showing runs the sign-in). Returns false
-// when the program is to end because the sign-in failed. Needs a running application object.
+// Installs the edition (nullptr: the main edition), reads the platform settings of workDir and runs the sign-in;
+// the main window and then the data module are made behind it. Then shows the main window (its first showing
+// finishes the start). Returns false when the program is to end because the sign-in failed. Needs a running
+// application object.
 bool startProgram(const QString& workDir, std::unique_ptr<EditionBehaviour> edition);
 
 // Frees the main window (when still there) and the data module.

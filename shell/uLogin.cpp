@@ -210,6 +210,9 @@ void TfrmLogin::showEvent(QShowEvent* event) {
         frmMain->FJobStarted = false;
         // Centred on the main window, even before that window is on the screen.
         move(frmMain->geometry().center() - rect().center());
+    } else {
+        // At start, before the main window is made: where its centre will be.
+        move(TfrmMain::plannedGeometry().center() - rect().center());
     }
     EdtUser->setFocus();
     startWait(ovex::SignInDelay::remainingMs(userTableFile()));
@@ -288,6 +291,9 @@ void TfrmLogin::BtnOKClick() {
     // The button waits after failed sign-ins; an attempt before then is not checked.
     if (m_waitMs > 0)
         return;
+    emit attemptMade();
+    if (!frmMain || !DmQ740)
+        return; // the start could not make them; it ends with the reason
     const QString user = EdtUser->text();
     const QString password = EdtPassword->text();
     if (check_password(user, password)) {

@@ -33,6 +33,8 @@ public:
 
 // The sign-in dialog: one attempt per showing. The outcome goes to the main window's FLoginOK and FIsAdmin.
 // After failed sign-ins the button waits (see ovex::SignInDelay) and the dialog counts the seconds down.
+// At start it comes up before the main window is made (see ovex::startProgram): it then opens where that
+// window's centre will be, and an attempt asks for the main window and the data module before it is checked.
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -50,6 +52,10 @@ public:
     bool check_password(const QString& userName, const QString& password);
 
     void BtnOKClick();
+
+signals:
+    // An attempt is about to be checked: whoever showed the sign-in before the main window was made makes it now.
+    void attemptMade();
 
 protected:
     void showEvent(QShowEvent* event) override;

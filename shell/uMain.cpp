@@ -60,6 +60,9 @@ const QColor kNavy(0, 0, 128);
 
 const QString kServicePrefix = QStringLiteral("วันที่Service:");
 
+// The window with its frame: as large as a 1024 x 768 screen, where it opens maximised.
+const QSize kWindowFrame(1032, 746);
+
 QString colourCss(const QColor& c) {
     return c.name(QColor::HexRgb);
 }
@@ -393,8 +396,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ovex_Link"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // With its frame, centred; as large as a 1024 x 768 screen, where it opens maximised.
-    plat::placeWindow(this, QSize(1032, 746));
+    // With its frame, centred.
+    plat::placeWindow(this, kWindowFrame);
 
     ImageList2 = {portGlyph(true), portGlyph(false)};
 
@@ -444,6 +447,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
     // The view of the data module and the windows below from here on, once the window is whole.
     ovex::registerMainView(this);
+}
+
+QRect TfrmMain::plannedGeometry() {
+    return plat::plannedGeometry(kWindowFrame);
 }
 
 TfrmMain::~TfrmMain() {
@@ -857,10 +864,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
+    // The sign-in at start has been answered before the window is shown (see ovex::startProgram).
     Edt_BoothID->setFocus();
-
-    frmLogin = new TfrmLogin(this);
-    frmLogin->exec(); // frees itself when it closes
 
     FRouteInBagList = true;
     DmQ740->show_updatedata();

@@ -173,8 +173,12 @@ public:
     bool FReportSaved = false;
     QString FTestC1, FTestC2, FTestC5, FTestC10;
 
+    // Where the window will be once shown, known before it is made (the sign-in at start is centred on it).
+    static QRect plannedGeometry();
+
     // ---- Routines ----
     void FormCreate();
+    // The start after the sign-in: run when the window is first shown.
     void FormShow();
     // The working date of the job tables set to today; a new day is the edition's to handle.
     void updateWorkingDate();

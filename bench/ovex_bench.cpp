@@ -969,23 +969,20 @@ private:
     const char* m_name;
 };
 
+// The program's own start, as its executable runs it, in the installation's folder; the child ends when the
+// sign-in shows. A box shown instead (a start refused) is recorded and ends the start.
 int childStartup(int argc, char** argv, const QString& folder) {
-    plat::Application app(argc, argv);
-    SignInStop stop("TfrmLogin");
-    app.installEventFilter(&stop);
     QDir::setCurrent(folder);
-    // As the program starts: the database checked and locked, the layout brought up to date, then the windows.
-    ovex::DatabaseLock lock;
-    const QString refusal = ovex::prepareStart(folder, lock);
-    if (!refusal.isEmpty()) {
-        std::fprintf(stderr, "no usable installation in %s: %s\n", qPrintable(folder), qPrintable(refusal));
-        return 2;
-    }
-    // The sign-in may come from the first turns of the message loop.
-    if (ovex::startProgram(folder, ovex::makeMainEdition()))
-        app.exec();
-    std::fprintf(stderr, "the start-up ended without showing the sign-in\n");
-    return 3;
+    qAddPreRoutine([] {
+        plat::MessageHook::install();
+        auto* stop = new SignInStop("TfrmLogin");
+        stop->setParent(qApp);
+        qApp->installEventFilter(stop);
+    });
+    const int result = ovex::runProgram(argc, argv, ovex::makeMainEdition());
+    std::fprintf(stderr, "the start-up in %s ended (%d) without showing the sign-in: %s\n", qPrintable(folder), result,
+                 qPrintable(plat::MessageHook::texts().join(QStringLiteral(" / "))));
+    return result == 0 ? 3 : 2;
 }
 
 // A minimal Qt Widgets program that opens the database and shows a sign-in over its user list.

@@ -16,11 +16,13 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace ovex {
 
@@ -122,6 +124,29 @@ bool startInstalled(const QString& workDir) {
     return !g_terminate;
 }
 
+// Breaking Thai text into lines needs a word dictionary, which takes several milliseconds to read the first time
+// any Thai caption is measured (the sign-in's button is). It is read on a thread of its own while the application
+// object is made and the database is checked. Nothing else lays out text until wait() has returned, so the
+// thread never meets the text layout of the program.
+class ThaiBreaksReader {
+public:
+    ThaiBreaksReader()
+        : m_thread([] {
+              QTextBoundaryFinder finder(QTextBoundaryFinder::Line, QStringLiteral("รหัสผ่านถูกต้อง"));
+              finder.toNextBoundary();
+          }) {}
+    ~ThaiBreaksReader() { wait(); }
+    ThaiBreaksReader(const ThaiBreaksReader&) = delete;
+    ThaiBreaksReader& operator=(const ThaiBreaksReader&) = delete;
+    void wait() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 bool startProgram(const QString& workDir, std::unique_ptr<EditionBehaviour> edition) {
@@ -137,6 +162,7 @@ void finishProgram() {
 }
 
 int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
+    ThaiBreaksReader thai;
     plat::Application app(argc, argv);
     installEdition(std::move(edition));
     app.setApplicationName(ovex::edition().programName());
@@ -148,6 +174,7 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     // ends.
     DatabaseLock lock;
     const QString refusal = prepareStart(workDir, lock);
+    thai.wait();
     if (!refusal.isEmpty()) {
         plat::ShowError(refusal);
         return 1;

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/DisplayMode.h"
+#include "platform/Errors.h"
 #include "platform/Timer.h"
 #include "shell/Startup.h"
 #include "shell/uLogin.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>
@@ -104,6 +106,11 @@ private slots:
     void signIn_data();
     void signIn();
     void closedSignInEndsProgram();
+    void signInComesBeforeTheMainWindow_data();
+    void signInComesBeforeTheMainWindow();
+    void attemptMakesTheMainWindowFirst_data();
+    void attemptMakesTheMainWindowFirst();
+    void mainWindowThatCannotBeMadeEndsStart();
     void signInWaitsLongerAfterEachFailure();
     void signInWaitOutlivesTheProgram_data();
     void signInWaitOutlivesTheProgram();
@@ -346,6 +353,164 @@ void TstStartup::closedSignInEndsProgram() {
     QVERIFY(ovex::terminateRequested());
     QVERIFY(!frmMain->FLoginOK);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// The sign-in at start comes up before the main window and the data module are made; they are made behind it while
+// it waits, and whatever it gives, the window is whole when the start returns.
+void TstStartup::signInComesBeforeTheMainWindow_data() {
+    QTest::addColumn<QString>("password"); // empty: the sign-in is closed
+    QTest::addColumn<bool>("going");
+    QTest::newRow("signed in") << QStringLiteral("admin-pass") << true;
+    QTest::newRow("wrong password") << QStringLiteral("wrong-pass") << false;
+    QTest::newRow("closed") << QString() << false;
+}
+
+void TstStartup::signInComesBeforeTheMainWindow() {
+    QFETCH(QString, password);
+    QFETCH(bool, going);
+    prepare();
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 12, 1);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R01"),
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 150));
+
+    // What exists when the sign-in comes on the screen.
+    struct AtSignIn : QObject {
+        int shown = 0;
+        bool windowMade = false;
+        bool moduleMade = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && qobject_cast<TfrmLogin*>(watched)) {
+                ++shown;
+                windowMade = frmMain != nullptr;
+                moduleMade = DmQ740 != nullptr;
+            }
+            return false;
+        }
+    } atSignIn;
+    qApp->installEventFilter(&atSignIn);
+    bool madeWhileWaiting = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        // Nobody has tried to sign in yet.
+        madeWhileWaiting = ModalDriver::waitFor([] { return frmMain && DmQ740; });
+        if (password.isEmpty()) {
+            ModalDriver::closeWindow(w);
+            return;
+        }
+        ModalDriver::setText(w, QStringLiteral("EdtUser"), QStringLiteral("admin"));
+        ModalDriver::setText(w, QStringLiteral("EdtPassword"), password);
+        ModalDriver::clickButton(w, QStringLiteral("BtnOK"));
+    });
+    const bool result = ovex::startProgram(m_inst->folder(), ovex::makeMainEdition());
+    qApp->removeEventFilter(&atSignIn);
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QCOMPARE(result, going);
+    QCOMPARE(atSignIn.shown, 1);
+    QVERIFY(!atSignIn.windowMade);
+    QVERIFY(!atSignIn.moduleMade);
+    QVERIFY(madeWhileWaiting);
+
+    QVERIFY(frmMain && DmQ740);
+    QVERIFY(frmMain->isVisible());
+    QCOMPARE(frmMain->FLoginOK, going);
+    QCOMPARE(frmMain->DbgBooth->dataSet(), DmQ740->QrCount);
+    QCOMPARE(frmMain->DBGrid1->dataSet(), DmQ740->TbBag);
+    // The data module's counters and the first showing's job, as after any start.
+    QCOMPARE(frmMain->Label4->text(), QStringLiteral("R01"));
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("150"));
+    QCOMPARE(frmMain->disp_receive_date->caption(), QStringLiteral("วันที่Service:2024/01/05"));
+    QVERIFY(frmMain->Memo1->toPlainText().contains(QStringLiteral(" ID = 1001\n")));
+    QStringList expected;
+    if (!going && !password.isEmpty())
+        expected << QStringLiteral("รหัสผ่านไม่ถูกต้อง");
+    expected << QStringLiteral("Route:R01\r\nวันที่จัดเก็บ:2024/01/05\r\nค้างในระบบการนับ");
+    QCOMPARE(plat::MessageHook::texts(), expected);
+}
+
+// An attempt made before the start has made the main window asks for it first, and is checked through it; when it
+// cannot be made the attempt is not checked and counts as no failure.
+void TstStartup::attemptMakesTheMainWindowFirst_data() {
+    QTest::addColumn<bool>("canBeMade");
+    QTest::newRow("made on the attempt") << true;
+    QTest::newRow("cannot be made") << false;
+}
+
+void TstStartup::attemptMakesTheMainWindowFirst() {
+    QFETCH(bool, canBeMade);
+    prepare();
+    QPointer<TfrmLogin> login = new TfrmLogin; // as at start: no main window yet
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    int asked = 0;
+    connect(login, &TfrmLogin::attemptMade, login, [&asked, canBeMade] {
+        ++asked;
+        if (!canBeMade || frmMain)
+            return;
+        frmMain = new TfrmMain;
+        DmQ740 = new TDmQ740;
+        frmMain->bindDataModule();
+    });
+    login->show();
+    ModalDriver::setText(login, QStringLiteral("EdtUser"), QStringLiteral("admin"));
+    ModalDriver::setText(login, QStringLiteral("EdtPassword"), QStringLiteral("admin-pass"));
+    login->BtnOKClick();
+    QCOMPARE(asked, 1);
+    if (canBeMade) {
+        QVERIFY(frmMain->FLoginOK);
+        QVERIFY(frmMain->FIsAdmin);
+        QVERIFY(!login->isVisible());
+    } else {
+        QCOMPARE(frmMain, nullptr);
+        QCOMPARE(plat::MessageHook::texts(), QStringList());
+    }
+    QCOMPARE(ovex::SignInDelay::remainingMs(plat::Database::aliasFile(plat::kMainAlias)), 0);
+    delete login;
+
+    // The next attempt, with the window there, is checked as usual.
+    if (!frmMain) {
+        frmMain = new TfrmMain;
+        DmQ740 = new TDmQ740;
+        frmMain->bindDataModule();
+    }
+    answerSignInAfterWait(0, QStringLiteral("admin"), QStringLiteral("wrong-pass"));
+    QVERIFY(!frmMain->admin_command());
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QCOMPARE(plat::MessageHook::texts(), QStringList{QStringLiteral("รหัสผ่านไม่ถูกต้อง")});
+}
+
+// What stops the main window from being made behind the sign-in closes the sign-in unchecked and ends the start
+// with that error, shown once by whoever started the program; no window is left. Repaired, the next start works.
+void TstStartup::mainWindowThatCannotBeMadeEndsStart() {
+    prepare();
+    m_inst->exec(QStringLiteral("ALTER TABLE Tbworking_route RENAME TO Tbworking_route_away"));
+    // Should the sign-in stay, the test closes it rather than wait for ever.
+    bool stayed = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&stayed] {
+        stayed = frmLogin != nullptr;
+        if (frmLogin)
+            frmLogin->close();
+    });
+    guard.start(20000);
+    QString raised;
+    try {
+        ovex::startProgram(m_inst->folder(), ovex::makeMainEdition());
+    } catch (const plat::Exception& e) {
+        raised = e.message();
+    }
+    guard.stop();
+    QVERIFY(!stayed);
+    QVERIFY2(raised.contains(QStringLiteral("Tbworking_route"), Qt::CaseInsensitive), qPrintable(raised));
+    QCOMPARE(frmLogin, nullptr);
+    QCOMPARE(frmMain, nullptr);
+    QCOMPARE(DmQ740, nullptr);
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(ovex::SignInDelay::remainingMs(plat::Database::aliasFile(plat::kMainAlias)), 0);
+
+    m_inst->exec(QStringLiteral("ALTER TABLE Tbworking_route_away RENAME TO Tbworking_route"));
+    QVERIFY(start());
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QVERIFY(frmMain->isVisible());
+    QVERIFY(frmMain->FLoginOK);
 }
 
 // Each failed sign-in makes the next one wait longer, up to 30 s; a success ends the waiting. The re-sign-in

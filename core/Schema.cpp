@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -208,13 +211,30 @@ public:
         return QString();
     }
 
-    QStringList columns(const QString& storedTable) {
-        QStringList out;
+    // The layout the file holds, read at once: each table by its name in lower case (stored name and columns),
+    // and the names of its indexes in lower case. False when it cannot be read.
+    bool layout(QHash<QString, QPair<QString, QStringList>>* tables, QSet<QString>* indexes) {
         QSqlQuery q(db());
-        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(storedTable))))
-            while (q.next())
-                out.append(q.value(1).toString());
-        return out;
+        if (!q.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m "
+                                   "LEFT JOIN pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                   "ORDER BY m.rowid, p.cid"))) {
+            m_error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            const QString table = q.value(0).toString();
+            auto& entry = (*tables)[table.toLower()];
+            entry.first = table;
+            if (!q.value(1).isNull())
+                entry.second.append(q.value(1).toString());
+        }
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"))) {
+            m_error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            indexes->insert(q.value(0).toString().toLower());
+        return true;
     }
 
     int userTableCount() {
@@ -253,10 +273,13 @@ bool insertRow(Connection& c, const TableDef& table, const QVariantList& row) {
                   row);
 }
 
-// Creates the indexes of a table that it does not have yet; changed tells whether any was made.
-bool createIndexes(Connection& c, const QString& storedTable, bool* changed) {
+// Creates the indexes of a table that it does not have yet; changed tells whether any was made. The index names
+// the file holds (lower case) may be given, read beforehand.
+bool createIndexes(Connection& c, const QString& storedTable, bool* changed, const QSet<QString>* held = nullptr) {
     for (const IndexDef& ix : mainIndexes()) {
         if (ix.table.compare(storedTable, Qt::CaseInsensitive) != 0)
+            continue;
+        if (held && held->contains(ix.name.toLower()))
             continue;
         QSqlQuery q(c.db());
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND lower(name)=lower(?)"));
@@ -498,17 +521,22 @@ bool upgradeSchema(const QString& databaseFile, const QList<TableDef>& tables, Q
         return false;
     }
     bool ok = c.exec(QStringLiteral("PRAGMA synchronous=FULL")) && c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // What the file holds is read in two statements, not a few per table: the check runs at every start.
+    QHash<QString, QPair<QString, QStringList>> held;
+    QSet<QString> heldIndexes;
+    ok = ok && c.layout(&held, &heldIndexes);
     bool changed = false;
     for (const TableDef& t : tables) {
         if (!ok)
             break;
-        const QString stored = c.storedTableName(t.name);
-        if (stored.isEmpty()) {
+        const auto found = held.constFind(t.name.toLower());
+        if (found == held.constEnd()) {
             ok = createTable(c, t);
             changed = true;
             continue;
         }
-        const QStringList have = c.columns(stored);
+        const QString stored = found->first;
+        const QStringList& have = found->second;
         for (const FieldDef& f : t.fields) {
             if (have.contains(f.name, Qt::CaseInsensitive))
                 continue;
@@ -518,7 +546,7 @@ bool upgradeSchema(const QString& databaseFile, const QList<TableDef>& tables, Q
             if (!ok)
                 break;
         }
-        ok = ok && createIndexes(c, stored, &changed);
+        ok = ok && createIndexes(c, stored, &changed, &heldIndexes);
     }
     if (ok && (changed || version != kSchemaVersion))
         ok = writeVersion(c);

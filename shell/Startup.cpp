@@ -46,15 +46,20 @@ bool terminateRequested() {
 
 namespace {
 
-// The main window and the data module. The data module follows the window because its creation writes into
-// the window's counters; both must exist before the sign-in checks a password through the data module.
+// The main window and the data module, both or neither. The data module follows the window because its creation
+// writes into the window's counters; both must exist before the sign-in checks a password through the data module.
 void makeMainWindow() {
-    if (!frmMain)
-        frmMain = new TfrmMain;
-    if (!DmQ740) {
+    if (frmMain && DmQ740)
+        return;
+    try {
+        if (!frmMain)
+            frmMain = new TfrmMain;
         DmQ740 = new TDmQ740;
         frmMain->bindDataModule();
         DmQ740->DataModuleCreate(true);
+    } catch (...) {
+        finishProgram();
+        throw;
     }
 }
 

@@ -110,6 +110,7 @@ private slots:
     void signInComesBeforeTheMainWindow();
     void attemptMakesTheMainWindowFirst_data();
     void attemptMakesTheMainWindowFirst();
+    void mainWindowThatCannotBeMadeEndsStart_data();
     void mainWindowThatCannotBeMadeEndsStart();
     void signInWaitsLongerAfterEachFailure();
     void signInWaitOutlivesTheProgram_data();
@@ -476,11 +477,19 @@ void TstStartup::attemptMakesTheMainWindowFirst() {
     QCOMPARE(plat::MessageHook::texts(), QStringList{QStringLiteral("รหัสผ่านไม่ถูกต้อง")});
 }
 
-// What stops the main window from being made behind the sign-in closes the sign-in unchecked and ends the start
-// with that error, shown once by whoever started the program; no window is left. Repaired, the next start works.
+// What stops the main window or the data module from being made behind the sign-in closes the sign-in unchecked
+// and ends the start with that error, shown once by whoever started the program; neither is left. Repaired, the
+// next start works.
+void TstStartup::mainWindowThatCannotBeMadeEndsStart_data() {
+    QTest::addColumn<QString>("table"); // the table that cannot be opened
+    QTest::newRow("a table of the window") << QStringLiteral("Tbworking_route");
+    QTest::newRow("a table of the data module") << QStringLiteral("TbComStatus");
+}
+
 void TstStartup::mainWindowThatCannotBeMadeEndsStart() {
+    QFETCH(QString, table);
     prepare();
-    m_inst->exec(QStringLiteral("ALTER TABLE Tbworking_route RENAME TO Tbworking_route_away"));
+    m_inst->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_away").arg(table));
     // Should the sign-in stay, the test closes it rather than wait for ever.
     bool stayed = false;
     QTimer guard;
@@ -499,14 +508,14 @@ void TstStartup::mainWindowThatCannotBeMadeEndsStart() {
     }
     guard.stop();
     QVERIFY(!stayed);
-    QVERIFY2(raised.contains(QStringLiteral("Tbworking_route"), Qt::CaseInsensitive), qPrintable(raised));
+    QVERIFY2(raised.contains(table, Qt::CaseInsensitive), qPrintable(raised));
     QCOMPARE(frmLogin, nullptr);
     QCOMPARE(frmMain, nullptr);
     QCOMPARE(DmQ740, nullptr);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
     QCOMPARE(ovex::SignInDelay::remainingMs(plat::Database::aliasFile(plat::kMainAlias)), 0);
 
-    m_inst->exec(QStringLiteral("ALTER TABLE Tbworking_route_away RENAME TO Tbworking_route"));
+    m_inst->exec(QStringLiteral("ALTER TABLE %1_away RENAME TO %1").arg(table));
     QVERIFY(start());
     QCOMPARE(ModalDriver::failures(), QStringList());
     QVERIFY(frmMain->isVisible());

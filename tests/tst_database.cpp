@@ -575,6 +575,84 @@ private slots:
         QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("NEW"));
     }
 
+    // A refresh asked for while nothing shows the rows reads nothing then; the first use after it, whatever it is,
+    // sees what others wrote meanwhile, never the rows as they were.
+    void refreshWhenUsedReadsOnFirstUse_data() {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("field of the current row") << "field";
+        QTest::newRow("row count") << "count";
+        QTest::newRow("position") << "recno";
+        QTest::newRow("next row") << "next";
+        QTest::newRow("row for a view") << "value";
+        QTest::newRow("edit") << "edit";
+    }
+
+    void refreshWhenUsedReadsOnFirstUse() {
+        QFETCH(QString, use);
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        t.setRecNo(2);
+        QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("finish"));
+        Table other(kMainAlias, kBagTable);
+        other.open();
+        other.setRecNo(2);
+        other.edit();
+        other.fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("edited"));
+        other.post();
+        other.first();
+        other.deleteRecord();
+        other.append();
+        other.fieldByName(QStringLiteral("Route_name")).setAsString(QStringLiteral("NEW"));
+        other.post();
+
+        const int status = t.fieldIndex(QStringLiteral("Status"));
+        const int route = t.fieldIndex(QStringLiteral("Route_name"));
+        const Field held = t.fieldByName(QStringLiteral("Status"));
+        const qint64 before = t.rowsFetched();
+        t.refreshWhenUsed();
+        QCOMPARE(t.rowsFetched(), before);
+        if (use == QLatin1String("field")) {
+            QCOMPARE(held.asString(), QStringLiteral("edited"));
+        } else if (use == QLatin1String("count")) {
+            QCOMPARE(t.recordCount(), 6);
+        } else if (use == QLatin1String("recno")) {
+            QCOMPARE(t.recNo(), 1); // the row before it went
+        } else if (use == QLatin1String("next")) {
+            t.next();
+            QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("r01"));
+            t.prior();
+        } else if (use == QLatin1String("value")) {
+            QCOMPARE(t.value(0, status).toString(), QStringLiteral("edited"));
+            QCOMPARE(t.value(5, route).toString(), QStringLiteral("NEW"));
+        } else if (use == QLatin1String("edit")) {
+            t.edit();
+            t.fieldByName(QStringLiteral("Picker_name")).setAsString(QStringLiteral("Dao"));
+            t.post();
+            QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Status = 'edited' AND "
+                                                          "Picker_name = 'Dao'")),
+                     1);
+        }
+        QVERIFY(t.rowsFetched() > before);
+        QCOMPARE(t.recNo(), 1);
+        QCOMPARE(t.recordCount(), 6);
+        QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("edited"));
+        t.last();
+        QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("NEW"));
+    }
+
+    // A dataset a view shows (anything following its rows) is refreshed at once.
+    void refreshWhenUsedRefreshesShownDataSetAtOnce() {
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        QSignalSpy shown(&t, &DataSet::dataReset);
+        Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Status = 'edited' WHERE rowid = 1"));
+        t.refreshWhenUsed();
+        QCOMPARE(shown.count(), 1);
+        const qint64 after = t.rowsFetched();
+        QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("edited"));
+        QCOMPARE(t.rowsFetched(), after);
+    }
+
     void failedWriteRaisesAndKeepsEdit() {
         Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Strict (Name TEXT NOT NULL, Qty INTEGER)"));
         Table t(kMainAlias, QStringLiteral("Strict"));

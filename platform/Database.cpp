@@ -331,8 +331,11 @@ QSqlDatabase Database::connection(const QString& alias) {
         throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
     }
     QSqlQuery q(db);
-    // A post returns only once the row is on disk.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+    // A post returns only once the row is on disk. Each connection keeps at most 512 KiB of pages: what a lookup, a
+    // count or a page of a grid revisits fits, and a scan of a large table (a count, a sum, a copy) does not leave
+    // the default's 2 MB a connection held for the rest of the run.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+        !q.exec(QStringLiteral("PRAGMA cache_size=-512"))) {
         const QString message = q.lastError().text();
         q = QSqlQuery();
         db.close();

@@ -684,14 +684,24 @@ struct DataSet::Private {
     }
     bool settling = false;
 
-    // A refresh asked for while nothing showed or followed the rows: made when the dataset is next used.
+    // A refresh asked for while nothing showed or followed the rows: made when the dataset is next used, without a
+    // word to anyone, since whoever uses it reads the rows as they are now (a view bound meanwhile, while it takes
+    // its first count).
     bool refreshDue = false;
     void refreshIfDue() {
         if (!refreshDue)
             return;
         refreshDue = false;
-        if (active && state == DataSetState::Browse)
+        if (!active || state != DataSetState::Browse)
+            return;
+        const bool wasBlocked = q->blockSignals(true);
+        try {
             q->refresh();
+        } catch (...) {
+            q->blockSignals(wasBlocked);
+            throw;
+        }
+        q->blockSignals(wasBlocked);
     }
 
     QVariant currentValue(int column) const {

@@ -1,3 +1,4 @@
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 
@@ -638,6 +639,22 @@ private slots:
         QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("edited"));
         t.last();
         QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("NEW"));
+    }
+
+    // A view bound after the refresh was put off shows the rows as they are now, taken in one reset.
+    void refreshWhenUsedThenBoundToView() {
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        const int status = t.fieldIndex(QStringLiteral("Status"));
+        Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Status = 'edited' WHERE rowid = 1"));
+        Database::exec(kMainAlias, QStringLiteral("DELETE FROM TbBagRcv WHERE rowid = 2"));
+        t.refreshWhenUsed();
+        DataSetModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setDataSet(&t);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.data(model.index(0, status)).toString(), QStringLiteral("edited"));
     }
 
     // A dataset a view shows (anything following its rows) is refreshed at once.

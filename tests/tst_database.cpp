@@ -770,6 +770,81 @@ private slots:
                                  batchCopyTable(kMainAlias, kBagTable, QStringLiteral("Gone"), QStringLiteral("1")));
     }
 
+    // Copies between two files go through a connection kept from one copy to the next: a later copy still reads
+    // the source and writes the destination that the aliases name then, and never writes into a file that the
+    // destination's own connection no longer has open.
+    void batchCopyFollowsTheAliasesFiles_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shown");     // the destination's connection reads the first copy meanwhile
+        QTest::addColumn<int>("rows");       // rows of the copy that follows, -1: refused
+        QTest::addColumn<int>("rowsAtPath"); // rows in the file at the first copy's path then (-1: no such table)
+        QTest::newRow("nothing changed") << "none" << true << 5 << 5;
+        QTest::newRow("archive alias on another file") << "destination" << false << 5 << 6;
+        QTest::newRow("main alias on another file") << "source" << true << 4 << 4;
+        // The file put in its place was copied without the log holding the table: it has none.
+        QTest::newRow("archive file replaced while shown") << "replaced" << true << -1 << -1;
+        QTest::newRow("archive file replaced, nothing open on it") << "replaced" << false << 5 << 5;
+    }
+    void batchCopyFollowsTheAliasesFiles() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        QFETCH(int, rows);
+        QFETCH(int, rowsAtPath);
+        auto rowsIn = [](const QString& file) {
+            int n = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT count(*) FROM \"1\"")) && q.next())
+                        n = q.value(0).toInt();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+            return n;
+        };
+        const QString archive = m_dir->filePath(QStringLiteral("archive.sqlite"));
+        batchCopyTable(kMainAlias, kBagTable, kArchiveAlias, QStringLiteral("1"));
+        QCOMPARE(rowsIn(archive), 6);
+        Table copy(kArchiveAlias, QStringLiteral("1"));
+        if (shown) {
+            copy.open();
+            QCOMPARE(copy.recordCount(), 6);
+        }
+        Database::exec(kMainAlias, QStringLiteral("DELETE FROM TbBagRcv WHERE rowid = 1"));
+
+        QString destination = archive;
+        if (change == QLatin1String("destination")) {
+            destination = m_dir->filePath(QStringLiteral("archive2.sqlite"));
+            Database::registerAlias(kArchiveAlias, destination);
+        } else if (change == QLatin1String("source")) {
+            Database::registerAlias(kMainAlias, m_dir->filePath(QStringLiteral("main2.sqlite")));
+            createBags();
+            Database::exec(kMainAlias, QStringLiteral("DELETE FROM TbBagRcv WHERE rowid <= 2"));
+        } else if (change == QLatin1String("replaced")) {
+            const QString other = m_dir->filePath(QStringLiteral("other.sqlite"));
+            QVERIFY(QFile::copy(archive, other));
+            QVERIFY(QFile::remove(archive));
+            QFile::remove(archive + QStringLiteral("-wal"));
+            QFile::remove(archive + QStringLiteral("-shm"));
+            QVERIFY(QFile::rename(other, archive));
+        }
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                     batchCopyTable(kMainAlias, kBagTable, kArchiveAlias, QStringLiteral("1")));
+            QCOMPARE(rowsIn(archive), rowsAtPath);
+            return;
+        }
+        batchCopyTable(kMainAlias, kBagTable, kArchiveAlias, QStringLiteral("1"));
+        QCOMPARE(rowsIn(destination), rows);
+        QCOMPARE(rowsIn(archive), rowsAtPath);
+        copy.close();
+        copy.open();
+        QCOMPARE(copy.recordCount(), rows);
+    }
+
     // Rows spread over many pages, with holes in the rowids: every way of moving reaches the row the table
     // order puts there, and edits and deletions keep the cursor on the right neighbour.
     void cursorOverManyRowsFollowsTableOrder_data() {

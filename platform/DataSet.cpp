@@ -1630,6 +1630,7 @@ void DataSet::deleteRecord() {
 void DataSet::refresh() {
     checkActive(this);
     checkBrowseMode(this);
+    d->refreshDue = false;
     if (d->paged && d->kept.isEmpty() && !d->rolledBackSinceMark() && !d->changedSinceSync()) {
         // Nothing was written since the rows were read but by this dataset, which kept its rows in step.
         // The rows shown are those on disk: views keep them.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace ovex {
 
 namespace {
@@ -29,6 +31,13 @@ QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
     return plat::Database::run(plat::kMainAlias, sql, values, true);
 }
 
+// The statements every archive runs, kept prepared; read takes what it needs of the result.
+void runKept(
+    const QString& sql, const QVariantList& values = {},
+    const std::function<void(QSqlQuery&)>& read = [](QSqlQuery&) {}) {
+    plat::Database::runKept(plat::kMainAlias, sql, values, read);
+}
+
 struct DueRecord {
     ArchiveDue due;
     qint64 routeSumAfter = 0;
@@ -37,16 +46,20 @@ struct DueRecord {
 bool readDue(DueRecord* record) {
     if (!plat::Database::tableExists(plat::kMainAlias, kDueTable))
         return false;
-    QSqlQuery q = run(QStringLiteral("SELECT Routename, Countdate, ReuseDayEntry, RouteSumAfter "
-                                     "FROM %1 ORDER BY rowid DESC LIMIT 1")
-                          .arg(quoted(mainTable(kDueTable))));
-    if (!q.next())
-        return false;
-    record->due.route = q.value(0).toString();
-    record->due.day = q.value(1).toString();
-    record->due.reuseDayEntry = q.value(2).toInt() != 0;
-    record->routeSumAfter = q.value(3).toLongLong();
-    return true;
+    bool found = false;
+    runKept(QStringLiteral("SELECT Routename, Countdate, ReuseDayEntry, RouteSumAfter FROM %1 ORDER BY rowid DESC "
+                           "LIMIT 1")
+                .arg(quoted(mainTable(kDueTable))),
+            {}, [&](QSqlQuery& q) {
+                if (!q.next())
+                    return;
+                found = true;
+                record->due.route = q.value(0).toString();
+                record->due.day = q.value(1).toString();
+                record->due.reuseDayEntry = q.value(2).toInt() != 0;
+                record->routeSumAfter = q.value(3).toLongLong();
+            });
+    return found;
 }
 
 // The number of the due archive and whether its index entry is still to be added. A last entry whose number is
@@ -54,20 +67,25 @@ bool readDue(DueRecord* record) {
 int archiveNumber(const ArchiveDue& due, bool* newEntry) {
     const QString index = quoted(mainTable(QStringLiteral("OldReport")));
     *newEntry = true;
+    bool found = false;
+    QString filename;
+    auto take = [&](QSqlQuery& q) {
+        found = q.next();
+        filename = found ? q.value(0).toString() : QString();
+    };
     if (due.reuseDayEntry) {
-        QSqlQuery same = run(QStringLiteral("SELECT Filename FROM %1 WHERE Routename = ? AND Countdate = ? "
-                                            "ORDER BY rowid LIMIT 1")
-                                 .arg(index),
-                             {due.route, due.day});
-        if (same.next()) {
+        runKept(QStringLiteral("SELECT Filename FROM %1 WHERE Routename = ? AND Countdate = ? ORDER BY rowid LIMIT 1")
+                    .arg(index),
+                {due.route, due.day}, take);
+        if (found) {
             *newEntry = false;
-            return plat::StrToInt(same.value(0).toString());
+            return plat::StrToInt(filename);
         }
     }
-    QSqlQuery last = run(QStringLiteral("SELECT Filename FROM %1 ORDER BY rowid DESC LIMIT 1").arg(index));
-    if (!last.next())
+    runKept(QStringLiteral("SELECT Filename FROM %1 ORDER BY rowid DESC LIMIT 1").arg(index), {}, take);
+    if (!found)
         return 1;
-    return plat::StrToInt(last.value(0).toString()) + 1;
+    return plat::StrToInt(filename) + 1;
 }
 
 } // namespace
@@ -105,15 +123,16 @@ int makeDueArchive() {
 
     plat::Transaction transaction(plat::kMainAlias);
     if (newEntry) {
-        run(QStringLiteral("INSERT INTO %1 (Filename, Routename, Countdate) VALUES (?, ?, ?)")
-                .arg(quoted(mainTable(QStringLiteral("OldReport")))),
-            {QString::number(number), record.due.route, record.due.day});
+        runKept(QStringLiteral("INSERT INTO %1 (Filename, Routename, Countdate) VALUES (?, ?, ?)")
+                    .arg(quoted(mainTable(QStringLiteral("OldReport")))),
+                {QString::number(number), record.due.route, record.due.day});
     }
     // The close's own route sum: the first one appended after the record was made.
     const QString sums = quoted(mainTable(QStringLiteral("TbRoute_Sum")));
-    run(QStringLiteral("UPDATE %1 SET File = ? WHERE rowid = (SELECT min(rowid) FROM %1 WHERE rowid > ?)").arg(sums),
+    runKept(
+        QStringLiteral("UPDATE %1 SET File = ? WHERE rowid = (SELECT min(rowid) FROM %1 WHERE rowid > ?)").arg(sums),
         {QString::number(number), record.routeSumAfter});
-    run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kDueTable))));
+    runKept(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kDueTable))));
     // Index and route sums changed: every open dataset of the file counts its rows afresh.
     plat::Database::noteWrite(plat::kMainAlias);
     transaction.commit();

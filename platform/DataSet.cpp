@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -683,6 +684,26 @@ struct DataSet::Private {
     }
     bool settling = false;
 
+    // A refresh asked for while nothing showed or followed the rows: made when the dataset is next used, without a
+    // word to anyone, since whoever uses it reads the rows as they are now (a view bound meanwhile, while it takes
+    // its first count).
+    bool refreshDue = false;
+    void refreshIfDue() {
+        if (!refreshDue)
+            return;
+        refreshDue = false;
+        if (!active || state != DataSetState::Browse)
+            return;
+        const bool wasBlocked = q->blockSignals(true);
+        try {
+            q->refresh();
+        } catch (...) {
+            q->blockSignals(wasBlocked);
+            throw;
+        }
+        q->blockSignals(wasBlocked);
+    }
+
     QVariant currentValue(int column) const {
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             return buffer.value(column);
@@ -730,6 +751,7 @@ bool Field::isNull() const {
 }
 
 QVariant Field::value() const {
+    m_dataSet->d->refreshIfDue();
     return m_dataSet->d->currentValue(m_index);
 }
 
@@ -861,6 +883,7 @@ void DataSet::open() {
     const bool paged = rowidSource(&source, &baseWhere, &baseValues);
     const QString table = writableTable();
 
+    d->refreshDue = false;
     d->paged = paged;
     d->table = table;
     d->kept.clear();
@@ -1064,6 +1087,7 @@ SyncResult DataSet::Private::sync(bool force, bool reopen, qint64 target) {
 }
 
 SyncResult DataSet::Private::catchUp() {
+    refreshIfDue();
     const SyncResult result = sync();
     if (result.changed)
         emit q->dataReset();
@@ -1097,6 +1121,7 @@ void DataSet::close() {
         return;
     d->active = false;
     d->state = DataSetState::Inactive;
+    d->refreshDue = false;
     d->sumCache.valid = false;
     d->rows.clear();
     d->visible.clear();
@@ -1222,22 +1247,27 @@ int DataSet::moveBy(int distance) {
 }
 
 bool DataSet::eof() const {
+    d->refreshIfDue();
     return d->eof;
 }
 
 bool DataSet::bof() const {
+    d->refreshIfDue();
     return d->bof;
 }
 
 bool DataSet::isEmpty() const {
+    d->refreshIfDue();
     return d->size() == 0 && d->state != DataSetState::Insert;
 }
 
 int DataSet::recordCount() const {
+    d->refreshIfDue();
     return d->size();
 }
 
 int DataSet::recNo() const {
+    d->refreshIfDue();
     return d->cur < 0 ? 0 : d->cur + 1;
 }
 
@@ -1257,18 +1287,22 @@ void DataSet::setRecNo(int recNo) {
 }
 
 int DataSet::fieldCount() const {
+    d->refreshIfDue();
     return d->names.size();
 }
 
 QStringList DataSet::fieldNames() const {
+    d->refreshIfDue();
     return d->names;
 }
 
 int DataSet::fieldIndex(const QString& name) const {
+    d->refreshIfDue();
     return d->columnOf(name);
 }
 
 Field DataSet::fieldByName(const QString& name) {
+    d->refreshIfDue();
     const int i = d->columnOf(name);
     if (i < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
@@ -1276,12 +1310,18 @@ Field DataSet::fieldByName(const QString& name) {
 }
 
 Field DataSet::field(int index) {
+    d->refreshIfDue();
     if (index < 0 || index >= d->names.size())
         throw EDatabaseError(QStringLiteral("Field index out of range: %1").arg(index));
     return Field(this, index);
 }
 
 QVariant DataSet::value(int row, int column) const {
+    try {
+        d->refreshIfDue();
+    } catch (const Exception&) {
+        return QVariant(); // as a row that cannot be read
+    }
     if (column < 0 || column >= d->names.size())
         return QVariant();
     if (d->state == DataSetState::Edit && row == d->cur)
@@ -1299,10 +1339,12 @@ QVariant DataSet::value(int row, int column) const {
 }
 
 int DataSet::visibleRowCount() const {
+    d->refreshIfDue();
     return d->size() + (d->state == DataSetState::Insert ? 1 : 0);
 }
 
 int DataSet::currentRow() const {
+    d->refreshIfDue();
     if (d->state == DataSetState::Insert)
         return d->size();
     return d->cur;
@@ -1588,6 +1630,7 @@ void DataSet::deleteRecord() {
 void DataSet::refresh() {
     checkActive(this);
     checkBrowseMode(this);
+    d->refreshDue = false;
     if (d->paged && d->kept.isEmpty() && !d->rolledBackSinceMark() && !d->changedSinceSync()) {
         // Nothing was written since the rows were read but by this dataset, which kept its rows in step.
         // The rows shown are those on disk: views keep them.
@@ -1605,6 +1648,22 @@ void DataSet::refresh() {
     d->bof = d->size() == 0;
     emit dataReset();
     emit afterScroll();
+}
+
+void DataSet::refreshWhenUsed() {
+    checkActive(this);
+    checkBrowseMode(this);
+    static const QMetaMethod watched[] = {QMetaMethod::fromSignal(&DataSet::dataReset),
+                                          QMetaMethod::fromSignal(&DataSet::afterScroll),
+                                          QMetaMethod::fromSignal(&DataSet::rowChanged)};
+    for (const QMetaMethod& signal : watched) {
+        if (isSignalConnected(signal)) {
+            // Shown or followed: those looking at the rows see them afresh now.
+            refresh();
+            return;
+        }
+    }
+    d->refreshDue = true;
 }
 
 void DataSet::setBeforePost(const std::function<void()>& check) {

@@ -98,6 +98,36 @@ void dropConnectionStatements(const QString& alias) {
         delete k.query;
 }
 
+// The connection set-based copies between two files run on: the destination file with the source file attached,
+// kept open from one copy to the next, so that a copy neither opens the source file nor reads its schema again.
+// Which files it has open, as they were found at their paths when it opened them.
+struct CopyConnection {
+    bool open = false;
+    QString destination;
+    QString source;
+    dev_t destinationDevice = 0, sourceDevice = 0;
+    ino_t destinationInode = 0, sourceInode = 0;
+};
+
+const QString kCopyConnection = QStringLiteral("ovex_copy");
+
+CopyConnection& copyConnection() {
+    static CopyConnection c;
+    return c;
+}
+
+void dropCopyConnection() {
+    CopyConnection& c = copyConnection();
+    if (!c.open)
+        return;
+    c = CopyConnection();
+    {
+        QSqlDatabase db = QSqlDatabase::database(kCopyConnection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kCopyConnection);
+}
+
 // Outermost scopes per alias: how many were begun, and the numbers of those rolled back.
 struct Scopes {
     quint64 begun = 0;
@@ -301,6 +331,7 @@ void Database::registerAlias(const QString& alias, const QString& file) {
             QSqlDatabase::removeDatabase(alias);
         }
         transactions().remove(alias);
+        dropCopyConnection();
     }
     AliasInfo info;
     info.file = file;
@@ -331,8 +362,11 @@ QSqlDatabase Database::connection(const QString& alias) {
         throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
     }
     QSqlQuery q(db);
-    // A post returns only once the row is on disk.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+    // A post returns only once the row is on disk. Each connection keeps at most 512 KiB of pages: what a lookup, a
+    // count or a page of a grid revisits fits, and a scan of a large table (a count, a sum, a copy) does not leave
+    // the default's 2 MB a connection held for the rest of the run.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+        !q.exec(QStringLiteral("PRAGMA cache_size=-512"))) {
         const QString message = q.lastError().text();
         q = QSqlQuery();
         db.close();
@@ -492,6 +526,7 @@ qint64 Database::dataVersion(const QString& alias) {
 }
 
 void Database::closeAll() {
+    dropCopyConnection();
     auto& map = aliases();
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->open)
@@ -797,25 +832,69 @@ QString Query::writableTable() const {
 
 namespace {
 
-// The source file attached to the destination's connection for one copy, detached again however the copy ends.
-class AttachedSource {
-public:
-    AttachedSource(const QString& dstAlias, const QString& file) : m_alias(dstAlias) {
-        runStatement(m_alias, QStringLiteral("ATTACH DATABASE ? AS ovex_copy_source"), {file});
-    }
-    ~AttachedSource() {
-        try {
-            runStatement(m_alias, QStringLiteral("DETACH DATABASE ovex_copy_source"), {});
-        } catch (const Exception&) {
-            // Left attached only while a statement on it is still open; the connection's end detaches it.
-        }
-    }
-    AttachedSource(const AttachedSource&) = delete;
-    AttachedSource& operator=(const AttachedSource&) = delete;
+bool fileIdentity(const QString& path, dev_t* device, ino_t* inode) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
 
-private:
-    QString m_alias;
-};
+// The copy connection on the destination file with the source file attached as "ovex_copy_source", opened again
+// when either file at its path is no longer the one it has open.
+QSqlDatabase copyConnectionFor(const QString& destination, const QString& source) {
+    CopyConnection& c = copyConnection();
+    dev_t dd = 0, sd = 0;
+    ino_t di = 0, si = 0;
+    const bool found = fileIdentity(destination, &dd, &di) && fileIdentity(source, &sd, &si);
+    if (c.open && found && c.destination == destination && c.source == source && c.destinationDevice == dd &&
+        c.destinationInode == di && c.sourceDevice == sd && c.sourceInode == si)
+        return QSqlDatabase::database(kCopyConnection, false);
+    dropCopyConnection();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCopyConnection);
+    db.setDatabaseName(destination);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    QString message;
+    if (db.open()) {
+        QSqlQuery q(db);
+        // Written as durably as through the destination's own connection.
+        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.exec(QStringLiteral("PRAGMA synchronous=FULL")) &&
+            q.exec(QStringLiteral("PRAGMA cache_size=-512")) &&
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS ovex_copy_source"))) {
+            q.addBindValue(source);
+            if (!q.exec())
+                message = q.lastError().text();
+        } else {
+            message = q.lastError().text();
+        }
+    } else {
+        message = db.lastError().text();
+    }
+    // Opening made a destination file that was not there yet.
+    if (message.isEmpty() && (!fileIdentity(destination, &dd, &di) || !fileIdentity(source, &sd, &si)))
+        message = QStringLiteral("the file is not there");
+    if (!message.isEmpty()) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kCopyConnection);
+        throw EDatabaseError(QStringLiteral("Cannot open database %1: %2").arg(destination, message));
+    }
+    c.open = true;
+    c.destination = destination;
+    c.source = source;
+    c.destinationDevice = dd;
+    c.destinationInode = di;
+    c.sourceDevice = sd;
+    c.sourceInode = si;
+    return db;
+}
+
+void execOn(QSqlDatabase db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text());
+}
 
 } // namespace
 
@@ -826,7 +905,6 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(srcTable));
     const QList<QPair<QString, QString>> columns = Database::tableColumns(srcAlias, source);
 
-    QString target = Database::resolveTable(dstAlias, dstTable);
     const QString created = dropDbEnding(dstTable);
     QStringList defs, names, marks;
     for (const auto& c : columns) {
@@ -835,8 +913,10 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
         names.append(Database::quoteIdentifier(c.first));
         marks.append(QStringLiteral("?"));
     }
-    const QString recreateDrop =
-        target.isEmpty() ? QString() : QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target));
+    // The table of that name the destination holds now (any letter case) goes first.
+    auto dropOf = [](const QString& target) {
+        return target.isEmpty() ? QString() : QStringLiteral("DROP TABLE %1").arg(Database::quoteIdentifier(target));
+    };
     const QString create =
         QStringLiteral("CREATE TABLE %1 (%2)").arg(Database::quoteIdentifier(created), defs.join(QStringLiteral(", ")));
 
@@ -852,26 +932,61 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
     }
     if (sourceAtPath && !Transaction::isOpen(srcAlias) && !Transaction::isOpen(dstAlias)) {
         const QString srcFile = QFileInfo(Database::aliasFile(srcAlias)).absoluteFilePath();
-        const bool sameFile = srcFile == QFileInfo(Database::aliasFile(dstAlias)).absoluteFilePath();
-        Database::connection(dstAlias);
-        std::unique_ptr<AttachedSource> attached;
-        if (!sameFile)
-            attached = std::make_unique<AttachedSource>(dstAlias, srcFile);
-        const QString schema = sameFile ? QStringLiteral("main") : QStringLiteral("ovex_copy_source");
-        {
+        const QString dstFile = QFileInfo(Database::aliasFile(dstAlias)).absoluteFilePath();
+        // The plain form, with the same columns and declared types on both sides, lets SQLite move the stored
+        // records as they are, in table order, without decoding them.
+        const QString copy = QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3");
+        if (srcFile == dstFile) {
             Transaction tx(dstAlias);
+            const QString recreateDrop = dropOf(Database::resolveTable(dstAlias, dstTable));
             if (!recreateDrop.isEmpty())
                 runStatement(dstAlias, recreateDrop, {});
             runStatement(dstAlias, create, {});
-            // The plain form, with the same columns and declared types on both sides, lets SQLite move the
-            // stored records as they are, in table order, without decoding them.
-            runStatement(dstAlias,
-                         QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3")
-                             .arg(Database::quoteIdentifier(created), schema, Database::quoteIdentifier(source)),
-                         {});
+            runStatement(
+                dstAlias,
+                copy.arg(Database::quoteIdentifier(created), QStringLiteral("main"), Database::quoteIdentifier(source)),
+                {});
             Database::noteWrite(dstAlias);
             tx.commit();
+            return;
         }
+        // On the copy connection, in one transaction of the destination file; the destination's own connection
+        // (opened only when something else reads the destination) and its datasets see the new table once it is
+        // committed. Its connection, when open, must still have the file at the path open.
+        if (!aliases().contains(dstAlias))
+            throw EDatabaseError(QStringLiteral("Unknown database alias: %1").arg(dstAlias));
+        Database::checkStillAtPath(dstAlias);
+        QSqlDatabase db = copyConnectionFor(dstFile, srcFile);
+        execOn(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            QString target;
+            {
+                QSqlQuery q(db);
+                if (!q.prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
+                                              "name = ? COLLATE NOCASE")))
+                    throw EDatabaseError(q.lastError().text());
+                q.addBindValue(created);
+                if (!q.exec())
+                    throw EDatabaseError(q.lastError().text());
+                if (q.next())
+                    target = q.value(0).toString();
+            }
+            const QString recreateDrop = dropOf(target);
+            if (!recreateDrop.isEmpty())
+                execOn(db, recreateDrop);
+            execOn(db, create);
+            execOn(db, copy.arg(Database::quoteIdentifier(created), QStringLiteral("ovex_copy_source"),
+                                Database::quoteIdentifier(source)));
+            if (beforeCommitHook())
+                beforeCommitHook()(dstAlias);
+            Database::checkStillAtPath(dstAlias);
+            execOn(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            Database::noteWrite(dstAlias);
+            throw;
+        }
+        Database::noteWrite(dstAlias);
         return;
     }
 
@@ -888,6 +1003,7 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
     }
 
     Transaction tx(dstAlias);
+    const QString recreateDrop = dropOf(Database::resolveTable(dstAlias, dstTable));
     if (!recreateDrop.isEmpty())
         Database::exec(dstAlias, recreateDrop);
     Database::exec(dstAlias, create);

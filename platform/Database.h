@@ -188,6 +188,9 @@ public:
     void cancel();
     void deleteRecord();
     void refresh();
+    // refresh() for rows nobody looks at now: a dataset that no view shows and no handler follows reads its rows
+    // afresh when it is next used (a move, a field, a count), not now; any other is refreshed at once.
+    void refreshWhenUsed();
     // Post, then refresh: the write-through convention.
     void postAndRefresh();
     // A check that post() runs before it writes a row being edited or appended: raising from it stops the post

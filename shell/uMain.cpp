@@ -474,6 +474,9 @@ void TfrmMain::createTables() {
 }
 
 plat::Table* TfrmMain::oldReportTable() {
+    // Opened on the archive last made when first asked for after it was made.
+    if (!TbOldReport->active() && !TbOldReport->tableName().isEmpty())
+        TbOldReport->open();
     return TbOldReport;
 }
 

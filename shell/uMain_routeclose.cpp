@@ -87,16 +87,17 @@ void TfrmMain::save_old_report() {
     const int number = ovex::makeDueArchive();
     if (number > 0) {
         FReportFileNo = number;
-        plat::Table* archive = oldReportTable();
-        archive->close();
-        archive->setTableName(QString::number(number));
-        archive->open();
+        // Pointed at the new archive; its rows are read when something first asks for them (oldReportTable).
+        TbOldReport->close();
+        TbOldReport->setTableName(QString::number(number));
     }
-    TbOld_report->refresh();
+    // The index and the route sums changed under these: read afresh now where something shows or follows them,
+    // else when next used, so a close does not wait on rows nobody looks at.
+    TbOld_report->refreshWhenUsed();
     if (ovex::edition().archiveLeavesIndexOnLast())
         TbOld_report->last();
-    TbRoute_sum->refresh();
-    DmQ740->TbRoute_Sum->refresh();
+    TbRoute_sum->refreshWhenUsed();
+    DmQ740->TbRoute_Sum->refreshWhenUsed();
 }
 
 void TfrmMain::Timer2Timer() {

@@ -1,3 +1,4 @@
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 
@@ -575,6 +576,100 @@ private slots:
         QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("NEW"));
     }
 
+    // A refresh asked for while nothing shows the rows reads nothing then; the first use after it, whatever it is,
+    // sees what others wrote meanwhile, never the rows as they were.
+    void refreshWhenUsedReadsOnFirstUse_data() {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("field of the current row") << "field";
+        QTest::newRow("row count") << "count";
+        QTest::newRow("position") << "recno";
+        QTest::newRow("next row") << "next";
+        QTest::newRow("row for a view") << "value";
+        QTest::newRow("edit") << "edit";
+    }
+
+    void refreshWhenUsedReadsOnFirstUse() {
+        QFETCH(QString, use);
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        t.setRecNo(2);
+        QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("finish"));
+        Table other(kMainAlias, kBagTable);
+        other.open();
+        other.setRecNo(2);
+        other.edit();
+        other.fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("edited"));
+        other.post();
+        other.first();
+        other.deleteRecord();
+        other.append();
+        other.fieldByName(QStringLiteral("Route_name")).setAsString(QStringLiteral("NEW"));
+        other.post();
+
+        const int status = t.fieldIndex(QStringLiteral("Status"));
+        const int route = t.fieldIndex(QStringLiteral("Route_name"));
+        const Field held = t.fieldByName(QStringLiteral("Status"));
+        const qint64 before = t.rowsFetched();
+        t.refreshWhenUsed();
+        QCOMPARE(t.rowsFetched(), before);
+        if (use == QLatin1String("field")) {
+            QCOMPARE(held.asString(), QStringLiteral("edited"));
+        } else if (use == QLatin1String("count")) {
+            QCOMPARE(t.recordCount(), 6);
+        } else if (use == QLatin1String("recno")) {
+            QCOMPARE(t.recNo(), 1); // the row before it went
+        } else if (use == QLatin1String("next")) {
+            t.next();
+            QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("r01"));
+            t.prior();
+        } else if (use == QLatin1String("value")) {
+            QCOMPARE(t.value(0, status).toString(), QStringLiteral("edited"));
+            QCOMPARE(t.value(5, route).toString(), QStringLiteral("NEW"));
+        } else if (use == QLatin1String("edit")) {
+            t.edit();
+            t.fieldByName(QStringLiteral("Picker_name")).setAsString(QStringLiteral("Dao"));
+            t.post();
+            QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Status = 'edited' AND "
+                                                          "Picker_name = 'Dao'")),
+                     1);
+        }
+        QVERIFY(t.rowsFetched() > before);
+        QCOMPARE(t.recNo(), 1);
+        QCOMPARE(t.recordCount(), 6);
+        QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("edited"));
+        t.last();
+        QCOMPARE(t.fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("NEW"));
+    }
+
+    // A view bound after the refresh was put off shows the rows as they are now, taken in one reset.
+    void refreshWhenUsedThenBoundToView() {
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        const int status = t.fieldIndex(QStringLiteral("Status"));
+        Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Status = 'edited' WHERE rowid = 1"));
+        Database::exec(kMainAlias, QStringLiteral("DELETE FROM TbBagRcv WHERE rowid = 2"));
+        t.refreshWhenUsed();
+        DataSetModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setDataSet(&t);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.data(model.index(0, status)).toString(), QStringLiteral("edited"));
+    }
+
+    // A dataset a view shows (anything following its rows) is refreshed at once.
+    void refreshWhenUsedRefreshesShownDataSetAtOnce() {
+        Table t(kMainAlias, kBagTable);
+        t.open();
+        QSignalSpy shown(&t, &DataSet::dataReset);
+        Database::exec(kMainAlias, QStringLiteral("UPDATE TbBagRcv SET Status = 'edited' WHERE rowid = 1"));
+        t.refreshWhenUsed();
+        QCOMPARE(shown.count(), 1);
+        const qint64 after = t.rowsFetched();
+        QCOMPARE(t.fieldByName(QStringLiteral("Status")).asString(), QStringLiteral("edited"));
+        QCOMPARE(t.rowsFetched(), after);
+    }
+
     void failedWriteRaisesAndKeepsEdit() {
         Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Strict (Name TEXT NOT NULL, Qty INTEGER)"));
         Table t(kMainAlias, QStringLiteral("Strict"));
@@ -673,6 +768,81 @@ private slots:
         Database::registerAlias(QStringLiteral("Gone"), m_dir->filePath(QStringLiteral("no/such/dir/x.sqlite")));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError,
                                  batchCopyTable(kMainAlias, kBagTable, QStringLiteral("Gone"), QStringLiteral("1")));
+    }
+
+    // Copies between two files go through a connection kept from one copy to the next: a later copy still reads
+    // the source and writes the destination that the aliases name then, and never writes into a file that the
+    // destination's own connection no longer has open.
+    void batchCopyFollowsTheAliasesFiles_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shown");     // the destination's connection reads the first copy meanwhile
+        QTest::addColumn<int>("rows");       // rows of the copy that follows, -1: refused
+        QTest::addColumn<int>("rowsAtPath"); // rows in the file at the first copy's path then (-1: no such table)
+        QTest::newRow("nothing changed") << "none" << true << 5 << 5;
+        QTest::newRow("archive alias on another file") << "destination" << false << 5 << 6;
+        QTest::newRow("main alias on another file") << "source" << true << 4 << 4;
+        // The file put in its place was copied without the log holding the table: it has none.
+        QTest::newRow("archive file replaced while shown") << "replaced" << true << -1 << -1;
+        QTest::newRow("archive file replaced, nothing open on it") << "replaced" << false << 5 << 5;
+    }
+    void batchCopyFollowsTheAliasesFiles() {
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        QFETCH(int, rows);
+        QFETCH(int, rowsAtPath);
+        auto rowsIn = [](const QString& file) {
+            int n = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("SELECT count(*) FROM \"1\"")) && q.next())
+                        n = q.value(0).toInt();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+            return n;
+        };
+        const QString archive = m_dir->filePath(QStringLiteral("archive.sqlite"));
+        batchCopyTable(kMainAlias, kBagTable, kArchiveAlias, QStringLiteral("1"));
+        QCOMPARE(rowsIn(archive), 6);
+        Table copy(kArchiveAlias, QStringLiteral("1"));
+        if (shown) {
+            copy.open();
+            QCOMPARE(copy.recordCount(), 6);
+        }
+        Database::exec(kMainAlias, QStringLiteral("DELETE FROM TbBagRcv WHERE rowid = 1"));
+
+        QString destination = archive;
+        if (change == QLatin1String("destination")) {
+            destination = m_dir->filePath(QStringLiteral("archive2.sqlite"));
+            Database::registerAlias(kArchiveAlias, destination);
+        } else if (change == QLatin1String("source")) {
+            Database::registerAlias(kMainAlias, m_dir->filePath(QStringLiteral("main2.sqlite")));
+            createBags();
+            Database::exec(kMainAlias, QStringLiteral("DELETE FROM TbBagRcv WHERE rowid <= 2"));
+        } else if (change == QLatin1String("replaced")) {
+            const QString other = m_dir->filePath(QStringLiteral("other.sqlite"));
+            QVERIFY(QFile::copy(archive, other));
+            QVERIFY(QFile::remove(archive));
+            QFile::remove(archive + QStringLiteral("-wal"));
+            QFile::remove(archive + QStringLiteral("-shm"));
+            QVERIFY(QFile::rename(other, archive));
+        }
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                     batchCopyTable(kMainAlias, kBagTable, kArchiveAlias, QStringLiteral("1")));
+            QCOMPARE(rowsIn(archive), rowsAtPath);
+            return;
+        }
+        batchCopyTable(kMainAlias, kBagTable, kArchiveAlias, QStringLiteral("1"));
+        QCOMPARE(rowsIn(destination), rows);
+        QCOMPARE(rowsIn(archive), rowsAtPath);
+        copy.close();
+        copy.open();
+        QCOMPARE(copy.recordCount(), rows);
     }
 
     // Rows spread over many pages, with holes in the rowids: every way of moving reaches the row the table

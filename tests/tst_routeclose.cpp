@@ -262,6 +262,19 @@ void TestRouteClose::archiveNumbering() {
     QCOMPARE(boothsOf(archive(QString::number(number))), (QStringList{"1111", "2222"}));
     QCOMPARE(frmMain->FReportFileNo, number);
     QCOMPARE(routeSumFiles(), QStringList{QString::number(number)});
+
+    // The window's own tables read after the close see the archive just made, never the rows from before it:
+    // the close's route sum where the cursor stood, with its number; the index; the archive table's rows.
+    QCOMPARE(DmQ740->TbRoute_Sum->fieldByName(QStringLiteral("File")).asString(), QString::number(number));
+    QCOMPARE(DmQ740->TbRoute_Sum->recordCount(), 1);
+    frmMain->TbRoute_sum->last();
+    QCOMPARE(frmMain->TbRoute_sum->fieldByName(QStringLiteral("File")).asString(), QString::number(number));
+    QCOMPARE(frmMain->TbOld_report->recordCount(), int(expected.size()));
+    plat::Table* archived = frmMain->oldReportTable();
+    QCOMPARE(archived->tableName(), QString::number(number));
+    QCOMPARE(archived->recordCount(), 2);
+    archived->last();
+    QCOMPARE(archived->fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("2222"));
 }
 
 // Two closes in one job: the sheet twice and two route sums, but one archive; the table is not rewritten.

@@ -320,11 +320,11 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    // (Switching the filter on reads the receipts again and puts the cursor on the first that passes.)
-    if (TbBag->filtered())
-        TbBag->setFiltered(false);
+    // (Switching the filter on reads the receipts again and puts the cursor on the first that passes; a filter
+    // already on takes the new conditions the same way.)
     TbBag->setFilterConditions(ovex::edition().countReceiptFilter(*this));
-    TbBag->setFiltered(true);
+    if (!TbBag->filtered())
+        TbBag->setFiltered(true);
     if (TbBag->isEmpty()) {
         if (ovex::edition().unfilterRejectedCount())
             TbBag->setFiltered(false);
@@ -379,7 +379,7 @@ void TDmQ740::run_count(const QString& body) {
         FRoomTotalBN = stock.notes;
         FRoomCoinValue = stock.coinValue();
         FRoomBNValue = stock.notes;
-        TbMoney_in_room->refresh();
+        // The stock's cursor reads the new values at its next move (the write is announced to it).
         reachStage(QStringLiteral("stock"));
 
         // The route's progress is written now; its sheet is shown after the slip, as the counting room expects.

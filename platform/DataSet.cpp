@@ -1741,6 +1741,16 @@ void DataSet::setFiltered(bool on) {
     if (d->active) {
         checkBrowseMode(this);
         d->catchUp();
+        if (on == d->filtered) {
+            // Nothing to switch: the rows held are those on disk (just caught up), so only the cursor goes to the
+            // first row; views keep what they show instead of taking every row afresh.
+            d->cur = d->size() == 0 ? -1 : 0;
+            d->settle();
+            d->bof = true;
+            d->eof = d->size() == 0;
+            emit afterScroll();
+            return;
+        }
         if (on)
             d->resolveConditions();
     }

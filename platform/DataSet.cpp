@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -387,12 +388,33 @@ struct DataSet::Private {
     QString filterText;
     bool filtered = false;
 
+    // The columns by name without regard to letter case (the first of equal names), and the names quoted for
+    // SQL, kept while the names are the same list: a count sets some thirty fields by name.
+    mutable QStringList indexedNames;
+    mutable QHash<QString, int> columnIndex;
+    mutable QStringList quotedNames;
+
+    void indexNames() const {
+        if (indexedNames.isSharedWith(names) && indexedNames.size() == names.size())
+            return;
+        columnIndex.clear();
+        quotedNames.clear();
+        for (const QString& name : names)
+            quotedNames.append(Database::quoteIdentifier(name));
+        // From the last, so that of equal names the first is kept.
+        for (int i = int(names.size()) - 1; i >= 0; --i)
+            columnIndex.insert(names.at(i).toCaseFolded(), i);
+        indexedNames = names;
+    }
+
     int columnOf(const QString& name) const {
-        for (int i = 0; i < names.size(); ++i) {
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
+        indexNames();
+        return columnIndex.value(name.toCaseFolded(), -1);
+    }
+
+    const QString& quotedName(int column) const {
+        indexNames();
+        return quotedNames.at(column);
     }
 
     int size() const { return paged ? count : int(visible.size()); }
@@ -1370,7 +1392,7 @@ void DataSet::post() {
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
                 continue; // left to the column's default
-            names.append(Database::quoteIdentifier(d->names.at(i)));
+            names.append(d->quotedName(i));
             marks.append(QStringLiteral("?"));
             values.append(storageValue(d->buffer.at(i)));
         }
@@ -1384,7 +1406,7 @@ void DataSet::post() {
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
                 continue;
-            assignments.append(Database::quoteIdentifier(d->names.at(i)) + QStringLiteral(" = ?"));
+            assignments.append(d->quotedName(i) + QStringLiteral(" = ?"));
             values.append(storageValue(d->buffer.at(i)));
         }
         if (!assignments.isEmpty()) {

@@ -81,6 +81,13 @@ QString textOf(const QVariantList& row, int column) {
     return row.value(column).toString();
 }
 
+// A field that already shows the text keeps it as it is: laying a text out again costs more than the select
+// that found it, and the booths of one route share most of their fields.
+void showText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 } // namespace
 
 void TfrmMain::wireBoothLookup() {
@@ -166,10 +173,10 @@ void TfrmMain::GetBoothDetail() {
         {Edt_BoothID->text().trimmed()}, &detail);
 
     if (found) {
-        Edt_LOCATION_->setText(textOf(detail, 0));
-        edt_RouteOpt->setText(textOf(detail, 1));
-        edt_RouteName->setText(textOf(detail, 2));
-        Edt_BoothType->setText(textOf(detail, 3));
+        showText(Edt_LOCATION_, textOf(detail, 0));
+        showText(edt_RouteOpt, textOf(detail, 1));
+        showText(edt_RouteName, textOf(detail, 2));
+        showText(Edt_BoothType, textOf(detail, 3));
         DmQ740->FBoothType.clear();
         DmQ740->FBoothType = boothTypeName(Edt_BoothType->text().trimmed());
         SearchRoute();

@@ -7,11 +7,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 #include <memory>
 
@@ -529,6 +531,28 @@ sqlite3_stmt* prepareRaw(sqlite3* access, const QString& sql, bool persistent) {
     return stmt;
 }
 
+// A value Qt's SQL module binds as no value: a null variant, or a null text, bytes, date or time.
+bool boundAsNull(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isNull();
+    case QMetaType::QDate:
+        return v.toDate().isNull();
+    case QMetaType::QTime:
+        return v.toTime().isNull();
+    case QMetaType::QUuid:
+        return v.toUuid().isNull();
+    default:
+        return false;
+    }
+}
+
 // Binds the values in order as Qt's SQLite driver does (texts are bound without a copy: values outlives the run).
 void bindRaw(sqlite3* access, sqlite3_stmt* stmt, const QVariantList& values) {
     if (sqlite3_bind_parameter_count(stmt) != values.size())
@@ -536,7 +560,7 @@ void bindRaw(sqlite3* access, sqlite3_stmt* stmt, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
         int res = SQLITE_OK;
-        if (v.isNull()) {
+        if (boundAsNull(v)) {
             res = sqlite3_bind_null(stmt, i + 1);
         } else {
             switch (v.userType()) {

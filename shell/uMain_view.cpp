@@ -4,6 +4,7 @@
 #include "shell/uInsert_BN.h"
 #include "shell/uMain.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,8 +57,8 @@ void TfrmMain::showCountSummary() {
     CountSummaryInput in;
     if (!readCountSummaryInput(DmQ740->QrCount, &in))
         return;
-    const QString text = countSummaryLines(in).join(QLatin1Char('\n')) + QLatin1Char('\n');
     FSummary = in;
+    const QString text = countSummaryLines(FSummary).join(QLatin1Char('\n')) + QLatin1Char('\n');
     if (due.window != this)
         due.replaces = Memo1->toPlainText();
     due.window = this;
@@ -65,7 +66,8 @@ void TfrmMain::showCountSummary() {
     if (due.posted)
         return;
     due.posted = true;
-    QTimer::singleShot(0, this, [] {
+    // Run whatever became of the window, so that a window closed meanwhile leaves nothing pending.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
         DueSummary& due = dueSummary();
         due.posted = false;
         TfrmMain* window = due.window;

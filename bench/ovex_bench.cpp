@@ -482,6 +482,9 @@ void startProgramState() {
     frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
     frmMain->FServiceDate = kPickup;
     frmMain->FRouteInBagList = true;
+    // As in the program, the event loop has run once the window is up (the widgets polished, the grids laid out)
+    // before the first booth comes: that work belongs to the start, not to the first count measured.
+    QCoreApplication::processEvents();
 }
 
 void stopProgramState() {

@@ -196,6 +196,39 @@ void TDmQ740::current_grantotal() {
         view->showGrandTotal(FillComma(QString::number(sum)));
 }
 
+void TDmQ740::show_count_totals() {
+    ovex::MainView* view = ovex::mainView();
+    if (!view || !TbBag->active() || TbBag->filtered()) {
+        current_grantotal();
+        return;
+    }
+    QrCount->last();
+    const QString route =
+        QrCount->isEmpty() ? QString() : QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    // The first receipt of the route in table order, letter case ignored, as locating it on the cursor finds it.
+    bool found = false;
+    QString receiptRoute, received;
+    plat::Database::runKeptRows(plat::kMainAlias,
+                                QStringLiteral("SELECT \"Route_name\", \"Receive_num\" FROM \"TbBagRcv\" ORDER BY rowid"),
+                                {}, [&](plat::KeptRows& q) {
+                                    while (!found && q.next()) {
+                                        const QString name = q.value(0).toString();
+                                        if (name.compare(route, Qt::CaseInsensitive) == 0) {
+                                            found = true;
+                                            receiptRoute = name;
+                                            received = q.value(1).toString();
+                                        }
+                                    }
+                                });
+    if (found)
+        view->showWorkingReceipt(receiptRoute, received, QString::number(QrCount->recordCount()));
+    if (QrCount->isEmpty()) {
+        view->showGrandTotal(QStringLiteral("0"));
+        return;
+    }
+    view->showGrandTotal(FillComma(QString::number(jobSums().value(9))));
+}
+
 QList<qint64> TDmQ740::jobSums() {
     // The grand total after each count and the route sum at the close ask for the same sums, so both are served
     // by the count query's one running sum, which each count adds its row to: a close then costs the same at

@@ -113,6 +113,9 @@ public:
     void load_BN_in_room();
     void show_updatedata();
     void current_grantotal();
+    // The same counters after a count, the route's receipt read without moving the receipt cursor (the count
+    // puts it on the receipt it writes next).
+    void show_count_totals();
     // Sums over the job's count rows: Coin1, Coin2, Coin5, Coin10, BN20, BN50, BN100, BN500, BN1000, then Total.
     QList<qint64> jobSums();
     void Timer4Timer();

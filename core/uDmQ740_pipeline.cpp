@@ -320,12 +320,24 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    // (Switching the filter on reads the receipts again and puts the cursor on the first that passes.)
-    if (TbBag->filtered())
-        TbBag->setFiltered(false);
-    TbBag->setFilterConditions(ovex::edition().countReceiptFilter(*this));
-    TbBag->setFiltered(true);
-    if (TbBag->isEmpty()) {
+    // The receipt cursor goes to the first receipt of the count's route and service date. With the receipts all
+    // listed it is located among them (the filter's conditions are set for later); otherwise, and when there is
+    // no such receipt, the filter is switched on, which reads the receipts again and lists only those.
+    const QList<QPair<QString, QString>> receipt = ovex::edition().countReceiptFilter(*this);
+    TbBag->setFilterConditions(receipt);
+    bool located = false;
+    if (!TbBag->filtered()) {
+        QStringList fields;
+        QVariantList values;
+        for (const auto& c : receipt) {
+            fields.append(c.first);
+            values.append(c.second);
+        }
+        located = TbBag->locate(fields.join(QLatin1Char(';')), values);
+    }
+    if (!located && !TbBag->filtered())
+        TbBag->setFiltered(true);
+    if (!located && TbBag->isEmpty()) {
         if (ovex::edition().unfilterRejectedCount())
             TbBag->setFiltered(false);
         VaComm2->writeText(QStringLiteral("E"));
@@ -366,7 +378,7 @@ void TDmQ740::run_count(const QString& body) {
                              FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FAmountBN, FMCType, FOperatorName,
                              FRouteName, FPickupDate, FCountDate, O_id, O_name, FReceiveDate);
         reachStage(QStringLiteral("saved"));
-        current_grantotal();
+        show_count_totals();
 
         // Room stock, record 0: the booth's money is added to the stored values (other windows and programs
         // write the stock too), then the totals over the new values.
@@ -379,7 +391,7 @@ void TDmQ740::run_count(const QString& body) {
         FRoomTotalBN = stock.notes;
         FRoomCoinValue = stock.coinValue();
         FRoomBNValue = stock.notes;
-        TbMoney_in_room->refresh();
+        // The stock's cursor reads the new values at its next move (the write is announced to it).
         reachStage(QStringLiteral("stock"));
 
         // The route's progress is written now; its sheet is shown after the slip, as the counting room expects.

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QHash>
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSet>
@@ -388,12 +389,33 @@ struct DataSet::Private {
     QString filterText;
     bool filtered = false;
 
+    // The columns by name without regard to letter case (the first of equal names), and the names quoted for
+    // SQL, kept while the names are the same list: a count sets some thirty fields by name.
+    mutable QStringList indexedNames;
+    mutable QHash<QString, int> columnIndex;
+    mutable QStringList quotedNames;
+
+    void indexNames() const {
+        if (indexedNames.isSharedWith(names) && indexedNames.size() == names.size())
+            return;
+        columnIndex.clear();
+        quotedNames.clear();
+        for (const QString& name : names)
+            quotedNames.append(Database::quoteIdentifier(name));
+        // From the last, so that of equal names the first is kept.
+        for (int i = int(names.size()) - 1; i >= 0; --i)
+            columnIndex.insert(names.at(i).toCaseFolded(), i);
+        indexedNames = names;
+    }
+
     int columnOf(const QString& name) const {
-        for (int i = 0; i < names.size(); ++i) {
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
+        indexNames();
+        return columnIndex.value(name.toCaseFolded(), -1);
+    }
+
+    const QString& quotedName(int column) const {
+        indexNames();
+        return quotedNames.at(column);
     }
 
     int size() const { return paged ? count : int(visible.size()); }
@@ -468,12 +490,12 @@ struct DataSet::Private {
         return Database::run(alias, sql, values, true);
     }
 
-    // The statements a dataset runs again and again (pages, counts, posts) stay prepared.
-    void runKept(const QString& sql, const QVariantList& values, const std::function<void(QSqlQuery&)>& read) const {
-        Database::runKept(alias, sql, values, read);
+    // The statements a dataset runs again and again (pages, counts, posts) stay prepared, on SQLite's own handle.
+    void runKept(const QString& sql, const QVariantList& values, const std::function<void(KeptRows&)>& read) const {
+        Database::runKeptRows(alias, sql, values, read);
     }
 
-    Row readRow(const QSqlQuery& q) {
+    Row readRow(const KeptRows& q) {
         Row row;
         row.rowid = q.value(0).toLongLong();
         row.values.reserve(names.size());
@@ -488,7 +510,7 @@ struct DataSet::Private {
         QList<Row> out;
         runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid%3 LIMIT ? OFFSET ?")
                     .arg(source, where(extra), descending ? QStringLiteral(" DESC") : QString()),
-                whereValues(extraValues) + QVariantList{limit, offset}, [&](QSqlQuery& q) {
+                whereValues(extraValues) + QVariantList{limit, offset}, [&](KeptRows& q) {
                     while (q.next())
                         out.append(readRow(q));
                 });
@@ -500,7 +522,7 @@ struct DataSet::Private {
     int countWhere(const QString& extra = QString(), const QVariantList& extraValues = {}) const {
         int n = 0;
         runKept(QStringLiteral("SELECT count(*) FROM %1%2").arg(source, where(extra)), whereValues(extraValues),
-                [&](QSqlQuery& q) { n = q.next() ? q.value(0).toInt() : 0; });
+                [&](KeptRows& q) { n = q.next() ? q.value(0).toInt() : 0; });
         return n;
     }
 
@@ -606,7 +628,7 @@ struct DataSet::Private {
             return true;
         bool found = false;
         runKept(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source, baseWhere),
-                QVariantList{rowid} + baseValues, [&](QSqlQuery& q) { found = q.next(); });
+                QVariantList{rowid} + baseValues, [&](KeptRows& q) { found = q.next(); });
         return found;
     }
 
@@ -637,7 +659,7 @@ struct DataSet::Private {
         Row row;
         runKept(
             QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(table)),
-            {rowid}, [&](QSqlQuery& q) {
+            {rowid}, [&](KeptRows& q) {
                 if (q.next())
                     row = readRow(q);
             });
@@ -902,7 +924,7 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        d->runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+        Database::runKept(d->alias, QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
                        .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
                    baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
@@ -1412,7 +1434,7 @@ void DataSet::post() {
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
                 continue; // left to the column's default
-            names.append(Database::quoteIdentifier(d->names.at(i)));
+            names.append(d->quotedName(i));
             marks.append(QStringLiteral("?"));
             values.append(storageValue(d->buffer.at(i)));
         }
@@ -1426,7 +1448,7 @@ void DataSet::post() {
         for (int i = 0; i < d->names.size(); ++i) {
             if (!d->changed.at(i))
                 continue;
-            assignments.append(Database::quoteIdentifier(d->names.at(i)) + QStringLiteral(" = ?"));
+            assignments.append(d->quotedName(i) + QStringLiteral(" = ?"));
             values.append(storageValue(d->buffer.at(i)));
         }
         if (!assignments.isEmpty()) {
@@ -1442,9 +1464,9 @@ void DataSet::post() {
     if (!sql.isEmpty()) {
         d->markBeforeWrite(d->current.rowid, d->cur);
         int affected = 0;
-        d->runKept(sql, values, [&](QSqlQuery& q) {
+        d->runKept(sql, values, [&](KeptRows& q) {
             affected = q.numRowsAffected();
-            newRowid = q.lastInsertId().toLongLong();
+            newRowid = q.lastInsertId();
         });
         if (!inserting && affected == 0)
             throw EDatabaseError(kRowGone);
@@ -1461,12 +1483,11 @@ void DataSet::post() {
         row.rowid = newRowid;
         row.values = d->buffer;
         if (d->changed.contains(false)) {
-            d->runKept(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {newRowid}, [&](QSqlQuery& q) {
+            d->runKept(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table), {newRowid}, [&](KeptRows& q) {
                 if (!q.next())
                     return;
-                const QSqlRecord rec = q.record();
                 for (int i = 0; i < d->names.size(); ++i) {
-                    const int c = rec.indexOf(d->names.at(i));
+                    const int c = q.indexOf(d->names.at(i));
                     if (!d->changed.at(i) && c >= 0)
                         row.values[i] = normalizeRead(q.value(c), d->types.at(i));
                 }
@@ -1600,7 +1621,7 @@ void DataSet::deleteRecord() {
     d->markBeforeWrite(rowid, d->cur);
     bool deleted = false;
     d->runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid},
-               [&](QSqlQuery& q) { deleted = q.numRowsAffected() > 0; });
+               [&](KeptRows& q) { deleted = q.numRowsAffected() > 0; });
     Database::noteWrite(d->alias, d->table);
     if (!deleted) {
         d->sync(true);
@@ -1800,6 +1821,16 @@ void DataSet::setFiltered(bool on) {
     if (d->active) {
         checkBrowseMode(this);
         d->catchUp();
+        if (on == d->filtered) {
+            // Nothing to switch: the rows held are those on disk (just caught up), so only the cursor goes to the
+            // first row; views keep what they show instead of taking every row afresh.
+            d->cur = d->size() == 0 ? -1 : 0;
+            d->settle();
+            d->bof = true;
+            d->eof = d->size() == 0;
+            emit afterScroll();
+            return;
+        }
         if (on)
             d->resolveConditions();
     }
@@ -1897,7 +1928,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     bool any = false;
     d->runKept(QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 ORDER BY rowid")
                    .arg(d->source, d->where(narrow.join(QStringLiteral(" AND ")))),
-               d->whereValues(binds), [&](QSqlQuery& q) {
+               d->whereValues(binds), [&](KeptRows& q) {
                    while (q.next()) {
                        Row row = d->readRow(q);
                        if (matches(row)) {
@@ -1938,7 +1969,7 @@ QList<qint64> DataSet::sumOf(const QStringList& fields) {
         for (int c : columns)
             parts.append(QStringLiteral("sum(%1)").arg(Database::quoteIdentifier(d->names.at(c))));
         d->runKept(QStringLiteral("SELECT %1 FROM %2%3").arg(parts.join(QStringLiteral(", ")), d->source, d->where()),
-                   d->whereValues(), [&](QSqlQuery& q) {
+                   d->whereValues(), [&](KeptRows& q) {
                        if (q.next()) {
                            for (int i = 0; i < columns.size(); ++i)
                                sums[i] = q.value(i).toLongLong();

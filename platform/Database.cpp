@@ -7,12 +7,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -90,8 +95,30 @@ QHash<QString, QHash<QString, KeptStatement>>& keptStatements() {
 // fields a post sets and the rows a dataset keeps, so a working day stays well below it).
 constexpr int kKeptStatementsMax = 200;
 
+// The same kept on SQLite's own handle (Database::runKeptRows), finalized before the connection closes: SQLite
+// does not close a connection that still has statements.
+struct RawStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool reading = false;
+};
+
+QHash<QString, QHash<QString, RawStatement>>& rawStatements() {
+    static QHash<QString, QHash<QString, RawStatement>> map;
+    return map;
+}
+
+// SQLite's handle of each open connection, as taken from Qt's driver.
+QHash<QString, sqlite3*>& rawHandles() {
+    static QHash<QString, sqlite3*> map;
+    return map;
+}
+
 // Drops what is kept for the alias's connection, before the connection is closed or removed.
 void dropConnectionStatements(const QString& alias) {
+    rawHandles().remove(alias);
+    const QHash<QString, RawStatement> raw = rawStatements().take(alias);
+    for (const RawStatement& r : raw)
+        sqlite3_finalize(r.stmt);
     dropVersionQuery(alias);
     const QHash<QString, KeptStatement> kept = keptStatements().take(alias);
     for (const KeptStatement& k : kept)
@@ -496,6 +523,254 @@ void Database::runKept(const QString& alias, const QString& sql, const QVariantL
     read(*q);
 }
 
+namespace {
+
+// SQLite's handle of the alias's open connection (Qt's SQLite driver links the same library).
+sqlite3* handleOf(const QString& alias) {
+    const auto known = rawHandles().constFind(alias);
+    if (known != rawHandles().constEnd())
+        return *known;
+    const QSqlDatabase db = Database::connection(alias);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3* access = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        access = *static_cast<sqlite3* const*>(handle.constData());
+    if (!access)
+        throw EDatabaseError(QStringLiteral("No SQLite connection for %1").arg(alias));
+    rawHandles().insert(alias, access);
+    return access;
+}
+
+// An error as Qt's SQLite driver words it: SQLite's message, then what failed.
+QString sqliteError(sqlite3* access, const char* what) {
+    const QString database = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(access)));
+    const QString driver = QString::fromLatin1(what);
+    return database.isEmpty() ? driver : database + QLatin1Char(' ') + driver;
+}
+
+sqlite3_stmt* prepareRaw(sqlite3* access, const QString& sql, bool persistent) {
+    sqlite3_stmt* stmt = nullptr;
+    const void* tail = nullptr;
+    const int res = sqlite3_prepare16_v3(access, sql.constData(), int(sql.size() * sizeof(QChar)),
+                                         persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
+    if (res != SQLITE_OK) {
+        const QString message = sqliteError(access, "Unable to execute statement");
+        sqlite3_finalize(stmt);
+        throw EDatabaseError(message);
+    }
+    if (tail && !QStringView(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        throw EDatabaseError(QStringLiteral("Unable to execute multiple statements at a time"));
+    }
+    return stmt;
+}
+
+// A value Qt's SQL module binds as no value: a null variant, or a null text, bytes, date or time.
+bool boundAsNull(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isNull();
+    case QMetaType::QDate:
+        return v.toDate().isNull();
+    case QMetaType::QTime:
+        return v.toTime().isNull();
+    case QMetaType::QUuid:
+        return v.toUuid().isNull();
+    default:
+        return false;
+    }
+}
+
+// Binds the values in order as Qt's SQLite driver does (texts are bound without a copy: values outlives the run).
+void bindRaw(sqlite3* access, sqlite3_stmt* stmt, const QVariantList& values) {
+    if (sqlite3_bind_parameter_count(stmt) != values.size())
+        throw EDatabaseError(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int res = SQLITE_OK;
+        if (boundAsNull(v)) {
+            res = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.userType()) {
+            case QMetaType::QByteArray: {
+                const auto* bytes = static_cast<const QByteArray*>(v.constData());
+                res = sqlite3_bind_blob(stmt, i + 1, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                res = sqlite3_bind_int(stmt, i + 1, v.toInt());
+                break;
+            case QMetaType::Double:
+                res = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                res = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::QDateTime: {
+                const QString text = v.toDateTime().toString(Qt::ISODateWithMs);
+                res = sqlite3_bind_text16(stmt, i + 1, text.constData(), int(text.size() * sizeof(QChar)),
+                                          SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QTime: {
+                const QString text = v.toTime().toString(u"hh:mm:ss.zzz");
+                res = sqlite3_bind_text16(stmt, i + 1, text.constData(), int(text.size() * sizeof(QChar)),
+                                          SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QString: {
+                const auto* text = static_cast<const QString*>(v.constData());
+                res = sqlite3_bind_text16(stmt, i + 1, text->constData(), int(text->size() * sizeof(QChar)),
+                                          SQLITE_STATIC);
+                break;
+            }
+            default: {
+                const QString text = v.toString();
+                res = sqlite3_bind_text16(stmt, i + 1, text.constData(), int(text.size() * sizeof(QChar)),
+                                          SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (res != SQLITE_OK)
+            throw EDatabaseError(sqliteError(access, "Unable to bind parameters"));
+    }
+}
+
+// Steps the statement once: true on a row, false when done; raises EDatabaseError on failure.
+bool stepRaw(sqlite3* access, sqlite3_stmt* stmt) {
+    const int res = sqlite3_step(stmt);
+    if (res == SQLITE_ROW)
+        return true;
+    if (res == SQLITE_DONE)
+        return false;
+    // The statement's own error is only known once it is reset.
+    sqlite3_reset(stmt);
+    throw EDatabaseError(sqliteError(access, "Unable to fetch row"));
+}
+
+} // namespace
+
+KeptRows::KeptRows(void* statement, void* connection, bool hasRow)
+    : m_stmt(statement), m_db(connection), m_pending(hasRow), m_done(!hasRow) {}
+
+bool KeptRows::next() {
+    if (m_pending) {
+        m_pending = false;
+        return true;
+    }
+    if (m_done)
+        return false;
+    if (stepRaw(static_cast<sqlite3*>(m_db), static_cast<sqlite3_stmt*>(m_stmt)))
+        return true;
+    m_done = true;
+    return false;
+}
+
+QVariant KeptRows::value(int column) const {
+    auto* stmt = static_cast<sqlite3_stmt*>(m_stmt);
+    if (column < 0 || column >= sqlite3_column_count(stmt))
+        return QVariant();
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return QString(static_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
+                       sqlite3_column_bytes16(stmt, column) / int(sizeof(QChar)));
+    }
+}
+
+int KeptRows::columnCount() const {
+    return sqlite3_column_count(static_cast<sqlite3_stmt*>(m_stmt));
+}
+
+int KeptRows::indexOf(const QString& name) const {
+    auto* stmt = static_cast<sqlite3_stmt*>(m_stmt);
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const QString column(static_cast<const QChar*>(sqlite3_column_name16(stmt, i)));
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int KeptRows::numRowsAffected() const {
+    return m_changes;
+}
+
+qint64 KeptRows::lastInsertId() const {
+    return sqlite3_last_insert_rowid(static_cast<sqlite3*>(m_db));
+}
+
+void Database::runKeptRows(const QString& alias, const QString& sql, const QVariantList& values,
+                           const std::function<void(KeptRows&)>& read) {
+    sqlite3* access = handleOf(alias);
+    QHash<QString, RawStatement>& kept = rawStatements()[alias];
+    auto it = kept.find(sql);
+    sqlite3_stmt* own = nullptr; // a statement of its own for a text run again while it is read
+    if (it != kept.end() && it->reading) {
+        own = prepareRaw(access, sql, false);
+    } else if (it == kept.end()) {
+        if (kept.size() >= kKeptStatementsMax) {
+            for (auto k = kept.begin(); k != kept.end();) {
+                if (k->reading) {
+                    ++k;
+                } else {
+                    sqlite3_finalize(k->stmt);
+                    k = kept.erase(k);
+                }
+            }
+        }
+        it = kept.insert(sql, RawStatement{prepareRaw(access, sql, true), false});
+    }
+    sqlite3_stmt* stmt = own ? own : it->stmt;
+    // Reset however the reading ends: a statement left part-read would hold the connection's read snapshot.
+    struct Reset {
+        QString alias;
+        QString sql;
+        sqlite3_stmt* stmt;
+        bool own;
+        ~Reset() {
+            if (own) {
+                sqlite3_finalize(stmt);
+                return;
+            }
+            auto a = rawStatements().find(alias);
+            if (a == rawStatements().end())
+                return; // dropped with its connection
+            auto k = a->find(sql);
+            if (k == a->end() || k->stmt != stmt)
+                return;
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            k->reading = false;
+        }
+    } reset{alias, sql, stmt, own != nullptr};
+    if (!own)
+        it->reading = true;
+    bindRaw(access, stmt, values);
+    const bool hasRow = stepRaw(access, stmt);
+    KeptRows rows(stmt, access, hasRow);
+    rows.m_changes = sqlite3_changes(access);
+    read(rows);
+}
+
 qint64 Database::dataVersion(const QString& alias) {
     const bool inScope = Transaction::isOpen(alias);
     if (inScope) {
@@ -503,23 +778,11 @@ qint64 Database::dataVersion(const QString& alias) {
         if (known != scopeVersions().constEnd() && known->scope == Transaction::begun(alias))
             return known->version;
     }
-    QSqlQuery*& q = versionQueries()[alias];
-    if (!q) {
-        q = new QSqlQuery(connection(alias));
-        q->setForwardOnly(true);
-        if (!q->prepare(QStringLiteral("PRAGMA data_version"))) {
-            const QString message = q->lastError().text();
-            dropVersionQuery(alias);
-            throw EDatabaseError(message);
-        }
-    }
-    if (!q->exec() || !q->next()) {
-        const QString message = q->lastError().text();
-        dropVersionQuery(alias);
-        throw EDatabaseError(message);
-    }
-    const qint64 version = q->value(0).toLongLong();
-    q->finish();
+    qint64 version = -1;
+    runKeptRows(alias, QStringLiteral("PRAGMA data_version"), {},
+                [&](KeptRows& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
+    if (version < 0)
+        throw EDatabaseError(QStringLiteral("The data version of %1 cannot be read").arg(alias));
     if (inScope)
         scopeVersions().insert(alias, ScopeVersion{Transaction::begun(alias), version});
     return version;

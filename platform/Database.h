@@ -16,6 +16,32 @@ namespace plat {
 inline const QString kMainAlias = QStringLiteral("Q740KAVO12");
 inline const QString kArchiveAlias = QStringLiteral("OldReport");
 
+// The rows of a statement run by Database::runKeptRows, read one at a time straight from SQLite's statement:
+// the hot selects and posts of the datasets and the booth lookup run for every booth, and building Qt's
+// result (its record of column names and types, its row buffer) costs more than SQLite's own work. Values come
+// typed as Qt's SQLite driver gives them (whole numbers as qlonglong, reals as double, no value as a null text).
+class KeptRows {
+public:
+    // The next row; false after the last. Raises EDatabaseError when the row cannot be read.
+    bool next();
+    QVariant value(int column) const;
+    int columnCount() const;
+    // The column of that name (any letter case), -1 when there is none.
+    int indexOf(const QString& name) const;
+    // Rows the statement changed, and the rowid of the last row inserted on the connection.
+    int numRowsAffected() const;
+    qint64 lastInsertId() const;
+
+private:
+    friend class Database;
+    KeptRows(void* statement, void* connection, bool hasRow);
+    void* m_stmt;
+    void* m_db;
+    bool m_pending; // the first row, stepped to when the statement ran, not yet handed out
+    bool m_done;
+    int m_changes = 0;
+};
+
 // Aliases: each names one SQLite database file. Connections are opened on first use with
 // synchronous=FULL (and WAL), so every post is on disk when it returns.
 class Database {
@@ -38,6 +64,9 @@ public:
     // announced to open datasets: the caller calls noteWrite().
     static void runKept(const QString& alias, const QString& sql, const QVariantList& values,
                         const std::function<void(QSqlQuery&)>& read);
+    // The same on SQLite's own handle of the connection (see KeptRows), for the statements run for every booth.
+    static void runKeptRows(const QString& alias, const QString& sql, const QVariantList& values,
+                            const std::function<void(KeptRows&)>& read);
     // Runs one statement with bound values; raises EDatabaseError on failure.
     static void exec(const QString& alias, const QString& sql, const QVariantList& values = {});
     // Closes every connection (tests, end of run).

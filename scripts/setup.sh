@@ -3,7 +3,7 @@
 # Quick when all is present: apt is only called for packages that are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
-    libqt6sql6-sqlite libxlsxwriter-dev libminizip-dev libsodium-dev libxrandr-dev libbenchmark-dev
+    libqt6sql6-sqlite libxlsxwriter-dev libminizip-dev libsodium-dev libxrandr-dev libbenchmark-dev libsqlite3-dev
     fonts-tlwg-garuda-ttf fonts-tlwg-loma-ttf fonts-tlwg-norasi-ttf)
 missing=()
 for p in "${packages[@]}"; do

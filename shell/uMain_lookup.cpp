@@ -81,6 +81,13 @@ QString textOf(const QVariantList& row, int column) {
     return row.value(column).toString();
 }
 
+// A field that already shows the text keeps it as it is: laying a text out again costs more than the select
+// that found it, and the booths of one route share most of their fields.
+void showText(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 } // namespace
 
 void TfrmMain::wireBoothLookup() {
@@ -166,10 +173,10 @@ void TfrmMain::GetBoothDetail() {
         {Edt_BoothID->text().trimmed()}, &detail);
 
     if (found) {
-        Edt_LOCATION_->setText(textOf(detail, 0));
-        edt_RouteOpt->setText(textOf(detail, 1));
-        edt_RouteName->setText(textOf(detail, 2));
-        Edt_BoothType->setText(textOf(detail, 3));
+        showText(Edt_LOCATION_, textOf(detail, 0));
+        showText(edt_RouteOpt, textOf(detail, 1));
+        showText(edt_RouteName, textOf(detail, 2));
+        showText(Edt_BoothType, textOf(detail, 3));
         DmQ740->FBoothType.clear();
         DmQ740->FBoothType = boothTypeName(Edt_BoothType->text().trimmed());
         SearchRoute();
@@ -218,21 +225,24 @@ void TfrmMain::SearchRoute() {
         searchRouteThroughCursor(route);
         return;
     }
-    // A booth while the job's counting runs: the same checks by direct selects, so that the receipt cursor and
-    // the bag panel are moved once, not filtered and unfiltered for each check.
-    KeptStatements* statements = kept(this);
-    if (!statements->firstRow(QStringLiteral("select 1 from TbBagRcv where Route_name = ? limit 1"), {route})) {
+    // A booth while the job's counting runs: the same checks by one direct select, so that the receipt cursor and
+    // the bag panel are moved once, not filtered and unfiltered for each check: whether any receipt names the
+    // route, the working route, and the first receipt of the route on the service date (its rowid says whether
+    // there is one).
+    QVariantList found;
+    kept(this)->firstRow(QStringLiteral("select exists(select 1 from TbBagRcv where Route_name = ?1), "
+                                        "(select working_route from Tbworking_route order by rowid limit 1), "
+                                        "(select rowid from TbBagRcv where Pickup_date = ?2 and Route_name = ?1 "
+                                        "order by rowid limit 1), "
+                                        "(select Receive_num from TbBagRcv where Pickup_date = ?2 and Route_name = ?1 "
+                                        "order by rowid limit 1)"),
+                         {route, FServiceDate}, &found);
+    if (found.value(0).toLongLong() == 0) {
         FRouteInBagList = false;
     } else {
-        QVariantList working;
-        statements->firstRow(QStringLiteral("select working_route from Tbworking_route order by rowid limit 1"), {},
-                             &working);
-        const QString workingRoute = textOf(working, 0);
+        const QString workingRoute = textOf(found, 1);
         if (workingRoute == route) {
-            QVariantList receipt;
-            if (!statements->firstRow(QStringLiteral("select Receive_num from TbBagRcv where Pickup_date = ? and "
-                                                     "Route_name = ? order by rowid limit 1"),
-                                      {FServiceDate, workingRoute}, &receipt)) {
+            if (found.value(2).isNull()) {
                 // The bag panel then lists no receipt.
                 bag->setFiltered(false);
                 bag->setFilterConditions(
@@ -240,7 +250,7 @@ void TfrmMain::SearchRoute() {
                 bag->setFiltered(true);
                 return;
             }
-            const QVariant received = receipt.value(0);
+            const QVariant received = found.value(3);
             if (received.isNull())
                 throw plat::EConvertError(plat::invalidIntegerMessage(QString()));
             bool number = false;

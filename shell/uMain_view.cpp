@@ -1,11 +1,15 @@
+#include "core/uDmQ740.h"
 #include "platform/DataControls.h"
 #include "platform/Timer.h"
 #include "shell/uInsert_BN.h"
 #include "shell/uMain.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 // The main window as the view of the data module and of the windows it opens.
 
@@ -23,8 +27,54 @@ void TfrmMain::showGrandTotal(const QString& total) {
     Label9->setText(total);
 }
 
+namespace {
+
+// A summary made during a count and waiting to be put on the screen.
+struct DueSummary {
+    QPointer<TfrmMain> window;
+    QString text;
+    QString replaces; // what the memo showed when it was made: a memo written since keeps what it was given
+    bool posted = false;
+};
+
+DueSummary& dueSummary() {
+    static DueSummary due;
+    return due;
+}
+
+} // namespace
+
 void TfrmMain::showCountSummary() {
-    show_Boxdata();
+    DueSummary& due = dueSummary();
+    if (!DmQ740 || !DmQ740->count_running()) {
+        due.window = nullptr;
+        show_Boxdata();
+        return;
+    }
+    // During a count the text is made at once (a row it cannot show stops the count there, as before) and put on
+    // the screen once control is back in the event loop: laying the memo out again costs more than the count's
+    // writes, and nobody sees it before then.
+    CountSummaryInput in;
+    if (!readCountSummaryInput(DmQ740->QrCount, &in))
+        return;
+    FSummary = in;
+    const QString text = countSummaryLines(FSummary).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (due.window != this)
+        due.replaces = Memo1->toPlainText();
+    due.window = this;
+    due.text = text;
+    if (due.posted)
+        return;
+    due.posted = true;
+    // Run whatever became of the window, so that a window closed meanwhile leaves nothing pending.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        DueSummary& due = dueSummary();
+        due.posted = false;
+        TfrmMain* window = due.window;
+        due.window = nullptr;
+        if (window && window->Memo1->toPlainText() == due.replaces && due.replaces != due.text)
+            window->Memo1->setPlainText(due.text);
+    });
 }
 
 void TfrmMain::showBagList() {

@@ -1006,6 +1006,148 @@ private slots:
         QCOMPARE(t.sumOf({QStringLiteral("Receive_num")}).value(0), expected);
     }
 
+    // Switching a filter to the state it is already in only puts the cursor on the first row let through: the
+    // rows it then holds are those on disk, also when someone else wrote since they were read.
+    void filterLeftAsItIs_data() {
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("expected"); // rows let through afterwards
+        // Big(20): tags cycle T0..T6, so three rows are tagged T3 (n = 3, 10, 17).
+        QTest::newRow("on, nothing written") << true << "none" << 3;
+        QTest::newRow("on, a statement of this program") << true << "exec" << 4;
+        QTest::newRow("on, another connection") << true << "other" << 4;
+        QTest::newRow("off, nothing written") << false << "none" << 20;
+        QTest::newRow("off, a statement of this program") << false << "exec" << 21;
+        QTest::newRow("off, another connection") << false << "other" << 21;
+    }
+    void filterLeftAsItIs() {
+        QFETCH(bool, filtered);
+        QFETCH(QString, writer);
+        QFETCH(int, expected);
+        createBig(20);
+        Table t(kMainAlias, QStringLiteral("Big"));
+        t.open();
+        t.setFilterText(QStringLiteral("tag='T3'"));
+        t.setFiltered(filtered);
+        t.last();
+        QVERIFY(t.recNo() > 1);
+        const QString insert = QStringLiteral("INSERT INTO Big VALUES (0, 'T3', 0)");
+        if (writer == QLatin1String("exec")) {
+            Database::exec(kMainAlias, insert);
+        } else if (writer == QLatin1String("other")) {
+            const QString name = QStringLiteral("second writer");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(Database::aliasFile(kMainAlias));
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(insert));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        t.setFiltered(filtered);
+        QCOMPARE(t.filtered(), filtered);
+        QCOMPARE(t.recNo(), 1);
+        QVERIFY(t.bof());
+        QCOMPARE(t.recordCount(), expected);
+        QCOMPARE(t.fieldByName(QStringLiteral("n")).asInteger(), filtered ? 3 : 1);
+        // The rows held are the new ones to the end.
+        t.last();
+        QCOMPARE(t.recNo(), expected);
+        QCOMPARE(t.fieldByName(QStringLiteral("n")).asInteger(), writer == QLatin1String("none") ? (filtered ? 17 : 20) : 0);
+    }
+
+    // Statements run on SQLite's own handle bind and read values as Qt's SQLite driver does, and a failure is
+    // told with SQLite's reason; the statement works again afterwards.
+    void keptRowsTypedAsQt_data() {
+        QTest::addColumn<QVariant>("bound");
+        QTest::addColumn<QString>("stored"); // SQLite's type of the bound value
+        QTest::newRow("whole number") << QVariant(qlonglong(1) << 40) << "integer";
+        QTest::newRow("int") << QVariant(-7) << "integer";
+        QTest::newRow("truth") << QVariant(true) << "integer";
+        QTest::newRow("real") << QVariant(2.5) << "real";
+        QTest::newRow("text") << QVariant(QStringLiteral("ตลาดสด 7")) << "text";
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << "text";
+        QTest::newRow("no value") << QVariant() << "null";
+        QTest::newRow("null of a type") << QVariant(QMetaType::fromType<QString>()) << "null";
+        QTest::newRow("null text") << QVariant(QString()) << "null";
+        QTest::newRow("null bytes") << QVariant(QByteArray()) << "null";
+        QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3)) << "blob";
+    }
+    void keptRowsTypedAsQt() {
+        QFETCH(QVariant, bound);
+        QFETCH(QString, stored);
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE V (v)"));
+        Database::runKeptRows(kMainAlias, QStringLiteral("INSERT INTO V VALUES (?)"), {bound}, [](KeptRows& q) {
+            QCOMPARE(q.numRowsAffected(), 1);
+            QCOMPARE(q.lastInsertId(), qint64(1));
+        });
+        QSqlQuery qt(Database::connection(kMainAlias));
+        QVERIFY(qt.exec(QStringLiteral("SELECT v, typeof(v) FROM V")));
+        QVERIFY(qt.next());
+        QCOMPARE(qt.value(1).toString(), stored);
+        bool read = false;
+        Database::runKeptRows(kMainAlias, QStringLiteral("SELECT v FROM V"), {}, [&](KeptRows& q) {
+            QVERIFY(q.next());
+            const QVariant v = q.value(0);
+            QCOMPARE(v.typeId(), qt.value(0).typeId());
+            QCOMPARE(v.isNull(), qt.value(0).isNull());
+            QCOMPARE(v, qt.value(0));
+            QVERIFY(!q.next());
+            read = true;
+        });
+        QVERIFY(read);
+        qt.finish();
+    }
+
+    void keptRowsFailureThenNext() {
+        const QString select = QStringLiteral("SELECT n FROM Later WHERE n > ?");
+        try {
+            Database::runKeptRows(kMainAlias, select, {0}, [](KeptRows&) {});
+            QFAIL("no error for a missing table");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("no such table: Later")), qPrintable(e.message()));
+        }
+        try {
+            Database::runKeptRows(kMainAlias, QStringLiteral("SELECT ?"), {1, 2}, [](KeptRows&) {});
+            QFAIL("no error for a value too many");
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Parameter count mismatch"));
+        }
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Later (n INTEGER)"));
+        Database::exec(kMainAlias, QStringLiteral("INSERT INTO Later VALUES (1), (2), (3)"));
+        // The same text, and the same text again while it is being read.
+        QList<qlonglong> outer, inner;
+        Database::runKeptRows(kMainAlias, select, {1}, [&](KeptRows& q) {
+            while (q.next()) {
+                outer.append(q.value(0).toLongLong());
+                Database::runKeptRows(kMainAlias, select, {2}, [&](KeptRows& r) {
+                    while (r.next())
+                        inner.append(r.value(0).toLongLong());
+                });
+            }
+        });
+        QCOMPARE(outer, (QList<qlonglong>{2, 3}));
+        QCOMPARE(inner, (QList<qlonglong>{3, 3}));
+        // A statement left half-read holds no read snapshot: another connection's commit is seen next.
+        Database::runKeptRows(kMainAlias, select, {0}, [](KeptRows& q) { QVERIFY(q.next()); });
+        const QString name = QStringLiteral("second writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Database::aliasFile(kMainAlias));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Later VALUES (4)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        qlonglong seen = 0;
+        Database::runKeptRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Later"), {},
+                              [&](KeptRows& q) { seen = q.next() ? q.value(0).toLongLong() : -1; });
+        QCOMPARE(seen, qlonglong(4));
+    }
+
     // A live query with a "where": a row appended that the "where" does not select stays the current row, last,
     // until a refresh; moving off it, editing and deleting reach the rows the user sees, wherever the window of
     // rows held stands.

@@ -2,6 +2,7 @@
 // the banknote-count dialog, input held while a count runs, the ports end to end, the test input, and a count
 // killed at every stage.
 #include "core/CountSlip.h"
+#include "core/CountSummary.h"
 #include "core/Q740Frame.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -157,6 +159,8 @@ private slots:
     void cleanup();
 
     void storesCountRowAndStock();
+    void summaryAfterCount_data();
+    void summaryAfterCount();
     void numberingAndBagProgress_data();
     void numberingAndBagProgress();
     void lastBagFinishesRoute();
@@ -350,6 +354,54 @@ void TestPipeline::storesCountRowAndStock() {
     QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
     QCOMPARE(frmMain->Edt_LOCATION_->text(), QString());
+}
+
+// The summary shows the counted row once control is back in the event loop, and the counters the route's
+// receipt and the job's rows at once; a memo written before then keeps what it was given.
+void TestPipeline::summaryAfterCount_data() {
+    QTest::addColumn<bool>("memoWritten");
+    QTest::newRow("shown after the count") << false;
+    QTest::newRow("memo written meanwhile") << true;
+}
+
+void TestPipeline::summaryAfterCount() {
+    QFETCH(bool, memoWritten);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 1));
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 9);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5, 1);
+    start();
+    DmQ740->show_updatedata();
+    QVERIFY(frmMain->Memo1->toPlainText().contains(QStringLiteral(" ID = 1111\n")));
+    answerDialog([](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("2"));
+        ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
+    });
+    DmQ740->process_data(body(3, 2, 1, 4));
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
+    QCOMPARE(frmMain->Label4->text(), QStringLiteral("R01"));
+    QCOMPARE(frmMain->Label5->text(), QStringLiteral("5"));
+    QCOMPARE(frmMain->Label7->text(), QStringLiteral("2"));
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("253"));
+    if (memoWritten)
+        frmMain->Memo1->setPlainText(QStringLiteral("written meanwhile"));
+    // Whatever was posted during the count has run once a turn posted after it has.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    QTRY_VERIFY(turned);
+    if (memoWritten) {
+        QCOMPARE(frmMain->Memo1->toPlainText(), QStringLiteral("written meanwhile"));
+    } else {
+        CountSummaryInput counted;
+        counted.boothId = QStringLiteral("1234");
+        counted.c1 = QStringLiteral("3");
+        counted.c2 = QStringLiteral("2");
+        counted.c5 = QStringLiteral("1");
+        counted.c10 = QStringLiteral("4");
+        counted.n20 = counted.n50 = counted.n500 = counted.n1000 = QStringLiteral("0");
+        counted.n100 = QStringLiteral("2");
+        QCOMPARE(frmMain->Memo1->toPlainText(), countSummaryLines(counted).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
 }
 
 void TestPipeline::numberingAndBagProgress_data() {

@@ -111,14 +111,23 @@ void TDmQ740::DataModuleCreate(bool totalsLater) {
         return;
     }
     // Adding up a long job takes a while and the sign-in needs none of it: the totals fill in behind the sign-in
-    // as soon as it is on the screen.
-    QTimer::singleShot(0, this, [showTotals] {
+    // as soon as it is on the screen, or when the main window comes up, whichever is first.
+    m_dueTotals = showTotals;
+    QTimer::singleShot(0, this, [this] {
         try {
-            showTotals();
+            showDueTotals();
         } catch (...) {
             plat::handleException();
         }
     });
+}
+
+void TDmQ740::showDueTotals() {
+    if (!m_dueTotals)
+        return;
+    const std::function<void()> show = std::move(m_dueTotals);
+    m_dueTotals = nullptr;
+    show();
 }
 
 void TDmQ740::Load_CoinItems() {

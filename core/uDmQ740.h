@@ -103,6 +103,8 @@ public:
     // Creation handler: runs the start-up steps of the data module. With totalsLater the job's totals are shown
     // from the first turn of the message loop instead of at once.
     void DataModuleCreate(bool totalsLater = false);
+    // The totals put off by DataModuleCreate(true), shown now if they have not been yet.
+    void showDueTotals();
 
     // Coin items and small state routines.
     void Load_CoinItems();
@@ -207,6 +209,7 @@ public:
     static void setCountStageHook(const std::function<void(const QString&)>& hook);
 
 private:
+    std::function<void()> m_dueTotals; // the totals DataModuleCreate(true) put off, until shown
     void createComponents();
     // Count pipeline pieces.
     void run_count(const QString& body);

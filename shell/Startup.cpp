@@ -123,6 +123,8 @@ bool startInstalled(const QString& workDir) {
     // before anything reads the tables.
     finishInterruptedArchive();
     signInAtStart();
+    // The window never shows the totals' placeholders, even when the sign-in was answered before they came.
+    DmQ740->showDueTotals();
     // Shown whatever the sign-in gave: its first showing finishes the start and, after a failed sign-in, asks
     // the program to end.
     frmMain->show();

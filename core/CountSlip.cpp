@@ -59,6 +59,36 @@ void appendValue(QString& t, qint64 x, int width) {
     t.append(QLatin1String(p, end - p));
 }
 
+// n (0..99) as two digits.
+void appendTwoDigits(QString& t, int n) {
+    const char digits[2] = {char('0' + n / 10), char('0' + n % 10)};
+    t.append(QLatin1String(digits, 2));
+}
+
+// The date as dd-MM-yy, the time as HH-mm-ss (ASCII digits, as QDate/QTime::toString give them).
+void appendDate(QString& t, const QDate& date) {
+    int year = 0, month = 0, day = 0;
+    if (!date.isValid() || (date.getDate(&year, &month, &day), year <= 0)) {
+        t.append(date.toString(QStringLiteral("dd-MM-yy")));
+        return;
+    }
+    appendTwoDigits(t, day);
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, month);
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, year % 100);
+}
+
+void appendTime(QString& t, const QTime& time) {
+    if (!time.isValid())
+        return; // an invalid time prints as nothing
+    appendTwoDigits(t, time.hour());
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, time.minute());
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, time.second());
+}
+
 // One coin or note row: 7-character face value, quantity right-aligned in 8 columns, value in 15.
 void appendPieceRow(QString& t, const char* face, qint64 count, qint64 faceValue) {
     appendText(t, face);
@@ -103,11 +133,11 @@ QString countSlipText(const CountSlipValues& s) {
     appendCrLf(t);
     appendText(t, "Date");
     appendSp(t, 3);
-    t.append(s.date.toString(QStringLiteral("dd-MM-yy")));
+    appendDate(t, s.date);
     appendSp(t, 8);
     appendText(t, "Time");
     appendSp(t, 2);
-    t.append(s.time.toString(QStringLiteral("HH-mm-ss")));
+    appendTime(t, s.time);
     appendCrLf(t);
     appendFieldLine(t, "OperatorID:       ", s.operatorId);
     appendFieldLine(t, "Route Name:       ", s.routeName);

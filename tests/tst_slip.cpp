@@ -16,6 +16,8 @@ private slots:
     void noteBlockOnlyWithNotes_data();
     void noteBlockOnlyWithNotes();
     void oversizedValuesAreNotCut();
+    void dateAndTimeLine_data();
+    void dateAndTimeLine();
     void extremeCounts_data();
     void extremeCounts();
     void fillComma_data();
@@ -156,6 +158,34 @@ void TestSlip::oversizedValuesAreNotCut() {
     const QStringList l = lines(countSlipText(v));
     QCOMPARE(l[8], QStringLiteral("   1.00123456789") + QString(3, ' ') + QStringLiteral("123456789.00"));
     QCOMPARE(l[12], QStringLiteral("Total value of coins123456789.00"));
+}
+
+void TestSlip::dateAndTimeLine_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("leading zeros") << QDate(2024, 1, 5) << QTime(9, 5, 7)
+                                   << QStringLiteral("Date   05-01-24        Time  09-05-07");
+    QTest::newRow("year 2000, midnight") << QDate(2000, 12, 31) << QTime(0, 0, 0)
+                                         << QStringLiteral("Date   31-12-00        Time  00-00-00");
+    QTest::newRow("afternoon on 24 hours") << QDate(2109, 10, 10) << QTime(23, 59, 59, 999)
+                                           << QStringLiteral("Date   10-10-09        Time  23-59-59");
+    QTest::newRow("year below 100") << QDate(7, 2, 28) << QTime(12, 0, 1)
+                                    << QStringLiteral("Date   28-02-07        Time  12-00-01");
+    QTest::newRow("year before the common era")
+        << QDate(-5, 3, 1) << QTime(1, 2, 3) << ("Date   " + QDate(-5, 3, 1).toString(QStringLiteral("dd-MM-yy")) +
+                                                 "        Time  01-02-03");
+    QTest::newRow("no date, no time") << QDate() << QTime() << QStringLiteral("Date           Time  ");
+}
+
+void TestSlip::dateAndTimeLine() {
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, line);
+    CountSlipValues v = base();
+    v.date = date;
+    v.time = time;
+    QCOMPARE(lines(countSlipText(v)).value(1), line);
 }
 
 void TestSlip::extremeCounts_data() {

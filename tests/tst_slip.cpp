@@ -168,13 +168,13 @@ void TestSlip::dateAndTimeLine_data() {
                                    << QStringLiteral("Date   05-01-24        Time  09-05-07");
     QTest::newRow("year 2000, midnight") << QDate(2000, 12, 31) << QTime(0, 0, 0)
                                          << QStringLiteral("Date   31-12-00        Time  00-00-00");
-    QTest::newRow("afternoon on 24 hours") << QDate(2109, 10, 10) << QTime(23, 59, 59, 999)
-                                           << QStringLiteral("Date   10-10-09        Time  23-59-59");
+    QTest::newRow("afternoon on 24 hours")
+        << QDate(2109, 10, 10) << QTime(23, 59, 59, 999) << QStringLiteral("Date   10-10-09        Time  23-59-59");
     QTest::newRow("year below 100") << QDate(7, 2, 28) << QTime(12, 0, 1)
                                     << QStringLiteral("Date   28-02-07        Time  12-00-01");
     QTest::newRow("year before the common era")
-        << QDate(-5, 3, 1) << QTime(1, 2, 3) << ("Date   " + QDate(-5, 3, 1).toString(QStringLiteral("dd-MM-yy")) +
-                                                 "        Time  01-02-03");
+        << QDate(-5, 3, 1) << QTime(1, 2, 3)
+        << ("Date   " + QDate(-5, 3, 1).toString(QStringLiteral("dd-MM-yy")) + "        Time  01-02-03");
     QTest::newRow("no date, no time") << QDate() << QTime() << QStringLiteral("Date           Time  ");
 }
 
@@ -203,13 +203,12 @@ void TestSlip::extremeCounts_data() {
     QTest::newRow("widest int coin total") << widest << 12 << QStringLiteral("Total value of coins21474836470.00");
     QTest::newRow("most negative int note row")
         << widest << 19 << QStringLiteral("1000.00-2147483648-2147483648000.00");
-    QTest::newRow("most negative note total")
-        << widest << 20 << QStringLiteral("Total value of Note-2147483648000.00");
+    QTest::newRow("most negative note total") << widest << 20 << QStringLiteral("Total value of Note-2147483648000.00");
     QTest::newRow("total over 64 bits") << widest << 22 << QStringLiteral("Total             -2126008811530.00");
     const QList<int> cancel{0, 0, 0, -100, 0, 0, 0, 0, 1};
     QTest::newRow("totals that cancel out") << cancel << 22 << ("Total             " + QString(7, ' ') + "0.00");
-    QTest::newRow("ten digits of value")
-        << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 1000000} << 19 << QStringLiteral("1000.00 1000000  1000000000.00");
+    QTest::newRow("ten digits of value") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 1000000} << 19
+                                         << QStringLiteral("1000.00 1000000  1000000000.00");
 }
 
 void TestSlip::extremeCounts() {

@@ -1,24 +1,113 @@
 #include "core/CountSlip.h"
 
-#include "core/TextFormat.h"
-
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kRule = QString(35, QLatin1Char('-'));
+// The slip is built in one string: the fixed texts are Latin-1 literals and the numbers are written without
+// temporaries. A count is printed on every booth, so this runs once per count.
 
-QString q(qint64 x) {
-    return QString::number(x);
+void appendText(QString& t, const char* text) {
+    t.append(QLatin1String(text));
 }
-QString v(qint64 x) {
-    return QString::number(x) + QStringLiteral(".00");
+
+// n blanks; none for n of zero or less.
+void appendSp(QString& t, qsizetype n) {
+    if (n > 0)
+        t.resize(t.size() + n, QLatin1Char(' '));
+}
+
+void appendCrLf(QString& t) {
+    t.append(QLatin1String("\r\n", 2));
+}
+
+void appendRule(QString& t) {
+    t.resize(t.size() + 35, QLatin1Char('-'));
+    appendCrLf(t);
+}
+
+// x in decimal with a leading minus sign when negative, as QString::number writes it; ends at end, returns the start.
+char* decimal(qint64 x, char* end) {
+    // The magnitude as unsigned: the most negative value has no positive counterpart.
+    quint64 m = x < 0 ? quint64(0) - quint64(x) : quint64(x);
+    char* p = end;
+    do {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (x < 0)
+        *--p = '-';
+    return p;
+}
+
+// x as a quantity, right-aligned so that it ends at column `width` (a longer one is written whole).
+void appendQuantity(QString& t, qint64 x, int width) {
+    char buf[24];
+    const char* const end = buf + sizeof buf;
+    const char* const p = decimal(x, buf + sizeof buf);
+    appendSp(t, width - (end - p));
+    t.append(QLatin1String(p, end - p));
+}
+
+// x as money ("1234.00"), right-aligned so that it ends at column `width`.
+void appendValue(QString& t, qint64 x, int width) {
+    char buf[24];
+    char* const end = buf + sizeof buf;
+    end[-3] = '.';
+    end[-2] = '0';
+    end[-1] = '0';
+    const char* const p = decimal(x, end - 3);
+    appendSp(t, width - (end - p));
+    t.append(QLatin1String(p, end - p));
+}
+
+// n (0..99) as two digits.
+void appendTwoDigits(QString& t, int n) {
+    const char digits[2] = {char('0' + n / 10), char('0' + n % 10)};
+    t.append(QLatin1String(digits, 2));
+}
+
+// The date as dd-MM-yy, the time as HH-mm-ss (ASCII digits, as QDate/QTime::toString give them).
+void appendDate(QString& t, const QDate& date) {
+    int year = 0, month = 0, day = 0;
+    if (!date.isValid() || (date.getDate(&year, &month, &day), year <= 0)) {
+        t.append(date.toString(QStringLiteral("dd-MM-yy")));
+        return;
+    }
+    appendTwoDigits(t, day);
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, month);
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, year % 100);
+}
+
+void appendTime(QString& t, const QTime& time) {
+    if (!time.isValid())
+        return; // an invalid time prints as nothing
+    appendTwoDigits(t, time.hour());
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, time.minute());
+    t.append(QLatin1Char('-'));
+    appendTwoDigits(t, time.second());
 }
 
 // One coin or note row: 7-character face value, quantity right-aligned in 8 columns, value in 15.
-QString pieceRow(const QString& face, qint64 count, qint64 faceValue) {
-    const QString quantity = q(count);
-    const QString value = v(count * faceValue);
-    return face + MakeSp(8 - quantity.length()) + quantity + MakeSp(15 - value.length()) + value + kCrLf;
+void appendPieceRow(QString& t, const char* face, qint64 count, qint64 faceValue) {
+    appendText(t, face);
+    appendQuantity(t, count, 8);
+    appendValue(t, count * faceValue, 15);
+    appendCrLf(t);
+}
+
+// A labelled value line, its value put through slipField in place.
+void appendFieldLine(QString& t, const char* label, const QString& value) {
+    appendText(t, label);
+    appendSp(t, 5);
+    const qsizetype from = t.size();
+    t.append(value);
+    QChar* const data = t.data();
+    for (qsizetype i = from; i < t.size(); ++i)
+        if (data[i].unicode() < 0x20 || data[i].unicode() == 0x7f)
+            data[i] = QLatin1Char(' ');
+    appendCrLf(t);
 }
 
 } // namespace
@@ -38,38 +127,54 @@ QString countSlipText(const CountSlipValues& s) {
     const qint64 total = coins + notes;
 
     QString t;
-    t += MakeSp(15) + QStringLiteral("MEMORY") + kCrLf;
-    t += QStringLiteral("Date") + MakeSp(3) + s.date.toString(QStringLiteral("dd-MM-yy")) + MakeSp(8) +
-         QStringLiteral("Time") + MakeSp(2) + s.time.toString(QStringLiteral("HH-mm-ss")) + kCrLf;
-    t += QStringLiteral("OperatorID:       ") + MakeSp(5) + slipField(s.operatorId) + kCrLf;
-    t += QStringLiteral("Route Name:       ") + MakeSp(5) + slipField(s.routeName) + kCrLf;
-    t += QStringLiteral("Booth ID  :       ") + MakeSp(5) + slipField(s.boothId) + kCrLf;
-    t += QStringLiteral("Booth Type:       ") + MakeSp(5) + slipField(s.boothTypeName) + kCrLf;
-    t += kCrLf;
-    t += QStringLiteral(" Coin") + MakeSp(5) + QStringLiteral("Quantity") + MakeSp(5) + QStringLiteral("Value") + kCrLf;
-    t += pieceRow(QStringLiteral("   1.00"), s.coin1, 1);
-    t += pieceRow(QStringLiteral("   2.00"), s.coin2, 2);
-    t += pieceRow(QStringLiteral("   5.00"), s.coin5, 5);
-    t += pieceRow(QStringLiteral("  10.00"), s.coin10, 10);
-    t += QStringLiteral("Total value of coins") + MakeSp(10 - v(coins).length()) + v(coins) + kCrLf;
+    t.reserve(1024 + s.operatorId.size() + s.routeName.size() + s.boothId.size() + s.boothTypeName.size());
+    appendSp(t, 15);
+    appendText(t, "MEMORY");
+    appendCrLf(t);
+    appendText(t, "Date");
+    appendSp(t, 3);
+    appendDate(t, s.date);
+    appendSp(t, 8);
+    appendText(t, "Time");
+    appendSp(t, 2);
+    appendTime(t, s.time);
+    appendCrLf(t);
+    appendFieldLine(t, "OperatorID:       ", s.operatorId);
+    appendFieldLine(t, "Route Name:       ", s.routeName);
+    appendFieldLine(t, "Booth ID  :       ", s.boothId);
+    appendFieldLine(t, "Booth Type:       ", s.boothTypeName);
+    appendCrLf(t);
+    appendText(t, " Coin     Quantity     Value");
+    appendCrLf(t);
+    appendPieceRow(t, "   1.00", s.coin1, 1);
+    appendPieceRow(t, "   2.00", s.coin2, 2);
+    appendPieceRow(t, "   5.00", s.coin5, 5);
+    appendPieceRow(t, "  10.00", s.coin10, 10);
+    appendText(t, "Total value of coins");
+    appendValue(t, coins, 10);
+    appendCrLf(t);
 
     if (s.bn20 != 0 || s.bn50 != 0 || s.bn100 != 0 || s.bn500 != 0 || s.bn1000 != 0) {
-        t += kRule + kCrLf;
-        t += QStringLiteral("Banknote") + MakeSp(2) + QStringLiteral("Quantity") + MakeSp(5) + QStringLiteral("Value") +
-             kCrLf;
-        t += pieceRow(QStringLiteral("  20.00"), s.bn20, 20);
-        t += pieceRow(QStringLiteral("  50.00"), s.bn50, 50);
-        t += pieceRow(QStringLiteral(" 100.00"), s.bn100, 100);
-        t += pieceRow(QStringLiteral(" 500.00"), s.bn500, 500);
-        t += pieceRow(QStringLiteral("1000.00"), s.bn1000, 1000);
-        t += QStringLiteral("Total value of Note") + MakeSp(11 - v(notes).length()) + v(notes) + kCrLf;
+        appendRule(t);
+        appendText(t, "Banknote  Quantity     Value");
+        appendCrLf(t);
+        appendPieceRow(t, "  20.00", s.bn20, 20);
+        appendPieceRow(t, "  50.00", s.bn50, 50);
+        appendPieceRow(t, " 100.00", s.bn100, 100);
+        appendPieceRow(t, " 500.00", s.bn500, 500);
+        appendPieceRow(t, "1000.00", s.bn1000, 1000);
+        appendText(t, "Total value of Note");
+        appendValue(t, notes, 11);
+        appendCrLf(t);
     }
 
-    t += kRule + kCrLf;
-    t += QStringLiteral("Total             ") + MakeSp(11 - v(total).length()) + v(total) + kCrLf;
-    t += kRule + kCrLf;
+    appendRule(t);
+    appendText(t, "Total             ");
+    appendValue(t, total, 11);
+    appendCrLf(t);
+    appendRule(t);
     for (int i = 0; i < 6; ++i)
-        t += kCrLf;
+        appendCrLf(t);
     return t;
 }
 

@@ -131,22 +131,22 @@ void TDmQ740::showDueTotals() {
 }
 
 void TDmQ740::Load_CoinItems() {
-    // Kept open between frames; a refresh reads the items again only when they were written since.
-    if (TbCoin_item->active())
-        TbCoin_item->refresh();
-    else
-        TbCoin_item->open();
-    TbCoin_item->first();
+    // Read afresh for every frame (the items are edited in the settings window) by one kept select in table
+    // order: walking the table component costs many times more for the same five rows.
     int count = 0;
-    while (!TbCoin_item->eof() && count < 5) {
-        TCoin& item = FCoinItems[count];
-        item.Coin_name = TbCoin_item->fieldByName(QStringLiteral("Coin_name")).asString();
-        item.Coin_unit = TbCoin_item->fieldByName(QStringLiteral("Coin_unit")).asString();
-        item.key = TbCoin_item->fieldByName(QStringLiteral("key")).asString();
-        item.CountText.clear();
-        ++count;
-        TbCoin_item->next();
-    }
+    plat::Database::runKeptRows(
+        plat::kMainAlias,
+        QStringLiteral("SELECT \"Coin_name\", \"Coin_unit\", \"key\" FROM \"Q740_KAVO12_Item\" ORDER BY rowid LIMIT 5"),
+        {}, [&](plat::KeptRows& q) {
+            while (count < 5 && q.next()) {
+                TCoin& item = FCoinItems[count];
+                item.Coin_name = q.value(0).toString();
+                item.Coin_unit = q.value(1).toString();
+                item.key = q.value(2).toString();
+                item.CountText.clear();
+                ++count;
+            }
+        });
     FCoinItemCount = count;
 }
 

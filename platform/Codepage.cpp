@@ -16,7 +16,11 @@ constexpr char16_t kUndefined = 0xFFFD;
 // euro sign, ellipsis, quotes and dashes in 0x80..0x9F). "TIS-620" lacks those extras, and Qt's own
 // codec name "CP874" maps another table, so neither is used.
 struct Cp874Tables {
+    static constexpr char16_t kThaiBlock = 0x0E00;
     std::array<char16_t, 256> toUnicode{};
+    // The Thai block U+0E00..U+0E7F, where nearly every character of a Thai text lies, by direct index
+    // (0: not in the code page); the few other characters the code page holds are looked up by hash.
+    std::array<unsigned char, 0x80> fromThai{};
     QHash<char16_t, char> fromUnicode;
 
     Cp874Tables() {
@@ -40,8 +44,13 @@ struct Cp874Tables {
         if (cd != iconv_t(-1))
             iconv_close(cd);
         for (int b = 0x80; b < 0x100; ++b)
-            if (toUnicode[b] != kUndefined)
-                fromUnicode.insert(toUnicode[b], char(b));
+            if (toUnicode[b] != kUndefined) {
+                const char16_t u = toUnicode[b];
+                if (u >= kThaiBlock && u < kThaiBlock + fromThai.size())
+                    fromThai[u - kThaiBlock] = static_cast<unsigned char>(b);
+                else
+                    fromUnicode.insert(u, char(b));
+            }
     }
 };
 
@@ -54,20 +63,30 @@ const Cp874Tables& tables() {
 
 QByteArray toCp874(const QString& text) {
     const Cp874Tables& t = tables();
-    QByteArray out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+    // At most one byte per character: written in place, cut to length at the end.
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    QByteArray out(n, Qt::Uninitialized);
+    char* const begin = out.data();
+    char* p = begin;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
         if (c < 0x80) {
-            out.append(char(c));
+            *p++ = char(c);
+            continue;
+        }
+        if (c >= Cp874Tables::kThaiBlock && c < Cp874Tables::kThaiBlock + t.fromThai.size()) {
+            const unsigned char b = t.fromThai[c - Cp874Tables::kThaiBlock];
+            *p++ = b != 0 ? char(b) : '?';
             continue;
         }
         // A character outside the basic plane is one "?", not two.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1].unicode()))
             ++i;
         const auto it = t.fromUnicode.constFind(c);
-        out.append(it != t.fromUnicode.constEnd() ? it.value() : '?');
+        *p++ = it != t.fromUnicode.constEnd() ? it.value() : '?';
     }
+    out.truncate(p - begin);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Codepage.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTest>
 
@@ -15,6 +16,7 @@ private slots:
     void unmappableCharactersBecomeQuestionMarks();
     void everyDefinedByteRoundTrips();
     void undefinedBytesDecodeToReplacement();
+    void everyBasicPlaneCharacterEncodesAsTheDecodeTableSays();
 };
 
 void TestCodepage::knownBytes_data() {
@@ -81,6 +83,31 @@ void TestCodepage::undefinedBytesDecodeToReplacement() {
     QCOMPARE(fromCp874(QByteArray("a\x81\xDB\xFF"
                                   "b")),
              QStringLiteral("a\uFFFD\uFFFD\uFFFDb"));
+}
+
+void TestCodepage::everyBasicPlaneCharacterEncodesAsTheDecodeTableSays() {
+    // The encoder must be the exact inverse of the decode table for every character, not only the common ones:
+    // ASCII as itself, each character a byte decodes to as that byte, everything else one "?".
+    QHash<char16_t, char> inverse;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const QString decoded = fromCp874(QByteArray(1, char(b)));
+        QCOMPARE(decoded.size(), 1);
+        if (decoded.at(0) != QChar(0xFFFD))
+            inverse.insert(decoded.at(0).unicode(), char(b));
+    }
+    QString text;
+    QByteArray expected;
+    for (int c = 0; c <= 0xFFFF; ++c) {
+        if (QChar::isSurrogate(char32_t(c)))
+            continue;
+        text.append(QChar(char16_t(c)));
+        expected.append(c < 0x80 ? char(c) : inverse.value(char16_t(c), '?'));
+    }
+    // Characters beyond the basic plane among them shorten the output: each pair is one byte.
+    text.append(QStringLiteral("\U0001F600\u0E01\U00010000"));
+    expected.append("?\xA1?");
+    QCOMPARE(toCp874(text), expected);
+    QCOMPARE(toCp874(QString()), QByteArray());
 }
 
 QTEST_MAIN(TestCodepage)

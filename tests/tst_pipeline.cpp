@@ -176,6 +176,8 @@ private slots:
     void keypadNotesInDialog_data();
     void keypadNotesInDialog();
     void undecodableFrameStopsCount();
+    void coinItemEditsTakeEffectAtNextFrame_data();
+    void coinItemEditsTakeEffectAtNextFrame();
     void boothTypeNames_data();
     void boothTypeNames();
     void endToEndThroughPorts();
@@ -805,6 +807,45 @@ void TestPipeline::undecodableFrameStopsCount() {
     answerDialog(pressEsc);
     DmQ740->process_data(body(3, 2, 1, 4));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
+}
+
+void TestPipeline::coinItemEditsTakeEffectAtNextFrame_data() {
+    // An edit of the coin items (as the settings window stores it) between two frames, and the counts the
+    // second frame of 3, 2, 1 and 4 coins then decodes to.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("items");
+    QTest::newRow("unchanged") << QString() << QList<int>{3, 2, 1, 4} << 4;
+    QTest::newRow("first two keys swapped")
+        << "update Q740_KAVO12_Item set key = case key when '02.' then '05.' else '02.' end where key in ('02.', '05.')"
+        << QList<int>{2, 3, 1, 4} << 4;
+    QTest::newRow("items taken in table order")
+        << "delete from Q740_KAVO12_Item where key = '02.'; "
+           "insert into Q740_KAVO12_Item (Coin_name, Coin_unit, key) values ('x', 'y', '02.')"
+        << QList<int>{2, 1, 4, 3} << 4;
+    QTest::newRow("a sixth item is not read")
+        << "delete from Q740_KAVO12_Item; "
+           "insert into Q740_KAVO12_Item (Coin_name, Coin_unit, key) values ('a', '', '10.'), ('b', '', '10.'), "
+           "('c', '', '10.'), ('d', '', '10.'), ('e', '', '10.'), ('f', '', 'zz.')"
+        << QList<int>{1, 1, 1, 1} << 5;
+}
+
+void TestPipeline::coinItemEditsTakeEffectAtNextFrame() {
+    QFETCH(QString, edit);
+    QFETCH(QList<int>, counts);
+    QFETCH(int, items);
+    start();
+    DmQ740->decode_frame(body(9, 8, 7, 6));
+    QCOMPARE(DmQ740->FCoin1, 9);
+    QCOMPARE(DmQ740->FCoinItemCount, 4);
+    for (const QString& statement : edit.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        m_inst->exec(statement);
+    DmQ740->decode_frame(body(3, 2, 1, 4));
+    QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), counts);
+    QCOMPARE(DmQ740->FCoinItemCount, items);
+    // A later frame after the edit decodes the same way.
+    DmQ740->decode_frame(body(3, 2, 1, 4));
+    QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), counts);
 }
 
 void TestPipeline::boothTypeNames_data() {

@@ -16,6 +16,10 @@ private slots:
     void noteBlockOnlyWithNotes_data();
     void noteBlockOnlyWithNotes();
     void oversizedValuesAreNotCut();
+    void dateAndTimeLine_data();
+    void dateAndTimeLine();
+    void extremeCounts_data();
+    void extremeCounts();
     void fillComma_data();
     void fillComma();
     void makeSp_data();
@@ -154,6 +158,69 @@ void TestSlip::oversizedValuesAreNotCut() {
     const QStringList l = lines(countSlipText(v));
     QCOMPARE(l[8], QStringLiteral("   1.00123456789") + QString(3, ' ') + QStringLiteral("123456789.00"));
     QCOMPARE(l[12], QStringLiteral("Total value of coins123456789.00"));
+}
+
+void TestSlip::dateAndTimeLine_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("leading zeros") << QDate(2024, 1, 5) << QTime(9, 5, 7)
+                                   << QStringLiteral("Date   05-01-24        Time  09-05-07");
+    QTest::newRow("year 2000, midnight") << QDate(2000, 12, 31) << QTime(0, 0, 0)
+                                         << QStringLiteral("Date   31-12-00        Time  00-00-00");
+    QTest::newRow("afternoon on 24 hours")
+        << QDate(2109, 10, 10) << QTime(23, 59, 59, 999) << QStringLiteral("Date   10-10-09        Time  23-59-59");
+    QTest::newRow("year below 100") << QDate(7, 2, 28) << QTime(12, 0, 1)
+                                    << QStringLiteral("Date   28-02-07        Time  12-00-01");
+    QTest::newRow("year before the common era")
+        << QDate(-5, 3, 1) << QTime(1, 2, 3)
+        << ("Date   " + QDate(-5, 3, 1).toString(QStringLiteral("dd-MM-yy")) + "        Time  01-02-03");
+    QTest::newRow("no date, no time") << QDate() << QTime() << QStringLiteral("Date           Time  ");
+}
+
+void TestSlip::dateAndTimeLine() {
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, line);
+    CountSlipValues v = base();
+    v.date = date;
+    v.time = time;
+    QCOMPARE(lines(countSlipText(v)).value(1), line);
+}
+
+void TestSlip::extremeCounts_data() {
+    // Counts as the slip gets them (coin1, coin2, coin5, coin10, bn20, bn50, bn100, bn500, bn1000), a line number
+    // and that line: minus signs, the widest ints and values past 32 bits print whole, totals add up over 64 bits.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    const QList<int> negative{-5, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("negative coin row") << negative << 8 << QStringLiteral("   1.00      -5          -5.00");
+    QTest::newRow("negative coin total") << negative << 12 << QStringLiteral("Total value of coins     -5.00");
+    QTest::newRow("negative grand total") << negative << 14 << QStringLiteral("Total                   -5.00");
+    const QList<int> widest{0, 0, 0, 2147483647, 0, 0, 0, 0, -2147483647 - 1};
+    QTest::newRow("widest int coin row") << widest << 11 << QStringLiteral("  10.002147483647 21474836470.00");
+    QTest::newRow("widest int coin total") << widest << 12 << QStringLiteral("Total value of coins21474836470.00");
+    QTest::newRow("most negative int note row")
+        << widest << 19 << QStringLiteral("1000.00-2147483648-2147483648000.00");
+    QTest::newRow("most negative note total") << widest << 20 << QStringLiteral("Total value of Note-2147483648000.00");
+    QTest::newRow("total over 64 bits") << widest << 22 << QStringLiteral("Total             -2126008811530.00");
+    const QList<int> cancel{0, 0, 0, -100, 0, 0, 0, 0, 1};
+    QTest::newRow("totals that cancel out") << cancel << 22 << ("Total             " + QString(7, ' ') + "0.00");
+    QTest::newRow("ten digits of value") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 1000000} << 19
+                                         << QStringLiteral("1000.00 1000000  1000000000.00");
+}
+
+void TestSlip::extremeCounts() {
+    QFETCH(QList<int>, counts);
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    CountSlipValues v = base();
+    int* const fields[] = {&v.coin1, &v.coin2, &v.coin5, &v.coin10, &v.bn20, &v.bn50, &v.bn100, &v.bn500, &v.bn1000};
+    for (int i = 0; i < 9; ++i)
+        *fields[i] = counts.at(i);
+    const QStringList l = lines(countSlipText(v));
+    QCOMPARE(l.value(line), text);
 }
 
 void TestSlip::fillComma_data() {

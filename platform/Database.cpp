@@ -433,16 +433,33 @@ void Database::exec(const QString& alias, const QString& sql, const QVariantList
     noteWrite(alias);
 }
 
+namespace {
+
+// The lower-case key of a table name: the same few names are asked for on every move of a dataset, so each is
+// lowered once.
+const QString& generationKey(const QString& table) {
+    static QHash<QString, QString> lowered;
+    auto it = lowered.constFind(table);
+    if (it == lowered.constEnd()) {
+        if (lowered.size() >= 4096)
+            lowered.clear(); // names of tables made and dropped by the run (one per archived job) do not pile up
+        it = lowered.insert(table, table.toLower());
+    }
+    return *it;
+}
+
+} // namespace
+
 quint64 Database::writeGeneration(const QString& alias, const QString& table) {
     const auto it = generations().constFind(alias);
     if (it == generations().constEnd())
         return 0;
     // Both counts only grow, so their sum changes whenever either does.
-    return it->value(QString()) + it->value(table.toLower());
+    return it->value(QString()) + it->value(generationKey(table));
 }
 
 void Database::noteWrite(const QString& alias, const QString& table) {
-    ++generations()[alias][table.toLower()];
+    ++generations()[alias][generationKey(table)];
 }
 
 void Database::checkStillAtPath(const QString& alias) {
@@ -825,9 +842,17 @@ QList<QPair<QString, QString>> Database::tableColumns(const QString& alias, cons
 }
 
 QString Database::quoteIdentifier(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"'))) {
+        QString n = name;
+        out += n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    } else {
+        out += name;
+    }
+    out += QLatin1Char('"');
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

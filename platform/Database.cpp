@@ -759,8 +759,8 @@ void Database::runKeptRows(const QString& alias, const QString& sql, const QVari
     sqlite3_stmt* stmt = own ? own : it->stmt;
     // Reset however the reading ends: a statement left part-read would hold the connection's read snapshot.
     struct Reset {
-        QString alias;
-        QString sql;
+        const QString& alias;
+        const QString& sql;
         sqlite3_stmt* stmt;
         bool own;
         ~Reset() {

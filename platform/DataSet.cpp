@@ -626,9 +626,17 @@ struct DataSet::Private {
     }
 
     static qint64 summand(const QVariant& value) {
-        if (value.typeId() == QMetaType::Bool)
+        switch (value.typeId()) {
+        case QMetaType::Bool:
             return value.toBool() ? 1 : 0;
-        return value.isNull() ? 0 : value.toString().trimmed().toLongLong();
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            // A whole number reads as itself; no need to go through its text.
+            return value.isNull() ? 0 : value.toLongLong();
+        default:
+            return value.isNull() ? 0 : value.toString().trimmed().toLongLong();
+        }
     }
 
     // Whether a paged dataset's own query selects the row (the filter is checked apart).

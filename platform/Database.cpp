@@ -195,8 +195,8 @@ QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantL
 
 SchemaCache& schemaOf(const QString& alias) {
     qint64 version = -1;
-    Database::runKept(alias, QStringLiteral("PRAGMA schema_version"), {},
-                      [&](QSqlQuery& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
+    Database::runKeptRows(alias, QStringLiteral("PRAGMA schema_version"), {},
+                          [&](KeptRows& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
     SchemaCache& cache = schemaCaches()[alias];
     if (version < 0 || cache.version != version) {
         cache = SchemaCache();

@@ -861,7 +861,7 @@ QString Database::quoteIdentifier(const QString& name) {
 Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
-        Database::runKept(alias, QStringLiteral("BEGIN IMMEDIATE"), {}, [](QSqlQuery&) {});
+        Database::runKeptRows(alias, QStringLiteral("BEGIN IMMEDIATE"), {}, [](KeptRows&) {});
         ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
@@ -925,7 +925,7 @@ void Transaction::commit() {
     try {
         // Writes committed into a file that was removed or replaced under the program are gone when it ends.
         Database::checkStillAtPath(m_alias);
-        Database::runKept(m_alias, QStringLiteral("COMMIT"), {}, [](QSqlQuery&) {});
+        Database::runKeptRows(m_alias, QStringLiteral("COMMIT"), {}, [](KeptRows&) {});
     } catch (const EDatabaseError&) {
         noteRollback(m_alias);
         Database::noteWrite(m_alias);

@@ -61,19 +61,19 @@ StoredRow readRow(const QString& table, const QStringList& fields, int position)
         quoted.append(plat::Database::quoteIdentifier(f));
     StoredRow row;
     bool found = false;
-    plat::Database::runKept(plat::kMainAlias,
-                            QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                                .arg(quoted.join(QStringLiteral(", ")), plat::Database::quoteIdentifier(table)),
-                            {}, [&](QSqlQuery& q) {
-                                // A position past the end reaches the last record, as moving a cursor there would.
-                                for (int i = 0; i <= position && q.next(); ++i) {
-                                    found = true;
-                                    row.rowid = q.value(0).toLongLong();
-                                    row.values.clear();
-                                    for (int c = 0; c < fields.size(); ++c)
-                                        row.values.append(q.value(c + 1));
-                                }
-                            });
+    plat::Database::runKeptRows(plat::kMainAlias,
+                                QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                    .arg(quoted.join(QStringLiteral(", ")), plat::Database::quoteIdentifier(table)),
+                                {}, [&](plat::KeptRows& q) {
+                                    // A position past the end reaches the last record, as moving a cursor there would.
+                                    for (int i = 0; i <= position && q.next(); ++i) {
+                                        found = true;
+                                        row.rowid = q.value(0).toLongLong();
+                                        row.values.clear();
+                                        for (int c = 0; c < fields.size(); ++c)
+                                            row.values.append(q.value(c + 1));
+                                    }
+                                });
     row.names = fields;
     if (!found)
         row.rowid = -1;
@@ -82,9 +82,9 @@ StoredRow readRow(const QString& table, const QStringList& fields, int position)
 
 void ensureFirstRow(const QString& table) {
     bool any = false;
-    plat::Database::runKept(plat::kMainAlias,
-                            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(plat::Database::quoteIdentifier(table)), {},
-                            [&](QSqlQuery& q) { any = q.next(); });
+    plat::Database::runKeptRows(plat::kMainAlias,
+                                QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(plat::Database::quoteIdentifier(table)),
+                                {}, [&](plat::KeptRows& q) { any = q.next(); });
     if (any)
         return;
     run(QStringLiteral("INSERT INTO %1 (\"C1\", \"C2\", \"C5\", \"C10\", \"Total_BN\", \"Money_in_room\", \"Amount\") "
@@ -113,10 +113,10 @@ void writeRow(const QString& table, qint64 rowid, const QList<QPair<QString, int
         values.append(a.second);
     }
     values.append(rowid);
-    plat::Database::runKept(plat::kMainAlias,
-                            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                .arg(plat::Database::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
-                            values, [](QSqlQuery&) {});
+    plat::Database::runKeptRows(plat::kMainAlias,
+                                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                    .arg(plat::Database::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
+                                values, [](plat::KeptRows&) {});
     // Open datasets of the stock see the change at their next refresh.
     plat::Database::noteWrite(plat::kMainAlias, table);
 }
@@ -208,12 +208,12 @@ void carryRemainingCoinsIntoStock() {
 int nextCountIndex() {
     const QString table = storedTable(QStringLiteral("Tbcount"));
     QVariant highest;
-    plat::Database::runKept(plat::kMainAlias,
-                            QStringLiteral("SELECT max(\"Index\") FROM %1").arg(plat::Database::quoteIdentifier(table)),
-                            {}, [&](QSqlQuery& q) {
-                                if (q.next())
-                                    highest = q.value(0);
-                            });
+    plat::Database::runKeptRows(
+        plat::kMainAlias, QStringLiteral("SELECT max(\"Index\") FROM %1").arg(plat::Database::quoteIdentifier(table)),
+        {}, [&](plat::KeptRows& q) {
+            if (q.next())
+                highest = q.value(0);
+        });
     if (!highest.isValid() || highest.isNull())
         return 1;
     return int(storedNumber(highest) + 1);

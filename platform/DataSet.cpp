@@ -394,11 +394,14 @@ struct DataSet::Private {
     mutable QStringList indexedNames;
     mutable QHash<QString, int> columnIndex;
     mutable QStringList quotedNames;
+    // The answers for names as the callers spell them, so that a name asked for again is not case-folded again.
+    mutable QHash<QString, int> askedIndex;
 
     void indexNames() const {
         if (indexedNames.isSharedWith(names) && indexedNames.size() == names.size())
             return;
         columnIndex.clear();
+        askedIndex.clear();
         quotedNames.clear();
         for (const QString& name : names)
             quotedNames.append(Database::quoteIdentifier(name));
@@ -410,7 +413,13 @@ struct DataSet::Private {
 
     int columnOf(const QString& name) const {
         indexNames();
-        return columnIndex.value(name.toCaseFolded(), -1);
+        const auto asked = askedIndex.constFind(name);
+        if (asked != askedIndex.constEnd())
+            return *asked;
+        const int column = columnIndex.value(name.toCaseFolded(), -1);
+        if (askedIndex.size() < 512)
+            askedIndex.insert(name, column);
+        return column;
     }
 
     const QString& quotedName(int column) const {
@@ -617,9 +626,17 @@ struct DataSet::Private {
     }
 
     static qint64 summand(const QVariant& value) {
-        if (value.typeId() == QMetaType::Bool)
+        switch (value.typeId()) {
+        case QMetaType::Bool:
             return value.toBool() ? 1 : 0;
-        return value.isNull() ? 0 : value.toString().trimmed().toLongLong();
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            // A whole number reads as itself; no need to go through its text.
+            return value.isNull() ? 0 : value.toLongLong();
+        default:
+            return value.isNull() ? 0 : value.toString().trimmed().toLongLong();
+        }
     }
 
     // Whether a paged dataset's own query selects the row (the filter is checked apart).

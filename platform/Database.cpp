@@ -195,8 +195,8 @@ QSqlQuery runStatement(const QString& alias, const QString& sql, const QVariantL
 
 SchemaCache& schemaOf(const QString& alias) {
     qint64 version = -1;
-    Database::runKept(alias, QStringLiteral("PRAGMA schema_version"), {},
-                      [&](QSqlQuery& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
+    Database::runKeptRows(alias, QStringLiteral("PRAGMA schema_version"), {},
+                          [&](KeptRows& q) { version = q.next() ? q.value(0).toLongLong() : -1; });
     SchemaCache& cache = schemaCaches()[alias];
     if (version < 0 || cache.version != version) {
         cache = SchemaCache();
@@ -433,16 +433,33 @@ void Database::exec(const QString& alias, const QString& sql, const QVariantList
     noteWrite(alias);
 }
 
+namespace {
+
+// The lower-case key of a table name: the same few names are asked for on every move of a dataset, so each is
+// lowered once.
+const QString& generationKey(const QString& table) {
+    static QHash<QString, QString> lowered;
+    auto it = lowered.constFind(table);
+    if (it == lowered.constEnd()) {
+        if (lowered.size() >= 4096)
+            lowered.clear(); // names of tables made and dropped by the run (one per archived job) do not pile up
+        it = lowered.insert(table, table.toLower());
+    }
+    return *it;
+}
+
+} // namespace
+
 quint64 Database::writeGeneration(const QString& alias, const QString& table) {
     const auto it = generations().constFind(alias);
     if (it == generations().constEnd())
         return 0;
     // Both counts only grow, so their sum changes whenever either does.
-    return it->value(QString()) + it->value(table.toLower());
+    return it->value(QString()) + it->value(generationKey(table));
 }
 
 void Database::noteWrite(const QString& alias, const QString& table) {
-    ++generations()[alias][table.toLower()];
+    ++generations()[alias][generationKey(table)];
 }
 
 void Database::checkStillAtPath(const QString& alias) {
@@ -742,8 +759,8 @@ void Database::runKeptRows(const QString& alias, const QString& sql, const QVari
     sqlite3_stmt* stmt = own ? own : it->stmt;
     // Reset however the reading ends: a statement left part-read would hold the connection's read snapshot.
     struct Reset {
-        QString alias;
-        QString sql;
+        const QString& alias;
+        const QString& sql;
         sqlite3_stmt* stmt;
         bool own;
         ~Reset() {
@@ -825,9 +842,17 @@ QList<QPair<QString, QString>> Database::tableColumns(const QString& alias, cons
 }
 
 QString Database::quoteIdentifier(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    QString out;
+    out.reserve(name.size() + 2);
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"'))) {
+        QString n = name;
+        out += n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    } else {
+        out += name;
+    }
+    out += QLatin1Char('"');
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -836,7 +861,7 @@ QString Database::quoteIdentifier(const QString& name) {
 Transaction::Transaction(const QString& alias) : m_alias(alias) {
     TxState& st = transactions()[alias];
     if (st.depth == 0) {
-        Database::runKept(alias, QStringLiteral("BEGIN IMMEDIATE"), {}, [](QSqlQuery&) {});
+        Database::runKeptRows(alias, QStringLiteral("BEGIN IMMEDIATE"), {}, [](KeptRows&) {});
         ++scopes()[alias].begun;
         m_outer = true;
         st.rollbackOnly = false;
@@ -900,7 +925,7 @@ void Transaction::commit() {
     try {
         // Writes committed into a file that was removed or replaced under the program are gone when it ends.
         Database::checkStillAtPath(m_alias);
-        Database::runKept(m_alias, QStringLiteral("COMMIT"), {}, [](QSqlQuery&) {});
+        Database::runKeptRows(m_alias, QStringLiteral("COMMIT"), {}, [](KeptRows&) {});
     } catch (const EDatabaseError&) {
         noteRollback(m_alias);
         Database::noteWrite(m_alias);

@@ -235,6 +235,57 @@ private slots:
         Database::closeAll();
     }
 
+    // Fields asked for by name follow the columns the table has when the dataset reads it again: rebuilt by
+    // another program in another column order, or rebuilt and then rolled back.
+    void fieldNamesFollowRebuiltColumns_data() {
+        QTest::addColumn<bool>("rollBack");
+        QTest::newRow("other program") << false;
+        QTest::newRow("rolled back") << true;
+    }
+    void fieldNamesFollowRebuiltColumns() {
+        QFETCH(bool, rollBack);
+        Database::exec(kMainAlias, QStringLiteral("CREATE TABLE Shift (a TEXT, b TEXT, c TEXT)"));
+        Database::exec(kMainAlias, QStringLiteral("INSERT INTO Shift VALUES ('a1', 'b1', 'c1')"));
+        Table t(kMainAlias, QStringLiteral("Shift"));
+        t.open();
+        auto fields = [&t] {
+            return QStringList{
+                t.fieldByName(QStringLiteral("c")).asString(), t.fieldByName(QStringLiteral("A")).asString(),
+                QString::number(t.fieldIndex(QStringLiteral("c"))), QString::number(t.fieldIndex(QStringLiteral("b")))};
+        };
+        QCOMPARE(fields(), (QStringList{"c1", "a1", "2", "1"}));
+        const QStringList rebuild = {QStringLiteral("DROP TABLE Shift"),
+                                     QStringLiteral("CREATE TABLE Shift (c TEXT, a TEXT)"),
+                                     QStringLiteral("INSERT INTO Shift VALUES ('c2', 'a2')")};
+        if (rollBack) {
+            {
+                Transaction tx;
+                for (const QString& s : rebuild)
+                    Database::exec(kMainAlias, s);
+                t.refresh();
+                QCOMPARE(fields(), (QStringList{"c2", "a2", "0", "-1"}));
+                QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.fieldByName(QStringLiteral("b")));
+            } // rolled back
+            t.refresh();
+            QCOMPARE(fields(), (QStringList{"c1", "a1", "2", "1"}));
+            t.edit();
+            t.fieldByName(QStringLiteral("C")).setAsString(QStringLiteral("c3"));
+            t.post();
+            QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Shift WHERE c = 'c3' AND b = 'b1'")),
+                     1);
+        } else {
+            otherConnection(rebuild);
+            t.refresh();
+            QCOMPARE(fields(), (QStringList{"c2", "a2", "0", "-1"}));
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.fieldByName(QStringLiteral("b")));
+            t.edit();
+            t.fieldByName(QStringLiteral("C")).setAsString(QStringLiteral("c3"));
+            t.post();
+            QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM Shift WHERE c = 'c3' AND a = 'a2'")),
+                     1);
+        }
+    }
+
     void missingTableRaises() {
         Table t(kMainAlias, QStringLiteral("NoSuch.DB"));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.open());

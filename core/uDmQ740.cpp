@@ -128,12 +128,16 @@ void TDmQ740::Load_CoinItems() {
     else
         TbCoin_item->open();
     TbCoin_item->first();
+    // The fields read the current row whenever asked: looked up once, not once per row.
+    const plat::Field name = TbCoin_item->fieldByName(QStringLiteral("Coin_name"));
+    const plat::Field unit = TbCoin_item->fieldByName(QStringLiteral("Coin_unit"));
+    const plat::Field key = TbCoin_item->fieldByName(QStringLiteral("key"));
     int count = 0;
     while (!TbCoin_item->eof() && count < 5) {
         TCoin& item = FCoinItems[count];
-        item.Coin_name = TbCoin_item->fieldByName(QStringLiteral("Coin_name")).asString();
-        item.Coin_unit = TbCoin_item->fieldByName(QStringLiteral("Coin_unit")).asString();
-        item.key = TbCoin_item->fieldByName(QStringLiteral("key")).asString();
+        item.Coin_name = name.asString();
+        item.Coin_unit = unit.asString();
+        item.key = key.asString();
         item.CountText.clear();
         ++count;
         TbCoin_item->next();

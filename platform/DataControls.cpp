@@ -378,11 +378,10 @@ void DBGrid::followCursor() {
         return;
     const QModelIndex current = currentIndex();
     // The cursor is moved (and the grid told) many times in one action without leaving its row: a grid already
-    // there with its cell selected is left as it is, as selecting it again would change nothing.
+    // there with its one cell selected is left as it is, as selecting it again would change nothing.
     if (ds->state() == DataSetState::Browse && current.isValid() && current.row() == row &&
-        selectionModel()->isSelected(current) &&
-        selectionModel()->selection().size() == 1 && selectionModel()->selection().first().height() == 1 &&
-        selectionModel()->selection().first().width() == 1)
+        selectionMode() == QAbstractItemView::SingleSelection &&
+        selectionBehavior() == QAbstractItemView::SelectItems && selectionModel()->isSelected(current))
         return;
     const int column = current.isValid() ? current.column() : 0;
     m_syncing = true;

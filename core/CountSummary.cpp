@@ -13,10 +13,24 @@ qint64 valueOf(const QString& count, int faceValue) {
     return qint64(plat::StrToInt(count)) * faceValue;
 }
 
-// One quantity line: label, quantity ending in column 15, value ending in column 30.
-QString quantityLine(const QString& label, const QString& quantity, int faceValue) {
-    const QString value = QString::number(valueOf(quantity, faceValue)) + QStringLiteral(".00");
-    return label + MakeSp(8 - quantity.size()) + quantity + MakeSp(15 - value.size()) + value;
+void appendSpaces(QString& text, qsizetype n) {
+    if (n > 0)
+        text.resize(text.size() + n, QLatin1Char(' '));
+}
+
+// One quantity line: label, quantity ending in column 15, value ending in column 30. Made in one buffer: the
+// summary is made again after every count.
+QString quantityLine(QLatin1String label, const QString& quantity, int faceValue) {
+    const QString value = QString::number(valueOf(quantity, faceValue));
+    QString line;
+    line.reserve(40 + quantity.size() + value.size());
+    line += label;
+    appendSpaces(line, 8 - quantity.size());
+    line += quantity;
+    appendSpaces(line, 15 - (value.size() + 3));
+    line += value;
+    line += QLatin1String(".00");
+    return line;
 }
 
 } // namespace
@@ -31,26 +45,33 @@ qint64 noteValueTotal(const CountSummaryInput& in) {
 }
 
 QStringList countSummaryLines(const CountSummaryInput& in) {
-    const QString coinTotal = QString::number(coinValueTotal(in)) + QStringLiteral(".00");
-    const QString noteTotal = QString::number(noteValueTotal(in)) + QStringLiteral(".00");
+    const QString coinTotal = QString::number(coinValueTotal(in)) + QLatin1String(".00");
+    const QString noteTotal = QString::number(noteValueTotal(in)) + QLatin1String(".00");
+    QString coinLine = QStringLiteral("Total value of coins");
+    appendSpaces(coinLine, 10 - coinTotal.size());
+    coinLine += coinTotal;
+    QString noteLine = QStringLiteral("Total value of Note");
+    appendSpaces(noteLine, 11 - noteTotal.size());
+    noteLine += noteTotal;
     QStringList lines;
+    lines.reserve(17);
     lines << kRule;
     lines << QStringLiteral(" ID = ") + in.boothId;
     lines << kRule;
-    lines << QStringLiteral(" Coin") + MakeSp(5) + QStringLiteral("Quantity") + MakeSp(5) + QStringLiteral("Value");
-    lines << quantityLine(QStringLiteral("   1.00"), in.c1, 1);
-    lines << quantityLine(QStringLiteral("   2.00"), in.c2, 2);
-    lines << quantityLine(QStringLiteral("   5.00"), in.c5, 5);
-    lines << quantityLine(QStringLiteral("  10.00"), in.c10, 10);
-    lines << QStringLiteral("Total value of coins") + MakeSp(10 - coinTotal.size()) + coinTotal;
+    lines << QStringLiteral(" Coin     Quantity     Value");
+    lines << quantityLine(QLatin1String("   1.00"), in.c1, 1);
+    lines << quantityLine(QLatin1String("   2.00"), in.c2, 2);
+    lines << quantityLine(QLatin1String("   5.00"), in.c5, 5);
+    lines << quantityLine(QLatin1String("  10.00"), in.c10, 10);
+    lines << coinLine;
     lines << kRule;
-    lines << QStringLiteral("Banknote") + MakeSp(2) + QStringLiteral("Quantity") + MakeSp(5) + QStringLiteral("Value");
-    lines << quantityLine(QStringLiteral("  20.00"), in.n20, 20);
-    lines << quantityLine(QStringLiteral("  50.00"), in.n50, 50);
-    lines << quantityLine(QStringLiteral(" 100.00"), in.n100, 100);
-    lines << quantityLine(QStringLiteral(" 500.00"), in.n500, 500);
-    lines << quantityLine(QStringLiteral("1000.00"), in.n1000, 1000);
-    lines << QStringLiteral("Total value of Note") + MakeSp(11 - noteTotal.size()) + noteTotal;
+    lines << QStringLiteral("Banknote  Quantity     Value");
+    lines << quantityLine(QLatin1String("  20.00"), in.n20, 20);
+    lines << quantityLine(QLatin1String("  50.00"), in.n50, 50);
+    lines << quantityLine(QLatin1String(" 100.00"), in.n100, 100);
+    lines << quantityLine(QLatin1String(" 500.00"), in.n500, 500);
+    lines << quantityLine(QLatin1String("1000.00"), in.n1000, 1000);
+    lines << noteLine;
     return lines;
 }
 

@@ -207,6 +207,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 void DataSetModel::onDataReset() {
+    m_changedFirst = m_changedLast = -1; // a reset tells the views of every row
     beginResetModel();
     m_rows = m_dataSet && m_dataSet->active() ? m_dataSet->visibleRowCount() : 0;
     m_fields = m_dataSet && m_dataSet->active() ? m_dataSet->fieldCount() : 0;
@@ -218,8 +219,28 @@ void DataSetModel::onRowChanged(int row) {
         onDataReset();
         return;
     }
-    if (row >= 0 && row < m_rows && columnCount() > 0)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    if (row < 0 || row >= m_rows || columnCount() <= 0)
+        return;
+    // A row is written a field at a time (a count sets thirty). The first change is told at once; the views hear
+    // of those that follow in the same turn of the event loop once, when control is back there (before any input
+    // is taken). A cell painted before then shows the new values too: they are read from the dataset.
+    if (m_changedTold) {
+        m_changedFirst = m_changedFirst < 0 ? row : qMin(m_changedFirst, row);
+        m_changedLast = qMax(m_changedLast, row);
+        return;
+    }
+    m_changedTold = true;
+    QMetaObject::invokeMethod(this, &DataSetModel::announceChangedRows, Qt::QueuedConnection);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataSetModel::announceChangedRows() {
+    const int first = m_changedFirst;
+    const int last = qMin(m_changedLast, m_rows - 1);
+    m_changedFirst = m_changedLast = -1;
+    m_changedTold = false;
+    if (first >= 0 && first <= last && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
 void DataSetModel::onStateChanged() {
@@ -355,7 +376,14 @@ void DBGrid::followCursor() {
     const int row = ds->currentRow();
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex current = currentIndex();
+    // The cursor is moved (and the grid told) many times in one action without leaving its row: a grid already
+    // there with its one cell selected is left as it is, as selecting it again would change nothing.
+    if (ds->state() == DataSetState::Browse && current.isValid() && current.row() == row &&
+        selectionMode() == QAbstractItemView::SingleSelection &&
+        selectionBehavior() == QAbstractItemView::SelectItems && selectionModel()->isSelected(current))
+        return;
+    const int column = current.isValid() ? current.column() : 0;
     m_syncing = true;
     setCurrentIndex(m_model->index(row, qMax(0, column)));
     m_syncing = false;

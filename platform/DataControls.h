@@ -74,6 +74,7 @@ private slots:
 
 private:
     int fieldOf(int column) const;
+    void announceChangedRows();
 
     QPointer<DataSet> m_dataSet;
     QList<DataColumn> m_columns;
@@ -82,6 +83,11 @@ private:
     int m_fields = 0;
     CellColourFn m_cellColours;
     bool m_holdRowEdits = true;
+    // Rows whose values changed and whose views are not told yet (-1: none); set: a change was told in this turn
+    // of the event loop.
+    int m_changedFirst = -1;
+    int m_changedLast = -1;
+    bool m_changedTold = false;
 };
 
 // Data-aware grid: shows a dataset through a DataSetModel and keeps the grid's current row and the dataset's

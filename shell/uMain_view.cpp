@@ -58,7 +58,12 @@ void TfrmMain::showCountSummary() {
     if (!readCountSummaryInput(DmQ740->QrCount, &in))
         return;
     FSummary = in;
-    const QString text = countSummaryLines(FSummary).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QString text;
+    text.reserve(17 * 40);
+    for (const QString& line : countSummaryLines(FSummary)) {
+        text += line;
+        text += QLatin1Char('\n');
+    }
     if (due.window != this)
         due.replaces = Memo1->toPlainText();
     due.window = this;

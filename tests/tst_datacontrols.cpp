@@ -121,6 +121,45 @@ private slots:
         QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     }
 
+    // A row written a field at a time: the views hear of the first change at once and of the rest once control
+    // is back in the event loop; a change in a later turn is told at once again.
+    void modelTellsViewsOfEveryFieldSet() {
+        DataSetModel model;
+        model.setDataSet(m_bags);
+        model.setColumns(m_columns);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        // The rows told, each across every column (-1 for a range that is not).
+        auto toldRows = [&]() -> QList<int> {
+            QList<int> rows;
+            for (const QList<QVariant>& args : changed) {
+                const auto first = args.at(0).value<QModelIndex>();
+                const auto last = args.at(1).value<QModelIndex>();
+                if (first.column() != 0 || last.column() != model.columnCount() - 1)
+                    rows.append(-1);
+                for (int row = first.row(); row <= last.row(); ++row)
+                    rows.append(row);
+            }
+            changed.clear();
+            return rows;
+        };
+        m_bags->setRecNo(3);
+        m_bags->edit();
+        m_bags->fieldByName(QStringLiteral("Receive_num")).setAsInteger(8);
+        QCOMPARE(toldRows(), QList<int>{2});
+        m_bags->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
+        QCOMPARE(cell(&model, 2, 2), QStringLiteral("finish")); // read from the row at once
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(toldRows(), QList<int>{2});
+        QCoreApplication::processEvents();
+        QVERIFY(changed.isEmpty());
+
+        m_bags->fieldByName(QStringLiteral("Receive_num")).setAsInteger(9);
+        QCOMPARE(toldRows(), QList<int>{2});
+        m_bags->post();
+        QCOMPARE(cell(&model, 2, 1), QStringLiteral("9"));
+        QCOMPARE(countRows(QStringLiteral("SELECT Receive_num FROM TbBagRcv WHERE Route_name='R03'")), 9);
+    }
+
     void cellEditWritesThroughOrShowsError() {
         DataSetModel model;
         model.setDataSet(m_bags);

@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -175,6 +176,8 @@ private slots:
     void dialogBadCountStaysOpen();
     void keypadNotesInDialog_data();
     void keypadNotesInDialog();
+    void dialogLayoutFollowsTexts_data();
+    void dialogLayoutFollowsTexts();
     void undecodableFrameStopsCount();
     void boothTypeNames_data();
     void boothTypeNames();
@@ -729,6 +732,52 @@ void TestPipeline::dialogBadCountStaysOpen() {
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BN20").toInt(), 5);
     QCOMPARE(stored.first().value("BN50").toInt(), 2);
+}
+
+// The dialog kept for every count lays out each booth's route and bag as a dialog made for them would, however
+// long the texts were at the counts before.
+void TestPipeline::dialogLayoutFollowsTexts_data() {
+    QTest::addColumn<QStringList>("routes"); // one per count; the last is compared
+    QTest::addColumn<QStringList>("bags");
+    const QString longRoute = QStringLiteral("สายตลาดสดเทศบาลนครเชียงใหม่ฝั่งตะวันออกและตะวันตก");
+    const QString longBag = QStringLiteral("12345678901234567890123456789012345678901234567890");
+    QTest::newRow("short texts") << QStringList{"R01", "R02"} << QStringList{"1234", "5"};
+    QTest::newRow("empty after short") << QStringList{"R01", ""} << QStringList{"1234", ""};
+    QTest::newRow("long route") << QStringList{"R01", longRoute} << QStringList{"1234", "1235"};
+    QTest::newRow("long bag") << QStringList{"R01", "R01"} << QStringList{"1234", longBag};
+    QTest::newRow("short after long") << QStringList{longRoute, "R01"} << QStringList{longBag, "1234"};
+    QTest::newRow("long, short, long") << QStringList{longRoute, "R01", longRoute}
+                                       << QStringList{longBag, "1", longBag};
+}
+
+void TestPipeline::dialogLayoutFollowsTexts() {
+    QFETCH(QStringList, routes);
+    QFETCH(QStringList, bags);
+    start();
+    const auto geometries = [](TInsert_BN& dialog) {
+        QList<QRect> rects{dialog.geometry()};
+        for (const QWidget* w : dialog.findChildren<QWidget*>())
+            rects << w->geometry();
+        return rects;
+    };
+    TInsert_BN kept(frmMain);
+    kept.prepare();
+    for (int i = 0; i < routes.size(); ++i) {
+        frmMain->edt_RouteName->setText(routes.at(i));
+        DmQ740->FBoothID = bags.at(i);
+        kept.show();
+        QCoreApplication::processEvents();
+        if (i + 1 < routes.size())
+            kept.hide();
+    }
+    TInsert_BN made(frmMain);
+    made.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(kept.Label13->text(), routes.last());
+    QCOMPARE(kept.Label14->text(), bags.last());
+    QCOMPARE(geometries(kept), geometries(made));
+    kept.hide();
+    made.hide();
 }
 
 // The keypad's note counts arrive on its line with the booth; the dialog shows them and Enter through it keeps

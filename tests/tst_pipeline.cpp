@@ -178,6 +178,8 @@ private slots:
     void keypadNotesInDialog();
     void dialogLayoutFollowsTexts_data();
     void dialogLayoutFollowsTexts();
+    void dialogEditsStartAfresh_data();
+    void dialogEditsStartAfresh();
     void undecodableFrameStopsCount();
     void boothTypeNames_data();
     void boothTypeNames();
@@ -778,6 +780,62 @@ void TestPipeline::dialogLayoutFollowsTexts() {
     QCOMPARE(geometries(kept), geometries(made));
     kept.hide();
     made.hide();
+}
+
+// Whatever the operator did in the edits at one count, the next count's edits start afresh: nothing to undo back
+// to the last booth's counts, nothing selected but the 20-baht count, the cursor at the end.
+void TestPipeline::dialogEditsStartAfresh_data() {
+    QTest::addColumn<QString>("keys"); // typed in the 50-baht edit at the first count; it still reads 2 after them
+    QTest::newRow("the same count typed over") << "2";
+    QTest::newRow("left selected") << "";
+    QTest::newRow("cursor moved to the start") << "home";
+    QTest::newRow("typed and taken back") << "23back";
+}
+
+void TestPipeline::dialogEditsStartAfresh() {
+    QFETCH(QString, keys);
+    start();
+    DmQ740->FBN50 = 2;
+    QString typedOver;
+    answerDialog([keys, &typedOver](QWidget* w) {
+        ModalDriver::pressKey(w, Qt::Key_Return); // on to the 50-baht edit, its count selected
+        if (keys == QLatin1String("home")) {
+            ModalDriver::pressKey(w, Qt::Key_Home);
+        } else if (keys == QLatin1String("23back")) {
+            ModalDriver::typeText(w, QStringLiteral("23"));
+            ModalDriver::pressKey(w, Qt::Key_Backspace);
+        } else {
+            ModalDriver::typeText(w, keys);
+        }
+        typedOver = edit(w, "EdtBN50")->text();
+        ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+    });
+    frmMain->askBanknotes();
+    QCOMPARE(typedOver, QStringLiteral("2"));
+    QCOMPARE(DmQ740->FBN50, 2);
+
+    // What each edit holds when the next dialog opens: undo or modified state, cursor, selection.
+    QStringList states;
+    QWidget* focused = nullptr;
+    QWidget* first = nullptr;
+    answerDialog([&](QWidget* w) {
+        for (const char* name : {"EdtBN20", "EdtBN50", "EdtBN100", "EdtBN500", "EdtBN1000"}) {
+            const QLineEdit* e = edit(w, name);
+            states << QStringLiteral("%1 %2 %3 %4 [%5]")
+                          .arg(QLatin1String(name), e->text())
+                          .arg(e->isUndoAvailable() || e->isModified())
+                          .arg(e->cursorPosition())
+                          .arg(e->selectedText());
+        }
+        focused = w->focusWidget();
+        first = edit(w, "EdtBN20");
+        ModalDriver::pressKey(w, Qt::Key_Escape);
+    });
+    frmMain->askBanknotes();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(states, (QStringList{"EdtBN20 0 0 1 [0]", "EdtBN50 2 0 1 []", "EdtBN100 0 0 1 []", "EdtBN500 0 0 1 []",
+                                  "EdtBN1000 0 0 1 []"}));
+    QCOMPARE(focused, first);
 }
 
 // The keypad's note counts arrive on its line with the booth; the dialog shows them and Enter through it keeps

@@ -168,6 +168,12 @@ void TInsert_BN::showLabelTexts(const QString& route, const QString& booth) {
     // A text wider than its label moves the columns of both: then both get the room the layout gives them, as
     // they would without the kept sizes.
     const auto fits = [](const QLabel* label, const QSize& kept) {
+        // A plain line well inside the width fits without laying the text out (what sizeHint() does).
+        const QString& text = label->text();
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')) &&
+            label->fontMetrics().horizontalAdvance(text) + 8 <=
+                kept.width() - label->contentsMargins().left() - label->contentsMargins().right())
+            return true;
         const QSize wanted = label->sizeHint();
         return wanted.width() <= kept.width() && wanted.height() <= kept.height();
     };

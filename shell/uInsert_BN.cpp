@@ -136,20 +136,71 @@ void focusCount(QWidget* widget) {
         edit->selectAll();
 }
 
+// What setText() leaves: the text with no history, nothing selected, the cursor at its end. Setting an edit that
+// is already so costs a count a good deal of redrawing for nothing.
+void showCount(QLineEdit* edit, const QString& text) {
+    if (edit->text() == text && !edit->isModified() && !edit->isUndoAvailable() && !edit->isRedoAvailable() &&
+        !edit->hasSelectedText() && edit->cursorPosition() == text.size())
+        return;
+    edit->setText(text);
+}
+
 } // namespace
+
+void TInsert_BN::prepare() {
+    ensurePolished();
+    create();
+    // The size was fixed after the constructor's layout: laid out again at the fixed size, as showing would.
+    layout()->invalidate();
+    layout()->activate();
+    // A label of fixed size does not lay its window out again when its text changes.
+    m_routeLabelSize = Label13->size();
+    m_boothLabelSize = Label14->size();
+    Label13->setFixedSize(m_routeLabelSize);
+    Label14->setFixedSize(m_boothLabelSize);
+}
+
+void TInsert_BN::showLabelTexts(const QString& route, const QString& booth) {
+    Label13->setText(route);
+    Label14->setText(booth);
+    if (m_routeLabelSize.isEmpty())
+        return;
+    // A text wider than its label moves the columns of both: then both get the room the layout gives them, as
+    // they would without the kept sizes.
+    const auto fits = [](const QLabel* label, const QSize& kept) {
+        // A plain line well inside the width fits without laying the text out (what sizeHint() does).
+        const QString& text = label->text();
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')) &&
+            label->fontMetrics().horizontalAdvance(text) + 8 <=
+                kept.width() - label->contentsMargins().left() - label->contentsMargins().right())
+            return true;
+        const QSize wanted = label->sizeHint();
+        return wanted.width() <= kept.width() && wanted.height() <= kept.height();
+    };
+    const bool keep = fits(Label13, m_routeLabelSize) && fits(Label14, m_boothLabelSize);
+    const bool kept = Label13->maximumSize() == m_routeLabelSize;
+    if (keep && !kept) {
+        Label13->setFixedSize(m_routeLabelSize);
+        Label14->setFixedSize(m_boothLabelSize);
+    } else if (!keep && kept) {
+        for (QLabel* label : {Label13, Label14}) {
+            label->setMinimumSize(0, 0);
+            label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+}
 
 void TInsert_BN::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    Label13->setText(frmMain ? frmMain->edt_RouteName->text() : QString());
-    Label14->setText(DmQ740 ? DmQ740->FBoothID : QString());
+    showLabelTexts(frmMain ? frmMain->edt_RouteName->text() : QString(), DmQ740 ? DmQ740->FBoothID : QString());
     // The edits show the counts already received for this booth (the keypad's, or 0), so that "ตกลง" keeps
     // them unless the operator types others.
     const int counts[5] = {DmQ740 ? DmQ740->FBN20 : 0, DmQ740 ? DmQ740->FBN50 : 0, DmQ740 ? DmQ740->FBN100 : 0,
                            DmQ740 ? DmQ740->FBN500 : 0, DmQ740 ? DmQ740->FBN1000 : 0};
     QLineEdit* const edits[5] = {EdtBN20, EdtBN50, EdtBN100, EdtBN500, EdtBN1000};
     for (int i = 0; i < 5; ++i)
-        edits[i]->setText(QString::number(counts[i]));
+        showCount(edits[i], QString::number(counts[i]));
     focusCount(EdtBN20);
 }
 

@@ -27,6 +27,11 @@ public:
     QLineEdit* EdtBN1000 = nullptr;
     QPushButton* Btnsave = nullptr;
 
+    // Polishes the dialog, makes its window and lays it out now rather than at its first showing, so that the first
+    // count costs no more than the others. The route and bag labels then keep their laid-out size while a new text
+    // fits it: a new booth ID does not lay the whole dialog out again.
+    void prepare();
+
     void FormShow();
     // Key handling of the five edits: Enter moves on, Esc closes. True when the key was used.
     bool EdtBN20KeyPress(int key);
@@ -44,6 +49,10 @@ protected:
 
 private:
     bool editKeyPress(QWidget* next, int key);
+    void showLabelTexts(const QString& route, const QString& booth);
+
+    QSize m_routeLabelSize; // the laid-out sizes the labels keep (empty until prepared)
+    QSize m_boothLabelSize;
 };
 
 // The dialog while it is shown; nullptr otherwise.

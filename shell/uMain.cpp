@@ -14,6 +14,7 @@
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
 #include "shell/Startup.h"
+#include "shell/uInsert_BN.h"
 #include "shell/uLogin.h"
 
 #include <QAction>
@@ -445,6 +446,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     qApp->installEventFilter(this);
 
     FormCreate();
+    // Made here, behind the sign-in, so that the first count costs no more than the others.
+    m_banknoteDialog = new TInsert_BN(this);
+    m_banknoteDialog->prepare();
     // The view of the data module and the windows below from here on, once the window is whole.
     ovex::registerMainView(this);
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QShowEvent;
 class QToolButton;
+class TInsert_BN;
 
 namespace plat {
 class DataSet;
@@ -290,6 +292,8 @@ private:
     // The route checks through the shared receipt cursor (the first booth of a job, and unusual fields).
     void searchRouteThroughCursor(const QString& route);
     bool m_shownOnce = false;
+    // The banknote dialog, made with the window and shown for every count.
+    QPointer<TInsert_BN> m_banknoteDialog;
 };
 
 extern TfrmMain* frmMain;

@@ -126,16 +126,13 @@ void TfrmMain::forgetBoothWarning() {
 }
 
 void TfrmMain::askBanknotes() {
-    // The banknote dialog is built once per main window and shown for every count: building it costs more than
-    // the rest of a count's work on the screen.
-    static QPointer<TInsert_BN> dialog;
-    static QPointer<QWidget> owner;
-    if (!dialog || owner != this) {
-        delete dialog;
-        dialog = new TInsert_BN(this);
-        owner = this;
+    // The dialog is kept with the window and shown for every count: building it costs more than the rest of a
+    // count's work on the screen.
+    if (!m_banknoteDialog) {
+        m_banknoteDialog = new TInsert_BN(this);
+        m_banknoteDialog->prepare();
     }
-    dialog->exec();
+    m_banknoteDialog->exec();
 }
 
 QString TfrmMain::operatorIdCaption() const {

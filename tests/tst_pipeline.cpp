@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -175,6 +176,10 @@ private slots:
     void dialogBadCountStaysOpen();
     void keypadNotesInDialog_data();
     void keypadNotesInDialog();
+    void dialogLayoutFollowsTexts_data();
+    void dialogLayoutFollowsTexts();
+    void dialogEditsStartAfresh_data();
+    void dialogEditsStartAfresh();
     void undecodableFrameStopsCount();
     void coinItemEditsTakeEffectAtNextFrame_data();
     void coinItemEditsTakeEffectAtNextFrame();
@@ -731,6 +736,108 @@ void TestPipeline::dialogBadCountStaysOpen() {
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BN20").toInt(), 5);
     QCOMPARE(stored.first().value("BN50").toInt(), 2);
+}
+
+// The dialog kept for every count lays out each booth's route and bag as a dialog made for them would, however
+// long the texts were at the counts before.
+void TestPipeline::dialogLayoutFollowsTexts_data() {
+    QTest::addColumn<QStringList>("routes"); // one per count; the last is compared
+    QTest::addColumn<QStringList>("bags");
+    const QString longRoute = QStringLiteral("สายตลาดสดเทศบาลนครเชียงใหม่ฝั่งตะวันออกและตะวันตก");
+    const QString longBag = QStringLiteral("12345678901234567890123456789012345678901234567890");
+    QTest::newRow("short texts") << QStringList{"R01", "R02"} << QStringList{"1234", "5"};
+    QTest::newRow("empty after short") << QStringList{"R01", ""} << QStringList{"1234", ""};
+    QTest::newRow("long route") << QStringList{"R01", longRoute} << QStringList{"1234", "1235"};
+    QTest::newRow("long bag") << QStringList{"R01", "R01"} << QStringList{"1234", longBag};
+    QTest::newRow("short after long") << QStringList{longRoute, "R01"} << QStringList{longBag, "1234"};
+    QTest::newRow("long, short, long") << QStringList{longRoute, "R01", longRoute}
+                                       << QStringList{longBag, "1", longBag};
+}
+
+void TestPipeline::dialogLayoutFollowsTexts() {
+    QFETCH(QStringList, routes);
+    QFETCH(QStringList, bags);
+    start();
+    const auto geometries = [](TInsert_BN& dialog) {
+        QList<QRect> rects{dialog.geometry()};
+        for (const QWidget* w : dialog.findChildren<QWidget*>())
+            rects << w->geometry();
+        return rects;
+    };
+    TInsert_BN kept(frmMain);
+    kept.prepare();
+    for (int i = 0; i < routes.size(); ++i) {
+        frmMain->edt_RouteName->setText(routes.at(i));
+        DmQ740->FBoothID = bags.at(i);
+        kept.show();
+        QCoreApplication::processEvents();
+        if (i + 1 < routes.size())
+            kept.hide();
+    }
+    TInsert_BN made(frmMain);
+    made.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(kept.Label13->text(), routes.last());
+    QCOMPARE(kept.Label14->text(), bags.last());
+    QCOMPARE(geometries(kept), geometries(made));
+    kept.hide();
+    made.hide();
+}
+
+// Whatever the operator did in the edits at one count, the next count's edits start afresh: nothing to undo back
+// to the last booth's counts, nothing selected but the 20-baht count, the cursor at the end.
+void TestPipeline::dialogEditsStartAfresh_data() {
+    QTest::addColumn<QString>("keys"); // typed in the 50-baht edit at the first count; it still reads 2 after them
+    QTest::newRow("the same count typed over") << "2";
+    QTest::newRow("left selected") << "";
+    QTest::newRow("cursor moved to the start") << "home";
+    QTest::newRow("typed and taken back") << "23back";
+}
+
+void TestPipeline::dialogEditsStartAfresh() {
+    QFETCH(QString, keys);
+    start();
+    DmQ740->FBN50 = 2;
+    QString typedOver;
+    answerDialog([keys, &typedOver](QWidget* w) {
+        ModalDriver::pressKey(w, Qt::Key_Return); // on to the 50-baht edit, its count selected
+        if (keys == QLatin1String("home")) {
+            ModalDriver::pressKey(w, Qt::Key_Home);
+        } else if (keys == QLatin1String("23back")) {
+            ModalDriver::typeText(w, QStringLiteral("23"));
+            ModalDriver::pressKey(w, Qt::Key_Backspace);
+        } else {
+            ModalDriver::typeText(w, keys);
+        }
+        typedOver = edit(w, "EdtBN50")->text();
+        ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+    });
+    frmMain->askBanknotes();
+    QCOMPARE(typedOver, QStringLiteral("2"));
+    QCOMPARE(DmQ740->FBN50, 2);
+
+    // What each edit holds when the next dialog opens: undo or modified state, cursor, selection.
+    QStringList states;
+    QWidget* focused = nullptr;
+    QWidget* first = nullptr;
+    answerDialog([&](QWidget* w) {
+        for (const char* name : {"EdtBN20", "EdtBN50", "EdtBN100", "EdtBN500", "EdtBN1000"}) {
+            const QLineEdit* e = edit(w, name);
+            states << QStringLiteral("%1 %2 %3 %4 [%5]")
+                          .arg(QLatin1String(name), e->text())
+                          .arg(e->isUndoAvailable() || e->isModified())
+                          .arg(e->cursorPosition())
+                          .arg(e->selectedText());
+        }
+        focused = w->focusWidget();
+        first = edit(w, "EdtBN20");
+        ModalDriver::pressKey(w, Qt::Key_Escape);
+    });
+    frmMain->askBanknotes();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(states, (QStringList{"EdtBN20 0 0 1 [0]", "EdtBN50 2 0 1 []", "EdtBN100 0 0 1 []", "EdtBN500 0 0 1 []",
+                                  "EdtBN1000 0 0 1 []"}));
+    QCOMPARE(focused, first);
 }
 
 // The keypad's note counts arrive on its line with the booth; the dialog shows them and Enter through it keeps

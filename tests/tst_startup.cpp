@@ -179,9 +179,9 @@ void TstStartup::emptyTables() {
     QVERIFY(start());
     QVERIFY(frmMain->isVisible());
     QCOMPARE(plat::MessageHook::texts(), QStringList());
-    // The totals of an empty job fill in from the event loop, behind the sign-in: at once, but perhaps only after
-    // a quickly answered sign-in has returned.
-    QTRY_COMPARE(frmMain->Label4->text(), QStringLiteral("-"));
+    // The totals fill in behind the sign-in, and at the latest when the window comes up: a quickly answered
+    // sign-in never leaves the counters' placeholders on the screen.
+    QCOMPARE(frmMain->Label4->text(), QStringLiteral("-"));
     QCOMPARE(frmMain->Label5->text(), QStringLiteral("0"));
     QCOMPARE(frmMain->Label7->text(), QStringLiteral("0"));
     QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));

@@ -180,10 +180,10 @@ void after(QObject* receiver, QEvent* event) {
         // The window manager has framed a placed window: place it again when its frame is not the one assumed.
         auto* w = qobject_cast<QWidget*>(receiver);
         if (auto* handle = qobject_cast<QWindow*>(receiver)) {
-            w = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->windowHandle() == handle && top->property(kPlacedMargins).isValid())
-                    w = top;
+            // Found by its window's id: these events come often, and a walk over all widgets costs with each.
+            w = handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+            if (w && w->windowHandle() != handle)
+                w = nullptr;
         }
         if (!w || !w->isWindow() || !w->property(kPlacedMargins).isValid() || !w->windowHandle())
             return;

@@ -55,12 +55,6 @@ QHash<QString, TxState>& transactions() {
     return map;
 }
 
-// A prepared "PRAGMA data_version" per open connection, dropped before the connection is removed.
-QHash<QString, QSqlQuery*>& versionQueries() {
-    static QHash<QString, QSqlQuery*> map;
-    return map;
-}
-
 // The data version read inside an outermost transaction scope, by scope number. The scope holds the file's write
 // lock from its start (BEGIN IMMEDIATE), so no other connection commits until it ends and the version read once
 // holds for the rest of it.
@@ -74,9 +68,25 @@ QHash<QString, ScopeVersion>& scopeVersions() {
     return map;
 }
 
-void dropVersionQuery(const QString& alias) {
-    delete versionQueries().take(alias);
-    scopeVersions().remove(alias);
+// The file's device and inode at the path: which file SQLite opens there, or has open, for the identity checks.
+bool fileIdentity(const QString& path, dev_t* device, ino_t* inode) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+// What every connection of the program sets before its first statement. A post returns only once the row is on
+// disk. Each connection keeps at most 512 KiB of pages: what a lookup, a count or a page of a grid revisits fits,
+// and a scan of a large table (a count, a sum, a copy) does not leave the default's 2 MB a connection held for the
+// rest of the run. Empty when all were set, SQLite's message otherwise.
+QString applyConnectionSettings(QSqlQuery& q) {
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-512"})
+        if (!q.exec(QLatin1String(pragma)))
+            return q.lastError().text();
+    return QString();
 }
 
 // Statements kept prepared per open connection, by their text: the datasets run the same few texts (a page, a
@@ -119,7 +129,7 @@ void dropConnectionStatements(const QString& alias) {
     const QHash<QString, RawStatement> raw = rawStatements().take(alias);
     for (const RawStatement& r : raw)
         sqlite3_finalize(r.stmt);
-    dropVersionQuery(alias);
+    scopeVersions().remove(alias);
     const QHash<QString, KeptStatement> kept = keptStatements().take(alias);
     for (const KeptStatement& k : kept)
         delete k.query;
@@ -389,12 +399,7 @@ QSqlDatabase Database::connection(const QString& alias) {
         throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
     }
     QSqlQuery q(db);
-    // A post returns only once the row is on disk. Each connection keeps at most 512 KiB of pages: what a lookup, a
-    // count or a page of a grid revisits fits, and a scan of a large table (a count, a sum, a copy) does not leave
-    // the default's 2 MB a connection held for the rest of the run.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
-        !q.exec(QStringLiteral("PRAGMA cache_size=-512"))) {
-        const QString message = q.lastError().text();
+    if (const QString message = applyConnectionSettings(q); !message.isEmpty()) {
         q = QSqlQuery();
         db.close();
         db = QSqlDatabase();
@@ -404,11 +409,7 @@ QSqlDatabase Database::connection(const QString& alias) {
     it->open = true;
     // SQLite keeps the file open: its identity now is that of the file every later write goes to.
     it->openedPath = QFileInfo(it->file).absoluteFilePath();
-    struct stat st {};
-    if (::stat(QFile::encodeName(it->openedPath).constData(), &st) == 0) {
-        it->device = st.st_dev;
-        it->inode = st.st_ino;
-    }
+    fileIdentity(it->openedPath, &it->device, &it->inode);
     schemaCaches().remove(alias);
     return db;
 }
@@ -466,12 +467,13 @@ void Database::checkStillAtPath(const QString& alias) {
     const auto it = aliases().constFind(alias);
     if (it == aliases().constEnd() || !it->open)
         return;
-    struct stat st {};
-    if (::stat(QFile::encodeName(it->openedPath).constData(), &st) != 0)
+    dev_t device = 0;
+    ino_t inode = 0;
+    if (!fileIdentity(it->openedPath, &device, &inode))
         throw EDatabaseError(QStringLiteral("the database file %1 is no longer there (removed while the program runs); "
                                             "restart the program once the file is back")
                                  .arg(QDir::toNativeSeparators(it->openedPath)));
-    if (st.st_dev != it->device || st.st_ino != it->inode)
+    if (device != it->device || inode != it->inode)
         throw EDatabaseError(QStringLiteral("the database file %1 was replaced by another file while the program "
                                             "runs; restart the program to work on it")
                                  .arg(QDir::toNativeSeparators(it->openedPath)));
@@ -1120,15 +1122,6 @@ QString Query::writableTable() const {
 
 namespace {
 
-bool fileIdentity(const QString& path, dev_t* device, ino_t* inode) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *device = st.st_dev;
-    *inode = st.st_ino;
-    return true;
-}
-
 // The copy connection on the destination file with the source file attached as "ovex_copy_source", opened again
 // when either file at its path is no longer the one it has open.
 QSqlDatabase copyConnectionFor(const QString& destination, const QString& source) {
@@ -1147,13 +1140,12 @@ QSqlDatabase copyConnectionFor(const QString& destination, const QString& source
     if (db.open()) {
         QSqlQuery q(db);
         // Written as durably as through the destination's own connection.
-        if (q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.exec(QStringLiteral("PRAGMA synchronous=FULL")) &&
-            q.exec(QStringLiteral("PRAGMA cache_size=-512")) &&
-            q.prepare(QStringLiteral("ATTACH DATABASE ? AS ovex_copy_source"))) {
+        message = applyConnectionSettings(q);
+        if (message.isEmpty() && q.prepare(QStringLiteral("ATTACH DATABASE ? AS ovex_copy_source"))) {
             q.addBindValue(source);
             if (!q.exec())
                 message = q.lastError().text();
-        } else {
+        } else if (message.isEmpty()) {
             message = q.lastError().text();
         }
     } else {

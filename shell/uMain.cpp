@@ -447,8 +447,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     FormCreate();
     // Made here, behind the sign-in, so that the first count costs no more than the others.
-    m_banknoteDialog = new TInsert_BN(this);
-    m_banknoteDialog->prepare();
+    banknoteDialog();
     // The view of the data module and the windows below from here on, once the window is whole.
     ovex::registerMainView(this);
 }
@@ -1078,17 +1077,31 @@ void TfrmMain::empty_tbcount() {
         count->deleteRecord();
 }
 
-void TfrmMain::show_Boxdata() {
+bool TfrmMain::readSummary() {
     CountSummaryInput in;
     if (!readCountSummaryInput(DmQ740->QrCount, &in))
-        return;
+        return false;
     FSummary = in;
-    show_text();
+    return true;
+}
+
+void TfrmMain::show_Boxdata() {
+    if (readSummary())
+        show_text();
+}
+
+QString TfrmMain::summaryMemoText() const {
+    QString text;
+    text.reserve(17 * 40);
+    for (const QString& line : countSummaryLines(FSummary)) {
+        text += line;
+        text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 void TfrmMain::show_text() {
-    const QStringList lines = countSummaryLines(FSummary);
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    Memo1->setPlainText(summaryMemoText());
 }
 
 QString TfrmMain::MakeSp(int n) const {

@@ -294,6 +294,11 @@ private:
     bool m_shownOnce = false;
     // The banknote dialog, made with the window and shown for every count.
     QPointer<TInsert_BN> m_banknoteDialog;
+    TInsert_BN* banknoteDialog();
+    // Reads the summary of the count query's current row into FSummary; false when there is none.
+    bool readSummary();
+    // The memo's text for FSummary.
+    QString summaryMemoText() const;
 };
 
 extern TfrmMain* frmMain;

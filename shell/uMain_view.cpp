@@ -54,16 +54,9 @@ void TfrmMain::showCountSummary() {
     // During a count the text is made at once (a row it cannot show stops the count there, as before) and put on
     // the screen once control is back in the event loop: laying the memo out again costs more than the count's
     // writes, and nobody sees it before then.
-    CountSummaryInput in;
-    if (!readCountSummaryInput(DmQ740->QrCount, &in))
+    if (!readSummary())
         return;
-    FSummary = in;
-    QString text;
-    text.reserve(17 * 40);
-    for (const QString& line : countSummaryLines(FSummary)) {
-        text += line;
-        text += QLatin1Char('\n');
-    }
+    const QString text = summaryMemoText();
     if (due.window != this)
         due.replaces = Memo1->toPlainText();
     due.window = this;
@@ -128,11 +121,15 @@ void TfrmMain::forgetBoothWarning() {
 void TfrmMain::askBanknotes() {
     // The dialog is kept with the window and shown for every count: building it costs more than the rest of a
     // count's work on the screen.
+    banknoteDialog()->exec();
+}
+
+TInsert_BN* TfrmMain::banknoteDialog() {
     if (!m_banknoteDialog) {
         m_banknoteDialog = new TInsert_BN(this);
         m_banknoteDialog->prepare();
     }
-    m_banknoteDialog->exec();
+    return m_banknoteDialog;
 }
 
 QString TfrmMain::operatorIdCaption() const {

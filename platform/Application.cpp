@@ -150,6 +150,13 @@ bool before(QObject* receiver, QEvent* event) {
         }
         return false;
     }
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked: {
+        // A window passes its blocking by a modal dialog down to every widget in it, and no widget of ours acts on
+        // it: the note dialog of each count would walk the main window's hundreds of widgets twice.
+        const auto* w = qobject_cast<QWidget*>(receiver);
+        return w && !w->isWindow();
+    }
     default:
         return false;
     }

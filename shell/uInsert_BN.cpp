@@ -259,6 +259,16 @@ void TInsert_BN::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TInsert_BN::done(int result) {
+    setResult(result);
+    hide(); // ends exec()'s loop as closing would
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
+    emit finished(result);
+}
+
 void TInsert_BN::BtnsaveClick() {
     // Each count is stored as soon as it converts, so a bad entry leaves the earlier ones stored.
     const QList<QPair<QLineEdit*, int*>> fields = {{EdtBN20, &DmQ740->FBN20},

@@ -41,6 +41,11 @@ public:
     bool EdtBN1000KeyPress(int key);
     void BtnsaveClick();
 
+public slots:
+    // Hides the dialog rather than closing it: closing a window drops its native window, which the next count
+    // would then make again.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

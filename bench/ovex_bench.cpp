@@ -1956,7 +1956,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean")
+            // A repeated row counts by its median: one stalled disk sync on a shared machine does not decide it.
+            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "median")
                 continue;
             Measured m;
             m.failed = run.error_occurred;
@@ -2110,8 +2111,11 @@ void registerBenchmarks() {
     auto manual = [](benchmark::internal::Benchmark* b, int iterations) {
         b->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
-    auto real = [](benchmark::internal::Benchmark* b, int iterations) {
+    auto real = [](benchmark::internal::Benchmark* b, int iterations, int repetitions = 1) {
         b->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
+        // Work of a few milliseconds is mostly a disk sync or two, whose time wanders from run to run.
+        if (repetitions > 1)
+            b->Repetitions(repetitions)->ReportAggregatesOnly(true);
     };
     for (int n : kSizes) {
         manual(benchmark::RegisterBenchmark("BM_RouteClosePreview", BM_RouteClosePreview)->Arg(n), 3);
@@ -2127,9 +2131,10 @@ void registerBenchmarks() {
         real(benchmark::RegisterBenchmark("BM_SheetPdfReference", BM_SheetPdfReference)->Arg(n), n > 10000 ? 1 : 3);
     }
     for (int n : kSizes) {
-        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), n > 10000 ? 2 : 20);
+        real(benchmark::RegisterBenchmark("BM_ArchiveCopy", BM_ArchiveCopy)->Arg(n), n > 10000 ? 2 : 20,
+             n > 100000 ? 1 : 5);
         real(benchmark::RegisterBenchmark("BM_ArchiveCopyReference", BM_ArchiveCopyReference)->Arg(n),
-             n > 10000 ? 2 : 20);
+             n > 10000 ? 2 : 20, n > 100000 ? 1 : 5);
     }
     for (int n : kImportSizes) {
         manual(benchmark::RegisterBenchmark("BM_RouteImport", BM_RouteImport)->Arg(n), 1);
@@ -2141,10 +2146,10 @@ void registerBenchmarks() {
         manual(benchmark::RegisterBenchmark("BM_StartupAfterUncleanEnd", BM_StartupAfterUncleanEnd)->Arg(n), 3);
     }
     for (int n : kSizes) {
-        real(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20);
-        real(benchmark::RegisterBenchmark("BM_CountWithLookupReference", BM_CountWithLookupReference)->Arg(n), 20);
-        real(benchmark::RegisterBenchmark("BM_BoothLookup", BM_BoothLookup)->Arg(n), 50);
-        real(benchmark::RegisterBenchmark("BM_BoothLookupReference", BM_BoothLookupReference)->Arg(n), 500);
+        real(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20, 5);
+        real(benchmark::RegisterBenchmark("BM_CountWithLookupReference", BM_CountWithLookupReference)->Arg(n), 20, 5);
+        real(benchmark::RegisterBenchmark("BM_BoothLookup", BM_BoothLookup)->Arg(n), 50, 5);
+        real(benchmark::RegisterBenchmark("BM_BoothLookupReference", BM_BoothLookupReference)->Arg(n), 500, 5);
     }
     for (int n : kSizes) {
         real(benchmark::RegisterBenchmark("BM_GridArchive", BM_GridArchive)->Arg(n), 5);

@@ -191,8 +191,10 @@ void TInsert_BN::showLabelTexts(const QString& route, const QString& booth) {
 }
 
 void TInsert_BN::FormShow() {
+    // The dialog's own area is centred, the same at every count: move() would place the frame instead once the
+    // window has been shown, and the dialog would stand lower from the second count on.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        setGeometry(QRect(screen->availableGeometry().center() - rect().center(), size()));
     showLabelTexts(frmMain ? frmMain->edt_RouteName->text() : QString(), DmQ740 ? DmQ740->FBoothID : QString());
     // The edits show the counts already received for this booth (the keypad's, or 0), so that "ตกลง" keeps
     // them unless the operator types others.

@@ -94,6 +94,8 @@ constexpr int kRouteDetails = 100000;
 const char* const kChildArg = "--child";
 // The sizes of every goal: count rows (and archive rows, route sums).
 constexpr int kSizes[] = {1000, 100000, 1000000};
+// The pause between two measured counts: the program's next booth waits this long for its fields to clear.
+constexpr int kBetweenCountsMs = 100;
 
 QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
@@ -1416,10 +1418,11 @@ void BM_CountWithLookup(benchmark::State& state) {
     bool found = true;
     for (auto _ : state) {
         state.PauseTiming();
-        // The previous count empties the booth fields shortly after it ends; that happens before the next booth.
+        // The previous count empties the booth fields shortly after it ends; that happens before the next booth,
+        // which comes after the reference's pause between counts at the least.
         QElapsedTimer settle;
         settle.start();
-        while (DmQ740->Timer4->enabled() && settle.elapsed() < 10000) {
+        while ((DmQ740->Timer4->enabled() || settle.elapsed() < kBetweenCountsMs) && settle.elapsed() < 10000) {
             QCoreApplication::processEvents();
             usleep(1000);
         }
@@ -1554,6 +1557,11 @@ void BM_CountWithLookupReference(benchmark::State& state) {
         bag.bindValue(0, receipt);
         ok = ok && stock.exec() && bag.exec() && db.db().commit();
         ++n;
+        // Counts come apart: the reference's next count starts after the pause the program's does, not straight
+        // after the last one's sync with every cache warm.
+        state.PauseTiming();
+        usleep(kBetweenCountsMs * 1000);
+        state.ResumeTiming();
     }
     if (!ok || db.count(QStringLiteral("Tbcount")) != rows + n)
         state.SkipWithError(qPrintable(QStringLiteral("the reference count failed: ") + db.error()));

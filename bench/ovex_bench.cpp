@@ -1390,64 +1390,6 @@ bool prepareCounting(FixtureCopy& copy, SlipPrinter& printer, QString* error) {
     return true;
 }
 
-// From the booth ID entered (the lookup's delay over) to the count's row stored and its slip on the printer.
-void BM_CountWithLookup(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    FixtureCopy copy(fixture(rows));
-    SlipPrinter printer;
-    QString error;
-    if (!copy.ok() || !printer.valid() || !prepareCounting(copy, printer, &error)) {
-        state.SkipWithError(qPrintable(QStringLiteral("installation: ") + error));
-        return;
-    }
-    enterFolder(copy.folder());
-    plat::MessageHook::clear();
-    CountDialogAnswerer answerer;
-    plat::Timer::setManualClock(true);
-    startProgramState();
-    plat::Timer::advance(1000); // the printer port opens after its delay
-    plat::Timer::setManualClock(false);
-    if (!DmQ740->VaComm3->isOpen()) {
-        stopProgramState();
-        state.SkipWithError("the slip printer's port did not open");
-        return;
-    }
-    const QString body = frameBody(3, 2, 1, 4);
-    qint64 slipBytes = 0;
-    int n = 0;
-    bool found = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // The previous count empties the booth fields shortly after it ends; that happens before the next booth,
-        // which comes after the reference's pause between counts at the least.
-        QElapsedTimer settle;
-        settle.start();
-        while ((DmQ740->Timer4->enabled() || settle.elapsed() < kBetweenCountsMs) && settle.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            usleep(1000);
-        }
-        frmMain->Edt_BoothID->setText(lookedUpBooth(n++));
-        frmMain->Timer1->setEnabled(false);
-        printer.drain(0);
-        state.ResumeTiming();
-        frmMain->Timer1Timer();
-        found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
-        DmQ740->process_data(body);
-        state.PauseTiming();
-        slipBytes += printer.drain(2000);
-        state.ResumeTiming();
-    }
-    const QStringList messages = plat::MessageHook::texts();
-    stopProgramState();
-    RawDb check(copy.mainFile(), false);
-    const qint64 stored = check.count(QStringLiteral("Tbcount"));
-    if (stored != rows + state.iterations() || slipBytes == 0 || !found || !messages.isEmpty())
-        state.SkipWithError(qPrintable(QStringLiteral("counts not stored as expected: %1 rows, %2 slip bytes, %3")
-                                           .arg(stored)
-                                           .arg(slipBytes)
-                                           .arg(messages.join(QStringLiteral(" / ")))));
-}
-
 // The three indexed selects of a booth lookup: the booth's route details, its route's receipt of the service
 // day, the name of its booth type.
 class DirectLookup {
@@ -1498,41 +1440,49 @@ private:
 
 // The count directly: the lookup's selects, then the count row, the room stock and the bag progress in one
 // durable transaction.
-void BM_CountWithLookupReference(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    FixtureCopy copy(fixture(rows));
-    RawDb db(copy.mainFile());
-    DirectLookup lookup(db.db());
-    if (!copy.ok() || !db.ok() || !lookup.ok()) {
-        state.SkipWithError(qPrintable(QStringLiteral("reference: ") + db.error()));
-        return;
+// One count done directly: the booth looked up by its three selects, then in one durable transaction the row
+// numbered from the stored table and inserted, the room stock's coins, notes and money in the room added to,
+// the receipt's count set to the job's rows.
+class DirectCount {
+public:
+    DirectCount(QSqlDatabase db, int rows) : m_db(db), m_lookup(db), m_index(db), m_insert(db), m_stock(db), m_bag(db) {
+        QStringList names;
+        QStringList marks;
+        for (const ovex::FieldDef& f : ovex::countFields()) {
+            names << QStringLiteral("\"%1\"").arg(f.name);
+            marks << QStringLiteral("?");
+        }
+        m_index.setForwardOnly(true);
+        m_ok = m_lookup.ok() &&
+               m_index.prepare(QStringLiteral("select coalesce(max(\"Index\"), 0) + 1 from Tbcount")) &&
+               m_insert.prepare(QStringLiteral("insert into Tbcount (%1) values (%2)")
+                                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))) &&
+               m_stock.prepare(QStringLiteral("update tbMoney_in_room set C1 = C1 + ?, C2 = C2 + ?, C5 = C5 + ?, "
+                                              "C10 = C10 + ?, Total_BN = Total_BN + ?, Money_in_room = C1 + C2 + C5 + "
+                                              "C10 + Total_BN + ?, Amount = C1 + C2 + C5 + C10 + Total_BN + ? where "
+                                              "rowid = (select min(rowid) from tbMoney_in_room)")) &&
+               m_bag.prepare(QStringLiteral("update TbBagRcv set Count_num = ? where rowid = ?"));
+        m_expected = rows;
     }
-    QStringList names;
-    QStringList marks;
-    for (const ovex::FieldDef& f : ovex::countFields()) {
-        names << QStringLiteral("\"%1\"").arg(f.name);
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery insert(db.db());
-    QSqlQuery stock(db.db());
-    QSqlQuery bag(db.db());
-    bool ok = insert.prepare(QStringLiteral("insert into Tbcount (%1) values (%2)")
-                                 .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))) &&
-              stock.prepare(QStringLiteral("update tbMoney_in_room set C1 = C1 + ?, C2 = C2 + ?, C5 = C5 + ?, "
-                                           "C10 = C10 + ?, Total_BN = Total_BN + ? where rowid = (select min(rowid) "
-                                           "from tbMoney_in_room)")) &&
-              bag.prepare(QStringLiteral("update TbBagRcv set Count_num = Count_num + 1 where rowid = ?"));
-    int n = 0;
-    for (auto _ : state) {
+    bool ok() const { return m_ok; }
+
+    // The count of a booth; false when any step failed.
+    bool count(const QString& id) {
         QStringList booth;
         qint64 receipt = 0;
-        const QString id = lookedUpBooth(n);
-        ok = ok && lookup.find(id, &booth, &receipt) && db.db().transaction();
+        if (!m_ok || !m_lookup.find(id, &booth, &receipt) || !m_db.transaction())
+            return m_ok = false;
+        if (!m_index.exec() || !m_index.next()) {
+            m_db.rollback();
+            return m_ok = false;
+        }
+        const qint64 number = m_index.value(0).toLongLong();
+        m_index.finish();
         for (int i = 0; i < ovex::countFields().size(); ++i) {
             const ovex::FieldDef& f = ovex::countFields().at(i);
             QVariant v;
             if (f.name == QLatin1String("Index"))
-                v = rows + n + 1;
+                v = number;
             else if (f.name == QLatin1String("BoothID"))
                 v = id;
             else if (f.name == QLatin1String("Route_Name"))
@@ -1549,22 +1499,126 @@ void BM_CountWithLookupReference(benchmark::State& state) {
                 v = countTexts().at(f.name);
             else
                 v = f.type == ovex::FieldType::Text ? QVariant(QString()) : QVariant(3);
-            insert.bindValue(i, v);
+            m_insert.bindValue(i, v);
         }
-        ok = ok && insert.exec();
         for (int i = 0; i < 5; ++i)
-            stock.bindValue(i, (i + 1) * 10);
-        bag.bindValue(0, receipt);
-        ok = ok && stock.exec() && bag.exec() && db.db().commit();
-        ++n;
-        // Counts come apart: the reference's next count starts after the pause the program's does, not straight
-        // after the last one's sync with every cache warm.
-        state.PauseTiming();
-        usleep(kBetweenCountsMs * 1000);
-        state.ResumeTiming();
+            m_stock.bindValue(i, (i + 1) * 10);
+        m_stock.bindValue(5, 150); // what the five add to the money in the room
+        m_stock.bindValue(6, 150);
+        m_bag.bindValue(0, number);
+        m_bag.bindValue(1, receipt);
+        if (!m_insert.exec() || !m_stock.exec() || !m_bag.exec() || !m_db.commit()) {
+            m_db.rollback();
+            return m_ok = false;
+        }
+        ++m_expected;
+        return true;
     }
-    if (!ok || db.count(QStringLiteral("Tbcount")) != rows + n)
-        state.SkipWithError(qPrintable(QStringLiteral("the reference count failed: ") + db.error()));
+
+    // What is wrong with the stored result of the counts made; empty when all is as they wrote it.
+    QString check() {
+        if (!m_ok)
+            return QStringLiteral("a count failed: ") + m_db.lastError().text() + m_insert.lastError().text() +
+                   m_stock.lastError().text() + m_bag.lastError().text();
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("select (select count(*) from Tbcount), (select Count_num from TbBagRcv where "
+                                   "Route_name = 'R01'), (select Money_in_room - (C1 + C2 + C5 + C10 + Total_BN) from "
+                                   "tbMoney_in_room order by rowid limit 1)")) ||
+            !q.next())
+            return q.lastError().text();
+        if (q.value(0).toLongLong() != m_expected || q.value(1).toLongLong() != m_expected ||
+            q.value(2).toLongLong() != 0)
+            return QStringLiteral("%1 rows, receipt at %2, money in the room off by %3")
+                .arg(q.value(0).toLongLong())
+                .arg(q.value(1).toLongLong())
+                .arg(q.value(2).toLongLong());
+        return QString();
+    }
+
+private:
+    QSqlDatabase m_db;
+    DirectLookup m_lookup;
+    QSqlQuery m_index, m_insert, m_stock, m_bag;
+    qint64 m_expected = 0;
+    bool m_ok = false;
+};
+
+// From the booth ID entered (the lookup's delay over) to the count's row stored and its slip on the printer, and
+// the same count directly (DirectCount), taken in turns on two copies of the installation: each pair meets the
+// same machine and the same disk, whose syncs wander on a shared machine more than the work does. Counts come
+// apart: each starts at least kBetweenCountsMs after the last one, as the program's next booth waits for its
+// fields to clear. The program's time is the benchmark's; the reference's is its counter reference_s.
+void BM_CountWithLookup(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    // Copies are made (and every connection closed) before the program starts.
+    FixtureCopy referenceCopy(fixture(rows));
+    FixtureCopy copy(fixture(rows));
+    SlipPrinter printer;
+    QString error;
+    if (!copy.ok() || !referenceCopy.ok() || !printer.valid() || !prepareCounting(copy, printer, &error)) {
+        state.SkipWithError(qPrintable(QStringLiteral("installation: ") + error));
+        return;
+    }
+    RawDb referenceDb(referenceCopy.mainFile());
+    DirectCount direct(referenceDb.db(), rows);
+    if (!referenceDb.ok() || !direct.ok()) {
+        state.SkipWithError(qPrintable(QStringLiteral("reference: ") + referenceDb.error()));
+        return;
+    }
+    enterFolder(copy.folder());
+    plat::MessageHook::clear();
+    CountDialogAnswerer answerer;
+    plat::Timer::setManualClock(true);
+    startProgramState();
+    plat::Timer::advance(1000); // the printer port opens after its delay
+    plat::Timer::setManualClock(false);
+    if (!DmQ740->VaComm3->isOpen()) {
+        stopProgramState();
+        state.SkipWithError("the slip printer's port did not open");
+        return;
+    }
+    const QString body = frameBody(3, 2, 1, 4);
+    qint64 slipBytes = 0;
+    int n = 0;
+    bool found = true;
+    double referenceSeconds = 0;
+    for (auto _ : state) {
+        // The previous count empties the booth fields shortly after it ends; that happens before the next booth.
+        QElapsedTimer settle;
+        settle.start();
+        while ((DmQ740->Timer4->enabled() || settle.elapsed() < kBetweenCountsMs) && settle.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            usleep(1000);
+        }
+        const QString id = lookedUpBooth(n++);
+        frmMain->Edt_BoothID->setText(id);
+        frmMain->Timer1->setEnabled(false);
+        printer.drain(0);
+        QElapsedTimer timer;
+        timer.start();
+        frmMain->Timer1Timer();
+        found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
+        DmQ740->process_data(body);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        slipBytes += printer.drain(2000);
+
+        usleep(kBetweenCountsMs * 1000);
+        timer.restart();
+        direct.count(id);
+        referenceSeconds += double(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["reference_s"] = referenceSeconds / double(state.iterations());
+    const QStringList messages = plat::MessageHook::texts();
+    stopProgramState();
+    const QString reference = direct.check();
+    RawDb check(copy.mainFile(), false);
+    const qint64 stored = check.count(QStringLiteral("Tbcount"));
+    if (stored != rows + state.iterations() || slipBytes == 0 || !found || !messages.isEmpty() || !reference.isEmpty())
+        state.SkipWithError(qPrintable(QStringLiteral("counts not stored as expected: %1 rows, %2 slip bytes, %3; "
+                                                      "reference: %4")
+                                           .arg(stored)
+                                           .arg(slipBytes)
+                                           .arg(messages.join(QStringLiteral(" / ")), reference)));
 }
 
 void BM_BoothLookup(benchmark::State& state) {
@@ -1983,6 +2037,16 @@ public:
                     name.erase(cut);
             }
             results[name] = m;
+            // A reference taken in turns with the work is reported as a counter of the work's run.
+            const auto paired = run.counters.find("reference_s");
+            if (paired != run.counters.end()) {
+                Measured r;
+                r.failed = run.error_occurred;
+                r.seconds = paired->second.value;
+                const auto slash = name.find('/');
+                results[name.substr(0, slash) + "Reference" + (slash == std::string::npos ? "" : name.substr(slash))] =
+                    r;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -2116,8 +2180,10 @@ void printRatios(const std::map<std::string, Measured>& results) {
 }
 
 void registerBenchmarks() {
-    auto manual = [](benchmark::internal::Benchmark* b, int iterations) {
+    auto manual = [](benchmark::internal::Benchmark* b, int iterations, int repetitions = 1) {
         b->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (repetitions > 1)
+            b->Repetitions(repetitions)->ReportAggregatesOnly(true);
     };
     auto real = [](benchmark::internal::Benchmark* b, int iterations, int repetitions = 1) {
         b->Iterations(iterations)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -2154,8 +2220,7 @@ void registerBenchmarks() {
         manual(benchmark::RegisterBenchmark("BM_StartupAfterUncleanEnd", BM_StartupAfterUncleanEnd)->Arg(n), 3);
     }
     for (int n : kSizes) {
-        real(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20, 5);
-        real(benchmark::RegisterBenchmark("BM_CountWithLookupReference", BM_CountWithLookupReference)->Arg(n), 20, 5);
+        manual(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20, 5);
         real(benchmark::RegisterBenchmark("BM_BoothLookup", BM_BoothLookup)->Arg(n), 50, 5);
         real(benchmark::RegisterBenchmark("BM_BoothLookupReference", BM_BoothLookupReference)->Arg(n), 500, 5);
     }

@@ -131,8 +131,16 @@ void TDmQ740::showDueTotals() {
 }
 
 void TDmQ740::Load_CoinItems() {
-    // Read afresh for every frame (the items are edited in the settings window) by one kept select in table
-    // order: walking the table component costs many times more for the same five rows.
+    // The items are edited in the settings window (or by another program on the file): they are read again, by
+    // one kept select in table order, when a write to their table or another connection's commit came since
+    // they were last read.
+    const QString table = QStringLiteral("Q740_KAVO12_Item");
+    const quint64 generation = plat::Database::writeGeneration(plat::kMainAlias, table);
+    const qint64 version = plat::Database::dataVersion(plat::kMainAlias);
+    if (FCoinItemsRead && generation == FCoinItemsGeneration && version == FCoinItemsVersion) {
+        clr_flag();
+        return;
+    }
     int count = 0;
     plat::Database::runKeptRows(
         plat::kMainAlias,
@@ -148,6 +156,9 @@ void TDmQ740::Load_CoinItems() {
             }
         });
     FCoinItemCount = count;
+    FCoinItemsRead = true;
+    FCoinItemsGeneration = generation;
+    FCoinItemsVersion = version;
 }
 
 void TDmQ740::clr_flag() {
@@ -217,18 +228,18 @@ void TDmQ740::show_count_totals() {
     // The first receipt of the route in table order, letter case ignored, as locating it on the cursor finds it.
     bool found = false;
     QString receiptRoute, received;
-    plat::Database::runKeptRows(plat::kMainAlias,
-                                QStringLiteral("SELECT \"Route_name\", \"Receive_num\" FROM \"TbBagRcv\" ORDER BY rowid"),
-                                {}, [&](plat::KeptRows& q) {
-                                    while (!found && q.next()) {
-                                        const QString name = q.value(0).toString();
-                                        if (name.compare(route, Qt::CaseInsensitive) == 0) {
-                                            found = true;
-                                            receiptRoute = name;
-                                            received = q.value(1).toString();
-                                        }
-                                    }
-                                });
+    plat::Database::runKeptRows(
+        plat::kMainAlias, QStringLiteral("SELECT \"Route_name\", \"Receive_num\" FROM \"TbBagRcv\" ORDER BY rowid"), {},
+        [&](plat::KeptRows& q) {
+            while (!found && q.next()) {
+                const QString name = q.value(0).toString();
+                if (name.compare(route, Qt::CaseInsensitive) == 0) {
+                    found = true;
+                    receiptRoute = name;
+                    received = q.value(1).toString();
+                }
+            }
+        });
     if (found)
         view->showWorkingReceipt(receiptRoute, received, QString::number(QrCount->recordCount()));
     if (QrCount->isEmpty()) {

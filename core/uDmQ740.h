@@ -99,6 +99,10 @@ public:
     QString FAppDir;
     int FCoinItemCount = 0;
     TCoin FCoinItems[5];
+    // When the coin items were last read: the write count of their table and the file's data version then.
+    bool FCoinItemsRead = false;
+    quint64 FCoinItemsGeneration = 0;
+    qint64 FCoinItemsVersion = 0;
 
     // Creation handler: runs the start-up steps of the data module. With totalsLater the job's totals are shown
     // from the first turn of the message loop instead of at once.

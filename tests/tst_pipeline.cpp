@@ -183,6 +183,7 @@ private slots:
     void undecodableFrameStopsCount();
     void coinItemEditsTakeEffectAtNextFrame_data();
     void coinItemEditsTakeEffectAtNextFrame();
+    void coinItemEditInTheProgramTakesEffectAtNextFrame();
     void boothTypeNames_data();
     void boothTypeNames();
     void endToEndThroughPorts();
@@ -953,6 +954,26 @@ void TestPipeline::coinItemEditsTakeEffectAtNextFrame() {
     // A later frame after the edit decodes the same way.
     DmQ740->decode_frame(body(3, 2, 1, 4));
     QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), counts);
+}
+
+// The settings window writes the items through the program's own connection, which no other connection sees.
+void TestPipeline::coinItemEditInTheProgramTakesEffectAtNextFrame() {
+    start();
+    DmQ740->decode_frame(body(9, 8, 7, 6));
+    QCOMPARE(DmQ740->FCoin2, 8);
+    plat::Table items(plat::kMainAlias, QStringLiteral("Q740_KAVO12_Item.DB"));
+    items.open();
+    const QList<QPair<QString, QString>> swaps = {{QStringLiteral("02."), QStringLiteral("tmp")},
+                                                  {QStringLiteral("05."), QStringLiteral("02.")},
+                                                  {QStringLiteral("tmp"), QStringLiteral("05.")}};
+    for (const auto& swap : swaps) {
+        QVERIFY(items.locate(QStringLiteral("key"), {swap.first}));
+        items.edit();
+        items.fieldByName(QStringLiteral("key")).setAsString(swap.second);
+        items.post();
+    }
+    DmQ740->decode_frame(body(3, 2, 1, 4));
+    QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), (QList<int>{2, 3, 1, 4}));
 }
 
 void TestPipeline::boothTypeNames_data() {

@@ -1,0 +1,662 @@
+// Every action that writes more than once, with its N-th disk write, sync or truncate failing (an I/O error once,
+// or a full disk from there on), for N = 1, 2, ... until the action meets no fault: the database files then hold
+// the action whole or not at all, a failure is told, nothing is printed for what was not stored, the next count
+// is stored as usual and a restart finds the files as they were left. The faults come from a SQLite file system
+// layered over the default one (support/FaultyVfs), which every connection of this process uses.
+#include "books/uSpend.h"
+#include "books/uaccount.h"
+#include "core/Edition.h"
+#include "core/Q740Frame.h"
+#include "core/uDmQ740.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Report.h"
+#include "platform/SerialLink.h"
+#include "platform/Timer.h"
+#include "receive_edition/ReceiveEdition.h"
+#include "receive_edition/uReceive.h"
+#include "records/uBag_Edit.h"
+#include "records/uInsert_coin_BN.h"
+#include "records/uRouteImport.h"
+#include "shell/Startup.h"
+#include "shell/UJobLogin.h"
+#include "shell/uMain.h"
+#include "support/FaultyVfs.h"
+#include "support/Installation.h"
+#include "support/JobState.h"
+#include "support/ModalDriver.h"
+#include "support/Pty.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+const QString kPickup = QStringLiteral("2024/01/05");
+const QString kReceive = QStringLiteral("2024/01/06");
+const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
+const QString kAdmin = QStringLiteral("admin");
+const QString kAdminPassword = QStringLiteral("admin-pass");
+
+enum Action {
+    Count,           // a count of booth 1234 (route R01 has bags left)
+    CountCompletes,  // a count of booth 5678, the last bag of route R02
+    HandEntry,       // the main edition's hand entry of booth 1234
+    CountCorrection, // the first count row corrected
+    ReceiveBag,      // money of booth 1234 received from its bag (second edition)
+    ReceiveRoom,     // money booked straight into the coin room (second edition)
+    Payout,          // a payout to the accounting department
+    RouteClose,      // the report command on route R02, all of whose bags are counted
+    BagPanel,        // the bag panel's completion check after R02's bag count was edited to the counted bags
+    JobStart,        // a new job of the same dates
+    Clear,           // the "Clear" command
+    NewDay,          // the books' new day
+    BooksSave,       // the books' save
+    RouteImport,     // a workbook of three booths imported into the route details
+    DueArchive,      // the start-up making the archive a close left due
+};
+
+// The state of both database files as another program reads them: every table's rows in table order.
+using Files = QMap<QString, QStringList>;
+
+Files readFiles(bool* intact) {
+    Files files;
+    *intact = true;
+    const QString name = QStringLiteral("write-faults-probe");
+    for (const QString& alias : {plat::kMainAlias, plat::kArchiveAlias}) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(plat::Database::aliasFile(alias));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+            if (!db.open()) {
+                *intact = false;
+                continue;
+            }
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != "ok")
+                *intact = false;
+            QStringList tables;
+            q.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+            while (q.next())
+                tables.append(q.value(0).toString());
+            for (const QString& table : tables) {
+                QStringList rows;
+                QSqlQuery r(db);
+                r.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(table)));
+                while (r.next()) {
+                    QStringList values;
+                    for (int i = 0; i < r.record().count(); ++i)
+                        values.append(r.value(i).isNull() ? QStringLiteral("<null>") : r.value(i).toString());
+                    rows.append(values.join(QLatin1Char('|')));
+                }
+                files.insert(alias + QLatin1Char('.') + table, rows);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return files;
+}
+
+bool archiveDue(const Files& files) {
+    return !files.value(plat::kMainAlias + QStringLiteral(".TbArchiveDue")).isEmpty();
+}
+
+// The archive file's tables and the main file's archive index.
+Files archiveSide(const Files& files) {
+    Files out;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (it.key().startsWith(plat::kArchiveAlias + QLatin1Char('.')) ||
+            it.key() == plat::kMainAlias + QStringLiteral(".OldReport"))
+            out.insert(it.key(), it.value());
+    return out;
+}
+
+// What differs between two states, for the failure message.
+QString difference(const Files& a, const Files& b) {
+    QStringList out;
+    QStringList tables = a.keys() + b.keys();
+    tables.removeDuplicates();
+    for (const QString& t : tables) {
+        if (a.value(t) != b.value(t))
+            out.append(QStringLiteral("%1: [%2] / [%3]")
+                           .arg(t, a.value(t).join(QStringLiteral("; ")), b.value(t).join(QStringLiteral("; "))));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QString body(int c1, int c10) {
+    QString a = QString::number(c1), b = QStringLiteral("0"), c = QStringLiteral("0"), d = QString::number(c10);
+    return q740::frameBody(buildTestFrame(a, b, c, d));
+}
+
+std::unique_ptr<ovex::EditionBehaviour> editionOf(bool receive) {
+    return receive ? receive::makeEdition() : ovex::makeMainEdition();
+}
+
+// Runs a handler as the application's event loop would: what it raises is shown in the default error box.
+void asTheApplication(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        plat::handleException();
+    }
+}
+
+bool writeRoutes(const QString& path) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    if (!wb)
+        return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Routes");
+    for (int row = 0; row < 3; ++row) {
+        worksheet_write_string(ws, lxw_row_t(row), 0, "R03", nullptr);
+        worksheet_write_string(ws, lxw_row_t(row), 1, QByteArray::number(9001 + row).constData(), nullptr);
+        worksheet_write_string(ws, lxw_row_t(row), 2, "CAN", nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+struct Outcome {
+    Files files;
+    bool intact = true;
+    QStringList told;
+    QByteArray printed;
+    int previews = 0;
+    int operations = 0;
+    bool fired = false;
+};
+
+} // namespace
+
+class TestWriteFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyWriteFails_data();
+    void everyWriteFails();
+
+private:
+    // The installation of every run: booths 1234 (R01) and 5678 (R02) in the route details, booth 1111 of R01
+    // counted, R01 received as 9 bags, and what the action needs besides.
+    void prepare(Action action, bool receive);
+    void startJob(bool receive);
+    void act(Action action, bool receive);
+    // The action on a fresh installation, the N-th operation failing (none for 0).
+    Outcome run(Action action, bool receive, int failAt, FaultyVfs::Fault fault);
+    // The next count of the room, booth 1234 of R01 with 3 one-baht coins, 1 ten-baht coin and a 100-baht note,
+    // on the running program.
+    void nextCount();
+    void restart(bool receive);
+    void finish();
+
+    std::unique_ptr<Installation> m_inst;
+    std::unique_ptr<Pty> m_printer;
+    QTemporaryDir m_files;
+    QPointer<TfrmReceive> m_receive;
+    QPointer<TfrmSpend> m_spend;
+    QPointer<Taccount> m_books;
+    QPointer<TfrmRouthImport> m_import;
+    int m_previews = 0;
+};
+
+void TestWriteFaults::initTestCase() {
+    // Before any connection opens: every connection of this process goes through the layer.
+    FaultyVfs::install();
+    QVERIFY(writeRoutes(m_files.filePath(QStringLiteral("routes.xlsx"))));
+}
+
+void TestWriteFaults::init() {
+    plat::MessageHook::install();
+    plat::MessageHook::clear();
+    plat::Clock::setNow(kNow);
+    plat::setPreviewHook([this](const plat::ReportDocument&) { ++m_previews; });
+    ModalDriver::clearFailures();
+    m_printer = std::make_unique<Pty>();
+    QVERIFY(m_printer->isValid());
+}
+
+void TestWriteFaults::cleanup() {
+    FaultyVfs::disarm();
+    finish();
+    m_printer.reset();
+    plat::MessageHook::uninstall();
+    plat::Clock::reset();
+    plat::clearPreviewHook();
+}
+
+void TestWriteFaults::finish() {
+    ModalDriver::cancelAll();
+    delete m_receive;
+    delete m_spend;
+    delete m_books;
+    delete m_import;
+    ovex::finishProgram();
+    plat::Database::closeAll();
+    m_inst.reset();
+    ovex::installEdition(nullptr);
+}
+
+void TestWriteFaults::prepare(Action action, bool receive) {
+    m_inst = std::make_unique<Installation>(kAdmin, kAdminPassword);
+    QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
+    m_inst->usePrinterDevice(m_printer->devicePath());
+    for (const auto& [booth, route] : {std::pair{"1234", "R01"}, std::pair{"5678", "R02"}})
+        m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), QLatin1String(booth)},
+                                                            {QStringLiteral("Route_Name"), QLatin1String(route)},
+                                                            {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                            {QStringLiteral("Location"), QStringLiteral("ตลาดสด")}});
+    m_inst->insertRow(QStringLiteral("TbOperatorList"),
+                      {{QStringLiteral("ID"), QStringLiteral("007")}, {QStringLiteral("OperatorName"), "สมศรี"}});
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = 100, C2 = 200, C5 = 500, C10 = 1000, "
+                                "Total_BN = 10000, Money_in_room = 11800, Amount = 11800 "
+                                "where rowid = (select min(rowid) from tbMoney_in_room)"));
+    m_inst->exec(QStringLiteral("delete from TbCoin_in_room"));
+    for (int v : {100, 200, 500, 1000})
+        m_inst->insertRow(QStringLiteral("TbCoin_in_room"), {{QStringLiteral("value"), v}});
+    m_inst->exec(QStringLiteral("delete from TbBanknote_in_room"));
+    for (int v : {2000, 5000, 10000, 50000, 100000})
+        m_inst->insertRow(QStringLiteral("TbBanknote_in_room"), {{QStringLiteral("value"), v}});
+
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10, 0, 0, 2));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 9, 1);
+    switch (action) {
+    case CountCompletes:
+        m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 1, 0);
+        break;
+    case RouteClose:
+    case BagPanel:
+    case DueArchive:
+        // Route R02 counted to its last bag; the job's route is the last count row's.
+        m_inst->addCountRow(
+            Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R02"), kPickup, kReceive, 5, 0, 0, 1));
+        m_inst->addCountRow(
+            Installation::countRow(3, QStringLiteral("5679"), QStringLiteral("R02"), kPickup, kReceive, 0, 4));
+        m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 2, 2);
+        break;
+    case JobStart:
+    case Clear:
+        // A finished route of the job, whose receipt the job start clears out.
+        m_inst->addCountRow(
+            Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R02"), kPickup, kReceive, 5));
+        m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 1, 1, QStringLiteral("finish"));
+        break;
+    case NewDay:
+    case BooksSave:
+        // The remaining coins of the day before.
+        m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = 40, C5 = 70 where rowid = "
+                                    "(select rowid from tbMoney_in_room order by rowid limit 1 offset 5)"));
+        break;
+    default:
+        break;
+    }
+    if (action == DueArchive) {
+        // A close whose archive could not be made: the archive file's folder is gone.
+        const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
+        plat::Database::closeAll();
+        plat::Database::registerAlias(plat::kArchiveAlias, QDir(m_inst->folder()).filePath("missing/old.sqlite"));
+        startJob(receive);
+        asTheApplication([] { frmMain->btn_printClick(); });
+        ovex::finishProgram();
+        plat::Database::closeAll();
+        plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
+        plat::MessageHook::clear();
+        m_previews = 0;
+        return;
+    }
+    startJob(receive);
+}
+
+void TestWriteFaults::startJob(bool receive) {
+    ovex::installEdition(editionOf(receive));
+    startJobState(kPickup, kReceive, QStringLiteral("ID: 007"), ovex::edition().servicePrefix());
+    DmQ740->FJobPickupDate = kPickup;
+    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->FOperatorID = QStringLiteral("007");
+    DmQ740->FOperatorName = QStringLiteral("สมศรี");
+    frmMain->Timer1->setEnabled(false);
+    // The printer's port at once rather than a second later.
+    DmQ740->Timer5Timer();
+    QVERIFY(DmQ740->VaComm3->isOpen());
+    DmQ740->QrCount->last();
+}
+
+void TestWriteFaults::act(Action action, bool receive) {
+    auto setBooth = [](const QString& booth, const QString& route) {
+        frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
+        frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
+        frmMain->edt_RouteName->setText(route);
+        frmMain->Edt_BoothID->setText(booth);
+        DmQ740->FBoothID = booth;
+        frmMain->Timer1->setEnabled(false); // as the lookup leaves the fields
+    };
+    auto count = [](int c1, int c10) {
+        ModalDriver::onNext([](QWidget* w) {
+            ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));
+            ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
+        });
+        asTheApplication([&] { DmQ740->process_data(body(c1, c10)); });
+    };
+    auto receiveWindow = [this] {
+        m_receive = new TfrmReceive;
+        m_receive->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_receive->show();
+        m_receive->Timer2->stop();
+    };
+
+    switch (action) {
+    case Count:
+        setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
+        count(3, 1);
+        break;
+    case CountCompletes:
+        setBooth(QStringLiteral("5678"), QStringLiteral("R02"));
+        count(3, 1);
+        break;
+    case HandEntry:
+        setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
+        ModalDriver::onNext([](QWidget* w) {
+            ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("3"));
+            ModalDriver::setText(w, QStringLiteral("Edit4"), QStringLiteral("1"));
+            ModalDriver::setText(w, QStringLiteral("Edit7"), QStringLiteral("1"));
+            ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
+            // A refused entry keeps the window open for another try; the operator gives up here.
+            if (w->isVisible())
+                ModalDriver::closeWindow(w);
+        });
+        asTheApplication([] { openHandEntryWindow(frmMain); });
+        break;
+    case CountCorrection:
+        DmQ740->QrCount->refresh();
+        QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
+        ModalDriver::onNext([](QWidget* w) {
+            ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("3"));
+            ModalDriver::setText(w, QStringLiteral("DBEdit9"), QStringLiteral("1"));
+            ModalDriver::setText(w, QStringLiteral("DBEdit12"), QStringLiteral("1"));
+            ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
+            if (w->isVisible())
+                ModalDriver::closeWindow(w);
+        });
+        asTheApplication([] { openCountCorrectionWindow(frmMain); });
+        break;
+    case ReceiveBag:
+        receiveWindow();
+        m_receive->edt_id->setText(QStringLiteral("1234"));
+        m_receive->Timer3->stop();
+        m_receive->Edit1->setText(QStringLiteral("3"));
+        m_receive->Edit4->setText(QStringLiteral("1"));
+        m_receive->Edit8_->setText(QStringLiteral("1"));
+        asTheApplication([this] { m_receive->Btn_SaveClick(); });
+        break;
+    case ReceiveRoom:
+        receiveWindow();
+        m_receive->RzBitBtn2Click(); // money straight into the coin room
+        m_receive->Edit1->setText(QStringLiteral("3"));
+        m_receive->Edit4->setText(QStringLiteral("1"));
+        m_receive->Edit8_->setText(QStringLiteral("1"));
+        asTheApplication([this] { m_receive->Btn_SaveClick(); });
+        break;
+    case Payout:
+        m_spend = new TfrmSpend;
+        m_spend->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_spend->show();
+        m_spend->cb_Dep_name->setEditText(QStringLiteral("ACC"));
+        m_spend->amountEdits.at(0)->setText(QStringLiteral("50"));
+        m_spend->amountEdits.at(6)->setText(QStringLiteral("300"));
+        asTheApplication([this] { m_spend->RzBitBtn3Click(); });
+        break;
+    case RouteClose:
+        asTheApplication([] { frmMain->btn_printClick(); });
+        break;
+    case BagPanel:
+        asTheApplication([] {
+            // The bag panel leaves the shared cursor on the receipt it saved.
+            plat::Table* shared = DmQ740->TbBag;
+            shared->refresh();
+            shared->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R02")}});
+            shared->setFiltered(true);
+            frmMain->Timer2Timer();
+        });
+        break;
+    case JobStart:
+        ModalDriver::onNext([](QWidget* w) {
+            auto* d = qobject_cast<TfrmJobLogin*>(w);
+            QVERIFY(d);
+            ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+            d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+            d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+            QPointer<QWidget> guard(w);
+            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+            if (guard && w->isVisible())
+                ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+        });
+        asTheApplication([] { frmMain->menu_newjobClick(); });
+        break;
+    case Clear:
+        asTheApplication([] { frmMain->Clear1Click(); });
+        break;
+    case NewDay:
+        m_books = new Taccount;
+        m_books->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_books->show();
+        asTheApplication([this] { m_books->Button2Click(); });
+        break;
+    case BooksSave:
+        m_books = new Taccount;
+        m_books->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_books->show();
+        m_books->Button4Click();
+        for (const auto& [edit, text] : {std::pair{"Edit51", "300"}, std::pair{"Edit17", "100"},
+                                         std::pair{"Edit19", "200"}, std::pair{"Edit55", "400"}})
+            m_books->findChild<QLineEdit*>(QLatin1String(edit))->setText(QLatin1String(text));
+        asTheApplication([this] { m_books->Button1Click(); });
+        break;
+    case RouteImport:
+        m_import = new TfrmRouthImport;
+        asTheApplication([this] { m_import->importFile(m_files.filePath(QStringLiteral("routes.xlsx"))); });
+        break;
+    case DueArchive:
+        restart(receive);
+        break;
+    }
+}
+
+void TestWriteFaults::restart(bool receive) {
+    delete m_receive;
+    delete m_spend;
+    delete m_books;
+    delete m_import;
+    ovex::finishProgram();
+    plat::Database::closeAll();
+    ModalDriver::answerSignIn(kAdmin, kAdminPassword);
+    bool going = false;
+    asTheApplication([&] { going = ovex::startProgram(m_inst->folder(), editionOf(receive)); });
+    QVERIFY(going);
+    // The job as the room goes on with it.
+    frmMain->disp_receive_date->setCaption(ovex::edition().servicePrefix() + kPickup);
+    frmMain->FServiceDate = kPickup;
+    DmQ740->FPickupDate = kPickup;
+    DmQ740->FReceiveDate = kReceive;
+    DmQ740->FJobPickupDate = kPickup;
+    DmQ740->FJobReceiveDate = kReceive;
+    frmMain->Timer1->setEnabled(false);
+    DmQ740->Timer5Timer();
+}
+
+void TestWriteFaults::nextCount() {
+    QVERIFY(ModalDriver::waitFor([] { return !DmQ740->Timer4->enabled(); }, 20000));
+    frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
+    frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
+    frmMain->edt_RouteName->setText(QStringLiteral("R01"));
+    frmMain->Edt_BoothID->setText(QStringLiteral("4321"));
+    DmQ740->FBoothID = QStringLiteral("4321");
+    frmMain->Timer1->setEnabled(false);
+    ModalDriver::onNext([](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));
+        ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
+    });
+    asTheApplication([] { DmQ740->process_data(body(3, 1)); });
+}
+
+Outcome TestWriteFaults::run(Action action, bool receive, int failAt, FaultyVfs::Fault fault) {
+    Outcome out;
+    m_printer->readAvailable(50);
+    prepare(action, receive);
+    plat::MessageHook::clear();
+    m_previews = 0;
+    if (failAt > 0)
+        FaultyVfs::arm(failAt, fault);
+    else
+        FaultyVfs::arm(0, fault);
+    act(action, receive);
+    FaultyVfs::disarm();
+    out.operations = FaultyVfs::operations();
+    out.fired = FaultyVfs::fired();
+    out.told = plat::MessageHook::texts();
+    out.previews = m_previews;
+    out.printed = m_printer->readAvailable(200);
+    out.files = readFiles(&out.intact);
+    return out;
+}
+
+void TestWriteFaults::everyWriteFails_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("receive");
+    QTest::addColumn<int>("fault");
+    struct Row {
+        const char* name;
+        Action action;
+        bool receive;
+    };
+    const Row rows[] = {
+        {"count", Count, false},
+        {"count, second edition", Count, true},
+        {"count completing a route", CountCompletes, false},
+        {"count completing a route, second edition", CountCompletes, true},
+        {"hand entry", HandEntry, false},
+        {"count correction", CountCorrection, false},
+        {"count correction, second edition", CountCorrection, true},
+        {"money receipt from a bag", ReceiveBag, true},
+        {"money receipt into the room", ReceiveRoom, true},
+        {"payout", Payout, false},
+        {"route close", RouteClose, false},
+        {"route close, second edition", RouteClose, true},
+        {"bag panel completion", BagPanel, false},
+        {"bag panel completion, second edition", BagPanel, true},
+        {"job start", JobStart, false},
+        {"job start, second edition", JobStart, true},
+        {"clear", Clear, false},
+        {"books new day", NewDay, false},
+        {"books save", BooksSave, false},
+        {"route import", RouteImport, false},
+        {"due archive at start-up", DueArchive, false},
+    };
+    for (const Row& r : rows) {
+        QTest::addRow("%s, I/O error", r.name) << int(r.action) << r.receive << int(FaultyVfs::Fault::IoError);
+        QTest::addRow("%s, disk full", r.name) << int(r.action) << r.receive << int(FaultyVfs::Fault::DiskFull);
+    }
+}
+
+void TestWriteFaults::everyWriteFails() {
+    QFETCH(int, action);
+    QFETCH(bool, receive);
+    QFETCH(int, fault);
+    const Action a = Action(action);
+
+    // The action without a fault: the files before and after it, and what it printed.
+    prepare(a, receive);
+    bool intact = true;
+    const Files absent = readFiles(&intact);
+    finish();
+    const Outcome whole = run(a, receive, 0, FaultyVfs::Fault(fault));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(whole.told.isEmpty(), qPrintable(whole.told.join(QStringLiteral("\n"))));
+    QVERIFY(whole.intact);
+    QVERIFY2(whole.files != absent, "the action wrote nothing");
+    QVERIFY(whole.operations > 1);
+    finish();
+
+    for (int n = 1;; ++n) {
+        QVERIFY2(n <= whole.operations + 1, "the action never ended without a fault");
+        const QString at = QStringLiteral("operation %1 of %2").arg(n).arg(whole.operations);
+        const Outcome got = run(a, receive, n, FaultyVfs::Fault(fault));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(got.intact, qPrintable(at));
+        const bool isAbsent = got.files == absent;
+        const bool isWhole = got.files == whole.files;
+        // A close whose archive could not be made is closed with the archive due, made at the next start.
+        const bool archiveLeftDue = archiveDue(got.files) && !archiveDue(whole.files);
+        QVERIFY2(isAbsent || isWhole || archiveLeftDue,
+                 qPrintable(at + QStringLiteral(": neither absent nor whole:\n") + difference(got.files, whole.files)));
+        if (!isWhole)
+            QVERIFY2(!got.told.isEmpty(), qPrintable(at + QStringLiteral(": not stored whole and nothing said")));
+        if (isAbsent) {
+            // Nothing went out for it.
+            QVERIFY2(got.printed.isEmpty(), qPrintable(at + QStringLiteral(": printed: ") + got.printed));
+            QCOMPARE(got.previews, 0);
+        }
+        QVERIFY(ModalDriver::failures().isEmpty());
+        if (!got.fired) {
+            QVERIFY(isWhole);
+            finish();
+            break;
+        }
+
+        // The next count goes on as usual: one more row, numbered after the stored ones, and its money in the
+        // room.
+        if (!frmMain)
+            restart(receive);
+        const int rowsBefore = Installation::rows(QStringLiteral("Tbcount")).size();
+        const int roomBefore = Installation::stock().value(QStringLiteral("Money_in_room")).toInt();
+        plat::MessageHook::clear();
+        nextCount();
+        QVERIFY2(plat::MessageHook::texts().isEmpty(),
+                 qPrintable(at + QStringLiteral(": next count: ") + plat::MessageHook::texts().join('\n')));
+        const QList<QVariantMap> counted = Installation::rows(QStringLiteral("Tbcount"));
+        QCOMPARE(counted.size(), rowsBefore + 1);
+        QCOMPARE(counted.last().value(QStringLiteral("BoothID")).toString(), QStringLiteral("4321"));
+        QCOMPARE(counted.last().value(QStringLiteral("Index")).toInt(), rowsBefore + 1);
+        QCOMPARE(counted.last().value(QStringLiteral("Total")).toInt(), 113);
+        QCOMPARE(Installation::stock().value(QStringLiteral("Money_in_room")).toInt(), roomBefore + 113);
+        QVERIFY(!m_printer->readAvailable(5000).isEmpty());
+
+        // A restart finds the files as they were left, a due archive made with the rows of its close.
+        bool keptIntact = true;
+        const Files left = readFiles(&keptIntact);
+        plat::MessageHook::clear();
+        restart(receive);
+        QVERIFY2(plat::MessageHook::texts().isEmpty(),
+                 qPrintable(at + QStringLiteral(": restart: ") + plat::MessageHook::texts().join('\n')));
+        bool restartIntact = true;
+        const Files restarted = readFiles(&restartIntact);
+        QVERIFY(keptIntact && restartIntact);
+        if (archiveDue(left)) {
+            QVERIFY2(!archiveDue(restarted), qPrintable(at));
+            QVERIFY2(archiveSide(restarted) == archiveSide(whole.files),
+                     qPrintable(at + QStringLiteral(": late archive:\n") +
+                                difference(archiveSide(restarted), archiveSide(whole.files))));
+        } else {
+            QVERIFY2(restarted == left,
+                     qPrintable(at + QStringLiteral(": restart changed:\n") + difference(restarted, left)));
+        }
+        finish();
+    }
+}
+
+OVEX_APP_TEST_MAIN(TestWriteFaults)
+#include "tst_writefaults.moc"

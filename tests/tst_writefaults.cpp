@@ -5,6 +5,7 @@
 // layered over the default one (support/FaultyVfs), which every connection of this process uses.
 #include "books/uSpend.h"
 #include "books/uaccount.h"
+#include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
 #include "core/uDmQ740.h"
@@ -12,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/PlatformSettings.h"
 #include "platform/Report.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
@@ -29,7 +31,9 @@
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
 
+#include <QDateEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -106,6 +110,15 @@ Files readFiles(bool* intact) {
         }
         QSqlDatabase::removeDatabase(name);
     }
+    // The second edition's route count files, one line per stored count.
+    const QDir data(plat::PlatformSettings::dataFolder());
+    QDirIterator it(data.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QStringLiteral("file ") + data.relativeFilePath(f.fileName()),
+                         QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")));
+    }
     return files;
 }
 
@@ -121,6 +134,12 @@ Files archiveSide(const Files& files) {
             it.key() == plat::kMainAlias + QStringLiteral(".OldReport"))
             out.insert(it.key(), it.value());
     return out;
+}
+
+// Without the working date that every start records.
+Files withoutStartRecord(Files files) {
+    files.remove(plat::kMainAlias + QStringLiteral(".Tbworking_route"));
+    return files;
 }
 
 // What differs between two states, for the failure message.
@@ -154,6 +173,19 @@ void asTheApplication(const std::function<void()>& handler) {
     }
 }
 
+// Answers a window the action opens; a window its answer did not close is left as the operator would leave it
+// after a failure, by its close button.
+void answer(QWidget* w, const std::function<void()>& steps) {
+    QPointer<QWidget> window(w);
+    asTheApplication(steps);
+    if (window && window->isVisible())
+        asTheApplication([&] { ModalDriver::closeWindow(window); });
+    if (window && window->isVisible()) {
+        window->hide();
+        QTest::qFail("the window could not be closed after the failure", __FILE__, __LINE__);
+    }
+}
+
 bool writeRoutes(const QString& path) {
     lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
     if (!wb)
@@ -175,6 +207,7 @@ struct Outcome {
     int previews = 0;
     int operations = 0;
     bool fired = false;
+    bool windowMissed = false;
 };
 
 } // namespace
@@ -303,6 +336,14 @@ void TestWriteFaults::prepare(Action action, bool receive) {
     default:
         break;
     }
+    if (receive) {
+        // The route count file of the day, with the line of the stored count.
+        const QDir day(QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("6_1_2024")));
+        QVERIFY(day.mkpath(QStringLiteral(".")));
+        QFile file(day.filePath(QStringLiteral("C_R01.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("line of booth 1111\r\n");
+    }
     if (action == DueArchive) {
         // A close whose archive could not be made: the archive file's folder is gone.
         const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
@@ -369,13 +410,12 @@ void TestWriteFaults::act(Action action, bool receive) {
     case HandEntry:
         setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
         ModalDriver::onNext([](QWidget* w) {
-            ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("3"));
-            ModalDriver::setText(w, QStringLiteral("Edit4"), QStringLiteral("1"));
-            ModalDriver::setText(w, QStringLiteral("Edit7"), QStringLiteral("1"));
-            ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
-            // A refused entry keeps the window open for another try; the operator gives up here.
-            if (w->isVisible())
-                ModalDriver::closeWindow(w);
+            answer(w, [w] {
+                ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("3"));
+                ModalDriver::setText(w, QStringLiteral("Edit4"), QStringLiteral("1"));
+                ModalDriver::setText(w, QStringLiteral("Edit7"), QStringLiteral("1"));
+                ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
+            });
         });
         asTheApplication([] { openHandEntryWindow(frmMain); });
         break;
@@ -383,12 +423,12 @@ void TestWriteFaults::act(Action action, bool receive) {
         DmQ740->QrCount->refresh();
         QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
         ModalDriver::onNext([](QWidget* w) {
-            ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("3"));
-            ModalDriver::setText(w, QStringLiteral("DBEdit9"), QStringLiteral("1"));
-            ModalDriver::setText(w, QStringLiteral("DBEdit12"), QStringLiteral("1"));
-            ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
-            if (w->isVisible())
-                ModalDriver::closeWindow(w);
+            answer(w, [w] {
+                ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("3"));
+                ModalDriver::setText(w, QStringLiteral("DBEdit9"), QStringLiteral("1"));
+                ModalDriver::setText(w, QStringLiteral("DBEdit12"), QStringLiteral("1"));
+                ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
+            });
         });
         asTheApplication([] { openCountCorrectionWindow(frmMain); });
         break;
@@ -435,13 +475,12 @@ void TestWriteFaults::act(Action action, bool receive) {
         ModalDriver::onNext([](QWidget* w) {
             auto* d = qobject_cast<TfrmJobLogin*>(w);
             QVERIFY(d);
-            ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
-            d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
-            d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
-            QPointer<QWidget> guard(w);
-            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
-            if (guard && w->isVisible())
-                ModalDriver::clickButton(w, QStringLiteral("CancelBtn"));
+            answer(w, [d] {
+                ModalDriver::setText(d, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+                d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+                d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+                ModalDriver::clickButton(d, QStringLiteral("OkBtn"));
+            });
         });
         asTheApplication([] { frmMain->menu_newjobClick(); });
         break;
@@ -523,6 +562,9 @@ Outcome TestWriteFaults::run(Action action, bool receive, int failAt, FaultyVfs:
         FaultyVfs::arm(0, fault);
     act(action, receive);
     FaultyVfs::disarm();
+    // A window that a failure kept from opening is not waited for.
+    out.windowMissed = ModalDriver::pending() > 0;
+    ModalDriver::cancelAll();
     out.operations = FaultyVfs::operations();
     out.fired = FaultyVfs::fired();
     out.told = plat::MessageHook::texts();
@@ -588,8 +630,10 @@ void TestWriteFaults::everyWriteFails() {
     QVERIFY(whole.intact);
     QVERIFY2(whole.files != absent, "the action wrote nothing");
     QVERIFY(whole.operations > 1);
+    QVERIFY(!whole.windowMissed);
     finish();
 
+    bool sawAbsent = false;
     for (int n = 1;; ++n) {
         QVERIFY2(n <= whole.operations + 1, "the action never ended without a fault");
         const QString at = QStringLiteral("operation %1 of %2").arg(n).arg(whole.operations);
@@ -606,11 +650,14 @@ void TestWriteFaults::everyWriteFails() {
         if (!isWhole)
             QVERIFY2(!got.told.isEmpty(), qPrintable(at + QStringLiteral(": not stored whole and nothing said")));
         if (isAbsent) {
+            sawAbsent = true;
             // Nothing went out for it.
             QVERIFY2(got.printed.isEmpty(), qPrintable(at + QStringLiteral(": printed: ") + got.printed));
             QCOMPARE(got.previews, 0);
         }
         QVERIFY(ModalDriver::failures().isEmpty());
+        if (got.windowMissed)
+            QVERIFY2(!isWhole && !got.told.isEmpty(), qPrintable(at + QStringLiteral(": the window did not open")));
         if (!got.fired) {
             QVERIFY(isWhole);
             finish();
@@ -640,8 +687,9 @@ void TestWriteFaults::everyWriteFails() {
         const Files left = readFiles(&keptIntact);
         plat::MessageHook::clear();
         restart(receive);
-        QVERIFY2(plat::MessageHook::texts().isEmpty(),
-                 qPrintable(at + QStringLiteral(": restart: ") + plat::MessageHook::texts().join('\n')));
+        // The start's own word on the job's pending counts is no failure.
+        const QStringList failed = plat::MessageHook::texts(plat::MsgKind::Error);
+        QVERIFY2(failed.isEmpty(), qPrintable(at + QStringLiteral(": restart: ") + failed.join('\n')));
         bool restartIntact = true;
         const Files restarted = readFiles(&restartIntact);
         QVERIFY(keptIntact && restartIntact);
@@ -651,11 +699,13 @@ void TestWriteFaults::everyWriteFails() {
                      qPrintable(at + QStringLiteral(": late archive:\n") +
                                 difference(archiveSide(restarted), archiveSide(whole.files))));
         } else {
-            QVERIFY2(restarted == left,
+            QVERIFY2(withoutStartRecord(restarted) == withoutStartRecord(left),
                      qPrintable(at + QStringLiteral(": restart changed:\n") + difference(restarted, left)));
         }
         finish();
     }
+    // The faults reached the action's own writes.
+    QVERIFY(sawAbsent);
 }
 
 OVEX_APP_TEST_MAIN(TestWriteFaults)

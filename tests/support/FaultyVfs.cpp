@@ -31,7 +31,8 @@ int check(int ioError) {
     if (!armed.load())
         return SQLITE_OK;
     const int n = ++counted;
-    if (n == failAt.load() || (diskFull.load() && n > failAt.load())) {
+    const int at = failAt.load();
+    if (at > 0 && (n == at || (diskFull.load() && n > at))) {
         hasFired = true;
         return diskFull.load() ? SQLITE_FULL : ioError;
     }

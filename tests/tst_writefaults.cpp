@@ -202,7 +202,8 @@ bool writeRoutes(const QString& path) {
 struct Outcome {
     Files files;
     bool intact = true;
-    QStringList told;
+    QStringList told;   // every box
+    QStringList errors; // the error boxes
     QByteArray printed;
     int previews = 0;
     int operations = 0;
@@ -568,6 +569,7 @@ Outcome TestWriteFaults::run(Action action, bool receive, int failAt, FaultyVfs:
     out.operations = FaultyVfs::operations();
     out.fired = FaultyVfs::fired();
     out.told = plat::MessageHook::texts();
+    out.errors = plat::MessageHook::texts(plat::MsgKind::Error);
     out.previews = m_previews;
     out.printed = m_printer->readAvailable(200);
     out.files = readFiles(&out.intact);
@@ -626,7 +628,7 @@ void TestWriteFaults::everyWriteFails() {
     const Outcome whole = run(a, receive, 0, FaultyVfs::Fault(fault));
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(whole.told.isEmpty(), qPrintable(whole.told.join(QStringLiteral("\n"))));
+    QVERIFY2(whole.errors.isEmpty(), qPrintable(whole.errors.join(QStringLiteral("\n"))));
     QVERIFY(whole.intact);
     QVERIFY2(whole.files != absent, "the action wrote nothing");
     QVERIFY(whole.operations > 1);
@@ -647,8 +649,14 @@ void TestWriteFaults::everyWriteFails() {
         const bool archiveLeftDue = archiveDue(got.files) && !archiveDue(whole.files);
         QVERIFY2(isAbsent || isWhole || archiveLeftDue,
                  qPrintable(at + QStringLiteral(": neither absent nor whole:\n") + difference(got.files, whole.files)));
+        // A box the action without a fault does not show (the start-up's word on pending counts is no news).
+        QStringList news = got.told;
+        for (const QString& usual : whole.told)
+            news.removeOne(usual);
         if (!isWhole)
-            QVERIFY2(!got.told.isEmpty(), qPrintable(at + QStringLiteral(": not stored whole and nothing said")));
+            QVERIFY2(!news.isEmpty(), qPrintable(at + QStringLiteral(": not stored whole and nothing said")));
+        else // a count said to be lost would be counted twice
+            QVERIFY2(news.isEmpty(), qPrintable(at + QStringLiteral(": stored whole, yet told: ") + news.join('\n')));
         if (isAbsent) {
             sawAbsent = true;
             // Nothing went out for it.
@@ -657,7 +665,7 @@ void TestWriteFaults::everyWriteFails() {
         }
         QVERIFY(ModalDriver::failures().isEmpty());
         if (got.windowMissed)
-            QVERIFY2(!isWhole && !got.told.isEmpty(), qPrintable(at + QStringLiteral(": the window did not open")));
+            QVERIFY2(!isWhole && !news.isEmpty(), qPrintable(at + QStringLiteral(": the window did not open")));
         if (!got.fired) {
             QVERIFY(isWhole);
             finish();

@@ -1130,10 +1130,14 @@ private slots:
         QFETCH(QVariant, bound);
         QFETCH(QString, stored);
         Database::exec(kMainAlias, QStringLiteral("CREATE TABLE V (v)"));
-        Database::runKeptRows(kMainAlias, QStringLiteral("INSERT INTO V VALUES (?)"), {bound}, [](KeptRows& q) {
-            QCOMPARE(q.numRowsAffected(), 1);
-            QCOMPARE(q.lastInsertId(), qint64(1));
-        });
+        {
+            Transaction tx(kMainAlias);
+            Database::runKeptRows(kMainAlias, QStringLiteral("INSERT INTO V VALUES (?)"), {bound}, [](KeptRows& q) {
+                QCOMPARE(q.numRowsAffected(), 1);
+                QCOMPARE(q.lastInsertId(), qint64(1));
+            });
+            tx.commit();
+        }
         QSqlQuery qt(Database::connection(kMainAlias));
         QVERIFY(qt.exec(QStringLiteral("SELECT v, typeof(v) FROM V")));
         QVERIFY(qt.next());

@@ -18,6 +18,7 @@ void TfrmMain::wireJobCommands() {
 }
 
 void TfrmMain::menu_newjobClick() {
+    const JobSnapshot before = jobSnapshot();
     FJobStarted = false;
 
     // A finished receipt is of no more use to the counting room. The window's own cursor searches within the
@@ -37,7 +38,6 @@ void TfrmMain::menu_newjobClick() {
         }
     }
 
-    const JobSnapshot before = jobSnapshot();
     frmJobLogin = new TfrmJobLogin(this);
     frmJobLogin->exec(); // frees itself when it closes
     if (!FJobStarted)

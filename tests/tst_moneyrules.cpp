@@ -668,9 +668,11 @@ void TestMoneyRules::failedWriteSaysCountNotStored() {
     QVERIFY(!thrown); // said where it happened, not left to an outer handler
     const QStringList shown = messages(plat::MsgKind::Error);
     QCOMPARE(shown.size(), 1);
-    const QString said = QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234 โปรดนับตู้นี้ใหม่\r\n"
-                                        "The count of booth 1234 was not stored: ");
-    QVERIFY2(shown.first().startsWith(said) && shown.first().contains(QStringLiteral("database or disk is full")),
+    // Thai first (what, why, what to do), then English, the engine's own words in brackets.
+    const QString said = QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234 โปรดนับตู้นี้ใหม่\r\nสาเหตุ: ดิสก์เต็ม");
+    QVERIFY2(shown.first().startsWith(said) &&
+                 shown.first().contains(QStringLiteral("\r\nThe count of booth 1234 was not stored: the disk is full")) &&
+                 shown.first().contains(QStringLiteral("database or disk is full")),
              qPrintable(shown.first()));
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(stockValues(), before);
@@ -719,11 +721,11 @@ void TestMoneyRules::stockNeverWraps() {
         m_receive->Timer2->stop();
         m_receive->RzBitBtn2Click();
         m_receive->Edit8_->setText(QStringLiteral("5000"));
-        try {
-            m_receive->Btn_SaveClick();
-        } catch (const plat::Exception& e) {
-            said = e.message();
-        }
+        m_receive->Btn_SaveClick();
+        // Told by the window itself.
+        const QStringList shown = messages(plat::MsgKind::Error);
+        QCOMPARE(shown.size(), 1);
+        said = shown.first();
     }
     QVERIFY2(said.endsWith(refusal), qPrintable(said));
     QCOMPARE(stockValues(), before);

@@ -352,8 +352,11 @@ struct DataSet::Private {
     QString filterSql;
     QVariantList filterValues;
     // Rows this dataset posted that its own query may not select: they stay among its rows, where they are, until
-    // it is refreshed or opened again, as the user saw them posted.
+    // it is refreshed or opened again, as the user saw them posted. Each is held with the values it had after this
+    // dataset's last post of it: a rowid names the row posted only while the row still holds them, since SQLite
+    // gives the rowid of a deleted (or rolled back) last row to the next row anyone inserts.
     QList<qint64> kept;
+    QHash<qint64, QVariantList> keptValues;
     int count = 0;     // rows the filter lets through
     QList<Row> window; // rows at positions windowStart ...
     int windowStart = 0;
@@ -650,12 +653,40 @@ struct DataSet::Private {
         return found;
     }
 
-    // A row this dataset posted stays among its rows until the next refresh.
+    // A row this dataset posted stays among its rows until the next refresh, while it holds what was posted.
     void keep(qint64 rowid) {
-        if (paged ? selects(rowid) : !hasRowids)
+        const bool held = kept.contains(rowid);
+        if (!held && (paged ? selects(rowid) : !hasRowids))
             return;
-        if (!kept.contains(rowid))
+        const Row row = readKeptRow(rowid, false);
+        if (row.rowid < 0) {
+            forgetKept(rowid);
+            return;
+        }
+        if (!held)
             kept.append(rowid);
+        keptValues.insert(rowid, row.values);
+    }
+
+    void forgetKept(qint64 rowid) {
+        kept.removeAll(rowid);
+        keptValues.remove(rowid);
+    }
+
+    void clearKept() {
+        kept.clear();
+        keptValues.clear();
+    }
+
+    // After someone else wrote: a kept row that was deleted, rolled back or changed is no longer the row this
+    // dataset posted (its rowid may even name another row by now), so it is no longer shown unless the query
+    // selects it.
+    void dropChangedKept() {
+        for (const qint64 rowid : QList<qint64>(kept)) {
+            const Row row = readKeptRow(rowid, false);
+            if (row.rowid < 0 || row.values != keptValues.value(rowid))
+                forgetKept(rowid);
+        }
     }
 
     // Remembers where the cursor stands before the first write of this dataset inside a transaction.
@@ -673,13 +704,17 @@ struct DataSet::Private {
 
     // --- reading whole
 
-    Row readKeptRow(qint64 rowid) {
+    // A row by its rowid; a look that only checks a kept row is not counted among the rows read for showing.
+    Row readKeptRow(qint64 rowid, bool counted = true) {
         Row row;
         runKept(
             QStringLiteral("SELECT rowid AS __rowid, * FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(table)),
             {rowid}, [&](KeptRows& q) {
-                if (q.next())
+                if (q.next()) {
                     row = readRow(q);
+                    if (!counted)
+                        --fetched;
+                }
             });
         return row;
     }
@@ -926,7 +961,7 @@ void DataSet::open() {
     d->refreshDue = false;
     d->paged = paged;
     d->table = table;
-    d->kept.clear();
+    d->clearKept();
     d->txMark = Private::TxMark();
     d->rows.clear();
     d->visible.clear();
@@ -942,9 +977,11 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        Database::runKept(d->alias, QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
-                       .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
-                   baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
+        Database::runKept(
+            d->alias,
+            QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+                .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
+            baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
         d->types = types;
         d->hasRowids = true;
@@ -1036,6 +1073,8 @@ SyncResult DataSet::Private::sync(bool force, bool reopen, qint64 target) {
     if (!force && !reopen && !rolledBackSince && !changedSinceSync())
         return result;
     result.changed = true;
+    if (!kept.isEmpty())
+        dropChangedKept();
     qint64 rowid = cur >= 0 ? current.rowid : -1;
     int oldCur = cur;
     if (txMark.set) {
@@ -1059,6 +1098,7 @@ SyncResult DataSet::Private::sync(bool force, bool reopen, qint64 target) {
         // Read again from the query as it stands now (its parameters may have changed).
         const TxMark mark = txMark;
         const QList<qint64> keptRows = kept;
+        const QHash<qint64, QVariantList> keptRowValues = keptValues;
         const bool wasBlocked = q->blockSignals(true);
         active = false;
         try {
@@ -1071,6 +1111,7 @@ SyncResult DataSet::Private::sync(bool force, bool reopen, qint64 target) {
         q->blockSignals(wasBlocked);
         txMark = mark;
         kept = keptRows;
+        keptValues = keptRowValues;
     } else if (paged) {
         recount();
     } else {
@@ -1168,7 +1209,7 @@ void DataSet::close() {
     d->window.clear();
     d->windowStart = 0;
     d->count = 0;
-    d->kept.clear();
+    d->clearKept();
     d->txMark = Private::TxMark();
     d->names.clear();
     d->types.clear();
@@ -1663,7 +1704,7 @@ void DataSet::deleteRecord() {
     }
     // The write is this dataset's own, and it held the rows on disk: it drops the row itself.
     d->syncGeneration = Database::writeGeneration(d->alias, d->followed);
-    d->kept.removeAll(rowid);
+    d->forgetKept(rowid);
     if (d->paged) {
         d->forget(d->cur);
     } else {
@@ -1694,7 +1735,7 @@ void DataSet::refresh() {
         return;
     }
     // The rows it posted that its query does not select leave it now.
-    d->kept.clear();
+    d->clearKept();
     // A paged dataset whose query and columns are as they were counts its rows again; any other is opened anew.
     d->sync(true, !d->paged || !d->sameSource());
     d->eof = d->size() == 0;

@@ -104,7 +104,9 @@ private:
     QStringList m_log;
 
     // The model of the dataset.
-    QList<qint64> m_kept;  // rows it posted that its query may not select
+    QList<qint64> m_kept; // rows it posted that its query may not select
+    // What each kept row held after the dataset's last post of it: it is the row posted only while it holds that.
+    QHash<qint64, Values> m_keptValues;
     QList<qint64> m_order; // read whole: its rows in its order
     QList<qint64> m_held;  // the rows it shows, as of its last action
     int m_cur = -1;
@@ -219,6 +221,38 @@ private:
     }
     bool passesFilter(const Values& v) const { return !m_filtered || (!v.tag.isNull() && v.tag.toString() == "A"); }
 
+    static bool sameValue(const QVariant& a, const QVariant& b) {
+        return a.isNull() == b.isNull() && a.toString() == b.toString();
+    }
+    static bool sameValues(const Values& a, const Values& b) {
+        return a.exists == b.exists && sameValue(a.k, b.k) && sameValue(a.tag, b.tag) && sameValue(a.note, b.note);
+    }
+
+    // A row the dataset posted (and keeps) or posted again: it holds what the table holds now.
+    void keepPosted(qint64 rowid, bool newlyKept) {
+        if (!m_kept.contains(rowid)) {
+            if (!newlyKept)
+                return;
+            m_kept.append(rowid);
+        }
+        m_keptValues.insert(rowid, table().value(rowid));
+    }
+
+    void forgetKept(qint64 rowid) {
+        m_kept.removeAll(rowid);
+        m_keptValues.remove(rowid);
+    }
+
+    // After someone else wrote: a kept row deleted, rolled back or changed is no longer the row posted, whatever
+    // row its rowid names now.
+    void dropChangedKept() {
+        const QHash<qint64, Values> rows = table();
+        for (qint64 r : QList<qint64>(m_kept)) {
+            if (!sameValues(rows.value(r), m_keptValues.value(r)))
+                forgetKept(r);
+        }
+    }
+
     // The rows the dataset must show, in its order, from the table as it is.
     QList<qint64> expectedRows() {
         const QHash<qint64, Values> rows = table();
@@ -261,6 +295,7 @@ private:
     Lost modelSync(bool force = false, qint64 target = -1, bool refreshing = false) {
         if (!force && !m_dirty && !m_restorePending)
             return Lost::No;
+        dropChangedKept();
         qint64 rowid = m_curRowid;
         int oldPos = m_cur;
         if (m_mark.set) {
@@ -278,8 +313,10 @@ private:
         m_dirty = false;
         const bool wasEmpty = m_held.isEmpty();
         const QList<qint64> old = m_held;
-        if (refreshing)
+        if (refreshing) {
             m_kept.clear();
+            m_keptValues.clear();
+        }
         if (m_kind == ReadWhole)
             readWholeOrder();
         m_held = expectedRows();
@@ -454,6 +491,7 @@ private:
     void openDataSet() {
         m_ds->open();
         m_kept.clear();
+        m_keptValues.clear();
         m_mark = Mark();
         m_restorePending = false;
         m_dirty = false;
@@ -626,9 +664,7 @@ private:
 
     // The model's side of a post: the rows and cursor after the write.
     void modelPostEdit(qint64 rowid, bool inSync) {
-        if (m_kind == ReadWhole ? !m_kept.contains(rowid)
-                                : (m_kind == LiveWhere && !selectedNow(rowid) && !m_kept.contains(rowid)))
-            m_kept.append(rowid);
+        keepPosted(rowid, m_kind == ReadWhole || (m_kind == LiveWhere && !selectedNow(rowid)));
         if (!inSync) {
             modelSync(true, rowid);
             m_eof = m_bof = m_held.isEmpty();
@@ -646,8 +682,7 @@ private:
     }
 
     void modelPostInsert(qint64 rowid, bool inSync) {
-        if ((m_kind == ReadWhole || (m_kind == LiveWhere && !selectedNow(rowid))) && !m_kept.contains(rowid))
-            m_kept.append(rowid);
+        keepPosted(rowid, m_kind == ReadWhole || (m_kind == LiveWhere && !selectedNow(rowid)));
         if (!inSync) {
             modelSync(true, rowid);
             m_eof = m_bof = m_held.isEmpty();
@@ -760,7 +795,7 @@ private:
         markWrite();
         const qint64 rowid = m_curRowid;
         m_ds->deleteRecord();
-        m_kept.removeAll(rowid);
+        forgetKept(rowid);
         m_order.removeAll(rowid);
         m_held = expectedRows();
         const int n = int(m_held.size());
@@ -999,6 +1034,8 @@ private slots:
     void randomSequences();
     void seedsThatFailed_data();
     void seedsThatFailed();
+    void keptRowIsTheRowPosted_data();
+    void keptRowIsTheRowPosted();
     void gridAppendOutsideWhereThenUpAndDelete_data();
     void gridAppendOutsideWhereThenUpAndDelete();
 };
@@ -1049,10 +1086,114 @@ void TstDataSetModel::seedsThatFailed_data() {
     QTest::newRow("17: rollback of a later transaction, live where") << quint64(17) << 330 << -1;
     QTest::newRow("23: rollback of a later transaction") << quint64(23) << 310 << -1;
     QTest::newRow("30: rollback of a later transaction, read whole") << quint64(30) << 290 << -1;
+    // A row posted outside the query's where stayed shown by its rowid, which SQLite gives to the next new row once
+    // the posted row is deleted or rolled back: the query showed, edited and deleted that other row.
+    QTest::newRow("569: live where, kept row deleted, its rowid taken") << quint64(569) << 17 << -1;
+    QTest::newRow("50: live where, kept row rolled back, its rowid taken") << quint64(50) << 52 << -1;
+    QTest::newRow("241: read whole, kept row deleted, another deleted in its place") << quint64(241) << 64 << -1;
+    QTest::newRow("504: live where, kept row changed by another dataset, then edited") << quint64(504) << 5 << -1;
 }
 
 void TstDataSetModel::seedsThatFailed() {
     randomSequences();
+}
+
+namespace {
+
+// What happens after a live query posted a row its where does not select.
+enum AfterKept { Nothing, OtherRolledBack, DeletedThenTaken, RolledBackThenTaken, ChangedElsewhere };
+
+} // namespace
+
+void TstDataSetModel::keptRowIsTheRowPosted_data() {
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList withPosted{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("100")};
+    const QStringList without{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("nothing else") << int(Nothing) << withPosted;
+    QTest::newRow("a transaction of other writes rolled back") << int(OtherRolledBack) << withPosted;
+    QTest::newRow("deleted by a statement, its rowid taken by another dataset") << int(DeletedThenTaken) << without;
+    QTest::newRow("its post rolled back, its rowid taken by another dataset") << int(RolledBackThenTaken) << without;
+    QTest::newRow("changed by a statement") << int(ChangedElsewhere) << without;
+}
+
+// A query over the rows with g = 0 appends id 100 with g = 1: it stays shown, last, until a refresh, but only
+// while it is that row. A row that took its rowid is neither shown nor deleted through the query.
+void TstDataSetModel::keptRowIsTheRowPosted() {
+    QFETCH(int, after);
+    QFETCH(QStringList, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Database::closeAll();
+    Database::registerAlias(kMainAlias, dir.filePath(QStringLiteral("kept.sqlite")));
+    Database::exec(kMainAlias, QStringLiteral("CREATE TABLE T (id INTEGER, g INTEGER)"));
+    for (int id : {1, 2})
+        Database::exec(kMainAlias, QStringLiteral("INSERT INTO T (id, g) VALUES (?, 0)"), {id});
+    const auto stored = [](int id) {
+        QSqlQuery q(Database::connection(kMainAlias));
+        q.prepare(QStringLiteral("SELECT count(*) FROM T WHERE id = ?"));
+        q.addBindValue(id);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    {
+        Query query(kMainAlias, QStringLiteral("select * from T where g = 0"));
+        query.setRequestLive(true);
+        query.open();
+        const auto appendOutsideWhere = [&] {
+            query.append();
+            query.fieldByName(QStringLiteral("id")).setValue(100);
+            query.fieldByName(QStringLiteral("g")).setValue(1);
+            query.post();
+        };
+        const auto otherAppends = [] {
+            Table other(kMainAlias, QStringLiteral("T"));
+            other.open();
+            other.append();
+            other.fieldByName(QStringLiteral("id")).setValue(200);
+            other.fieldByName(QStringLiteral("g")).setValue(5);
+            other.post();
+        };
+        if (after == RolledBackThenTaken) {
+            Transaction transaction;
+            appendOutsideWhere();
+        } else {
+            appendOutsideWhere();
+        }
+        switch (after) {
+        case OtherRolledBack: {
+            Transaction transaction;
+            Database::exec(kMainAlias, QStringLiteral("INSERT INTO T (id, g) VALUES (7, 0)"));
+            break;
+        }
+        case DeletedThenTaken:
+            Database::exec(kMainAlias, QStringLiteral("DELETE FROM T WHERE id = 100"));
+            otherAppends();
+            break;
+        case RolledBackThenTaken:
+            otherAppends();
+            break;
+        case ChangedElsewhere:
+            Database::exec(kMainAlias, QStringLiteral("UPDATE T SET id = 101 WHERE id = 100"));
+            break;
+        default:
+            break;
+        }
+
+        query.first();
+        QStringList ids;
+        for (int i = 0; i < query.recordCount(); ++i)
+            ids.append(query.value(i, query.fieldIndex(QStringLiteral("id"))).toString());
+        QCOMPARE(ids, shown);
+        // Delete on the last row shown deletes that row and nothing else.
+        query.last();
+        const int last = query.fieldByName(QStringLiteral("id")).asInteger();
+        QCOMPARE(last, shown.last().toInt());
+        query.deleteRecord();
+        QCOMPARE(stored(last), 0);
+        if (after == DeletedThenTaken || after == RolledBackThenTaken)
+            QCOMPARE(stored(200), 1);
+    }
+    Database::closeAll();
 }
 
 // The payout-slip return window lists overdue payouts through a live query with a "where". A row appended in its

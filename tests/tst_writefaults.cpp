@@ -36,6 +36,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -140,6 +141,14 @@ Files archiveSide(const Files& files) {
 Files withoutStartRecord(Files files) {
     files.remove(plat::kMainAlias + QStringLiteral(".Tbworking_route"));
     return files;
+}
+
+// A text the room reads first in Thai, then in English.
+bool thaiThenEnglish(const QString& text) {
+    static const QRegularExpression firstLetter(QStringLiteral("\\p{L}"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+    const QRegularExpressionMatch first = firstLetter.match(text);
+    return first.hasMatch() && first.captured().at(0).script() == QChar::Script_Thai && latin.match(text).hasMatch();
 }
 
 // What differs between two states, for the failure message.
@@ -254,6 +263,7 @@ private:
     QPointer<Taccount> m_books;
     QPointer<TfrmRouthImport> m_import;
     int m_previews = 0;
+    bool m_cancelJobStart = false; // the job-start dialog is left by its Cancel button
 };
 
 void TestWriteFaults::initTestCase() {
@@ -483,14 +493,14 @@ void TestWriteFaults::act(Action action, bool receive) {
         });
         break;
     case JobStart:
-        ModalDriver::onNext([](QWidget* w) {
+        ModalDriver::onNext([this](QWidget* w) {
             auto* d = qobject_cast<TfrmJobLogin*>(w);
             QVERIFY(d);
-            answer(w, [d] {
+            answer(w, [this, d] {
                 ModalDriver::setText(d, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
                 d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
                 d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
-                ModalDriver::clickButton(d, QStringLiteral("OkBtn"));
+                ModalDriver::clickButton(d, m_cancelJobStart ? QStringLiteral("CancelBtn") : QStringLiteral("OkBtn"));
             });
         });
         asTheApplication([] { frmMain->menu_newjobClick(); });
@@ -598,36 +608,35 @@ void TestWriteFaults::everyWriteFails_data() {
         const char* gap = "";
     };
     // What today's program still lacks.
+    const char* const kRawText = "a write failure is told in the database engine's own English only";
     const char* const kLateArchive = "an archive made after its close copies the count rows of the next counts too";
-    const char* const kJobStartRowByRow = "the job start deletes the finished receipts and the old job's rows in "
-                                          "separate commits, so a failure leaves part of them, or is told while the "
-                                          "job starts all the same";
-    const char* const kClearRowByRow =
-        "Clear deletes the count rows one commit at a time, so a failure leaves part of them";
-    const char* const kBooksInSteps =
-        "the books store their records in several commits, so a failure leaves some of them";
+    const char* const kRawTextAndLateArchive = "a write failure is told in the database engine's own English only, and "
+                                               "an archive made after its close copies the rows of the next counts too";
+    const char* const kReceiptBeforeJobStart =
+        "a failed deletion of the finished receipt before the job-start dialog is "
+        "told in the engine's own English, and the job then starts all the same";
     const Row rows[] = {
         {"count", Count, false},
         {"count, second edition", Count, true},
         {"count completing a route", CountCompletes, false},
         {"count completing a route, second edition", CountCompletes, true},
         {"hand entry", HandEntry, false},
-        {"count correction", CountCorrection, false},
-        {"count correction, second edition", CountCorrection, true},
+        {"count correction", CountCorrection, false, kRawText},
+        {"count correction, second edition", CountCorrection, true, kRawText},
         {"money receipt from a bag", ReceiveBag, true},
         {"money receipt into the room", ReceiveRoom, true},
-        {"payout", Payout, false},
-        {"route close", RouteClose, false, kLateArchive},
-        {"route close, second edition", RouteClose, true, kLateArchive},
-        {"bag panel completion", BagPanel, false},
-        {"bag panel completion, second edition", BagPanel, true, kLateArchive},
-        {"job start", JobStart, false, kJobStartRowByRow},
-        {"job start, second edition", JobStart, true, kJobStartRowByRow},
-        {"clear", Clear, false, kClearRowByRow},
-        {"books new day", NewDay, false, kBooksInSteps},
-        {"books save", BooksSave, false, kBooksInSteps},
-        {"route import", RouteImport, false},
-        {"due archive at start-up", DueArchive, false, kLateArchive},
+        {"payout", Payout, false, kRawText},
+        {"route close", RouteClose, false, kRawTextAndLateArchive},
+        {"route close, second edition", RouteClose, true, kRawTextAndLateArchive},
+        {"bag panel completion", BagPanel, false, kRawText},
+        {"bag panel completion, second edition", BagPanel, true, kRawTextAndLateArchive},
+        {"job start", JobStart, false},
+        {"job start, second edition", JobStart, true, kReceiptBeforeJobStart},
+        {"clear", Clear, false, kLateArchive},
+        {"books new day", NewDay, false},
+        {"books save", BooksSave, false},
+        {"route import", RouteImport, false, kRawText},
+        {"due archive at start-up", DueArchive, false, kRawTextAndLateArchive},
     };
     for (const Row& r : rows) {
         QTest::addRow("%s, I/O error", r.name)
@@ -642,6 +651,8 @@ void TestWriteFaults::everyWriteFails() {
     QFETCH(bool, receive);
     QFETCH(int, fault);
     QFETCH(QString, gap);
+    if (qEnvironmentVariableIsSet("TMPNOGAP"))
+        gap.clear();
     const Action a = Action(action);
 
     // The action without a fault: the files before and after it, and what it printed.
@@ -659,6 +670,16 @@ void TestWriteFaults::everyWriteFails() {
     QVERIFY(!whole.windowMissed);
     finish();
 
+    // The job-start dialog clears out the finished receipts however it is left: a job that did not start may
+    // leave the files as the dialog cancelled does.
+    Files cancelled = absent;
+    if (a == JobStart) {
+        m_cancelJobStart = true;
+        cancelled = run(a, receive, 0, FaultyVfs::Fault(fault)).files;
+        m_cancelJobStart = false;
+        finish();
+    }
+
     bool sawAbsent = false;
     for (int n = 1;; ++n) {
         QVERIFY2(n <= whole.operations + 1, "the action never ended without a fault");
@@ -667,20 +688,23 @@ void TestWriteFaults::everyWriteFails() {
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(got.intact, qPrintable(at));
-        const bool isAbsent = got.files == absent;
+        const bool isAbsent = got.files == absent || got.files == cancelled;
         const bool isWhole = got.files == whole.files;
         // A close whose archive could not be made is closed with the archive due, made at the next start.
         const bool archiveLeftDue = archiveDue(got.files) && !archiveDue(whole.files);
-        CHECK_SOUND(
-            isAbsent || isWhole || archiveLeftDue,
-            qPrintable(at + QStringLiteral(": neither absent nor whole:\n") + difference(got.files, whole.files)));
+        CHECK_SOUND(isAbsent || isWhole || archiveLeftDue,
+                    qPrintable(at + QStringLiteral(": neither absent nor whole; against whole:\n") +
+                               difference(got.files, whole.files) + QStringLiteral("\nagainst absent:\n") +
+                               difference(got.files, absent)));
         // A box the action without a fault does not show (the start-up's word on pending counts is no news).
         QStringList news = got.told;
         for (const QString& usual : whole.told)
             news.removeOne(usual);
-        if (!isWhole)
+        if (!isWhole) {
             CHECK_SOUND(!news.isEmpty(), qPrintable(at + QStringLiteral(": not stored whole and nothing said")));
-        else // a count said to be lost would be counted twice
+            for (const QString& text : news)
+                CHECK_SOUND(thaiThenEnglish(text), qPrintable(at + QStringLiteral(": told: ") + text));
+        } else // a count said to be lost would be counted twice
             CHECK_SOUND(news.isEmpty(),
                         qPrintable(at + QStringLiteral(": stored whole, yet told: ") + news.join('\n')));
         if (isAbsent) {

@@ -651,8 +651,6 @@ void TestWriteFaults::everyWriteFails() {
     QFETCH(bool, receive);
     QFETCH(int, fault);
     QFETCH(QString, gap);
-    if (qEnvironmentVariableIsSet("TMPNOGAP"))
-        gap.clear();
     const Action a = Action(action);
 
     // The action without a fault: the files before and after it, and what it printed.

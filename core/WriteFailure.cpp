@@ -29,9 +29,9 @@ Reason reasonOf(const QString& error) {
         return {{QStringLiteral("ไฟล์ฐานข้อมูลถูกลบหรือถูกแทนที่ระหว่างที่โปรแกรมทำงาน"), error},
                 {QStringLiteral("ปิดโปรแกรมแล้วเปิดใหม่เมื่อไฟล์กลับมาอยู่ที่เดิม"), QString()}};
     if (e.contains(QLatin1String("full")))
-        return {{QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
-                {QStringLiteral("ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"),
-                 QStringLiteral("Make room on the disk, then do it again.")}};
+        return {
+            {QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
+            {QStringLiteral("ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Make room on the disk, then do it again.")}};
     if (e.contains(QLatin1String("i/o error")) || e.contains(QLatin1String("disk")))
         return {{QStringLiteral("เขียนข้อมูลลงดิสก์ไม่ได้"), QStringLiteral("the disk could not be written (%1)").arg(error)},
                 {QStringLiteral("ตรวจสอบดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Check the disk, then do it again.")}};

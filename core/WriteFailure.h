@@ -19,12 +19,12 @@ enum class WriteAction {
     BooksNewDay,
     BooksSave,
     BooksReset,
-    BooksClose,      // the second edition's carry-over when the books window closes
+    BooksClose, // the second edition's carry-over when the books window closes
     Clear,
     JobStart,
-    RouteImport,     // subject: the number of rows stored before the failure
-    RouteClose,      // subject: the route
-    RouteArchive,    // the route is closed, only its archive failed; subject: the route
+    RouteImport,  // subject: the number of rows stored before the failure
+    RouteClose,   // subject: the route
+    RouteArchive, // the route is closed, only its archive failed; subject: the route
 };
 
 // The text told when the action failed with error (the message of the error raised). The error is put in plain

@@ -12,8 +12,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace plat {
 
@@ -942,9 +942,11 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        Database::runKept(d->alias, QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
-                       .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
-                   baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
+        Database::runKept(
+            d->alias,
+            QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+                .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
+            baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
         d->types = types;
         d->hasRowids = true;

@@ -2,8 +2,8 @@
 // completion, and the hidden test buttons.
 #include "books/uSpend.h"
 #include "books/uaccount.h"
-#include "core/WriteFailure.h"
 #include "core/RouteArchive.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"

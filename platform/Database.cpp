@@ -2,12 +2,12 @@
 
 #include "platform/Errors.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QDateTime>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>

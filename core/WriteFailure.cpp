@@ -29,9 +29,9 @@ Reason reasonOf(const QString& error) {
         return {{QStringLiteral("ไฟล์ฐานข้อมูลถูกลบหรือถูกแทนที่ระหว่างที่โปรแกรมทำงาน"), error},
                 {QStringLiteral("ปิดโปรแกรมแล้วเปิดใหม่เมื่อไฟล์กลับมาอยู่ที่เดิม"), QString()}};
     if (e.contains(QLatin1String("full")))
-        return {{QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
-                {QStringLiteral("ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"),
-                 QStringLiteral("Make room on the disk, then do it again.")}};
+        return {
+            {QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
+            {QStringLiteral("ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Make room on the disk, then do it again.")}};
     if (e.contains(QLatin1String("i/o error")) || e.contains(QLatin1String("disk")))
         return {{QStringLiteral("เขียนข้อมูลลงดิสก์ไม่ได้"), QStringLiteral("the disk could not be written (%1)").arg(error)},
                 {QStringLiteral("ตรวจสอบดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Check the disk, then do it again.")}};
@@ -80,8 +80,8 @@ Words whatOf(WriteAction action, const QString& subject) {
         return {QStringLiteral("ยังไม่ได้เริ่มงานใหม่ งานเดิมยังอยู่ครบ"),
                 QStringLiteral("The new job did not start; the last job stays as it was")};
     case WriteAction::RouteImport:
-        return {QStringLiteral("ไม่ได้นำเข้า Route ข้อมูล Route เดิมยังอยู่ครบ"),
-                QStringLiteral("The route import was not stored; the route details stay as they were")};
+        return {QStringLiteral("นำเข้า Route ได้ %1 แถว แถวที่เหลือไม่ได้บันทึก").arg(subject),
+                QStringLiteral("The route import stored %1 row(s); the rest was not stored").arg(subject)};
     case WriteAction::RouteClose:
         return {QStringLiteral("ยังไม่ได้ปิด Route %1 ไม่มีสิ่งใดถูกบันทึก").arg(subject),
                 QStringLiteral("Route %1 was not closed; nothing of the close was stored").arg(subject)};
@@ -117,6 +117,16 @@ QString writeFailureMessage(WriteAction action, const QString& error, const QStr
     // Thai first (what, then why and what to do), then the same in English.
     return QStringLiteral("%1\r\nสาเหตุ: %2 %3\r\n%4: %5. %6")
         .arg(what.thai, reason.why.thai, reason.todo.thai, what.english, reason.why.english, reason.todo.english);
+}
+
+void rethrowWriteFailure(WriteAction action, const QString& subject) {
+    try {
+        throw;
+    } catch (const plat::EConvertError&) {
+        throw;
+    } catch (...) {
+        throw plat::EDatabaseError(writeFailureMessage(action, plat::currentExceptionMessage(), subject));
+    }
 }
 
 void tellWriteFailure(WriteAction action, const QString& subject, QWidget* parent) {

@@ -19,12 +19,12 @@ enum class WriteAction {
     BooksNewDay,
     BooksSave,
     BooksReset,
-    BooksClose,      // the second edition's carry-over when the books window closes
+    BooksClose, // the second edition's carry-over when the books window closes
     Clear,
     JobStart,
-    RouteImport,
-    RouteClose,      // subject: the route
-    RouteArchive,    // the route is closed, only its archive failed; subject: the route
+    RouteImport,  // subject: the number of rows stored before the failure
+    RouteClose,   // subject: the route
+    RouteArchive, // the route is closed, only its archive failed; subject: the route
 };
 
 // The text told when the action failed with error (the message of the error raised). The error is put in plain
@@ -35,5 +35,9 @@ QString writeFailureMessage(WriteAction action, const QString& error, const QStr
 // Inside a catch block: tells the exception being handled as a failure of the action, in the error box. A
 // conversion error (a text that is no number, told by its own message) is shown as it stands.
 void tellWriteFailure(WriteAction action, const QString& subject = QString(), QWidget* parent = nullptr);
+
+// Inside a catch block, for a handler whose caller shows what it raises: raises the exception being handled again,
+// a conversion error as it stands, any other as plat::EDatabaseError with writeFailureMessage's text.
+[[noreturn]] void rethrowWriteFailure(WriteAction action, const QString& subject = QString());
 
 } // namespace ovex

@@ -12,8 +12,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace plat {
 

@@ -45,9 +45,9 @@ std::function<void(const QString&)>& beforeCommitHook() {
 // commit into a rollback, and the statement fails with kAutocommitRefused. Only statements run through this layer
 // are watched; a connection of its own (setup, the layout upgrade, another program) is not.
 struct CommitWatch {
-    int commitPath = 0;    // > 0 while Transaction::commit commits
+    int commitPath = 0;      // > 0 while Transaction::commit commits
     int layerStatements = 0; // > 0 while a statement of this layer runs
-    bool refused = false;  // a commit was refused since the flag was last taken
+    bool refused = false;    // a commit was refused since the flag was last taken
 };
 
 CommitWatch& commitWatch() {
@@ -1000,9 +1000,10 @@ void Transaction::commit() {
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
     }
-    if (beforeCommitHook())
-        beforeCommitHook()(m_alias);
     try {
+        // A hook that raises stands for a commit that failed: the scope is rolled back like one.
+        if (beforeCommitHook())
+            beforeCommitHook()(m_alias);
         // Writes committed into a file that was removed or replaced under the program are gone when it ends.
         Database::checkStillAtPath(m_alias);
         ++commitWatch().commitPath;

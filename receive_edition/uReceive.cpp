@@ -1,11 +1,11 @@
 #include "receive_edition/uReceive.h"
 
-#include "core/WriteFailure.h"
 #include "core/CountCommit.h"
 #include "core/CountSummary.h"
 #include "core/Rollback.h"
 #include "core/RoomStock.h"
 #include "core/TextFormat.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"

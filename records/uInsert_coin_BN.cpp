@@ -1,11 +1,11 @@
 #include "records/uInsert_coin_BN.h"
 
-#include "core/WriteFailure.h"
 #include "core/CountCommit.h"
 #include "core/CountLimits.h"
 #include "core/MainView.h"
 #include "core/Rollback.h"
 #include "core/RoomStock.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"

@@ -1,5 +1,7 @@
 #include "records/uRouteImport.h"
 
+#include "core/WriteFailure.h"
+
 #include "core/Edition.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
@@ -183,6 +185,7 @@ RouteImportResult importRouteDetails(const QString& alias, const QString& workbo
             // A refused row can take the whole transaction with it (a trigger that rolls back, a full disk):
             // the rows before it are read and stored again, once, so that they stay as with any other refused row.
             result.error = rowError.isEmpty() ? e.message() : rowError;
+            result.writeFailed = rowError.isEmpty();
             if (rowError.isEmpty() || stored == 0)
                 return result;
             const int before = stored;
@@ -445,7 +448,11 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
         if (result.error.isEmpty())
             result.error = e.message();
     }
-    if (!result.error.isEmpty()) {
+    if (result.writeFailed) {
+        plat::ShowError(
+            ovex::writeFailureMessage(ovex::WriteAction::RouteImport, result.error, QString::number(result.appended)),
+            this);
+    } else if (!result.error.isEmpty()) {
         plat::ShowWarning(importStoppedMessage(result), this);
     }
 }

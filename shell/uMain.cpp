@@ -2,8 +2,8 @@
 
 #include "core/Edition.h"
 #include "core/RouteArchive.h"
-#include "core/WriteFailure.h"
 #include "core/TextFormat.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -1072,9 +1072,9 @@ bool TfrmMain::clearPendingCounts() {
     try {
         empty_tbcount();
     } catch (...) {
-        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(DmQ740->QrCount),
-                                       static_cast<plat::DataSet*>(TbOld_report), static_cast<plat::DataSet*>(TbRoute_sum),
-                                       static_cast<plat::DataSet*>(DmQ740->TbRoute_Sum)}) {
+        for (plat::DataSet* dataSet :
+             {static_cast<plat::DataSet*>(DmQ740->QrCount), static_cast<plat::DataSet*>(TbOld_report),
+              static_cast<plat::DataSet*>(TbRoute_sum), static_cast<plat::DataSet*>(DmQ740->TbRoute_Sum)}) {
             try {
                 dataSet->cancel();
                 dataSet->refresh();

@@ -211,10 +211,10 @@ public:
     void menu_PrinterClick();
 
     // Commands whose behaviour lives in units of their own; each connects its controls.
-    void wireJobCommands();   // new job and job start
-    void wireBoothLookup();   // booth lookup after the booth ID or route changes
-    void wireRouteClose();    // route close, archive and completion check
-    void wireBagPanel();      // bag panel buttons, shading, and the tool bar and grid commands
+    void wireJobCommands(); // new job and job start
+    void wireBoothLookup(); // booth lookup after the booth ID or route changes
+    void wireRouteClose();  // route close, archive and completion check
+    void wireBagPanel();    // bag panel buttons, shading, and the tool bar and grid commands
 
     // Bag panel: edit, save, cancel, delete, and the shading of receipts with counted bags.
     void RzBitBtn1Click();
@@ -223,10 +223,10 @@ public:
     void RzBitBtn4Click();
     bool DBGrid1DrawColumnCell(int row, int column, QColor* background, QColor* text);
     // Tool bar and count grid commands.
-    void DbgBoothDblClick();   // count correction, admin only
-    void SpeedButton3Click();  // payouts, admin only
-    void SpeedButton4Click();  // hand entry of the current booth
-    void SpeedButton5Click();  // bag receipt, then the shared receipt cursor repositioned
+    void DbgBoothDblClick();  // count correction, admin only
+    void SpeedButton3Click(); // payouts, admin only
+    void SpeedButton4Click(); // hand entry of the current booth
+    void SpeedButton5Click(); // bag receipt, then the shared receipt cursor repositioned
     // Fresh sign-in for an admin command; true when the signed-in user is an administrator.
     bool admin_command();
 

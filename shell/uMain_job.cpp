@@ -102,9 +102,8 @@ bool TfrmMain::storeStartedJob(const JobSnapshot& before) {
         disp_receive_date->setCaption(before.serviceCaption);
         disp_opt_id->setCaption(before.operatorIdCaption);
         disp_opt_name->setCaption(before.operatorNameCaption);
-        for (plat::DataSet* dataSet :
-             {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
-              static_cast<plat::DataSet*>(TbBag)}) {
+        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
+                                       static_cast<plat::DataSet*>(TbBag)}) {
             try {
                 dataSet->cancel();
                 dataSet->setFiltered(false);

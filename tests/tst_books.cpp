@@ -612,8 +612,8 @@ void TestBooks::booksActionsWholeOrAbsent() {
         QCOMPARE(after.at(1).value("C1").toInt(), 55);
         QCOMPARE(after.at(3).value("C1").toInt(), 10);
         // The remaining money follows from the stock and the rows just stored.
-        QCOMPARE(after.at(5).value("C1").toInt(), 1100 + 55 - after.at(2).value("C1").toInt() - 10 -
-                                                      after.at(4).value("C1").toInt());
+        QCOMPARE(after.at(5).value("C1").toInt(),
+                 1100 + 55 - after.at(2).value("C1").toInt() - 10 - after.at(4).value("C1").toInt());
     } else {
         for (int k : {2, 3, 4, 5})
             QCOMPARE(after.at(k).value("C1").toInt(), 0);

@@ -3,11 +3,11 @@
 #include "platform/Errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1107,7 +1107,8 @@ private slots:
         // The rows held are the new ones to the end.
         t.last();
         QCOMPARE(t.recNo(), expected);
-        QCOMPARE(t.fieldByName(QStringLiteral("n")).asInteger(), writer == QLatin1String("none") ? (filtered ? 17 : 20) : 0);
+        QCOMPARE(t.fieldByName(QStringLiteral("n")).asInteger(),
+                 writer == QLatin1String("none") ? (filtered ? 17 : 20) : 0);
     }
 
     // Statements run on SQLite's own handle bind and read values as Qt's SQLite driver does, and a failure is

@@ -228,7 +228,7 @@ struct Outcome {
     do {                                                                                                               \
         const bool sound = (condition);                                                                                \
         if (!sound && !gap.isEmpty())                                                                                  \
-            QEXPECT_FAIL("", qPrintable(gap), Abort);                                                                  \
+            QEXPECT_FAIL("", qPrintable(gap + QStringLiteral(" (") + QString::fromUtf8(message) + u')'), Abort);       \
         QVERIFY2(sound, message);                                                                                      \
     } while (false)
 

@@ -608,35 +608,40 @@ void TestWriteFaults::everyWriteFails_data() {
         const char* gap = "";
     };
     // What today's program still lacks.
-    const char* const kRawText = "a write failure is told in the database engine's own English only";
     const char* const kLateArchive = "an archive made after its close copies the count rows of the next counts too";
-    const char* const kRawTextAndLateArchive = "a write failure is told in the database engine's own English only, and "
-                                               "an archive made after its close copies the rows of the next counts too";
+    const char* const kBagPanelTold = "a failed completion from the bag panel is told in the database engine's own "
+                                      "English only";
+    const char* const kBagPanelToldAndLateArchive =
+        "a failed completion from the bag panel is told in the database engine's own English only, and an archive "
+        "made after its close copies the count rows of the next counts too";
     const char* const kReceiptBeforeJobStart =
         "a failed deletion of the finished receipt before the job-start dialog is "
         "told in the engine's own English, and the job then starts all the same";
+    const char* const kDueArchiveTold =
+        "a due archive that cannot be made at start-up is told in the engine's own "
+        "English only, and the archive made later copies the rows of the next counts too";
     const Row rows[] = {
         {"count", Count, false},
         {"count, second edition", Count, true},
         {"count completing a route", CountCompletes, false},
         {"count completing a route, second edition", CountCompletes, true},
         {"hand entry", HandEntry, false},
-        {"count correction", CountCorrection, false, kRawText},
-        {"count correction, second edition", CountCorrection, true, kRawText},
+        {"count correction", CountCorrection, false},
+        {"count correction, second edition", CountCorrection, true},
         {"money receipt from a bag", ReceiveBag, true},
         {"money receipt into the room", ReceiveRoom, true},
-        {"payout", Payout, false, kRawText},
-        {"route close", RouteClose, false, kRawTextAndLateArchive},
-        {"route close, second edition", RouteClose, true, kRawTextAndLateArchive},
-        {"bag panel completion", BagPanel, false, kRawText},
-        {"bag panel completion, second edition", BagPanel, true, kRawTextAndLateArchive},
+        {"payout", Payout, false},
+        {"route close", RouteClose, false, kLateArchive},
+        {"route close, second edition", RouteClose, true, kLateArchive},
+        {"bag panel completion", BagPanel, false, kBagPanelTold},
+        {"bag panel completion, second edition", BagPanel, true, kBagPanelToldAndLateArchive},
         {"job start", JobStart, false},
         {"job start, second edition", JobStart, true, kReceiptBeforeJobStart},
         {"clear", Clear, false, kLateArchive},
         {"books new day", NewDay, false},
         {"books save", BooksSave, false},
-        {"route import", RouteImport, false, kRawText},
-        {"due archive at start-up", DueArchive, false, kRawTextAndLateArchive},
+        {"route import", RouteImport, false},
+        {"due archive at start-up", DueArchive, false, kDueArchiveTold},
     };
     for (const Row& r : rows) {
         QTest::addRow("%s, I/O error", r.name)

@@ -228,6 +228,7 @@ void TestStartChecks::secondProgramOnTheDatabaseIsRefused_data() {
     QTest::newRow("same folder") << "same" << true;
     QTest::newRow("other folder, ovex.ini names the database") << "alias" << true;
     QTest::newRow("other folder, ovex.ini names a link to it") << "link" << true;
+    QTest::newRow("other folder, ovex.ini names a hard link to it") << "hard link" << true;
     QTest::newRow("other folder, database copied") << "copy" << false;
 }
 
@@ -243,6 +244,9 @@ void TestStartChecks::secondProgramOnTheDatabaseIsRefused() {
         if (secondFolder == QLatin1String("link")) {
             target = other.filePath(QStringLiteral("main-link.sqlite"));
             QVERIFY(QFile::link(m_mainFile, target));
+        } else if (secondFolder == QLatin1String("hard link")) {
+            target = other.filePath(QStringLiteral("main-hard-link.sqlite"));
+            QCOMPARE(::link(QFile::encodeName(m_mainFile).constData(), QFile::encodeName(target).constData()), 0);
         } else if (secondFolder == QLatin1String("copy")) {
             target = other.filePath(QStringLiteral("main-copy.sqlite"));
             QVERIFY(QFile::copy(m_mainFile, target));

@@ -741,7 +741,7 @@ void TstStartup::unwritableSignInCounterRefusesStart() {
 void TstStartup::programAlwaysStartsOnItsMainThread() {
     prepare();
     plat::Database::closeAll();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 50; ++i) {
         const ChildRun run = runChild(m_inst->folder());
         QVERIFY(run.finished);
         QVERIFY2(run.exitCode == 0 && run.out.contains(QLatin1String(kSignInShown)), qPrintable(run.out + run.err));

@@ -322,6 +322,14 @@ Sheet boothRow(int row, const QString& route, const QString& booth, const QStrin
             {row, "AE", QStringLiteral("ชั้น 1")}};
 }
 
+// Rows of route R01 with the booths B0, B1, ... in column C.
+Sheet longSheet(int rows) {
+    Sheet sheet;
+    for (int r = 0; r < rows; ++r)
+        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
+    return sheet;
+}
+
 // Stored rows, every field joined by "|", in table order.
 QStringList storedRows() {
     QSqlQuery q(plat::Database::connection(plat::kMainAlias));
@@ -1193,10 +1201,7 @@ void TstRouteImport::brokenCharacterMendedAndTold() {
 void TstRouteImport::importCancelledKeepsRowsBefore() {
     // The operator cancels a long import: it stops at its next turn, the rows stored before stay, and it says so.
     const int rows = 20000;
-    Sheet sheet;
-    for (int r = 0; r < rows; ++r)
-        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
-    QVERIFY(writeWorkbook(path("long.xlsx"), sheet));
+    QVERIFY(writeWorkbook(path("long.xlsx"), longSheet(rows)));
     m_window = new TfrmRouthImport;
     m_window->show();
     QMetaObject::invokeMethod(
@@ -1231,10 +1236,7 @@ void TstRouteImport::importCancelledKeepsRowsBefore() {
 void TstRouteImport::importShowsProgress() {
     // A sheet long enough for the bar to move in steps while its rows are stored.
     const int rows = 2500;
-    Sheet sheet;
-    for (int r = 0; r < rows; ++r)
-        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
-    QVERIFY(writeWorkbook(path("long.xlsx"), sheet));
+    QVERIFY(writeWorkbook(path("long.xlsx"), longSheet(rows)));
     m_window = new TfrmRouthImport;
     m_window->show();
 

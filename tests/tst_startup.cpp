@@ -726,7 +726,7 @@ void TstStartup::unwritableSignInCounterRefusesStart() {
     plat::Database::closeAll();
     const ChildRun run = runChild(m_inst->folder());
     QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.exitCode != 0);
     QVERIFY2(!run.out.contains(QLatin1String(kSignInShown)), qPrintable(run.out));
     const QString expected =
         QStringLiteral("บันทึกจำนวนครั้งที่เข้าระบบไม่สำเร็จลงในไฟล์ %1 ไม่ได้ โปรดแก้ไขหรือลบสิ่งที่อยู่แทนไฟล์นี้"

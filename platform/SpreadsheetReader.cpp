@@ -353,7 +353,7 @@ private:
             }
             m_encoding = other ? Encoding::Other : Encoding::Utf8;
             if (other)
-                m_decoder = QStringDecoder(*other, QStringConverter::Flag::Stateless);
+                m_decoder = QStringDecoder(*other);
             if (bom > 0)
                 return toUtf8(piece.mid(bom));
         }

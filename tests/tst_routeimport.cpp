@@ -1029,6 +1029,14 @@ void TstRouteImport::partsInEveryEncodingRead_data() {
     QTest::newRow("UTF-16 big-endian") << QByteArray(QStringEncoder(E::Utf16BE, E::Flag::WriteBom)(xml.arg("UTF-16")));
     QTest::newRow("UTF-16 without a byte-order mark") << QByteArray(QStringEncoder(E::Utf16LE)(xml.arg("UTF-16")));
     QTest::newRow("UTF-32") << QByteArray(QStringEncoder(E::Utf32LE, E::Flag::WriteBom)(xml.arg("UTF-32")));
+    // The reader takes a part in pieces of 64 KB: blanks before the first row put the emoji's two halves in two
+    // pieces.
+    QString cut = xml.arg("UTF-16");
+    const qsizetype rowAt = cut.indexOf(QStringLiteral("<row"));
+    const qsizetype emojiAt = cut.indexOf(QChar(char16_t(0xD83D)));
+    cut.insert(rowAt, QString(32766 - emojiAt, QLatin1Char(' '))); // the high half ends the first 65,536 bytes
+    QTest::newRow("UTF-16, a character cut between pieces")
+        << QByteArray(QStringEncoder(E::Utf16LE, E::Flag::WriteBom)(cut));
 }
 
 void TstRouteImport::partsInEveryEncodingRead() {

@@ -630,7 +630,7 @@ private:
 };
 
 // Texts of the shared-string table: every item's text runs joined, phonetic runs left out. False only when the
-// part is beyond a limit; a damaged table gives the items read before the damage.
+// part is beyond a limit or does not match its checksum; XML damaged in it gives the items read before the damage.
 bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, const QString& path) {
     if (!entryIntact(zip, QStringLiteral("xl/sharedStrings.xml"), path, limitMessage))
         return false;
@@ -673,7 +673,7 @@ bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, c
 }
 
 // The zip path of the workbook's first worksheet, from the workbook part and its relationships, and the date
-// system the workbook counts its dates in. False only when a part is beyond a limit.
+// system the workbook counts its dates in. False only when a part is beyond a limit or does not match its checksum.
 bool firstSheetPath(unzFile zip, QString* sheetPath, bool* date1904, QString* limitMessage, const QString& path) {
     *sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
     *date1904 = false;
@@ -721,7 +721,7 @@ bool firstSheetPath(unzFile zip, QString* sheetPath, bool* date1904, QString* li
 }
 
 // How each cell format of the style part (by its index, the "s" of a cell) shows a number. False only when the
-// part is beyond a limit.
+// part is beyond a limit or does not match its checksum.
 bool readFormatKinds(unzFile zip, QList<NumberKind>* kinds, QString* limitMessage, const QString& path) {
     if (!entryIntact(zip, QStringLiteral("xl/styles.xml"), path, limitMessage))
         return false;

@@ -71,12 +71,15 @@ namespace {
 // database file was like then (size, modification time, file number). A file changed since by anything else
 // is not taken as cleanly closed.
 const QByteArray kCleanEnd = QByteArrayLiteral("clean end");
+// Written by every holder into the lock file after the process number and the clean end: this program keeps beside
+// the database what outlasts a run (the count of failed sign-ins), so a later start can tell it was removed.
+const QByteArray kKeepsState = QByteArrayLiteral("keeps-state");
 
 QByteArray cleanEndMark(const QString& databaseFile) {
     struct stat st {};
     if (::stat(QFile::encodeName(databaseFile).constData(), &st) != 0)
         return QByteArray();
-    return kCleanEnd + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+    return kCleanEnd + ' ' + kKeepsState + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
            QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' +
            QByteArray::number(quint64(st.st_ino)) + '\n';
 }
@@ -145,11 +148,11 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databaseFile) {
     char before[128];
     const ssize_t got = ::pread(fd, before, sizeof before, 0);
     const QByteArray expected = cleanEndMark(databaseFile);
-    m_usedBefore = got > 0;
+    m_usedBefore = got > 0 && QByteArray(before, int(got)).contains(kKeepsState);
     m_previousClean = !expected.isEmpty() && got == expected.size() && QByteArray(before, int(got)) == expected;
     // The holder's process number, which also marks the database as in use until a clean end replaces it. It
     // must be on disk before the database is written, or a power failure could leave an earlier clean end.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + ' ' + kKeepsState + '\n';
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size() ||
         ::fdatasync(fd) != 0) {
         m_error = QString::fromLocal8Bit(::strerror(errno));

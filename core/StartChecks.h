@@ -30,7 +30,8 @@ public:
     // file is still as it left it. False after a crash, a kill or a power failure, when the file was changed
     // or replaced since, and when no program has held the lock yet.
     bool previousEndClean() const { return m_previousClean; }
-    // Whether a program has held the lock of the database before (the lock file already held its mark).
+    // Whether a program that keeps its state beside the database (the count of failed sign-ins) has held the lock
+    // of the database before: the lock file holds its mark. False for a lock file of an earlier version.
     bool usedBefore() const { return m_usedBefore; }
 
     // Records that the database was closed as it should be; called last, once every connection is closed.

@@ -406,7 +406,7 @@ void TstArchive::correction() {
     const int face[9] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
     int coin = 0, notes = 0;
     for (int i = 0; i < 9; ++i) {
-        QCOMPARE(row.value(QLatin1String(archiveCountField(i))).toInt(), typed.at(i).toInt());
+        QCOMPARE(row.value(QLatin1String(ovex::kCountField[i])).toInt(), typed.at(i).toInt());
         (i < 4 ? coin : notes) += face[i] * typed.at(i).toInt();
     }
     QCOMPARE(row.value("AmountCoin").toInt(), coin);
@@ -586,7 +586,7 @@ void TstArchive::addZerosAndCategory() {
     QCOMPARE(row.value("BoothType").toString(), QStringLiteral("Dry"));
     QVERIFY(row.value("MapeBoothType").toString().isEmpty());
     for (int i = 0; i < 9; ++i)
-        QCOMPARE(row.value(QLatin1String(archiveCountField(i))).toInt(), 0);
+        QCOMPARE(row.value(QLatin1String(ovex::kCountField[i])).toInt(), 0);
     QCOMPARE(row.value("Total").toInt(), 0);
     const QVariantMap s = stock();
     QCOMPARE(s.value("C1").toInt(), 5);

@@ -230,12 +230,8 @@ void TstArchive::listMovesSwitchArchiveSummaryFollowsBoothGrid() {
 
     w->Query1->first();
     QTest::keyClick(w->DbgBooth, Qt::Key_Down);
-    CountSummaryInput expected;
-    expected.boothId = QStringLiteral("1112");
-    expected.c1 = QStringLiteral("0");
-    expected.c2 = QStringLiteral("3");
-    expected.c5 = expected.c10 = expected.n20 = expected.n50 = expected.n100 = expected.n500 = expected.n1000 =
-        QStringLiteral("0");
+    const CountSummaryInput expected =
+        countSummaryInput(QStringLiteral("1112"), {"0", "3", "0", "0", "0", "0", "0", "0", "0"});
     QCOMPARE(w->Memo1->toPlainText(), countSummaryText(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 

@@ -376,6 +376,8 @@ void TestMoneyRules::act(Writer writer, int round) {
             m_books = new Taccount;
         m_books->Button2Click();
         break;
+    case MoneyReceiveFromBag:
+        QFAIL("the money receipt from a bag is driven by enterCounts");
     }
 }
 

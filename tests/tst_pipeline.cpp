@@ -400,14 +400,8 @@ void TestPipeline::summaryAfterCount() {
     if (memoWritten) {
         QCOMPARE(frmMain->Memo1->toPlainText(), QStringLiteral("written meanwhile"));
     } else {
-        CountSummaryInput counted;
-        counted.boothId = QStringLiteral("1234");
-        counted.c1 = QStringLiteral("3");
-        counted.c2 = QStringLiteral("2");
-        counted.c5 = QStringLiteral("1");
-        counted.c10 = QStringLiteral("4");
-        counted.n20 = counted.n50 = counted.n500 = counted.n1000 = QStringLiteral("0");
-        counted.n100 = QStringLiteral("2");
+        const CountSummaryInput counted =
+            countSummaryInput(QStringLiteral("1234"), {"3", "2", "1", "4", "0", "0", "2", "0", "0"});
         QCOMPARE(frmMain->Memo1->toPlainText(), countSummaryLines(counted).join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 }

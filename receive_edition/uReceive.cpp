@@ -513,7 +513,9 @@ void TfrmReceive::NoteCountChange(int index) {
     const QString text = counts[index]->text();
     if (text.isEmpty())
         return;
-    const qint64 value = ovex::countFromText(text) * ovex::kFaceValue[ovex::kBN20 + index];
+    ovex::BoothCounts typed;
+    typed.n[ovex::kBN20 + index] = ovex::countFromText(text);
+    const qint64 value = typed.value(ovex::kBN20 + index);
     values[index]->setText(FillComma(QString::number(value)));
 }
 
@@ -604,19 +606,19 @@ QString TfrmReceive::mapbooth_type() {
 }
 
 void TfrmReceive::updateStock(const ovex::BoothCounts& counts) {
-    int black[4] = {0, 0, 0, 0};
+    ovex::BoothCounts black; // tarnished coins of 1, 2, 5 and 10 baht
     if (FRoomEntryMode) {
         // Converted before anything is written, like the nine counts.
         QLineEdit* const entries[] = {Edit23, Edit22, Edit21, Edit20};
-        for (int i = 0; i < 4; ++i)
-            black[i] = plat::StrToInt(entries[i]->text());
+        for (int i = ovex::kCoin1; i <= ovex::kCoin10; ++i)
+            black.n[i] = plat::StrToInt(entries[i]->text());
     }
     // The stored stock is moved, not this window's copy of it: counts and other windows write it too.
     ovex::StockChange change = ovex::stockChangeOfCounts(counts);
-    change.c1Black = black[0];
-    change.c2Black = 2 * qint64(black[1]);
-    change.c5Black = 5 * qint64(black[2]);
-    change.c10Black = 10 * qint64(black[3]);
+    change.c1Black = black.value(ovex::kCoin1);
+    change.c2Black = black.value(ovex::kCoin2);
+    change.c5Black = black.value(ovex::kCoin5);
+    change.c10Black = black.value(ovex::kCoin10);
     const ovex::StockValues stock = ovex::addToRoomStock(change);
     TbMoney_in_room->refresh();
     load_coin_in_room();

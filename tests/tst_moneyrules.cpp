@@ -178,6 +178,7 @@ private slots:
     void countLimits();
     void pipelineRefusesImpossibleCounts_data();
     void pipelineRefusesImpossibleCounts();
+    void banknoteDialogRefusesImpossibleCount_data();
     void banknoteDialogRefusesImpossibleCount();
     void windowsRefuseImpossibleCounts_data();
     void windowsRefuseImpossibleCounts();
@@ -540,13 +541,24 @@ void TestMoneyRules::pipelineRefusesImpossibleCounts() {
     QVERIFY(messages(plat::MsgKind::Warning).isEmpty());
 }
 
+void TestMoneyRules::banknoteDialogRefusesImpossibleCount_data() {
+    QTest::addColumn<QString>("typed"); // 50-baht notes
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("negative") << "-1"
+                              << "-1";
+    QTest::newRow("beyond 32 bits") << "4294967296"
+                                    << "4,294,967,296";
+}
+
 void TestMoneyRules::banknoteDialogRefusesImpossibleCount() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
     bool stayedOpen = false;
     int storedWhileOpen = -1;
     ModalDriver::onNext([&](QWidget* w) {
-        ModalDriver::setText(w, QStringLiteral("EdtBN50"), QStringLiteral("-1"));
+        ModalDriver::setText(w, QStringLiteral("EdtBN50"), typed);
         ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
         stayedOpen = w->isVisible();
         storedWhileOpen = DmQ740->FBN50;
@@ -559,8 +571,9 @@ void TestMoneyRules::banknoteDialogRefusesImpossibleCount() {
     QVERIFY(stayedOpen);
     QCOMPARE(storedWhileOpen, 0);
     QCOMPARE(messages(plat::MsgKind::Warning),
-             QStringList{QStringLiteral("จำนวนธนบัตร 50 บาท ไม่ถูกต้อง: -1\r\nต้องอยู่ระหว่าง 0 ถึง 9,999,999\r\n"
-                                        "ไม่ได้บันทึกข้อมูล")});
+             QStringList{QStringLiteral("จำนวนธนบัตร 50 บาท ไม่ถูกต้อง: %1\r\nต้องอยู่ระหว่าง 0 ถึง 9,999,999\r\n"
+                                        "ไม่ได้บันทึกข้อมูล")
+                             .arg(shown)});
     const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BN50").toInt(), 2);

@@ -301,6 +301,17 @@ bool writeSheetXml(const QString& path, const QByteArray& rowsXml, const Parts& 
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+// The parts of a workbook whose first worksheet is the part its relationships name, "xl/worksheets/routes.xml",
+// holding the given bytes.
+Parts namedSheetParts(const QByteArray& sheet) {
+    return {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+                                "</sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+             "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/></Relationships>"},
+            {"xl/worksheets/routes.xml", sheet}};
+}
+
 // One row of a hand-made worksheet: route in A, booth in C, as inline texts.
 QByteArray sheetRow(int row, const QString& booth) {
     return QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>R01</t></is></c>"
@@ -996,13 +1007,7 @@ void TstRouteImport::xmlKeptWholeByParserRefused() {
     QFETCH(QByteArray, sheet);
     QFETCH(int, rowsBefore);
     QFETCH(QString, error);
-    const Parts parts = {
-        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
-                            "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/>"
-                                       "</Relationships>"},
-        {"xl/worksheets/routes.xml", sheet}};
+    const Parts parts = namedSheetParts(sheet);
     QVERIFY(writeSheetXml(path("crafted.xlsx"), QByteArray(), parts));
     plat::SpreadsheetReader reader;
     QVERIFY(!reader.read(path("crafted.xlsx")));
@@ -1041,14 +1046,7 @@ void TstRouteImport::partsInEveryEncodingRead_data() {
 
 void TstRouteImport::partsInEveryEncodingRead() {
     QFETCH(QByteArray, sheet);
-    // Written in small deflate blocks too, so that characters are cut between the pieces the reader takes.
-    const Parts parts = {
-        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
-                            "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/>"
-                                       "</Relationships>"},
-        {"xl/worksheets/routes.xml", sheet}};
+    const Parts parts = namedSheetParts(sheet);
     QVERIFY(writeSheetXml(path("encoded.xlsx"), QByteArray(), parts));
     plat::SpreadsheetReader reader;
     QVERIFY2(reader.read(path("encoded.xlsx")), qPrintable(reader.errorString()));

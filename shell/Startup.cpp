@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "core/CommandLine.h"
 #include "core/RouteArchive.h"
 #include "core/Schema.h"
 #include "core/StartChecks.h"
@@ -168,30 +169,29 @@ void finishProgram() {
     DmQ740 = nullptr;
 }
 
-int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
-    ThaiBreaksReader thai;
-    plat::Application app(argc, argv);
-    installEdition(std::move(edition));
-    app.setApplicationName(ovex::edition().programName());
+int runInFolder(const QString& workDir, const std::function<void()>& beforeFirstBox) {
     g_mainLoop = true;
-    int result = 0;
-    const QString workDir = QDir::currentPath();
+    int result = kExitNormal;
     // A damaged database, a missing installation or a program already working on its database end the start
     // here; an older installation is brought to the current layout. The database stays locked until this run
     // ends.
     DatabaseLock lock;
     const QString refusal = prepareStart(workDir, lock);
-    thai.wait();
+    if (beforeFirstBox)
+        beforeFirstBox();
     if (!refusal.isEmpty()) {
         plat::ShowError(refusal);
-        return 1;
+        g_mainLoop = false;
+        return kExitNotStarted;
     }
     try {
         if (startInstalled(workDir))
-            result = app.exec();
+            result = QCoreApplication::exec();
+        else
+            result = kExitSignInFailed;
     } catch (...) {
         plat::handleException();
-        result = 1;
+        result = kExitNotStarted;
     }
     g_mainLoop = false;
     finishProgram();
@@ -199,6 +199,19 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     // Every connection is closed: the next start needs no check over the whole database.
     lock.markCleanEnd();
     return result;
+}
+
+int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
+    // Answered before the application object is made: no window, and no display needed.
+    if (const std::optional<int> answered =
+            answerCommandLine(argc, argv, edition->programName(), edition->commandLineSummary()))
+        return *answered;
+    ThaiBreaksReader thai;
+    plat::Application app(argc, argv);
+    installEdition(std::move(edition));
+    app.setApplicationName(ovex::edition().programName());
+    app.setApplicationVersion(programVersion());
+    return runInFolder(QDir::currentPath(), [&thai] { thai.wait(); });
 }
 
 } // namespace ovex

@@ -185,10 +185,15 @@ int runInFolder(const QString& workDir, const std::function<void()>& beforeFirst
         return kExitNotStarted;
     }
     try {
-        if (startInstalled(workDir))
+        if (startInstalled(workDir)) {
             result = QCoreApplication::exec();
-        else
+        } else {
+            // The loop runs its one turn: what the request to end left waiting is done with, and a box opened
+            // after it has closed.
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(kExitSignInFailed); });
+            QCoreApplication::exec();
             result = kExitSignInFailed;
+        }
     } catch (...) {
         plat::handleException();
         result = kExitNotStarted;

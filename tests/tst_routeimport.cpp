@@ -11,9 +11,9 @@
 #include "support/ModalDriver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
-#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>

@@ -224,3 +224,10 @@ private:
 };
 
 extern TDmQ740* DmQ740;
+
+namespace ovex {
+// What the user is told when a device's port cannot be opened because this user may not use the device file: the
+// device, its path and the group to join, in Thai, then English.
+QString portPermissionMessage(const QString& thaiDevice, const QString& englishDevice, const QString& path,
+                              const QString& group);
+} // namespace ovex

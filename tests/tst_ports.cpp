@@ -31,6 +31,10 @@
 
 #include <memory>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QColor kLime(0, 255, 0);
@@ -113,6 +117,7 @@ private slots:
     void keypadParseRunsFromFirstBytes();
     void rejectSignalReachesKeypad();
     void pulledDeviceTurnsPaneRed();
+    void deviceWithoutPermissionIsNamed();
     void settingsWindowsWrite_data();
     void settingsWindowsWrite();
     void settingsWindowShowsStoredValues();
@@ -460,6 +465,52 @@ void TstPorts::pulledDeviceTurnsPaneRed() {
     // Waits on the ticks, not on the clock: a loaded machine may be slow, but a loop that no longer turns
     // never gets there.
     QVERIFY2(ModalDriver::waitFor([&] { return ticks >= 10; }, 30000), qPrintable(QString::number(ticks)));
+    QVERIFY(errorTexts().isEmpty());
+}
+
+// A device this user may not use: the pane stays red, and the user is told which device and which group to join.
+// Other failures still say nothing (setupFromSettings).
+void TstPorts::deviceWithoutPermissionIsNamed() {
+    Pty pty;
+    QVERIFY(pty.isValid());
+    const QByteArray device = QFile::encodeName(pty.devicePath());
+    // Root may open anything: the attempt is made as a plain user outside the device's group.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const group* dialout = ::getgrnam("dialout");
+        if (!dialout)
+            QSKIP("this machine has no group dialout");
+        QCOMPARE(::chown(device.constData(), 0, dialout->gr_gid), 0);
+        QCOMPARE(::chmod(device.constData(), 0660), 0);
+    } else {
+        QCOMPARE(::chmod(device.constData(), 0), 0);
+    }
+    mapPort(2, pty.devicePath());
+    writePort(QStringLiteral("KEYPAD"), PortSpec{1, 7, 4, 0, 0});
+    setFlags(false, true, false);
+    start();
+    {
+        struct AsPlainUser {
+            bool on;
+            explicit AsPlainUser(bool root) : on(root && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {}
+            ~AsPlainUser() {
+                if (on && (::seteuid(0) != 0 || ::setegid(0) != 0))
+                    qFatal("the test could not take its own identity back");
+            }
+        } plainUser(root);
+        QVERIFY(!root || plainUser.on);
+        plat::Timer::advance(1000);
+    }
+    QVERIFY(!DmQ740->VaComm2->isOpen());
+    QCOMPARE(frmMain->s_m2->color(), kRed);
+    const QStringList warnings = plat::MessageHook::texts(plat::MsgKind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    const QString& text = warnings.first();
+    for (const QString& part : {pty.devicePath(), QStringLiteral("dialout"), QStringLiteral("คีย์แพด"),
+                                QStringLiteral("keypad"), QStringLiteral("adduser")})
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY2(text.indexOf(QStringLiteral("เปิดพอร์ต")) < text.indexOf(QStringLiteral("cannot be opened")),
+             qPrintable(text));
     QVERIFY(errorTexts().isEmpty());
 }
 

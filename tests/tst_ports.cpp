@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +125,7 @@ private slots:
     void settingsWindowWithoutSpeedOffers9600_data();
     void settingsWindowWithoutSpeedOffers9600();
     void cancelWritesNothing();
+    void settingsWindowsListPresentDevices();
     void newPortNumberReopens();
     void coinItemGridEditsTable();
 
@@ -663,6 +665,45 @@ void TstPorts::cancelWritesNothing() {
     status.first();
     QVERIFY(!status.fieldByName(QStringLiteral("PRINTER")).asBoolean());
     QVERIFY(!DmQ740->VaComm3->isOpen());
+}
+
+// The settings windows list the serial devices that are there, each with the port number that names it; a
+// number that names no device present is not listed, and a device named through a link is listed once, by the
+// name the settings give. A double click selects the device's number.
+void TstPorts::settingsWindowsListPresentDevices() {
+    Pty adapter;
+    Pty linked;
+    QVERIFY(adapter.isValid() && linked.isValid());
+    const QString link = QDir(m_inst->folder()).filePath(QStringLiteral("usb-serial-adapter"));
+    QVERIFY(QFile::link(linked.devicePath(), link));
+    mapPort(4, adapter.devicePath());
+    mapPort(5, QDir(m_inst->folder()).filePath(QStringLiteral("no-tty")));
+    mapPort(6, link);
+    setFlags(false, false, false);
+    start();
+    m_modalCloser->stop();
+    QStringList items;
+    QString selected;
+    ModalDriver::onNext([&](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("cbKeyPadDevices"));
+        QVERIFY(list);
+        for (int i = 0; i < list->count(); ++i)
+            items.append(list->item(i)->text());
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("4 = "), Qt::MatchStartsWith);
+        QCOMPARE(found.size(), 1);
+        emit list->itemDoubleClicked(found.first());
+        selected = w->findChild<QComboBox*>(QStringLiteral("cbKeyPadPortNum"))->currentText();
+        ModalDriver::clickButton(w, QStringLiteral("Cancel"));
+    });
+    frmMain->Menu_KEYPADClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY2(items.contains(QStringLiteral("4 = ") + adapter.devicePath()), qPrintable(items.join('\n')));
+    QVERIFY2(items.contains(QStringLiteral("6 = ") + link), qPrintable(items.join('\n')));
+    for (const QString& item : items) {
+        QVERIFY2(!item.contains(QStringLiteral("no-tty")), qPrintable(item));
+        QVERIFY2(!item.contains(linked.devicePath()), qPrintable(item));
+    }
+    QCOMPARE(selected, QStringLiteral("4"));
 }
 
 // "OK" with a new port number: the open port closes at once (pane red) and opens on the new device 1000 ms

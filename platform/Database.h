@@ -86,6 +86,13 @@ public:
     // alias's path (deleted or replaced while the program runs): what is committed there would be lost when the
     // program ends. Nothing is checked while the alias has no open connection.
     static void checkStillAtPath(const QString& alias);
+    // Copies what the write-ahead logs of the open connections hold into the database files themselves, so that
+    // a copy of a file alone holds every action committed so far. Nothing is done while a transaction is open (a
+    // count is never held up by it), nor for a file that is no longer at its path; what a reader still holds is
+    // copied at the next call. Raises nothing.
+    static void checkpoint();
+    // The same once control is back in the event loop (calls made before then run once).
+    static void checkpointSoon();
     // Tests: a function run just before every commit of a transaction (any alias); an empty function removes it.
     static void setBeforeCommit(const std::function<void(const QString& alias)>& hook);
     // The file's data version as seen by the alias's connection: it changes when another connection commits a

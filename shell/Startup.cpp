@@ -36,8 +36,14 @@ void requestTerminate() {
     g_terminate = true;
     if (g_mainLoop) {
         // Posted, so that a box opened after the request closes as soon as its loop runs.
+        // A run that has ended meanwhile is left alone.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [] {
+                if (g_mainLoop)
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -188,9 +194,13 @@ int runInFolder(const QString& workDir, const std::function<void()>& beforeFirst
         if (startInstalled(workDir)) {
             result = QCoreApplication::exec();
         } else {
-            // The loop runs its one turn: what the request to end left waiting is done with, and a box opened
-            // after it has closed.
-            QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(kExitSignInFailed); });
+            // The window goes first; then the loop runs its one turn: what the request to end and the window's going
+            // left waiting is done with, and a box opened after the request has closed.
+            finishProgram();
+            QTimer turn;
+            turn.setSingleShot(true);
+            QObject::connect(&turn, &QTimer::timeout, [] { QCoreApplication::exit(kExitSignInFailed); });
+            turn.start(0);
             QCoreApplication::exec();
             result = kExitSignInFailed;
         }

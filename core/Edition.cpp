@@ -13,6 +13,10 @@ namespace {
 class MainEdition final : public EditionBehaviour {
 public:
     QString programName() const override { return QStringLiteral("Ovex_Link"); }
+    QString commandLineSummary() const override {
+        return QStringLiteral("The counting room's program (main edition): bag receipts, counting, slips, route close "
+                              "and archive,\nthe room's stock and books.");
+    }
     QString servicePrefix() const override { return QStringLiteral("วันที่Service:"); }
     void installMainWindow(TfrmMain&) override {}
     bool startUp(TfrmMain&) override { return false; }

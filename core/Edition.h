@@ -75,6 +75,9 @@ public:
     // ---- Captions and start-up
     // Application name: "Ovex_Link" / "Ovex_Link_Receive".
     virtual QString programName() const = 0;
+    // What the program is, and what it alone writes, for its --help. Main: the counting room's program. Second:
+    // adds the money-receive and payout-return windows and writes a route count file per route and day.
+    virtual QString commandLineSummary() const = 0;
     // Prefix of the service pane while a job runs: main "วันที่Service:", second "วันที่จัดเก็บ:" (both 14 characters).
     virtual QString servicePrefix() const = 0;
     // Adds the edition's menus, tool buttons and hidden test controls to a new main window. Main: nothing. Second:

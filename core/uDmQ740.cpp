@@ -89,6 +89,9 @@ void TDmQ740::createComponents() {
     connect(Timer4, &plat::Timer::timeout, this, &TDmQ740::Timer4Timer);
     connect(Timer5, &plat::Timer::timeout, this, &TDmQ740::Timer5Timer);
     connect(Timer6, &plat::Timer::timeout, this, &TDmQ740::Timer6Timer);
+    FCheckpointTimer = makeTimer(this, 60000);
+    connect(FCheckpointTimer, &plat::Timer::timeout, this, [] { plat::Database::checkpoint(); });
+    FCheckpointTimer->start();
 }
 
 void TDmQ740::DataModuleCreate(bool totalsLater) {

@@ -58,6 +58,9 @@ public:
     plat::Timer* Timer4 = nullptr; // 100 ms: clearing of the main window's booth fields
     plat::Timer* Timer5 = nullptr; // 1000 ms: external printer port opening
     plat::Timer* Timer6 = nullptr; // 1000 ms: test frame processing
+    // Every minute: what was committed is copied from the write-ahead log into the database file, so that a copy
+    // of the file alone holds the day's work.
+    plat::Timer* FCheckpointTimer = nullptr;
 
     // Job.
     QString FOperatorID;
@@ -227,3 +230,10 @@ private:
 };
 
 extern TDmQ740* DmQ740;
+
+namespace ovex {
+// What the user is told when a device's port cannot be opened because this user may not use the device file: the
+// device, its path and the group to join, in Thai, then English.
+QString portPermissionMessage(const QString& thaiDevice, const QString& englishDevice, const QString& path,
+                              const QString& group);
+} // namespace ovex

@@ -1,6 +1,7 @@
 #include "core/MainView.h"
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
@@ -74,18 +75,42 @@ bool applyPortConfig(TDmQ740* dm, plat::SerialLink* link, const QString& section
     return enabled;
 }
 
-// One attempt; a device that cannot be opened only leaves its pane red.
-void openOnce(plat::Timer* timer, plat::SerialLink* link, bool enabled) {
+// The device a port serves, as the user knows it.
+struct DeviceName {
+    const char* thai;
+    const char* english;
+};
+const DeviceName kCountingMachine{"เครื่องนับเหรียญ", "counting machine"};
+const DeviceName kKeypad{"คีย์แพด", "keypad"};
+const DeviceName kPrinter{"เครื่องพิมพ์สลิป", "slip printer"};
+
+// One attempt; a device that cannot be opened leaves its pane red. A device this user may not use is said as
+// well, with the group to join: nothing else would tell why a device that is there never opens.
+void openOnce(plat::Timer* timer, plat::SerialLink* link, bool enabled, const DeviceName& device) {
     timer->setEnabled(false);
     if (!enabled || link->isOpen())
         return;
+    bool opened = false;
     try {
-        link->open();
+        opened = link->open();
     } catch (...) {
     }
+    if (!opened && link->lastOpenFailure() == plat::SerialLink::OpenFailure::Permission)
+        plat::ShowWarning(ovex::portPermissionMessage(QString::fromUtf8(device.thai), QString::fromUtf8(device.english),
+                                                      link->devicePath(),
+                                                      plat::SerialLink::deviceGroup(link->devicePath())));
 }
 
 } // namespace
+
+QString ovex::portPermissionMessage(const QString& thaiDevice, const QString& englishDevice, const QString& path,
+                                    const QString& group) {
+    return QStringLiteral("เปิดพอร์ต%1 %3 ไม่ได้: ผู้ใช้นี้ไม่มีสิทธิ์ใช้อุปกรณ์ ให้ผู้ดูแลเครื่องเพิ่มผู้ใช้เข้ากลุ่ม %4 "
+                          "(sudo adduser ชื่อผู้ใช้ %4) แล้วเข้าสู่ระบบใหม่\r\n"
+                          "The %2 port %3 cannot be opened: this user may not use the device. Have the machine's "
+                          "administrator add the user to the group %4 (sudo adduser USER %4), then log in again.")
+        .arg(thaiDevice, englishDevice, path, group);
+}
 
 void TDmQ740::Q740_ApplyConfig() {
     FQ740PortEnabled = applyPortConfig(this, VaComm1, QStringLiteral("Q740"), QStringLiteral("Q740"), Timer2);
@@ -100,15 +125,15 @@ void TDmQ740::ExternalPrinter_ApplyConfig() {
 }
 
 void TDmQ740::Timer2Timer() {
-    openOnce(Timer2, VaComm1, FQ740PortEnabled);
+    openOnce(Timer2, VaComm1, FQ740PortEnabled, kCountingMachine);
 }
 
 void TDmQ740::Timer3Timer() {
-    openOnce(Timer3, VaComm2, FKeyPadPortEnabled);
+    openOnce(Timer3, VaComm2, FKeyPadPortEnabled, kKeypad);
 }
 
 void TDmQ740::Timer5Timer() {
-    openOnce(Timer5, VaComm3, FPrinterPortEnabled);
+    openOnce(Timer5, VaComm3, FPrinterPortEnabled, kPrinter);
 }
 
 void TDmQ740::VaComm1Open() {

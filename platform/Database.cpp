@@ -2,17 +2,19 @@
 
 #include "platform/Errors.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QDateTime>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QUuid>
 
 #include <memory>
@@ -883,6 +885,40 @@ qint64 Database::dataVersion(const QString& alias) {
     if (inScope)
         scopeVersions().insert(alias, ScopeVersion{Transaction::begun(alias), version});
     return version;
+}
+
+void Database::checkpoint() {
+    for (auto it = aliases().constBegin(); it != aliases().constEnd(); ++it)
+        if (Transaction::isOpen(it.key()))
+            return;
+    for (auto it = aliases().constBegin(); it != aliases().constEnd(); ++it) {
+        if (!it->open)
+            continue;
+        try {
+            checkStillAtPath(it.key());
+            sqlite3_wal_checkpoint_v2(handleOf(it.key()), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } catch (const Exception&) {
+            // A file no longer at its path: the next write there says so.
+        }
+    }
+    // The archive copies write through a connection of their own, which holds both files.
+    if (copyConnection().open) {
+        const QVariant handle = QSqlDatabase::database(kCopyConnection, false).driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            if (sqlite3* access = *static_cast<sqlite3* const*>(handle.constData()))
+                sqlite3_wal_checkpoint_v2(access, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+}
+
+void Database::checkpointSoon() {
+    static bool due = false;
+    if (due || !QCoreApplication::instance())
+        return;
+    due = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        due = false;
+        checkpoint();
+    });
 }
 
 void Database::closeAll() {

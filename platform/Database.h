@@ -90,6 +90,13 @@ public:
     // checkStillAtPath): exec() and the datasets' posts and deletes run in a transaction of their own when none is
     // open, and a write statement that would commit on its own (autocommit) through run(), runKept() or
     // runKeptRows() is refused: it raises EDatabaseError and nothing of it is stored.
+    // Copies what the write-ahead logs of the open connections hold into the database files themselves, so that
+    // a copy of a file alone holds every action committed so far. Nothing is done while a transaction is open (a
+    // count is never held up by it), nor for a file that is no longer at its path; what a reader still holds is
+    // copied at the next call. Raises nothing.
+    static void checkpoint();
+    // The same once control is back in the event loop (calls made before then run once).
+    static void checkpointSoon();
     // Tests: a function run just before every commit of a transaction (any alias); an empty function removes it.
     static void setBeforeCommit(const std::function<void(const QString& alias)>& hook);
     // The file's data version as seen by the alias's connection: it changes when another connection commits a

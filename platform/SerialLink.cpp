@@ -3,7 +3,18 @@
 #include "platform/Codepage.h"
 #include "platform/PlatformSettings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -71,6 +82,7 @@ bool SerialLink::open() {
     if (m_port->isOpen())
         return true;
     const QString path = devicePath();
+    m_lastFailure = OpenFailure::Other;
     if (path.isEmpty())
         return false;
     m_failing = false;
@@ -86,12 +98,57 @@ bool SerialLink::open() {
         // A failed open reports through errorOccurred; that is no failure of an open link.
         const QSignalBlocker block(m_port);
         if (!m_port->open(QIODevice::ReadWrite)) {
+            // The port's own permission error also stands for a device another program has locked: only a device
+            // file this user may not read and write is a matter of permission.
+            const QByteArray file = QFile::encodeName(path);
+            if (m_port->error() == QSerialPort::PermissionError && ::access(file.constData(), F_OK) == 0 &&
+                ::faccessat(AT_FDCWD, file.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES)
+                m_lastFailure = OpenFailure::Permission;
             m_port->clearError();
             return false;
         }
     }
+    m_lastFailure = OpenFailure::None;
     emit opened();
     return true;
+}
+
+QString SerialLink::deviceGroup(const QString& devicePath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(devicePath).constData(), &st) == 0 && (st.st_mode & S_IRGRP) &&
+        (st.st_mode & S_IWGRP)) {
+        if (const group* g = ::getgrgid(st.st_gid))
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return QStringLiteral("dialout");
+}
+
+QList<SerialLink::PresentDevice> SerialLink::presentDevices() {
+    QList<PresentDevice> devices;
+    const auto add = [&devices](const QString& path, int comNumber) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (real.isEmpty())
+            return;
+        for (const PresentDevice& d : devices)
+            if (QFileInfo(d.path).canonicalFilePath() == real)
+                return;
+        devices.append({path, comNumber});
+    };
+    // The settings' names first, as the user wrote them (a by-id link says more than the node it points to).
+    for (int n = 1; n <= 12; ++n) {
+        const QString path = PlatformSettings::portDevice(n);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode))
+            add(path, n);
+    }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        add(info.systemLocation(), 0);
+    std::stable_sort(devices.begin(), devices.end(), [](const PresentDevice& a, const PresentDevice& b) {
+        if ((a.comNumber == 0) != (b.comNumber == 0))
+            return a.comNumber != 0;
+        return a.comNumber != 0 ? a.comNumber < b.comNumber : a.path < b.path;
+    });
+    return devices;
 }
 
 void SerialLink::close() {

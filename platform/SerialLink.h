@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -52,9 +53,34 @@ public:
     // The device path the port number maps to.
     QString devicePath() const;
 
-    // Opens the device; false when it cannot be opened (the link stays closed and nothing is raised).
-    // Emits opened() on success. Opening an open link does nothing and returns true.
+    // Why the last open() failed.
+    enum class OpenFailure {
+        None,
+        // The device file exists but this user may not read and write it (not in the device's group).
+        Permission,
+        // Anything else: no such device, a device in use, a device that refuses its settings.
+        Other,
+    };
+
+    // Opens the device; false when it cannot be opened (the link stays closed and nothing is raised; see
+    // lastOpenFailure()). Emits opened() on success. Opening an open link does nothing and returns true.
     bool open();
+    OpenFailure lastOpenFailure() const { return m_lastFailure; }
+
+    // The group whose members may use a device: the device file's group when that group may read and write it,
+    // else "dialout", the group Debian gives its serial devices.
+    static QString deviceGroup(const QString& devicePath);
+
+    // A serial device present on the machine, and the port number (1 to 12) that names it in the platform
+    // settings, 0 when none does.
+    struct PresentDevice {
+        QString path;
+        int comNumber = 0;
+    };
+    // The serial devices the system lists (serial ports, USB adapters) and every device a port number 1 to 12
+    // names that is there (a link such as /dev/serial/by-id/..., a pseudo-terminal), each once, those with a port
+    // number first in its order.
+    static QList<PresentDevice> presentDevices();
     // Closes an open link and emits closed(); a closed link is left alone.
     void close();
     bool isOpen() const;
@@ -86,6 +112,7 @@ private:
     StopBits m_stopBits = StopBits::One;
     Parity m_parity = Parity::None;
     bool m_failing = false;
+    OpenFailure m_lastFailure = OpenFailure::None;
 };
 
 } // namespace plat

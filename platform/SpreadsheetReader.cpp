@@ -26,11 +26,30 @@ namespace plat {
 
 namespace {
 
-// A number the way a sheet shows it unformatted: whole numbers without a fraction, others in shortest form.
+// A number the way a sheet shows it unformatted, as a plain decimal text: whole numbers without a fraction, others
+// in their shortest form of at most 15 significant digits, never with an exponent (1e15 reads "1000000000000000",
+// 1e-07 "0.0000001").
 QString numberText(double v) {
     if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
-    return QString::number(v, 'g', 15);
+    if (!std::isfinite(v))
+        return QString::number(v);
+    // "d.dddddddddddddde+XX": the 15 significant digits and where the decimal point goes.
+    const QString scientific = QString::number(std::fabs(v), 'e', 14);
+    const qsizetype mark = scientific.indexOf(QLatin1Char('e'));
+    QString digits = scientific.left(mark).remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    const int exponent = scientific.mid(mark + 1).toInt();
+    QString text;
+    if (exponent < 0) {
+        text = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= exponent + 1) {
+        text = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    } else {
+        text = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+    }
+    return v < 0 ? QLatin1Char('-') + text : text;
 }
 
 // How a number format shows a number.

@@ -16,6 +16,11 @@ namespace {
 class ReceiveEdition final : public ovex::EditionBehaviour {
 public:
     QString programName() const override { return QStringLiteral("Ovex_Link_Receive"); }
+    QString commandLineSummary() const override {
+        return QStringLiteral("The counting room's program (second edition): as Ovex_Link, with the money-receive and "
+                              "payout-slip\nreturn windows; it also writes a route count file per route and day in "
+                              "Data/.");
+    }
     QString servicePrefix() const override { return receive_main::servicePrefix(); }
     void installMainWindow(TfrmMain& w) override { receive_main::install(&w); }
     bool startUp(TfrmMain& w) override {

@@ -1,9 +1,12 @@
 // Ovex_Link_Setup [FOLDER] [--password-stdin]
 // Creates an installation in FOLDER (default: the current folder): both database files with their tables and
-// first records, the data, export and media folders, the first administrator, and the device settings of a new
-// room (Q740.ini, the three devices enabled). A folder that already holds an installation is left as it is.
+// first records, the data, export and media folders, the first administrator, the device settings of a new
+// room (Q740.ini, the three devices enabled) and the room's sounds. A folder that already holds an installation
+// is left as it is, but for a sound file that is missing.
 
+#include "core/CommandLine.h"
 #include "core/Passwords.h"
+#include "core/ProgramSounds.h"
 #include "core/Schema.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -110,10 +113,33 @@ bool writeDeviceSettings(const QString& folder, bool* written, QString* error) {
 }
 
 void usage() {
-    say(QStringLiteral("Usage: Ovex_Link_Setup [FOLDER] [--password-stdin]\n"
-                       "Creates an installation in FOLDER (default: the current folder).\n"
-                       "  --password-stdin  read the administrator's name and password as two lines of standard "
-                       "input"));
+    say(QStringLiteral(
+        "Usage: Ovex_Link_Setup [FOLDER] [--password-stdin] [--help | --version]\n"
+        "Creates an installation of Ovex_Link and Ovex_Link_Receive in FOLDER (default: the current folder), asking\n"
+        "for the first administrator's name and password. A folder that already holds one is left as it is, but\n"
+        "for a sound file that is missing.\n"
+        "  --password-stdin  read the administrator's name and password as two lines of standard input\n"
+        "\n"
+        "Files written in FOLDER (ovex.ini, when there, moves them):\n"
+        "  db/Q740KAVO12.sqlite  main database, with the administrator\n"
+        "  db/OldReport.sqlite   archive database\n"
+        "  Data/, Excel/         bag receipt and route count files, books workbooks\n"
+        "  Media/                the alarm and success sounds (a file already there is kept)\n"
+        "  Q740.ini              counting machine on COM1, keypad on COM2, slip printer on COM3, 9600 baud, 8N1\n"
+        "                        (a file already there is kept)\n"
+        "\n"
+        "Exit status: 0 the installation was made or was there already; 1 it could not be made; 2 an argument\n"
+        "it does not take."));
+}
+
+// The sounds of an installation whose settings are loaded; a line for the report, empty when none was missing.
+bool writeSounds(QString* line, QString* error) {
+    QStringList written;
+    if (!ovex::writeMissingSounds(&written, error))
+        return false;
+    if (!written.isEmpty())
+        *line = QStringLiteral("\n  sounds   %1").arg(written.join(QStringLiteral(", ")));
+    return true;
 }
 
 } // namespace
@@ -131,6 +157,9 @@ int main(int argc, char* argv[]) {
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             usage();
             return 0;
+        } else if (a == QLatin1String("--version")) {
+            say(QStringLiteral("Ovex_Link_Setup %1").arg(ovex::programVersion()));
+            return 0;
         } else if (a.startsWith(QLatin1String("--")) || folderGiven) {
             complain(QStringLiteral("Unknown argument: %1").arg(a));
             usage();
@@ -143,8 +172,20 @@ int main(int argc, char* argv[]) {
     folder = QDir(folder).absolutePath();
 
     if (ovex::installationExists(folder)) {
-        say(QStringLiteral("%1 already holds an installation (%2); nothing was changed.")
-                .arg(folder, ovex::mainDatabaseFile(folder)));
+        plat::PlatformSettings::load(folder);
+        QString sounds;
+        QString error;
+        if (!writeSounds(&sounds, &error)) {
+            complain(QStringLiteral("%1 already holds an installation; a missing sound could not be written: %2")
+                         .arg(folder, error));
+            return 1;
+        }
+        if (sounds.isEmpty())
+            say(QStringLiteral("%1 already holds an installation (%2); nothing was changed.")
+                    .arg(folder, ovex::mainDatabaseFile(folder)));
+        else
+            say(QStringLiteral("%1 already holds an installation (%2); only its missing sounds were written:%3")
+                    .arg(folder, ovex::mainDatabaseFile(folder), sounds));
         return 0;
     }
 
@@ -196,13 +237,21 @@ int main(int argc, char* argv[]) {
                      .arg(error));
         return 1;
     }
+    QString sounds;
+    if (!writeSounds(&sounds, &error)) {
+        complain(QStringLiteral("The installation was created, but its sounds were not: %1. Put the room's own "
+                                "sounds in the media folder (see the README).")
+                     .arg(error));
+        return 1;
+    }
     const QString settings = QDir(folder).filePath(QStringLiteral("Q740.ini"));
     say(QStringLiteral(
-            "Installation created in %1:\n  database %2\n  archive  %3\n  administrator \"%4\"\n  devices  %5")
+            "Installation created in %1:\n  database %2\n  archive  %3\n  administrator \"%4\"\n  devices  %5%6")
             .arg(folder, ovex::mainDatabaseFile(folder), ovex::archiveDatabaseFile(folder), name.trimmed(),
                  settingsWritten ? QStringLiteral("counting machine COM1, keypad COM2, slip printer COM3 (9600 baud, "
                                                   "8 data bits, 1 stop bit, no parity), enabled, in %1")
                                        .arg(settings)
-                                 : QStringLiteral("enabled, with the settings already in %1").arg(settings)));
+                                 : QStringLiteral("enabled, with the settings already in %1").arg(settings),
+                 sounds));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
 #include "platform/IniFile.h"
+#include "platform/SerialLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -83,9 +85,21 @@ TPortConfigForm::TPortConfigForm(const QString& section, const QString& listPref
         grid->addWidget(lists.at(i), i, 1);
     }
     grid->addWidget(Enable_port, lists.size(), 0, 1, 2);
+    auto* devicesLabel =
+        new QLabel(QStringLiteral("อุปกรณ์อนุกรมในเครื่อง / Serial devices on this machine"), TabConnection);
+    Devices = new QListWidget(TabConnection);
+    Devices->setObjectName(listPrefix + QStringLiteral("Devices"));
+    devicesLabel->setBuddy(Devices);
     auto* pageLayout = new QVBoxLayout(TabConnection);
     pageLayout->addWidget(GroupBox1);
-    pageLayout->addStretch();
+    pageLayout->addWidget(devicesLabel);
+    pageLayout->addWidget(Devices, 1);
+    fillDevices();
+    connect(Devices, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const int number = item->data(Qt::UserRole).toInt();
+        if (number >= 1 && number <= PortNum->count())
+            PortNum->setCurrentIndex(number - 1);
+    });
 
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
@@ -137,6 +151,24 @@ void TPortConfigForm::savePortConfig() {
     TbComStatus->post();
     TbComStatus->flushBuffers();
     TbComStatus->refresh();
+}
+
+void TPortConfigForm::fillDevices() {
+    Devices->clear();
+    const QList<plat::SerialLink::PresentDevice> present = plat::SerialLink::presentDevices();
+    for (const plat::SerialLink::PresentDevice& device : present) {
+        auto* item = new QListWidgetItem(Devices);
+        if (device.comNumber > 0) {
+            item->setText(QStringLiteral("%1 = %2").arg(device.comNumber).arg(device.path));
+            item->setData(Qt::UserRole, device.comNumber);
+        } else {
+            item->setText(QStringLiteral("%1 (ยังไม่มีหมายเลขพอร์ต: ใส่ COMn=%1 ใน [Ports] ของ ovex.ini / no port "
+                                         "number yet: put COMn=%1 in [Ports] of ovex.ini)")
+                              .arg(device.path));
+        }
+    }
+    if (present.isEmpty())
+        new QListWidgetItem(QStringLiteral("ไม่พบอุปกรณ์อนุกรม / No serial device found"), Devices);
 }
 
 void TPortConfigForm::okClick() {

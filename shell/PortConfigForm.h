@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QListWidget;
 class QPushButton;
 class QShowEvent;
 class QTabWidget;
@@ -36,6 +37,9 @@ public:
     QComboBox* Stopbits = nullptr;
     QComboBox* Parity = nullptr;
     QCheckBox* Enable_port = nullptr;
+    // The serial devices present on the machine, each with the port number that names it (ovex.ini [Ports]);
+    // a double click on one with a number selects that number.
+    QListWidget* Devices = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
     plat::Table* TbComStatus = nullptr;
@@ -53,6 +57,7 @@ protected:
 
 private:
     void okClick();
+    void fillDevices();
 
     QString m_section;
 };

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "core/CommandLine.h"
 #include "core/RouteArchive.h"
 #include "core/Schema.h"
 #include "core/StartChecks.h"
@@ -35,8 +36,14 @@ void requestTerminate() {
     g_terminate = true;
     if (g_mainLoop) {
         // Posted, so that a box opened after the request closes as soon as its loop runs.
+        // A run that has ended meanwhile is left alone.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [] {
+                if (g_mainLoop)
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -169,14 +176,9 @@ void finishProgram() {
     DmQ740 = nullptr;
 }
 
-int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
-    plat::Application app(argc, argv);
-    ThaiBreaksReader thai;
-    installEdition(std::move(edition));
-    app.setApplicationName(ovex::edition().programName());
+int runInFolder(const QString& workDir, const std::function<void()>& beforeFirstBox) {
     g_mainLoop = true;
-    int result = 0;
-    const QString workDir = QDir::currentPath();
+    int result = kExitNormal;
     // A damaged database, a missing installation or a program already working on its database end the start
     // here; an older installation is brought to the current layout. The database stays locked until this run
     // ends.
@@ -184,17 +186,30 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     QString refusal = prepareStart(workDir, lock);
     if (refusal.isEmpty())
         refusal = SignInDelay::checkAtStart(mainDatabaseFile(workDir), lock.usedBefore());
-    thai.wait();
+    if (beforeFirstBox)
+        beforeFirstBox();
     if (!refusal.isEmpty()) {
         plat::ShowError(refusal);
-        return 1;
+        g_mainLoop = false;
+        return kExitNotStarted;
     }
     try {
-        if (startInstalled(workDir))
-            result = app.exec();
+        if (startInstalled(workDir)) {
+            result = QCoreApplication::exec();
+        } else {
+            // The window goes first; then the loop runs its one turn: what the request to end and the window's going
+            // left waiting is done with, and a box opened after the request has closed.
+            finishProgram();
+            QTimer turn;
+            turn.setSingleShot(true);
+            QObject::connect(&turn, &QTimer::timeout, [] { QCoreApplication::exit(kExitSignInFailed); });
+            turn.start(0);
+            QCoreApplication::exec();
+            result = kExitSignInFailed;
+        }
     } catch (...) {
         plat::handleException();
-        result = 1;
+        result = kExitNotStarted;
     }
     g_mainLoop = false;
     finishProgram();
@@ -202,6 +217,19 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     // Every connection is closed: the next start needs no check over the whole database.
     lock.markCleanEnd();
     return result;
+}
+
+int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
+    // Answered before the application object is made: no window, and no display needed.
+    if (const std::optional<int> answered =
+            answerCommandLine(argc, argv, edition->programName(), edition->commandLineSummary()))
+        return *answered;
+    plat::Application app(argc, argv);
+    ThaiBreaksReader thai;
+    installEdition(std::move(edition));
+    app.setApplicationName(ovex::edition().programName());
+    app.setApplicationVersion(programVersion());
+    return runInFolder(QDir::currentPath(), [&thai] { thai.wait(); });
 }
 
 } // namespace ovex

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace ovex {
@@ -24,7 +25,13 @@ void finishProgram();
 void requestTerminate();
 bool terminateRequested();
 
-// The whole program: application object, start-up in the current folder, message loop, shut-down.
+// The whole program: "--help" and "--version" answered without a window, else application object, start-up in
+// the current folder, message loop, shut-down. Returns the exit status (core/CommandLine.h).
 int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition);
+
+// The program's run in workDir once the application object exists and the edition is installed: start checks,
+// sign-in, message loop, shut-down. beforeFirstBox runs before anything is laid out or shown. Returns the exit
+// status: kExitNormal, kExitNotStarted, or kExitSignInFailed when the sign-in at start failed or was closed.
+int runInFolder(const QString& workDir, const std::function<void()>& beforeFirstBox = {});
 
 } // namespace ovex

@@ -104,6 +104,7 @@ void TfrmMain::save_old_report() {
         TbOld_report->last();
     TbRoute_sum->refreshWhenUsed();
     DmQ740->TbRoute_Sum->refreshWhenUsed();
+    plat::Database::checkpointSoon();
 }
 
 void TfrmMain::Timer2Timer() {
@@ -131,6 +132,8 @@ void closeRouteInOneCommit(plat::DataSet* receipt, const std::function<void()>& 
             withClose();
         DmQ740->route_sum();
         transaction.commit();
+        // The closed route reaches the database file itself, for a copy of it made now.
+        plat::Database::checkpointSoon();
     } catch (...) {
         // Rolled back: the cursors show what is stored again.
         for (plat::DataSet* dataSet : {receipt, static_cast<plat::DataSet*>(DmQ740->TbRoute_Sum)}) {

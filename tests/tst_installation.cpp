@@ -1,3 +1,4 @@
+#include "core/CommandLine.h"
 #include "core/Passwords.h"
 #include "core/Schema.h"
 #include "platform/IniFile.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +19,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace ovex;
 
@@ -108,6 +111,67 @@ RunResult runSetup(const QStringList& args, const QByteArray& input, const QStri
     return r;
 }
 
+// A WAV file as a player reads it: its format and the loudest of its 16-bit samples.
+struct Wav {
+    bool pcm = false;
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    double seconds = 0;
+    int peak = 0;
+};
+
+Wav readWav(const QString& path) {
+    QFile f(path);
+    Wav w;
+    if (!f.open(QIODevice::ReadOnly))
+        return w;
+    const QByteArray b = f.readAll();
+    if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
+        return w;
+    const auto u16 = [&b](qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); };
+    const auto u32 = [&b](qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); };
+    bool format = false;
+    for (qsizetype at = 12; at + 8 <= b.size();) {
+        const QByteArray id = b.mid(at, 4);
+        const qsizetype size = u32(at + 4);
+        const qsizetype body = at + 8;
+        if (body + size > b.size())
+            return Wav();
+        if (id == "fmt " && size >= 16) {
+            format = true;
+            w.pcm = u16(body) == 1;
+            w.channels = u16(body + 2);
+            w.rate = int(u32(body + 4));
+            w.bits = u16(body + 14);
+        } else if (id == "data" && format && w.bits == 16 && w.channels > 0 && w.rate > 0) {
+            w.seconds = double(size) / (2.0 * w.channels * w.rate);
+            for (qsizetype i = body; i + 1 < body + size; i += 2)
+                w.peak = std::max(w.peak, std::abs(int(qFromLittleEndian<qint16>(b.constData() + i))));
+        }
+        at = body + size + (size & 1);
+    }
+    return w;
+}
+
+// One of the programs started as a user starts it, from a folder without an installation, where no window can
+// open: no display, no platform chosen.
+RunResult runWithoutDisplay(const QString& program, const QStringList& args, const QString& workDir) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + program, args);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
+        return {};
+    RunResult r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return r;
+}
+
 } // namespace
 
 class TestInstallation : public QObject {
@@ -134,6 +198,10 @@ private slots:
     void shortAdministratorPasswordCreatesNothing_data();
     void shortAdministratorPasswordCreatesNothing();
     void preparedInstallationsAreFreshCopies();
+    void setupWritesTheRoomsSounds_data();
+    void setupWritesTheRoomsSounds();
+    void programsAnswerWithoutWindow_data();
+    void programsAnswerWithoutWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -303,7 +371,7 @@ void TestInstallation::secondRunChangesNothing() {
 
     const RunResult run = runSetup({m_dir.path(), QStringLiteral("--password-stdin")}, "other\npw\n");
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains(QStringLiteral("nothing was changed")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("already holds an installation")), qPrintable(run.out));
 
     QCOMPARE(fingerprint(m_main), mainBefore);
     QCOMPARE(fingerprint(archive), archiveBefore);
@@ -560,4 +628,106 @@ void TestInstallation::preparedInstallationsAreFreshCopies() {
 }
 
 QTEST_MAIN(TestInstallation)
+// The setup program writes the room's own sounds under the names the settings give; a sound already there is the
+// room's choice and stays, and a later run puts back only what is missing.
+void TestInstallation::setupWritesTheRoomsSounds_data() {
+    QTest::addColumn<QByteArray>("ovexIni");
+    QTest::addColumn<QString>("alarm");
+    QTest::addColumn<QString>("success");
+    QTest::addColumn<QString>("roomsOwn"); // a file there before the setup; empty: none
+    QTest::newRow("new room") << QByteArray() << "Media/Windows XP Battery Critical.wav"
+                              << "Media/ding.wav" << QString();
+    QTest::newRow("names and folder from ovex.ini")
+        << QByteArray("[Folders]\nMedia=sounds\n[Sounds]\nAlarm=alarm.wav\nSuccess=done.wav\n") << "sounds/alarm.wav"
+        << "sounds/done.wav" << QString();
+    QTest::newRow("the room's own success sound kept") << QByteArray() << "Media/Windows XP Battery Critical.wav"
+                                                       << "Media/ding.wav"
+                                                       << "Media/ding.wav";
+}
+
+void TestInstallation::setupWritesTheRoomsSounds() {
+    QFETCH(QByteArray, ovexIni);
+    QFETCH(QString, alarm);
+    QFETCH(QString, success);
+    QFETCH(QString, roomsOwn);
+    QTemporaryDir dir;
+    if (!ovexIni.isEmpty()) {
+        QFile f(dir.filePath(QStringLiteral("ovex.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ovexIni);
+    }
+    const QByteArray own("the room's own recording");
+    if (!roomsOwn.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(roomsOwn)).path()));
+        QFile f(dir.filePath(roomsOwn));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(own);
+    }
+    const RunResult run = runSetup({dir.path(), QStringLiteral("--password-stdin")}, "boss\npw-of-boss\n");
+    QCOMPARE(run.exitCode, 0);
+
+    for (const QString& sound : {alarm, success}) {
+        const QString path = dir.filePath(sound);
+        if (sound == roomsOwn) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), own);
+            continue;
+        }
+        // A sound a player takes, short, and loud enough to be heard in the room.
+        const Wav w = readWav(path);
+        QVERIFY2(w.pcm, qPrintable(path));
+        QCOMPARE(w.channels, 1);
+        QCOMPARE(w.bits, 16);
+        QVERIFY(w.rate >= 8000);
+        QVERIFY2(w.seconds >= 0.2 && w.seconds <= 2.0, qPrintable(QString::number(w.seconds)));
+        QVERIFY2(w.peak >= 8000, qPrintable(QString::number(w.peak)));
+    }
+    QVERIFY(fingerprint(dir.filePath(alarm)) != fingerprint(dir.filePath(success)));
+
+    // A sound deleted later comes back with the next run, which changes nothing else.
+    const QByteArray alarmBefore = fingerprint(dir.filePath(alarm));
+    const QByteArray mainBefore = fingerprint(mainDatabaseFile(dir.path()));
+    QVERIFY(QFile::remove(dir.filePath(success)));
+    QTest::qWait(20); // a rewrite would show in the modification time too
+    const RunResult again = runSetup({dir.path(), QStringLiteral("--password-stdin")}, "other\npw-of-other\n");
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains(QStringLiteral("only its missing sounds were written")), qPrintable(again.out));
+    QVERIFY(readWav(dir.filePath(success)).pcm);
+    QCOMPARE(fingerprint(dir.filePath(alarm)), alarmBefore);
+    QCOMPARE(fingerprint(mainDatabaseFile(dir.path())), mainBefore);
+}
+
+// --help and --version are answered on standard output without a window: the programs start where no display is,
+// end at once with status 0 and leave the folder as it was.
+void TestInstallation::programsAnswerWithoutWindow_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList files{"Usage: ", "ovex.ini",   "Q740.ini", "db/Q740KAVO12.sqlite", "db/OldReport.sqlite",
+                            "Media/",  "Exit status"};
+    for (const char* program : {"Ovex_Link", "Ovex_Link_Receive", "Ovex_Link_Setup"}) {
+        const QString name = QLatin1String(program);
+        QTest::addRow("%s --version", program)
+            << name << "--version" << QStringList{name + QLatin1Char(' ') + programVersion() + QLatin1Char('\n')};
+        QTest::addRow("%s --help", program)
+            << name << "--help" << QStringList(files).replaceInStrings("Usage: ", "Usage: " + name);
+    }
+    QTest::newRow("sign-in status named")
+        << "Ovex_Link"
+        << "--help" << QStringList{QStringLiteral("%1 the sign-in failed").arg(kExitSignInFailed)};
+}
+
+void TestInstallation::programsAnswerWithoutWindow() {
+    QFETCH(QString, program);
+    QFETCH(QString, argument);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const RunResult run = runWithoutDisplay(program, {argument}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    for (const QString& text : expected)
+        QVERIFY2(run.out.contains(text), qPrintable(run.out));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 #include "tst_installation.moc"

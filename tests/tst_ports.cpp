@@ -25,11 +25,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,12 +118,14 @@ private slots:
     void keypadParseRunsFromFirstBytes();
     void rejectSignalReachesKeypad();
     void pulledDeviceTurnsPaneRed();
+    void deviceWithoutPermissionIsNamed();
     void settingsWindowsWrite_data();
     void settingsWindowsWrite();
     void settingsWindowShowsStoredValues();
     void settingsWindowWithoutSpeedOffers9600_data();
     void settingsWindowWithoutSpeedOffers9600();
     void cancelWritesNothing();
+    void settingsWindowsListPresentDevices();
     void newPortNumberReopens();
     void coinItemGridEditsTable();
 
@@ -471,6 +478,52 @@ void TstPorts::pulledDeviceTurnsPaneRed() {
     QVERIFY(errorTexts().isEmpty());
 }
 
+// A device this user may not use: the pane stays red, and the user is told which device and which group to join.
+// Other failures still say nothing (setupFromSettings).
+void TstPorts::deviceWithoutPermissionIsNamed() {
+    Pty pty;
+    QVERIFY(pty.isValid());
+    const QByteArray device = QFile::encodeName(pty.devicePath());
+    // Root may open anything: the attempt is made as a plain user outside the device's group.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const group* dialout = ::getgrnam("dialout");
+        if (!dialout)
+            QSKIP("this machine has no group dialout");
+        QCOMPARE(::chown(device.constData(), 0, dialout->gr_gid), 0);
+        QCOMPARE(::chmod(device.constData(), 0660), 0);
+    } else {
+        QCOMPARE(::chmod(device.constData(), 0), 0);
+    }
+    mapPort(2, pty.devicePath());
+    writePort(QStringLiteral("KEYPAD"), PortSpec{1, 7, 4, 0, 0});
+    setFlags(false, true, false);
+    start();
+    {
+        struct AsPlainUser {
+            bool on;
+            explicit AsPlainUser(bool root) : on(root && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {}
+            ~AsPlainUser() {
+                if (on && (::seteuid(0) != 0 || ::setegid(0) != 0))
+                    qFatal("the test could not take its own identity back");
+            }
+        } plainUser(root);
+        QVERIFY(!root || plainUser.on);
+        plat::Timer::advance(1000);
+    }
+    QVERIFY(!DmQ740->VaComm2->isOpen());
+    QCOMPARE(frmMain->s_m2->color(), kRed);
+    const QStringList warnings = plat::MessageHook::texts(plat::MsgKind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    const QString& text = warnings.first();
+    for (const QString& part : {pty.devicePath(), QStringLiteral("dialout"), QStringLiteral("คีย์แพด"),
+                                QStringLiteral("keypad"), QStringLiteral("adduser")})
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY2(text.indexOf(QStringLiteral("เปิดพอร์ต")) < text.indexOf(QStringLiteral("cannot be opened")),
+             qPrintable(text));
+    QVERIFY(errorTexts().isEmpty());
+}
+
 // ---- Settings windows ----
 
 void TstPorts::settingsWindowsWrite_data() {
@@ -620,6 +673,45 @@ void TstPorts::cancelWritesNothing() {
     status.first();
     QVERIFY(!status.fieldByName(QStringLiteral("PRINTER")).asBoolean());
     QVERIFY(!DmQ740->VaComm3->isOpen());
+}
+
+// The settings windows list the serial devices that are there, each with the port number that names it; a
+// number that names no device present is not listed, and a device named through a link is listed once, by the
+// name the settings give. A double click selects the device's number.
+void TstPorts::settingsWindowsListPresentDevices() {
+    Pty adapter;
+    Pty linked;
+    QVERIFY(adapter.isValid() && linked.isValid());
+    const QString link = QDir(m_inst->folder()).filePath(QStringLiteral("usb-serial-adapter"));
+    QVERIFY(QFile::link(linked.devicePath(), link));
+    mapPort(4, adapter.devicePath());
+    mapPort(5, QDir(m_inst->folder()).filePath(QStringLiteral("no-tty")));
+    mapPort(6, link);
+    setFlags(false, false, false);
+    start();
+    m_modalCloser->stop();
+    QStringList items;
+    QString selected;
+    ModalDriver::onNext([&](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("cbKeyPadDevices"));
+        QVERIFY(list);
+        for (int i = 0; i < list->count(); ++i)
+            items.append(list->item(i)->text());
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("4 = "), Qt::MatchStartsWith);
+        QCOMPARE(found.size(), 1);
+        emit list->itemDoubleClicked(found.first());
+        selected = w->findChild<QComboBox*>(QStringLiteral("cbKeyPadPortNum"))->currentText();
+        ModalDriver::clickButton(w, QStringLiteral("Cancel"));
+    });
+    frmMain->Menu_KEYPADClick();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY2(items.contains(QStringLiteral("4 = ") + adapter.devicePath()), qPrintable(items.join('\n')));
+    QVERIFY2(items.contains(QStringLiteral("6 = ") + link), qPrintable(items.join('\n')));
+    for (const QString& item : items) {
+        QVERIFY2(!item.contains(QStringLiteral("no-tty")), qPrintable(item));
+        QVERIFY2(!item.contains(linked.devicePath()), qPrintable(item));
+    }
+    QCOMPARE(selected, QStringLiteral("4"));
 }
 
 // "OK" with a new port number: the open port closes at once (pane red) and opens on the new device 1000 ms

@@ -14,10 +14,13 @@
 #include "support/ModalDriver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -72,6 +75,33 @@ QStringList routeSumFiles() {
     return files;
 }
 
+// A query over a copy of a database file alone, without its write-ahead log: what a plain copy of the file, made
+// as a backup while the program runs, holds. Each row's values joined by "|".
+QStringList rowsOfCopy(const QString& file, const QString& sql) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+    if (!QFile::copy(file, copy))
+        return {QStringLiteral("no copy")};
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-copy"));
+        db.setDatabaseName(copy);
+        if (!db.open())
+            return {QStringLiteral("not opened")};
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            rows.append(QStringLiteral("ERROR: ") + q.lastError().text());
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells.append(q.value(i).toString());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-copy"));
+    return rows;
+}
+
 } // namespace
 
 class TestRouteClose : public QObject {
@@ -96,6 +126,8 @@ private slots:
     void routeSumAfterChangedCounts();
     void completionCheck_data();
     void completionCheck();
+    void closedRouteReachesTheDatabaseFile();
+    void idleMinuteReachesTheDatabaseFile();
 
 private:
     void start();
@@ -495,4 +527,46 @@ void TestRouteClose::completionCheck() {
 }
 
 OVEX_APP_TEST_MAIN(TestRouteClose)
+// Soon after a route close the database files themselves hold it: a copy of each file alone (a backup made while
+// the program runs) has the finished receipt, the route sum, the archive entry and the archive table.
+void TestRouteClose::closedRouteReachesTheDatabaseFile() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    frmMain->btn_print->click();
+    QCOMPARE(m_previews.size(), 1);
+    const QString main = plat::Database::aliasFile(plat::kMainAlias);
+    const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
+    QTRY_COMPARE(rowsOfCopy(main, QStringLiteral("select Route_name, Status from TbBagRcv")),
+                 QStringList{QStringLiteral("R01|finish")});
+    QCOMPARE(rowsOfCopy(main, QStringLiteral("select route_name, Gran_total, File from TbRoute_Sum")),
+             QStringList{QStringLiteral("R01|136|1")});
+    QCOMPARE(rowsOfCopy(main, QStringLiteral("select Filename, Routename from OldReport")),
+             QStringList{QStringLiteral("1|R01")});
+    QCOMPARE(rowsOfCopy(archiveFile, QStringLiteral("select BoothID from \"1\" order by rowid")),
+             (QStringList{QStringLiteral("1111"), QStringLiteral("2222")}));
+}
+
+// Whatever is committed reaches the database file itself within a minute, though never while a transaction is
+// open (a count's writes are not held up by the copy).
+void TestRouteClose::idleMinuteReachesTheDatabaseFile() {
+    plat::Timer::setManualClock(true);
+    start();
+    const QString main = plat::Database::aliasFile(plat::kMainAlias);
+    const QString booths = QStringLiteral("select BoothID from Tbcount order by rowid");
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive));
+    QCOMPARE(rowsOfCopy(main, booths), QStringList());
+    {
+        plat::Transaction transaction;
+        plat::Database::exec(plat::kMainAlias, QStringLiteral("update Tbcount set Coin1 = 5"));
+        plat::Timer::advance(60000);
+        QCOMPARE(rowsOfCopy(main, booths), QStringList());
+        transaction.commit();
+    }
+    plat::Timer::advance(59999);
+    QCOMPARE(rowsOfCopy(main, booths), QStringList());
+    plat::Timer::advance(1);
+    QCOMPARE(rowsOfCopy(main, QStringLiteral("select BoothID, Coin1 from Tbcount")),
+             QStringList{QStringLiteral("1111|5")});
+}
+
 #include "tst_routeclose.moc"

@@ -1,3 +1,4 @@
+#include "core/CommandLine.h"
 #include "core/Passwords.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
@@ -171,6 +172,8 @@ private slots:
     void signIn_data();
     void signIn();
     void closedSignInEndsProgram();
+    void runEndsWithItsStatus_data();
+    void runEndsWithItsStatus();
     void signInComesBeforeTheMainWindow_data();
     void signInComesBeforeTheMainWindow();
     void attemptMakesTheMainWindowFirst_data();
@@ -425,6 +428,46 @@ void TstStartup::closedSignInEndsProgram() {
     QVERIFY(ovex::terminateRequested());
     QVERIFY(!frmMain->FLoginOK);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// The whole run, as the program's entry runs it: a failed or closed sign-in at start ends it with a status of its
+// own, a normal end (the main window closed) with 0.
+void TstStartup::runEndsWithItsStatus_data() {
+    QTest::addColumn<QString>("password"); // empty: the sign-in is closed
+    QTest::addColumn<int>("status");
+    QTest::newRow("signed in, window closed") << QStringLiteral("admin-pass") << ovex::kExitNormal;
+    QTest::newRow("wrong password") << QStringLiteral("wrong-pass") << ovex::kExitSignInFailed;
+    QTest::newRow("sign-in closed") << QString() << ovex::kExitSignInFailed;
+}
+
+void TstStartup::runEndsWithItsStatus() {
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    prepare();
+    QList<QList<int>> modes;
+    plat::setDisplayModeBackend(std::make_unique<FakeDisplay>(0, &modes));
+    if (password.isEmpty())
+        ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); });
+    else
+        ModalDriver::answerSignIn(QStringLiteral("admin"), password);
+    // The user closes the main window once it is up; a run that never ends fails instead of holding the test.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+        if (frmMain && frmMain->isVisible() && !QApplication::activeModalWidget())
+            frmMain->close();
+    });
+    closer.start(50);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(60000);
+    ovex::installEdition(ovex::makeMainEdition());
+    QCOMPARE(ovex::runInFolder(m_inst->folder()), status);
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    // Nothing of the run is left to end a later loop at once.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    QTRY_VERIFY(turned);
 }
 
 // The sign-in at start comes up before the main window and the data module are made; they are made behind it while

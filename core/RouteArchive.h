@@ -7,8 +7,13 @@ namespace ovex {
 // The archive of a closed route spans two database files, which no single commit covers. A close therefore
 // commits its own writes in the main file together with a record that the archive is due; the archive table is
 // then written in the archive file, and one more commit of the main file adds its index entry, names it in the
-// close's route sum and clears the record. Whatever stops the program in between, the record is still there at
-// the next start, and the archive is made then from the count table, which nothing has changed since.
+// close's route sum and marks the record made. Whatever stops the program in between, the record is still there
+// at the next start, and the archive is made then.
+//
+// The record fixes which rows the archive holds: those of the count table at the close's commit (count rows get
+// ever higher rowids while the table is not emptied, and it is emptied only after every due archive was made).
+// A late archive copies exactly those, whatever was counted since. Each close keeps its own record; they are
+// made in the order of the closes.
 
 struct ArchiveDue {
     // Route and day the index entry is made for.
@@ -18,21 +23,34 @@ struct ArchiveDue {
     bool reuseDayEntry = false;
 };
 
-// Records the archive as due. Called inside the close's open transaction of the main file, before the close's
-// route sum is appended (that row is the one that gets the archive number). A record left by an earlier close
-// whose archive could not be made is replaced: the new archive holds the same job's rows.
+// Records the archive as due with the count rows there are now. Called inside the close's open transaction of the
+// main file, before the close's route sum is appended (that row is the one that gets the archive number).
 void noteArchiveDue(const ArchiveDue& due);
+
+// Records an archive as due when the count table holds rows that no archive made or due since the table was last
+// emptied holds (rows counted after the last close); no route sum gets its number. True when one was recorded.
+// For an action that empties the count table: it records, makes the due archives, then empties the table
+// together with forgetArchivedRows().
+bool noteUnarchivedRowsDue(const ArchiveDue& due);
+
+// Inside the transaction that empties the count table: no row of the new table is in an archive yet.
+void forgetArchivedRows();
 
 // True when an archive is due.
 bool archiveDue();
 
-// Makes the due archive: the archive table first, then the index entry, the number in the route sum and the
-// record cleared in one commit. Returns the archive number, or 0 when nothing is due. Raises the database or
-// conversion error that stopped it; the record then stays for the next attempt. Needs no transaction open.
+// Makes every due archive, in the order of the closes: for each the archive table first, then the index entry,
+// the number in the route sum and the record marked made in one commit. Returns the number of the last archive
+// made, or 0 when nothing was due. Raises the database or conversion error that stopped it; its record and those
+// after it stay for the next attempt. Needs no transaction open.
 int makeDueArchive();
 
-// Start-up: an archive left due by a run that ended before making it is made now. A failure is shown and the
-// record kept for the next attempt.
+// Start-up: the archives left due by an earlier run are made now. Returns what the room must be told, in Thai then
+// English, when one cannot be made or the database cannot be read to know (empty when all is well); every record
+// stays for the next start.
+QString finishDueArchives();
+
+// finishDueArchives(), its text shown in the error box.
 void finishInterruptedArchive();
 
 } // namespace ovex

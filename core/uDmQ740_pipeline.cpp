@@ -424,6 +424,7 @@ void TDmQ740::run_count(const QString& body) {
                FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FMCType, FOperatorID, FRouteName, FPickupDate,
                FCountDate);
     reachStage(QStringLiteral("slip sent"));
+    count_outputs_sent();
 
     if (routeComplete) {
         show_route_sheet();
@@ -507,6 +508,9 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("O_name", O_name);
     set("RCV_DATE", RCV_DATE);
     QrCount->post();
+    if (appended)
+        fix_count_line(BoothID, route, Count_Date, Pickup_Date, O_id, Coin1, Coin2, Coin5, Coin10, BN20, BN50, BN100,
+                       BN500, BN1000);
     transaction.commit();
 
     // Read again (rows may have come through other cursors too) and shown on its last row.
@@ -515,43 +519,68 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     TbBag->setFiltered(false);
     FEditMode = false;
 
-    if (appended) {
-        FCountLine = ovex::StoredCount();
-        FCountLine.countDate = Count_Date;
-        FCountLine.receiveDate = FReceiveDate;
-        FCountLine.serviceDate = Pickup_Date;
-        FCountLine.routeName = route;
-        FCountLine.boothId = BoothID;
-        FCountLine.operatorCaption = O_id;
-        FCountLine.coin1 = Coin1;
-        FCountLine.coin2 = Coin2;
-        FCountLine.coin5 = Coin5;
-        FCountLine.coin10 = Coin10;
-        FCountLine.bn20 = BN20;
-        FCountLine.bn50 = BN50;
-        FCountLine.bn100 = BN100;
-        FCountLine.bn500 = BN500;
-        FCountLine.bn1000 = BN1000;
-        FCountLinePending = true;
-        if (ownAction)
-            write_count_line();
+    if (appended && ownAction) {
+        write_count_line();
+        count_outputs_sent();
     }
 }
 
+void TDmQ740::fix_count_line(const QString& BoothID, const QString& route, const QString& Count_Date,
+                             const QString& Pickup_Date, const QString& O_id, int Coin1, int Coin2, int Coin5,
+                             int Coin10, int BN20, int BN50, int BN100, int BN500, int BN1000) {
+    ovex::StoredCount count;
+    count.countDate = Count_Date;
+    count.receiveDate = FReceiveDate;
+    count.serviceDate = Pickup_Date;
+    count.routeName = route;
+    count.boothId = BoothID;
+    count.operatorCaption = O_id;
+    count.coin1 = Coin1;
+    count.coin2 = Coin2;
+    count.coin5 = Coin5;
+    count.coin10 = Coin10;
+    count.bn20 = BN20;
+    count.bn50 = BN50;
+    count.bn100 = BN100;
+    count.bn500 = BN500;
+    count.bn1000 = BN1000;
+    FCountLine = ovex::CountFileLine();
+    FCountOutputs = 0;
+    if (!ovex::edition().countLine(count, FNewTextFile, &FCountLine))
+        return;
+    FCountLinePending = true;
+    // Committed with the row: a crash before the line and the slip are out leaves the record for the next start.
+    if (FCountLine.refusal.isEmpty())
+        FCountOutputs = ovex::noteCountOutputsDue(BoothID, route, FCountLine);
+}
+
 void TDmQ740::write_count_line() {
+    FCountLineWritten = false;
     if (!FCountLinePending)
         return;
     FCountLinePending = false;
+    if (FCountLine.fresh)
+        FNewTextFile = false;
     // The count is stored whatever happens to its line: a failure is told and the caller goes on.
     try {
-        ovex::edition().writeCountLine(FCountLine, FNewTextFile);
+        ovex::writeCountFileLine(FCountLine);
+        FCountLineWritten = true;
     } catch (...) {
         plat::handleException();
     }
 }
 
+void TDmQ740::count_outputs_sent() {
+    if (FCountOutputs == 0)
+        return;
+    const qint64 record = FCountOutputs;
+    FCountOutputs = 0;
+    ovex::countOutputsSent(record, FCountLineWritten);
+}
+
 void TDmQ740::drop_count_line() {
     FCountLinePending = false;
+    FCountOutputs = 0;
 }
 
 // Bag progress of the route of the last count row: its receipt counts the job's rows so far and is finished

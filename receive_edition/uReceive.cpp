@@ -700,6 +700,7 @@ void TfrmReceive::Btn_SaveClick() {
         dm->write_count_line();
         dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
                        c[7], c[8], machineType, dm->FOperatorID, route, dm->FPickupDate, countDate);
+        dm->count_outputs_sent();
         dm->finish_bag_progress(routeComplete);
     }
     finishSave();

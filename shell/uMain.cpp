@@ -1070,6 +1070,11 @@ void TfrmMain::empty_tbcount() {
     // The rows of a closed route whose archive is still due are archived before they go; when that fails the
     // rows stay.
     ovex::makeDueArchive();
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        ovex::forgetArchivedRows();
+        transaction.commit();
+    }
     Memo1->clear();
     plat::Query* count = DmQ740->QrCount;
     count->first();

@@ -60,18 +60,13 @@ void TfrmMain::btn_printClick() {
         if (archiving)
             ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
     });
+    // Recorded with the close: made below, or, should that fail, by the next close, job start or start.
+    if (archiving)
+        FReportSaved = true;
     reports::showRouteCountSheet(counts, this);
     counts->last();
-    if (archiving) {
-        FReportSaved = true;
-        try {
-            save_old_report();
-        } catch (...) {
-            // The archive stays due: the next close of this job, the next job start or the next start makes it.
-            FReportSaved = false;
-            throw;
-        }
-    }
+    if (archiving || ovex::archiveDue())
+        save_old_report();
 
     // The shared cursor is left on the closed receipt's place among all receipts, as the bag panel expects.
     const QList<plat::FilterCondition> again = jobReceiptFilter(counts);

@@ -16,6 +16,9 @@ namespace ovex {
 namespace {
 
 const QString kDueTable = QStringLiteral("TbArchiveDue");
+// The highest rowid of the count table that an archive holds: rows above it are in no archive. Forgotten when the
+// count table is emptied, so that the rows of the next job start from none archived.
+const QString kArchivedTable = QStringLiteral("TbCountArchived");
 
 QString quoted(const QString& name) {
     return plat::Database::quoteIdentifier(name);
@@ -40,10 +43,9 @@ void runKept(
     plat::Database::runKept(plat::kMainAlias, sql, values, read);
 }
 
-// The columns of the due records. A record made by an older program has no row bound (all rows) and no mark.
+// The columns of the due records. A record made by an older program has no row bound: it holds all rows.
 const QString kDueColumns = QStringLiteral("\"Routename\" TEXT, \"Countdate\" TEXT, \"ReuseDayEntry\" INTEGER, "
-                                           "\"RouteSumAfter\" INTEGER, \"CountRowsThrough\" INTEGER, \"Made\" INTEGER");
-const QString kNotMade = QStringLiteral("coalesce(Made, 0) = 0");
+                                           "\"RouteSumAfter\" INTEGER, \"CountRowsThrough\" INTEGER");
 
 struct DueRecord {
     qint64 id = 0;
@@ -62,8 +64,8 @@ bool readDue(DueRecord* record) {
         return false;
     bool found = false;
     runKept(QStringLiteral("SELECT rowid, Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough FROM %1 "
-                           "WHERE %2 ORDER BY rowid LIMIT 1")
-                .arg(quoted(mainTable(kDueTable)), kNotMade),
+                           "ORDER BY rowid LIMIT 1")
+                .arg(quoted(mainTable(kDueTable))),
             {}, [&](QSqlQuery& q) {
                 if (!q.next())
                     return;
@@ -85,8 +87,8 @@ qint64 maxRowid(const QString& table) {
 
 void insertDue(const ArchiveDue& due, const QVariant& routeSumAfter) {
     ensureDueTable();
-    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough, Made) "
-                       "VALUES (?, ?, ?, ?, ?, 0)")
+    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough) "
+                       "VALUES (?, ?, ?, ?, ?)")
             .arg(quoted(mainTable(kDueTable))),
         {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter, maxRowid(QStringLiteral("Tbcount"))});
     plat::Database::noteWrite(plat::kMainAlias, kDueTable);
@@ -118,10 +120,23 @@ int archiveNumber(const ArchiveDue& due, bool* newEntry) {
     return plat::StrToInt(filename) + 1;
 }
 
+// Inside the archive's commit: the rows up to upTo are in an archive now.
+void noteArchivedUpTo(qint64 upTo) {
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"UpTo\" INTEGER)").arg(quoted(kArchivedTable)));
+    const QString table = quoted(mainTable(kArchivedTable));
+    run(QStringLiteral("DELETE FROM %1").arg(table));
+    run(QStringLiteral("INSERT INTO %1 (UpTo) VALUES (?)").arg(table), {upTo});
+    plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
+}
+
 // Makes the archive of one record.
 int makeArchive(const DueRecord& record) {
     bool newEntry = true;
     const int number = archiveNumber(record.due, &newEntry);
+
+    // The rows the copy holds: those of the close (all there are now, for a record of an older program).
+    const qint64 copiedUpTo =
+        record.countRowsThrough >= 0 ? record.countRowsThrough : maxRowid(QStringLiteral("Tbcount"));
 
     // The archive table first: until the commit below names it, a table of that number is only a leftover that
     // the next attempt replaces.
@@ -141,10 +156,8 @@ int makeArchive(const DueRecord& record) {
                     .arg(sums),
                 {QString::number(number), record.routeSumAfter});
     }
-    // The record stays as the mark of the rows archived so far; an older mark goes.
-    const QString table = quoted(mainTable(kDueTable));
-    runKept(QStringLiteral("DELETE FROM %1 WHERE Made = 1").arg(table));
-    runKept(QStringLiteral("UPDATE %1 SET Made = 1 WHERE rowid = ?").arg(table), {record.id});
+    noteArchivedUpTo(copiedUpTo);
+    runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(mainTable(kDueTable))), {record.id});
     // Index and route sums changed: every open dataset of the file counts its rows afresh.
     plat::Database::noteWrite(plat::kMainAlias);
     transaction.commit();
@@ -155,8 +168,8 @@ int makeArchive(const DueRecord& record) {
 QString dueRoutes() {
     QStringList routes;
     try {
-        QSqlQuery q = run(QStringLiteral("SELECT Routename, Countdate FROM %1 WHERE %2 ORDER BY rowid")
-                              .arg(quoted(mainTable(kDueTable)), kNotMade));
+        QSqlQuery q =
+            run(QStringLiteral("SELECT Routename, Countdate FROM %1 ORDER BY rowid").arg(quoted(mainTable(kDueTable))));
         while (q.next())
             routes.append(QStringLiteral("%1 (%2)").arg(q.value(0).toString(), q.value(1).toString()));
     } catch (...) {
@@ -192,30 +205,6 @@ void noteArchiveDue(const ArchiveDue& due) {
     insertDue(due, maxRowid(QStringLiteral("TbRoute_Sum")));
 }
 
-bool noteUnarchivedRowsDue(const ArchiveDue& due) {
-    const qint64 rows = maxRowid(QStringLiteral("Tbcount"));
-    qint64 held = 0;
-    if (plat::Database::tableExists(plat::kMainAlias, kDueTable)) {
-        // A record without a bound (an older program's) holds every row.
-        QSqlQuery q = run(QStringLiteral("SELECT max(CASE WHEN CountRowsThrough IS NULL THEN ? ELSE CountRowsThrough "
-                                         "END) FROM %1")
-                              .arg(quoted(mainTable(kDueTable))),
-                          {rows});
-        held = q.next() ? q.value(0).toLongLong() : 0;
-    }
-    if (rows <= held)
-        return false;
-    insertDue(due, QVariant());
-    return true;
-}
-
-void forgetArchivedRows() {
-    if (!plat::Database::tableExists(plat::kMainAlias, kDueTable))
-        return;
-    run(QStringLiteral("DELETE FROM %1 WHERE Made = 1").arg(quoted(mainTable(kDueTable))));
-    plat::Database::noteWrite(plat::kMainAlias, kDueTable);
-}
-
 bool archiveDue() {
     DueRecord record;
     return readDue(&record);
@@ -227,6 +216,44 @@ int makeDueArchive() {
     while (readDue(&record))
         number = makeArchive(record);
     return number;
+}
+
+bool countRowsOutsideArchive() {
+    const QString counts = quoted(mainTable(QStringLiteral("Tbcount")));
+    qint64 upTo = 0;
+    if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable))
+        runKept(QStringLiteral("SELECT coalesce(max(UpTo), 0) FROM %1").arg(quoted(mainTable(kArchivedTable))), {},
+                [&](QSqlQuery& q) { upTo = q.next() ? q.value(0).toLongLong() : 0; });
+    bool outside = false;
+    runKept(QStringLiteral("SELECT 1 FROM %1 WHERE rowid > ? LIMIT 1").arg(counts), {upTo},
+            [&](QSqlQuery& q) { outside = q.next(); });
+    return outside;
+}
+
+int archiveCountRowsOutsideArchive(const QString& day) {
+    // The archives the closes left due first.
+    makeDueArchive();
+    if (!countRowsOutsideArchive())
+        return 0;
+    QString route;
+    runKept(QStringLiteral("SELECT Route_name FROM %1 ORDER BY rowid DESC LIMIT 1")
+                .arg(quoted(mainTable(QStringLiteral("Tbcount")))),
+            {}, [&](QSqlQuery& q) { route = q.next() ? q.value(0).toString() : QString(); });
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        // No route sum is this archive's.
+        insertDue({route, day, false}, QVariant());
+        transaction.commit();
+    }
+    return makeDueArchive();
+}
+
+void emptyCountTable() {
+    run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(QStringLiteral("Tbcount")))));
+    if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable))
+        run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kArchivedTable))));
+    plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("Tbcount"));
+    plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }
 
 QString finishDueArchives() {

@@ -27,14 +27,18 @@ struct ArchiveDue {
 // main file, before the close's route sum is appended (that row is the one that gets the archive number).
 void noteArchiveDue(const ArchiveDue& due);
 
-// Records an archive as due when the count table holds rows that no archive made or due since the table was last
-// emptied holds (rows counted after the last close); no route sum gets its number. True when one was recorded.
-// For an action that empties the count table: it records, makes the due archives, then empties the table
-// together with forgetArchivedRows().
-bool noteUnarchivedRowsDue(const ArchiveDue& due);
+// True when the count table holds rows that no archive holds (counted after its last archive, or never archived).
+bool countRowsOutsideArchive();
 
-// Inside the transaction that empties the count table: no row of the new table is in an archive yet.
-void forgetArchivedRows();
+// Before the count table is cleared: makes every archive that is due, then, when rows are still in no archive,
+// makes one more archive of the count table as a late archive does (the last row's route, the day given, a new
+// archive number). Returns the number of that last archive, 0 when none was needed. Raises what stopped it;
+// nothing of the count table is changed then. Needs no transaction open.
+int archiveCountRowsOutsideArchive(const QString& day);
+
+// Deletes every count row, and with them the note of which rows are archived. Runs inside the caller's
+// transaction, which makes it one with the rest of the caller's action.
+void emptyCountTable();
 
 // True when an archive is due.
 bool archiveDue();

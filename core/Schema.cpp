@@ -94,12 +94,10 @@ QList<TableDef> buildMainTables() {
     t.append({QStringLiteral("TbCountOutputDue"),
               {T("BoothID"), T("Route"), T("FilePath"), I("FileOffset"), I("Fresh"), T("Line"), I("SlipSent")},
               {}});
-    // Archives of closed routes still to be made, each with the count rows it holds, and the mark of the rows
-    // archived since the count table was last emptied.
-    t.append(
-        {QStringLiteral("TbArchiveDue"),
-         {T("Routename"), T("Countdate"), I("ReuseDayEntry"), I("RouteSumAfter"), I("CountRowsThrough"), I("Made")},
-         {}});
+    // Archives of closed routes still to be made, each with the count rows it holds.
+    t.append({QStringLiteral("TbArchiveDue"),
+              {T("Routename"), T("Countdate"), I("ReuseDayEntry"), I("RouteSumAfter"), I("CountRowsThrough")},
+              {}});
 
     // Reference lists.
     t.append({QStringLiteral("Tbpicker_name"), {T("Picker_name")}, {}});

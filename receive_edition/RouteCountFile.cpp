@@ -32,7 +32,7 @@ QString cannotOpen(const QString& path, const QString& reason) {
 } // namespace
 
 QString routeCountFileName(const QString& route) {
-    return QStringLiteral("C_") + route + QStringLiteral(".txt");
+    return QStringLiteral("C_") + printableFileNamePart(route) + QStringLiteral(".txt");
 }
 
 QString routeCountOperatorId(const QString& operatorCaption) {

@@ -1,6 +1,7 @@
 // Route close, archive and the route completion check.
 #include "core/Edition.h"
 #include "core/RouteArchive.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -56,17 +57,27 @@ void TfrmMain::btn_printClick() {
     const bool archiving = !FReportSaved;
     counts->last();
     const QString route = counts->fieldByName(QStringLiteral("Route_name")).asString();
-    closeRouteInOneCommit(TbBag, [&] {
-        if (archiving)
-            ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
-    });
-    // Recorded with the close: made below, or, should that fail, by the next close, job start or start.
+    try {
+        closeRouteInOneCommit(TbBag, [&] {
+            if (archiving)
+                ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
+        });
+    } catch (...) {
+        ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
+    }
+    // Recorded with the close: made below, or, should that fail, by the next close, job start, "Clear" or start.
     if (archiving)
         FReportSaved = true;
     reports::showRouteCountSheet(counts, this);
     counts->last();
-    if (archiving || ovex::archiveDue())
-        save_old_report();
+    if (archiving || ovex::archiveDue()) {
+        try {
+            save_old_report();
+        } catch (...) {
+            // The route is closed; its archive stays due.
+            ovex::rethrowWriteFailure(ovex::WriteAction::RouteArchive, route);
+        }
+    }
 
     // The shared cursor is left on the closed receipt's place among all receipts, as the bag panel expects.
     const QList<plat::FilterCondition> again = jobReceiptFilter(counts);

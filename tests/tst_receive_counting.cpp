@@ -237,6 +237,10 @@ void TestReceiveCounting::fileFreshOrAppended() {
     const QByteArray bytes = fileBytes(routeCountFilePath(data, kNow.date(), thai.routeName));
     QVERIFY(bytes.contains(plat::toCp874(QStringLiteral("|สาย1|B0001|"))));
     QVERIFY(bytes.startsWith(":2024/01/05|"));
+
+    // A route imported with a right-to-left mark and an emoji names its file with its printable characters only.
+    QCOMPARE(routeCountFilePath(data, kNow.date(), QStringLiteral("\u200FR0\U0001F6002")),
+             QDir(data).filePath(QStringLiteral("5_1_2024/C_R02.txt")));
 }
 
 void TestReceiveCounting::fileErrors_data() {

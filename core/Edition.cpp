@@ -33,7 +33,7 @@ public:
             *picker = bags->isEmpty() ? QString() : bags->fieldByName(QStringLiteral("Picker_name")).asString();
         return route;
     }
-    void writeCountLine(const StoredCount&, bool&) override {}
+    bool countLine(const StoredCount&, bool, CountFileLine*) override { return false; }
 
     void routeCompleted(TDmQ740& dm) override {
         dm.QrCount->last();

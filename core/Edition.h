@@ -15,6 +15,8 @@
 #include <QPair>
 #include <QString>
 
+#include "core/CountOutputs.h"
+
 #include <memory>
 
 class QPushButton;
@@ -101,9 +103,10 @@ public:
     // left current. Second: the route's first receipt found by route alone (any date, any status), "-" when
     // the route has none.
     virtual QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const = 0;
-    // After the commit of an appended count row. Main: nothing. Second: its line in the route's count file of the
-    // day (the first line after a job start empties that file); raises plat::EInOutError when it cannot be written.
-    virtual void writeCountLine(const StoredCount& count, bool& newTextFile) = 0;
+    // The line of an appended count row in a file of the room's, fixed inside the count's transaction and written
+    // after its commit. Main: none (false). Second: its line in the route's count file of the day, the first line
+    // after a job start (`newTextFile`) starting that file afresh.
+    virtual bool countLine(const StoredCount& count, bool newTextFile, CountFileLine* line) = 0;
 
     // ---- Bag progress, route close and archive
     // A route's last bag counted, inside the count's transaction, before its route sum. Main: nothing. Second:

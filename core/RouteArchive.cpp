@@ -2,10 +2,12 @@
 
 #include "platform/Application.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <functional>
 
@@ -41,28 +43,55 @@ void runKept(
     plat::Database::runKept(plat::kMainAlias, sql, values, read);
 }
 
+// The columns of the due records. A record made by an older program has no row bound: it holds all rows.
+const QString kDueColumns = QStringLiteral("\"Routename\" TEXT, \"Countdate\" TEXT, \"ReuseDayEntry\" INTEGER, "
+                                           "\"RouteSumAfter\" INTEGER, \"CountRowsThrough\" INTEGER");
+
 struct DueRecord {
+    qint64 id = 0;
     ArchiveDue due;
-    qint64 routeSumAfter = 0;
+    QVariant routeSumAfter; // no value: no route sum gets the number
+    qint64 countRowsThrough = -1;
 };
 
+void ensureDueTable() {
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(kDueTable), kDueColumns));
+}
+
+// The first record not yet made, in the order of the closes.
 bool readDue(DueRecord* record) {
     if (!plat::Database::tableExists(plat::kMainAlias, kDueTable))
         return false;
     bool found = false;
-    runKept(QStringLiteral("SELECT Routename, Countdate, ReuseDayEntry, RouteSumAfter FROM %1 ORDER BY rowid DESC "
-                           "LIMIT 1")
+    runKept(QStringLiteral("SELECT rowid, Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough FROM %1 "
+                           "ORDER BY rowid LIMIT 1")
                 .arg(quoted(mainTable(kDueTable))),
             {}, [&](QSqlQuery& q) {
                 if (!q.next())
                     return;
                 found = true;
-                record->due.route = q.value(0).toString();
-                record->due.day = q.value(1).toString();
-                record->due.reuseDayEntry = q.value(2).toInt() != 0;
-                record->routeSumAfter = q.value(3).toLongLong();
+                record->id = q.value(0).toLongLong();
+                record->due.route = q.value(1).toString();
+                record->due.day = q.value(2).toString();
+                record->due.reuseDayEntry = q.value(3).toInt() != 0;
+                record->routeSumAfter = q.value(4).isNull() ? QVariant() : QVariant(q.value(4).toLongLong());
+                record->countRowsThrough = q.value(5).isNull() ? -1 : q.value(5).toLongLong();
             });
     return found;
+}
+
+qint64 maxRowid(const QString& table) {
+    QSqlQuery q = run(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(table))));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+void insertDue(const ArchiveDue& due, const QVariant& routeSumAfter) {
+    ensureDueTable();
+    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough) "
+                       "VALUES (?, ?, ?, ?, ?)")
+            .arg(quoted(mainTable(kDueTable))),
+        {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter, maxRowid(QStringLiteral("Tbcount"))});
+    plat::Database::noteWrite(plat::kMainAlias, kDueTable);
 }
 
 // The number of the due archive and whether its index entry is still to be added. A last entry whose number is
@@ -100,21 +129,80 @@ void noteArchivedUpTo(qint64 upTo) {
     plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }
 
+// Makes the archive of one record.
+int makeArchive(const DueRecord& record) {
+    bool newEntry = true;
+    const int number = archiveNumber(record.due, &newEntry);
+
+    // The rows the copy holds: those of the close (all there are now, for a record of an older program).
+    const qint64 copiedUpTo =
+        record.countRowsThrough >= 0 ? record.countRowsThrough : maxRowid(QStringLiteral("Tbcount"));
+
+    // The archive table first: until the commit below names it, a table of that number is only a leftover that
+    // the next attempt replaces.
+    plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QString::number(number),
+                         record.countRowsThrough);
+
+    plat::Transaction transaction(plat::kMainAlias);
+    if (newEntry) {
+        runKept(QStringLiteral("INSERT INTO %1 (Filename, Routename, Countdate) VALUES (?, ?, ?)")
+                    .arg(quoted(mainTable(QStringLiteral("OldReport")))),
+                {QString::number(number), record.due.route, record.due.day});
+    }
+    // The close's own route sum: the first one appended after the record was made.
+    if (record.routeSumAfter.isValid()) {
+        const QString sums = quoted(mainTable(QStringLiteral("TbRoute_Sum")));
+        runKept(QStringLiteral("UPDATE %1 SET File = ? WHERE rowid = (SELECT min(rowid) FROM %1 WHERE rowid > ?)")
+                    .arg(sums),
+                {QString::number(number), record.routeSumAfter});
+    }
+    noteArchivedUpTo(copiedUpTo);
+    runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(mainTable(kDueTable))), {record.id});
+    // Index and route sums changed: every open dataset of the file counts its rows afresh.
+    plat::Database::noteWrite(plat::kMainAlias);
+    transaction.commit();
+    return number;
+}
+
+// The routes and days of the archives still due, for the room to be told.
+QString dueRoutes() {
+    QStringList routes;
+    try {
+        QSqlQuery q =
+            run(QStringLiteral("SELECT Routename, Countdate FROM %1 ORDER BY rowid").arg(quoted(mainTable(kDueTable))));
+        while (q.next())
+            routes.append(QStringLiteral("%1 (%2)").arg(q.value(0).toString(), q.value(1).toString()));
+    } catch (...) {
+    }
+    return routes.join(QStringLiteral(", "));
+}
+
+QString archiveNotMadeText(const QString& routes, const QString& reason) {
+    const QString file = plat::Database::aliasFile(plat::kArchiveAlias);
+    return QStringLiteral("ยังไม่ได้เก็บข้อมูลการนับของสาย %1 ที่ปิดแล้ว ลงแฟ้มข้อมูลเก่า\r\n"
+                          "ข้อมูลการนับยังอยู่ครบในระบบ โปรดตรวจสอบแฟ้ม %2 และที่ว่างบนดิสก์ แล้วเปิดโปรแกรมใหม่ "
+                          "โปรแกรมจะเก็บให้เมื่อเปิดโปรแกรม และก่อนเริ่มงานใหม่หรือ Clear\r\n"
+                          "The archive of closed route %1 is not made yet: %3\r\n"
+                          "Its counts are kept in the count table. Check the archive file %2 and the free disk space, "
+                          "then restart the program: the archive is made at the next start, and before a new job or "
+                          "Clear empties the count table.")
+        .arg(routes, file, reason);
+}
+
+QString dueUnknownText(const QString& reason) {
+    const QString file = plat::Database::aliasFile(plat::kMainAlias);
+    return QStringLiteral("อ่านฐานข้อมูลไม่ได้ จึงไม่รู้ว่ามีข้อมูลการนับของสายที่ปิดแล้วที่ยังไม่ได้เก็บลงแฟ้มข้อมูลเก่าหรือไม่\r\n"
+                          "โปรดตรวจสอบแฟ้ม %1 และดิสก์ แล้วเปิดโปรแกรมใหม่\r\n"
+                          "The database could not be read to know whether a closed route's archive is still to be "
+                          "made: %2\r\n"
+                          "Check the database file %1 and the disk, then restart the program.")
+        .arg(file, reason);
+}
+
 } // namespace
 
 void noteArchiveDue(const ArchiveDue& due) {
-    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"Routename\" TEXT, \"Countdate\" TEXT, "
-                       "\"ReuseDayEntry\" INTEGER, \"RouteSumAfter\" INTEGER)")
-            .arg(quoted(kDueTable)));
-    const QString table = quoted(mainTable(kDueTable));
-    run(QStringLiteral("DELETE FROM %1").arg(table));
-    QSqlQuery sums = run(
-        QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(QStringLiteral("TbRoute_Sum")))));
-    const qint64 routeSumAfter = sums.next() ? sums.value(0).toLongLong() : 0;
-    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter) VALUES (?, ?, ?, ?)")
-            .arg(table),
-        {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter});
-    plat::Database::noteWrite(plat::kMainAlias, kDueTable);
+    insertDue(due, maxRowid(QStringLiteral("TbRoute_Sum")));
 }
 
 bool archiveDue() {
@@ -123,37 +211,10 @@ bool archiveDue() {
 }
 
 int makeDueArchive() {
+    int number = 0;
     DueRecord record;
-    if (!readDue(&record))
-        return 0;
-    bool newEntry = true;
-    const int number = archiveNumber(record.due, &newEntry);
-
-    // The rows the copy holds: the count table as it is now (one thread writes it, and not before the copy ends).
-    qint64 copiedUpTo = 0;
-    runKept(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(QStringLiteral("Tbcount")))),
-            {}, [&](QSqlQuery& q) { copiedUpTo = q.next() ? q.value(0).toLongLong() : 0; });
-
-    // The archive table first: until the commit below names it, a table of that number is only a leftover that
-    // the next attempt replaces.
-    plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QString::number(number));
-
-    plat::Transaction transaction(plat::kMainAlias);
-    noteArchivedUpTo(copiedUpTo);
-    if (newEntry) {
-        runKept(QStringLiteral("INSERT INTO %1 (Filename, Routename, Countdate) VALUES (?, ?, ?)")
-                    .arg(quoted(mainTable(QStringLiteral("OldReport")))),
-                {QString::number(number), record.due.route, record.due.day});
-    }
-    // The close's own route sum: the first one appended after the record was made.
-    const QString sums = quoted(mainTable(QStringLiteral("TbRoute_Sum")));
-    runKept(
-        QStringLiteral("UPDATE %1 SET File = ? WHERE rowid = (SELECT min(rowid) FROM %1 WHERE rowid > ?)").arg(sums),
-        {QString::number(number), record.routeSumAfter});
-    runKept(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kDueTable))));
-    // Index and route sums changed: every open dataset of the file counts its rows afresh.
-    plat::Database::noteWrite(plat::kMainAlias);
-    transaction.commit();
+    while (readDue(&record))
+        number = makeArchive(record);
     return number;
 }
 
@@ -170,7 +231,7 @@ bool countRowsOutsideArchive() {
 }
 
 int archiveCountRowsOutsideArchive(const QString& day) {
-    // An archive the last close left due holds them all.
+    // The archives the closes left due first.
     makeDueArchive();
     if (!countRowsOutsideArchive())
         return 0;
@@ -180,7 +241,8 @@ int archiveCountRowsOutsideArchive(const QString& day) {
             {}, [&](QSqlQuery& q) { route = q.next() ? q.value(0).toString() : QString(); });
     {
         plat::Transaction transaction(plat::kMainAlias);
-        noteArchiveDue({route, day, false});
+        // No route sum is this archive's.
+        insertDue({route, day, false}, QVariant());
         transaction.commit();
     }
     return makeDueArchive();
@@ -194,21 +256,30 @@ void emptyCountTable() {
     plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }
 
-void finishInterruptedArchive() {
+QString finishDueArchives() {
+    if (!QFileInfo::exists(plat::Database::aliasFile(plat::kMainAlias)))
+        return QString(); // no installation: the start-up says so
     bool due = false;
     try {
-        due = QFileInfo::exists(plat::Database::aliasFile(plat::kMainAlias)) && archiveDue();
+        due = archiveDue();
     } catch (...) {
-        // A main file that cannot be read is reported by the start-up that follows.
-        return;
+        return dueUnknownText(plat::currentExceptionMessage());
     }
     if (!due)
-        return;
+        return QString();
     try {
         makeDueArchive();
     } catch (...) {
-        plat::handleException();
+        const QString reason = plat::currentExceptionMessage();
+        return archiveNotMadeText(dueRoutes(), reason);
     }
+    return QString();
+}
+
+void finishInterruptedArchive() {
+    const QString told = finishDueArchives();
+    if (!told.isEmpty())
+        plat::ShowError(told);
 }
 
 } // namespace ovex

@@ -90,6 +90,14 @@ QList<TableDef> buildMainTables() {
     t.append({QStringLiteral("Tbworking_route"), {T("Working_date"), T("working_route")}, {}});
     // Index of the numbered archive tables, which live in the archive database.
     t.append({QStringLiteral("OldReport"), {T("Filename"), T("Routename"), T("Countdate")}, {}});
+    // Lines and slips of stored counts still to go out after their commit (the second edition's route file).
+    t.append({QStringLiteral("TbCountOutputDue"),
+              {T("BoothID"), T("Route"), T("FilePath"), I("FileOffset"), I("Fresh"), T("Line"), I("SlipSent")},
+              {}});
+    // Archives of closed routes still to be made, each with the count rows it holds.
+    t.append({QStringLiteral("TbArchiveDue"),
+              {T("Routename"), T("Countdate"), I("ReuseDayEntry"), I("RouteSumAfter"), I("CountRowsThrough")},
+              {}});
 
     // Reference lists.
     t.append({QStringLiteral("Tbpicker_name"), {T("Picker_name")}, {}});
@@ -442,8 +450,9 @@ bool createInstallation(const QString& folder, const QString& adminName, const Q
         return false;
     }
     if (!passwordLongEnough(adminPassword)) {
-        setError(error, QStringLiteral("The administrator's password must have at least %1 characters.")
-                            .arg(kMinPasswordLength));
+        setError(
+            error,
+            QStringLiteral("The administrator's password must have at least %1 characters.").arg(kMinPasswordLength));
         return false;
     }
     const QString root = QDir(folder).absolutePath();

@@ -91,7 +91,9 @@ public:
     bool FEditMode = false;
     // The line of the count row appended last, waiting for its commit.
     bool FCountLinePending = false;
-    ovex::StoredCount FCountLine;
+    bool FCountLineWritten = false;
+    ovex::CountFileLine FCountLine;
+    qint64 FCountOutputs = 0; // the record of the line and slip still to go out (0: none)
     // Frame and keypad message gathering.
     bool FInFrame = false;
     QString FQ740Frame;
@@ -194,10 +196,12 @@ public:
     // transaction, and after its commit the count sheet and the edition's completion.
     bool write_bag_progress();
     void finish_bag_progress(bool complete);
-    // The edition's line of the count row appended last (see EditionBehaviour::writeCountLine) is written only
+    // The edition's line of the count row appended last (see EditionBehaviour::countLine) is written only
     // once that row is committed: by SaveData_To_Database when it ran as an action of its own, otherwise by the
     // caller after its commit. A line that cannot be written is told in the error box; the count stays stored.
     void write_count_line();
+    // Once the slip of that count was sent: the record that its line and slip were still to go out is cleared.
+    void count_outputs_sent();
     // A caller whose action failed drops the line of the row it did not store.
     void drop_count_line();
     // The route count sheet over the job's count rows, in the report preview; returns when it is closed.
@@ -223,6 +227,9 @@ private:
     void createComponents();
     // Count pipeline pieces.
     void run_count(const QString& body);
+    // Inside the save's transaction: the edition's line of the appended row fixed, with its record.
+    void fix_count_line(const QString& BoothID, const QString& route, const QString& Count_Date,
+                        const QString& Pickup_Date, const QString& O_id, const ovex::BoothCounts& Counts);
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
     BadInputBurst* FFrameNoise = nullptr;

@@ -415,6 +415,7 @@ void TDmQ740::run_count(const QString& body) {
     print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, counts, FMCType, FOperatorID,
                FRouteName, FPickupDate, FCountDate);
     reachStage(QStringLiteral("slip sent"));
+    count_outputs_sent();
 
     if (routeComplete) {
         show_route_sheet();
@@ -499,6 +500,8 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("O_name", O_name);
     set("RCV_DATE", RCV_DATE);
     QrCount->post();
+    if (appended)
+        fix_count_line(BoothID, route, Count_Date, Pickup_Date, O_id, Counts);
     transaction.commit();
 
     // Read again (rows may have come through other cursors too) and shown on its last row.
@@ -507,35 +510,59 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     TbBag->setFiltered(false);
     FEditMode = false;
 
-    if (appended) {
-        FCountLine = ovex::StoredCount();
-        FCountLine.countDate = Count_Date;
-        FCountLine.receiveDate = FReceiveDate;
-        FCountLine.serviceDate = Pickup_Date;
-        FCountLine.routeName = route;
-        FCountLine.boothId = BoothID;
-        FCountLine.operatorCaption = O_id;
-        FCountLine.counts = Counts;
-        FCountLinePending = true;
-        if (ownAction)
-            write_count_line();
+    if (appended && ownAction) {
+        write_count_line();
+        count_outputs_sent();
     }
 }
 
+void TDmQ740::fix_count_line(const QString& BoothID, const QString& route, const QString& Count_Date,
+                             const QString& Pickup_Date, const QString& O_id, const ovex::BoothCounts& Counts) {
+    ovex::StoredCount count;
+    count.countDate = Count_Date;
+    count.receiveDate = FReceiveDate;
+    count.serviceDate = Pickup_Date;
+    count.routeName = route;
+    count.boothId = BoothID;
+    count.operatorCaption = O_id;
+    count.counts = Counts;
+    FCountLine = ovex::CountFileLine();
+    FCountOutputs = 0;
+    if (!ovex::edition().countLine(count, FNewTextFile, &FCountLine))
+        return;
+    FCountLinePending = true;
+    // Committed with the row: a crash before the line and the slip are out leaves the record for the next start.
+    if (FCountLine.refusal.isEmpty())
+        FCountOutputs = ovex::noteCountOutputsDue(BoothID, route, FCountLine);
+}
+
 void TDmQ740::write_count_line() {
+    FCountLineWritten = false;
     if (!FCountLinePending)
         return;
     FCountLinePending = false;
+    if (FCountLine.fresh)
+        FNewTextFile = false;
     // The count is stored whatever happens to its line: a failure is told and the caller goes on.
     try {
-        ovex::edition().writeCountLine(FCountLine, FNewTextFile);
+        ovex::writeCountFileLine(FCountLine);
+        FCountLineWritten = true;
     } catch (...) {
         plat::handleException();
     }
 }
 
+void TDmQ740::count_outputs_sent() {
+    if (FCountOutputs == 0)
+        return;
+    const qint64 record = FCountOutputs;
+    FCountOutputs = 0;
+    ovex::countOutputsSent(record, FCountLineWritten);
+}
+
 void TDmQ740::drop_count_line() {
     FCountLinePending = false;
+    FCountOutputs = 0;
 }
 
 // Bag progress of the route of the last count row: its receipt counts the job's rows so far and is finished

@@ -1297,8 +1297,8 @@ void execOn(QSqlDatabase db, const QString& sql) {
 
 } // namespace
 
-void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias,
-                    const QString& dstTable) {
+void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable,
+                    qint64 throughRowid) {
     const QString source = Database::resolveTable(srcAlias, srcTable);
     if (source.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(srcTable));
@@ -1333,18 +1333,34 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
         const QString srcFile = QFileInfo(Database::aliasFile(srcAlias)).absoluteFilePath();
         const QString dstFile = QFileInfo(Database::aliasFile(dstAlias)).absoluteFilePath();
         // The plain form, with the same columns and declared types on both sides, lets SQLite move the stored
-        // records as they are, in table order, without decoding them.
+        // records as they are, in table order, without decoding them. Only rows beyond the bound make the copy
+        // take the bound, which SQLite can no longer move that way.
         const QString copy = QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3");
+        auto copyOf = [&](const QString& schema, const std::function<qint64()>& lastRowid, QVariantList* values) {
+            QString sql = copy.arg(Database::quoteIdentifier(created), schema, Database::quoteIdentifier(source));
+            if (throughRowid >= 0 && lastRowid() > throughRowid) {
+                sql += QStringLiteral(" WHERE rowid <= ? ORDER BY rowid");
+                values->append(throughRowid);
+            }
+            return sql;
+        };
         if (srcFile == dstFile) {
             Transaction tx(dstAlias);
             const QString recreateDrop = dropOf(Database::resolveTable(dstAlias, dstTable));
             if (!recreateDrop.isEmpty())
                 runStatement(dstAlias, recreateDrop, {});
             runStatement(dstAlias, create, {});
-            runStatement(
-                dstAlias,
-                copy.arg(Database::quoteIdentifier(created), QStringLiteral("main"), Database::quoteIdentifier(source)),
-                {});
+            QVariantList values;
+            const QString sql = copyOf(
+                QStringLiteral("main"),
+                [&] {
+                    QSqlQuery q = runStatement(
+                        dstAlias, QStringLiteral("SELECT max(rowid) FROM %1").arg(Database::quoteIdentifier(source)),
+                        {});
+                    return q.next() ? q.value(0).toLongLong() : 0;
+                },
+                &values);
+            runStatement(dstAlias, sql, values);
             Database::noteWrite(dstAlias);
             tx.commit();
             return;
@@ -1374,8 +1390,24 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
             if (!recreateDrop.isEmpty())
                 execOn(db, recreateDrop);
             execOn(db, create);
-            execOn(db, copy.arg(Database::quoteIdentifier(created), QStringLiteral("ovex_copy_source"),
-                                Database::quoteIdentifier(source)));
+            QVariantList values;
+            const QString sql = copyOf(
+                QStringLiteral("ovex_copy_source"),
+                [&] {
+                    QSqlQuery q(db);
+                    if (!q.exec(QStringLiteral("SELECT max(rowid) FROM ovex_copy_source.%1")
+                                    .arg(Database::quoteIdentifier(source))))
+                        throw EDatabaseError(q.lastError().text());
+                    return q.next() ? q.value(0).toLongLong() : 0;
+                },
+                &values);
+            QSqlQuery q(db);
+            if (!q.prepare(sql))
+                throw EDatabaseError(q.lastError().text());
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values.at(i));
+            if (!q.exec())
+                throw EDatabaseError(q.lastError().text());
             if (beforeCommitHook())
                 beforeCommitHook()(dstAlias);
             Database::checkStillAtPath(dstAlias);
@@ -1391,8 +1423,12 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
 
     QList<QVariantList> rows;
     {
+        const bool bounded = throughRowid >= 0;
         QSqlQuery q = runStatement(
-            srcAlias, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteIdentifier(source)), {});
+            srcAlias,
+            QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid")
+                .arg(Database::quoteIdentifier(source), bounded ? QStringLiteral(" WHERE rowid <= ?") : QString()),
+            bounded ? QVariantList{throughRowid} : QVariantList{});
         while (q.next()) {
             QVariantList row;
             for (int i = 0; i < columns.size(); ++i)

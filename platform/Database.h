@@ -347,7 +347,8 @@ private:
 // Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias
 // (same field names and declared types, rows in table order), in one transaction of dstAlias. Outside any open
 // transaction of either alias the rows are copied by one statement with the source file attached; inside one
-// (a copy that must see rows not yet committed) row by row.
-void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable);
+// (a copy that must see rows not yet committed) row by row. With throughRowid, only the rows up to that rowid.
+void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable,
+                    qint64 throughRowid = -1);
 
 } // namespace plat

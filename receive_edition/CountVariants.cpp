@@ -30,10 +30,8 @@ QString routeOfSavedCount(plat::Table* bags, const QString& route, QString* pick
     return route;
 }
 
-void appendRouteCount(const RouteCountRecord& count, bool& newTextFile) {
-    const bool fresh = newTextFile;
-    newTextFile = false;
-    writeRouteCountLine(plat::PlatformSettings::dataFolder(), plat::Clock::now(), count, fresh);
+ovex::CountFileLine routeCountFileLine(const RouteCountRecord& count, bool newTextFile) {
+    return fixRouteCountLine(plat::PlatformSettings::dataFolder(), plat::Clock::now(), count, newTextFile);
 }
 
 void deleteFinishedReceipts(plat::Table* bags) {

@@ -20,9 +20,9 @@ namespace receive {
 // when the route has no receipt, and the picker of the receipt found (empty when none).
 QString routeOfSavedCount(plat::Table* bags, const QString& route, QString* picker);
 
-// Writes the count's line to its route's count file of today under the installation's data folder; the first
-// line after a job start (`newTextFile` set) starts that file afresh and clears the flag.
-void appendRouteCount(const RouteCountRecord& count, bool& newTextFile);
+// The count's line in its route's count file of today under the installation's data folder, fixed now; the first
+// line after a job start (`newTextFile` set) starts that file afresh.
+ovex::CountFileLine routeCountFileLine(const RouteCountRecord& count, bool newTextFile);
 
 // Deletes every finished receipt of any route and date through the cursor and leaves it unfiltered.
 void deleteFinishedReceipts(plat::Table* bags);

@@ -40,8 +40,9 @@ public:
     QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {
         return routeOfSavedCount(bags, route, picker);
     }
-    void writeCountLine(const ovex::StoredCount& count, bool& newTextFile) override {
-        appendRouteCount(count, newTextFile);
+    bool countLine(const ovex::StoredCount& count, bool newTextFile, ovex::CountFileLine* line) override {
+        *line = routeCountFileLine(count, newTextFile);
+        return true;
     }
 
     void routeFinishing(TDmQ740& dm) override { receive_main::routeFinishing(&dm); }

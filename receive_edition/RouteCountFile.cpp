@@ -61,29 +61,26 @@ QString routeCountFilePath(const QString& dataFolder, const QDate& day, const QS
     return QDir(QDir(dataFolder).filePath(bagDayFolderName(day))).filePath(routeCountFileName(route));
 }
 
-void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count, bool fresh) {
+ovex::CountFileLine fixRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count,
+                                      bool fresh) {
     const QString name = routeCountFileName(count.routeName);
-    const QString dayName = bagDayFolderName(now.date());
-    const QString dayFolder = QDir(dataFolder).filePath(dayName);
-    const QString path = QDir(dayFolder).filePath(name);
+    const QString dayFolder = QDir(dataFolder).filePath(bagDayFolderName(now.date()));
+    ovex::CountFileLine line;
+    line.path = QDir(dayFolder).filePath(name);
+    line.text = routeCountLine(count, now.time());
+    line.fresh = fresh;
+    line.offset = fresh ? 0 : QFileInfo(line.path).size();
     // A route holding a character no file name may hold must never reach outside the day folder.
     if (!isValidBagFileName(name))
-        throw plat::EInOutError(
-            cannotWrite(path, QStringLiteral("The filename, directory name, or volume label syntax is incorrect.")));
-    if (!QFileInfo(dayFolder).isDir() && QFileInfo(dataFolder).isDir())
-        QDir(dataFolder).mkdir(dayName);
+        line.refusal = cannotWrite(
+            line.path, QStringLiteral("The filename, directory name, or volume label syntax is incorrect."));
+    else if (!QFileInfo(dataFolder).isDir())
+        line.refusal = cannotWrite(line.path, QStringLiteral("The system cannot find the path specified."));
+    return line;
+}
 
-    QFile file(path);
-    const QIODevice::OpenMode mode =
-        fresh ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append);
-    if (!file.open(mode))
-        throw plat::EInOutError(cannotWrite(path, file.errorString()));
-    const QByteArray bytes = plat::toCp874(routeCountLine(count, now.time()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw plat::EInOutError(cannotWrite(path, file.errorString()));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw plat::EInOutError(cannotWrite(path, file.errorString()));
+void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count, bool fresh) {
+    ovex::writeCountFileLine(fixRouteCountLine(dataFolder, now, count, fresh));
 }
 
 RouteCountAppender::RouteCountAppender(const QString& dataFolder, const QDate& day, const QString& route) {

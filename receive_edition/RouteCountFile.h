@@ -32,6 +32,9 @@ QString routeCountFilePath(const QString& dataFolder, const QDate& day, const QS
 // created when missing (one level). `fresh` starts the file anew; otherwise the line is appended, the file
 // being created when missing. Raises plat::EInOutError when the file cannot be written.
 void writeRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count, bool fresh);
+// The same line fixed, not written: its file, its text and its place (the file's size now, or a fresh start).
+ovex::CountFileLine fixRouteCountLine(const QString& dataFolder, const QDateTime& now, const RouteCountRecord& count,
+                                      bool fresh);
 
 // A route's count file of the day of `day`, opened for appending only: it must already exist (a count of the
 // route was saved there that day). The day folder is created when missing (one level). Raises

@@ -712,6 +712,7 @@ void TfrmReceive::Btn_SaveClick() {
         dm->write_count_line();
         dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType, dm->FOperatorID,
                        route, dm->FPickupDate, countDate);
+        dm->count_outputs_sent();
         dm->finish_bag_progress(routeComplete);
     }
     finishSave();

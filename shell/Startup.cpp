@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "core/CommandLine.h"
+#include "core/CountOutputs.h"
 #include "core/RouteArchive.h"
 #include "core/Schema.h"
 #include "core/StartChecks.h"
@@ -129,6 +130,10 @@ bool startInstalled(const QString& workDir) {
     // A route close that the last run could not finish (the program killed, the power gone) gets its archive
     // before anything reads the tables.
     finishInterruptedArchive();
+    // Stored counts whose line or slip an earlier run did not send out.
+    const QString countsTold = finishCountOutputs();
+    if (!countsTold.isEmpty())
+        plat::ShowWarning(countsTold);
     signInAtStart();
     // The window never shows the totals' placeholders, even when the sign-in was answered before they came.
     DmQ740->showDueTotals();

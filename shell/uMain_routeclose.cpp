@@ -65,16 +65,16 @@ void TfrmMain::btn_printClick() {
     } catch (...) {
         ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
     }
+    // Recorded with the close: made below, or, should that fail, by the next close, job start, "Clear" or start.
+    if (archiving)
+        FReportSaved = true;
     reports::showRouteCountSheet(counts, this);
     counts->last();
-    if (archiving) {
-        FReportSaved = true;
+    if (archiving || ovex::archiveDue()) {
         try {
             save_old_report();
         } catch (...) {
-            // The route is closed; its archive stays due: the next close of this job, the next job start, "Clear"
-            // or the next start makes it.
-            FReportSaved = false;
+            // The route is closed; its archive stays due.
             ovex::rethrowWriteFailure(ovex::WriteAction::RouteArchive, route);
         }
     }

@@ -2,13 +2,16 @@
 // either still open (and the next close closes it) or closed with its archive table, its index entry and its
 // route sum naming that archive; the job start that follows empties the count table and the archive keeps the
 // rows. The close runs in a child process (this program, with the child test function) that kills itself just
-// before its N-th commit.
+// before its N-th commit. A close whose archive cannot be made: the archive made later holds the close's rows, and
+// every start that cannot make it says so.
 #include "core/Edition.h"
+#include "core/RouteArchive.h"
 #include "core/Schema.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Report.h"
 #include "receive_edition/ReceiveEdition.h"
@@ -103,6 +106,10 @@ private slots:
     void cleanup();
     void killedAtEveryCommit_data();
     void killedAtEveryCommit();
+    void lateArchiveHoldsTheRowsOfItsClose_data();
+    void lateArchiveHoldsTheRowsOfItsClose();
+    void dueArchiveNotMadeIsToldAtEveryStart();
+    void unreadableDatabaseAtStartIsTold();
     // Not a test of its own: the child process of killedAtEveryCommit.
     void childClose();
 
@@ -110,6 +117,8 @@ private:
     // The job: booths 1111 and 2222 of route R01 counted, an archive of another route made the day before.
     void prepare(Action action);
     void restart(bool receive);
+    // The close, with the archive file where it cannot be made: the route is closed, its archive left due.
+    void closeWithoutArchive(bool receive, Action action);
 
     std::unique_ptr<Installation> m_inst;
 };
@@ -253,6 +262,112 @@ void TestCloseKill::killedAtEveryCommit() {
     }
     QVERIFY(sawOpen);
     QVERIFY(sawClosed);
+}
+
+void TestCloseKill::closeWithoutArchive(bool receive, Action action) {
+    restart(receive);
+    const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
+    plat::Database::closeAll();
+    plat::Database::registerAlias(plat::kArchiveAlias, QDir(m_inst->folder()).filePath("missing/folder/old.db"));
+    try {
+        runClose(action);
+    } catch (const plat::Exception&) {
+        // Told by the caller's error box.
+    }
+    plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
+    QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).size() == 1);
+    QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R05|2024/01/07")});
+}
+
+void TestCloseKill::lateArchiveHoldsTheRowsOfItsClose_data() {
+    QTest::addColumn<bool>("receive");
+    QTest::addColumn<int>("action");
+    QTest::newRow("main edition, report") << false << int(Report);
+    QTest::newRow("second edition, report") << true << int(Report);
+    QTest::newRow("second edition, last bag counted") << true << int(LastBagCounted);
+}
+
+// A close whose archive could not be made, then a booth of the next route counted: the archive made at the next
+// start holds the rows of the close and not the booth counted after it.
+void TestCloseKill::lateArchiveHoldsTheRowsOfItsClose() {
+    QFETCH(bool, receive);
+    QFETCH(int, action);
+    prepare(Action(action));
+    closeWithoutArchive(receive, Action(action));
+    if (QTest::currentTestFailed())
+        return;
+    m_inst->addCountRow(Installation::countRow(3, QStringLiteral("5678"), QStringLiteral("R02"), kPickup, kReceive, 5));
+
+    plat::MessageHook::clear();
+    restart(receive);
+    QVERIFY(plat::MessageHook::texts(plat::MsgKind::Error).isEmpty());
+    QCOMPARE(Installation::archiveIndex(),
+             (QStringList{QStringLiteral("1|R05|2024/01/07"), QStringLiteral("2|R01|2024/01/08")}));
+    QCOMPARE(boothsIn(plat::kArchiveAlias, QStringLiteral("2")), (QStringList{"1111", "2222"}));
+    QCOMPARE(Installation::rows(QStringLiteral("TbRoute_Sum")).first().value(QStringLiteral("File")).toString(),
+             QStringLiteral("2"));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 3);
+}
+
+// A due archive that cannot be made is told at every start, in Thai and English, with what to do, and made at the
+// first start that can.
+void TestCloseKill::dueArchiveNotMadeIsToldAtEveryStart() {
+    prepare(Report);
+    closeWithoutArchive(false, Report);
+    if (QTest::currentTestFailed())
+        return;
+    const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
+    const QString missing = QDir(m_inst->folder()).filePath("missing/folder/old.db");
+    for (int start = 0; start < 2; ++start) {
+        plat::MessageHook::clear();
+        ovex::finishProgram();
+        plat::Database::closeAll();
+        // The settings name the archive file where it cannot be made.
+        QFile ini(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini")));
+        QVERIFY(!ini.exists() || start > 0);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[Aliases]\nOldReport=%1\n").arg(missing).toUtf8());
+        ini.close();
+        restart(false);
+        const QStringList told = plat::MessageHook::texts(plat::MsgKind::Error);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("ยังไม่ได้เก็บข้อมูลการนับของสาย R01 (2024/01/08)")),
+                 qPrintable(told.first()));
+        QVERIFY(told.first().contains(QStringLiteral("The archive of closed route R01 (2024/01/08) is not made yet")));
+        QVERIFY(told.first().contains(QStringLiteral("restart the program")));
+        QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R05|2024/01/07")});
+    }
+    ovex::finishProgram();
+    plat::Database::closeAll();
+    QVERIFY(QFile::remove(QDir(m_inst->folder()).filePath(QStringLiteral("ovex.ini"))));
+    plat::MessageHook::clear();
+    restart(false);
+    QVERIFY(plat::MessageHook::texts(plat::MsgKind::Error).isEmpty());
+    QCOMPARE(plat::Database::aliasFile(plat::kArchiveAlias), archiveFile);
+    QCOMPARE(boothsIn(plat::kArchiveAlias, QStringLiteral("2")), (QStringList{"1111", "2222"}));
+}
+
+// A database the start cannot open: the start says it cannot know whether an archive is due, rather than going
+// on without a word; once it can read the file, it makes the archive.
+void TestCloseKill::unreadableDatabaseAtStartIsTold() {
+    prepare(Report);
+    closeWithoutArchive(false, Report);
+    if (QTest::currentTestFailed())
+        return;
+    ovex::finishProgram();
+    plat::Database::closeAll();
+    const QString mainFile = plat::Database::aliasFile(plat::kMainAlias);
+    QTemporaryDir notAFile;
+    plat::Database::registerAlias(plat::kMainAlias, notAFile.path());
+    const QString told = ovex::finishDueArchives();
+    plat::Database::closeAll();
+    plat::Database::registerAlias(plat::kMainAlias, mainFile);
+    QVERIFY2(told.startsWith(QStringLiteral("อ่านฐานข้อมูลไม่ได้")), qPrintable(told));
+    QVERIFY(told.contains(QStringLiteral("The database could not be read to know whether a closed route's archive")));
+    QVERIFY(told.contains(QStringLiteral("restart the program")));
+
+    QCOMPARE(ovex::finishDueArchives(), QString());
+    QCOMPARE(boothsIn(plat::kArchiveAlias, QStringLiteral("2")), (QStringList{"1111", "2222"}));
 }
 
 void TestCloseKill::childClose() {

@@ -1,6 +1,7 @@
 // The receive edition's counting: the per-route count file of the day, the save that finds a route's receipt by
 // route alone, the pipeline that ignores the receive date and removes and archives a finished route, and the
 // banknote dialog that Escape does not close.
+#include "core/CountOutputs.h"
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
@@ -117,6 +118,8 @@ private slots:
     void mainEditionWritesNoFile();
     void countLineFollowsCommit_data();
     void countLineFollowsCommit();
+    void startWritesLinesACrashLeftOut_data();
+    void startWritesLinesACrashLeftOut();
 
     void receiveDateNotCompared();
     void rejectLeavesCursorUnfiltered();
@@ -443,6 +446,47 @@ void TestReceiveCounting::countLineFollowsCommit() {
         QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), stored ? 2 : 1);
         QVERIFY(fileBytes(dayFile(route)).contains("|R01|5678|17|C1:6|"));
     }
+}
+
+void TestReceiveCounting::startWritesLinesACrashLeftOut_data() {
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<bool>("lineBeforeStart");
+    QTest::newRow("stopped between the commit and the line") << "committed" << false;
+    QTest::newRow("stopped between the slip and its record") << "slip sent" << true;
+}
+
+// The program stops after a count's commit, before its line, slip and record are done (here by an exception at
+// that stage; a kill leaves the same files). The next start writes what is missing of the route file, once, and
+// names the stored count whose slip may be missing; a count done whole before it is not named.
+void TestReceiveCounting::startWritesLinesACrashLeftOut() {
+    QFETCH(QString, stopAt);
+    QFETCH(bool, lineBeforeStart);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
+    start();
+    countBooth(QStringLiteral("1111"), QStringLiteral("R01"), 3);
+    TDmQ740::setCountStageHook([stopAt](const QString& reached) {
+        if (reached == stopAt)
+            throw plat::EDatabaseError(QStringLiteral("stopped at ") + reached);
+    });
+    try {
+        countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
+    } catch (const plat::Exception&) {
+    }
+    TDmQ740::setCountStageHook({});
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
+    QCOMPARE(fileBytes(dayFile(QStringLiteral("R01"))).count("|R01|1234|17|C1:4|"), lineBeforeStart ? 1 : 0);
+
+    const QString told = ovex::finishCountOutputs();
+    const QByteArray file = fileBytes(dayFile(QStringLiteral("R01")));
+    QCOMPARE(file.count("\r\n"), 2);
+    QCOMPARE(file.count("|R01|1111|17|C1:3|"), 1);
+    QVERIFY(file.endsWith("|R01|1234|17|C1:4|C2:0|C5:0|C10:0|BN20:0|BN50:0|BN100:1|BN500:0|BN1000:0|@\r\n"));
+    QVERIFY2(told.startsWith(QStringLiteral("โปรแกรมหยุดก่อนพิมพ์สลิปของการนับที่บันทึกแล้ว: ตู้ 1234 (R01)")), qPrintable(told));
+    QVERIFY(told.contains(QStringLiteral("the slips of these stored counts were printed: booth 1234 (R01)")));
+    QVERIFY(!told.contains(QStringLiteral("1111")));
+    // Told once: the next start finds nothing left to do.
+    QCOMPARE(ovex::finishCountOutputs(), QString());
+    QCOMPARE(fileBytes(dayFile(QStringLiteral("R01"))), file);
 }
 
 // ---- The pipeline ----

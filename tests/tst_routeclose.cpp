@@ -354,7 +354,8 @@ void TestRouteClose::noCountRows() {
 }
 
 // An archive folder that cannot be written: the error reaches the caller, no index entry names a table that does
-// not exist, the route sum stays without File, and the next close of the job archives.
+// not exist, the route sum stays without File, and the next close of the job makes the first close's archive,
+// naming it in that close's route sum, as one archive per job does without the fault.
 void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     prepareJob(QStringLiteral("R01"), 2, 2);
     start();
@@ -376,13 +377,12 @@ void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     QCOMPARE(m_previews.size(), 1);
     QVERIFY(Installation::archiveIndex().isEmpty());
     QCOMPARE(routeSumFiles(), QStringList{QString()});
-    QVERIFY(!frmMain->FReportSaved);
     QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("finish"));
 
     frmMain->btn_print->click();
     QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
-    QCOMPARE(routeSumFiles(), (QStringList{"", "1"}));
+    QCOMPARE(routeSumFiles(), (QStringList{"1", ""}));
 }
 
 // The disk fails as the close commits: the route stays open, nothing is shown, and the room is told in Thai, then

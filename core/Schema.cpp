@@ -139,6 +139,9 @@ QList<IndexDef> buildMainIndexes() {
          QStringLiteral("\"Pickup_date\", \"Receive_date\"")},
         // A count row is found by its number.
         {QStringLiteral("IxCount_Index"), QStringLiteral("Tbcount"), QStringLiteral("\"Index\"")},
+        // A booth already counted in the job, and the bags counted of a route and service date.
+        {QStringLiteral("IxCount_BoothID"), QStringLiteral("Tbcount"), QStringLiteral("\"BoothID\"")},
+        {QStringLiteral("IxCount_Route"), QStringLiteral("Tbcount"), QStringLiteral("\"Route_Name\", \"Pickup_Date\"")},
         // The archive index is searched by route and count date, and by archive table.
         {QStringLiteral("IxOldReport_Route"), QStringLiteral("OldReport"),
          QStringLiteral("\"Routename\", \"Countdate\"")},
@@ -442,8 +445,9 @@ bool createInstallation(const QString& folder, const QString& adminName, const Q
         return false;
     }
     if (!passwordLongEnough(adminPassword)) {
-        setError(error, QStringLiteral("The administrator's password must have at least %1 characters.")
-                            .arg(kMinPasswordLength));
+        setError(
+            error,
+            QStringLiteral("The administrator's password must have at least %1 characters.").arg(kMinPasswordLength));
         return false;
     }
     const QString root = QDir(folder).absolutePath();

@@ -78,6 +78,8 @@ public:
     QString FCountDate;
     int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
     int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
+    QString FBNBoothID;
     int FAmountBN = 0;
     // Room stock record 0 as last loaded.
     int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
@@ -114,6 +116,7 @@ public:
     void Load_CoinItems();
     void clr_flag();
     void clr_coin();
+    // The five note counts to 0; they then belong to no booth.
     void clr_BN();
     void load_coin_in_room();
     void load_BN_in_room();
@@ -217,6 +220,7 @@ private:
     void createComponents();
     // Count pipeline pieces.
     void run_count(const QString& body);
+    void refuse_count();
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
     BadInputBurst* FFrameNoise = nullptr;

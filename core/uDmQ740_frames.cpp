@@ -236,6 +236,11 @@ void TDmQ740::Timer1Timer() {
     if (ovex::MainView* view = ovex::mainView())
         view->setBoothId(boothID);
     keypad::dropTypeField(message);
+    // The note counts go with this booth only.
+    FBNBoothID = boothID;
+    // The booth ID alone names the booth; its notes are then asked in the dialog.
+    if (message.isEmpty())
+        return;
     int* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     const QStringList names = keypad::countFieldNames();
     for (int i = 0; i < names.size(); ++i) {

@@ -17,7 +17,6 @@
 #include "receive_edition/uReturnStatur.h"
 #include "records/uBagRcv.h"
 #include "records/uOldReport.h"
-#include "reports/RouteCountSheet.h"
 #include "shell/uMain.h"
 
 #include <QAction>
@@ -219,7 +218,7 @@ void btn_printClick(TfrmMain* w) {
                                bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
         // Finished, summed, its receipt deleted and its archive due, in one commit; the archive follows the sheet.
         closeRouteInOneCommit(bag, [w] { routeClosing(w); });
-        reports::showRouteCountSheet(counts, w);
+        DmQ740->show_route_sheet();
         counts->last();
         DmQ740->TbBag->setFiltered(false);
         w->show_list();

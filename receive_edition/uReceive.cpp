@@ -671,6 +671,11 @@ void TfrmReceive::Btn_SaveClick() {
     const QString routeOpt = edt_RouteOPT->text();
     const QString location = edt_location->text();
     const QString machineType = QStringLiteral("M");
+    // The operator who stores the row, also on its slip (the pipeline empties its own after each count).
+    const QString operatorCaption = captionOf(QStringLiteral("ID: "), lb_id->text());
+    // One bag is stored once: a booth this job already counted is stored again only as another bag.
+    if (!FRoomEntryMode && !ovex::confirmAnotherBag(boothId, this))
+        return;
     QString mapped;
     bool routeComplete = false;
     try {
@@ -679,8 +684,7 @@ void TfrmReceive::Btn_SaveClick() {
             mapped = mapbooth_type();
             dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3],
                                      c[4], c[5], c[6], c[7], c[8], notesValue, machineType, dm->FOperatorName, route,
-                                     lb_date->text().trimmed(), countDate,
-                                     captionOf(QStringLiteral("ID: "), lb_id->text()),
+                                     lb_date->text().trimmed(), countDate, operatorCaption,
                                      captionOf(QStringLiteral("Name: "), lb_name->text()), dm->FReceiveDate);
             routeComplete = dm->write_bag_progress();
             if (routeComplete)
@@ -699,7 +703,7 @@ void TfrmReceive::Btn_SaveClick() {
     if (!FRoomEntryMode) {
         dm->write_count_line();
         dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
-                       c[7], c[8], machineType, dm->FOperatorID, route, dm->FPickupDate, countDate);
+                       c[7], c[8], machineType, operatorCaption.mid(3), route, dm->FPickupDate, countDate);
         dm->finish_bag_progress(routeComplete);
     }
     finishSave();

@@ -6,7 +6,6 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
-#include "reports/RouteCountSheet.h"
 #include "shell/uMain.h"
 
 #include <QToolButton>
@@ -60,7 +59,7 @@ void TfrmMain::btn_printClick() {
         if (archiving)
             ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
     });
-    reports::showRouteCountSheet(counts, this);
+    DmQ740->show_route_sheet();
     counts->last();
     if (archiving) {
         FReportSaved = true;
@@ -106,7 +105,7 @@ void TfrmMain::Timer2Timer() {
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
         closeRouteInOneCommit(shared, [this] { ovex::edition().bagEditRouteClosing(*this); });
-        reports::showRouteCountSheet(DmQ740->QrCount, this);
+        DmQ740->show_route_sheet();
         DmQ740->QrCount->last();
         ovex::edition().bagEditRouteClosed(*this);
     }

@@ -282,7 +282,7 @@ void TfrmRoute_sum::DataSource3DataChange() {
     if (file.isEmpty()) {
         // A route sum whose counts are in no archive yet: there is no table to open.
         TbviewReport->close();
-        Memo1->setPlainText(QStringLiteral("ยอดของ Route นี้ยังไม่ได้เก็บเข้าแฟ้มรายงาน\r\n"
+        Memo1->setPlainText(QStringLiteral("ยอดของ Route นี้ยังไม่ได้เก็บเข้าแฟ้มรายงาน\n"
                                            "The counts of this route are not archived yet."));
         return;
     }

@@ -272,9 +272,13 @@ void TstBagRcv::saveCreatesReceiptAndFile() {
         QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("5_1_2024/R_R01_%1_09-05-07.txt").arg(bags));
     QCOMPARE(readAll(file),
              plat::toCp874(QStringLiteral(":2024/01/04|09:05:07|R01|%1|%2|@\r\n").arg(bags, storedPicker)));
-    // The window stays as it was.
-    QVERIFY(m_win->RzBitBtn1->isEnabled());
+    // The window shows the stored receipt as choosing its route would: save disabled (one receipt per route and
+    // date), adjust enabled, the focus off the save button.
+    QVERIFY(!m_win->RzBitBtn1->isEnabled());
+    QVERIFY(m_win->RzBitBtn3->isEnabled());
+    QVERIFY(!m_win->RzBitBtn1->hasFocus());
     QCOMPARE(m_win->edt_route_name->currentText(), QStringLiteral("R01"));
+    QCOMPARE(m_win->edt_bag_amount->text(), bags);
 }
 
 void TstBagRcv::saveSendsSlipToPrinter() {

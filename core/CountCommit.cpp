@@ -75,9 +75,9 @@ bool countTableHoldsOtherRoutes(const QString& route) {
     bool other = false;
     plat::Database::runKept(
         plat::kMainAlias,
-        QStringLiteral("SELECT 1 FROM %1 WHERE Route_Name < ?1 OR Route_Name > ?1 OR Route_Name IS NULL LIMIT 1")
+        QStringLiteral("SELECT 1 FROM %1 WHERE Route_Name < ? OR Route_Name > ? OR Route_Name IS NULL LIMIT 1")
             .arg(countTable()),
-        {route}, [&](QSqlQuery& q) { other = q.next(); });
+        {route, route}, [&](QSqlQuery& q) { other = q.next(); });
     return other;
 }
 

@@ -673,9 +673,6 @@ void TDmQ740::route_sum() {
                                 .arg(table),
                             {route, pickDate},
                             [&](QSqlQuery& q) { file = q.next() ? q.value(0).toString() : QString(); });
-    plat::Database::runKept(plat::kMainAlias,
-                            QStringLiteral("DELETE FROM %1 WHERE route_name = ? AND pick_date = ?").arg(table),
-                            {route, pickDate}, [](QSqlQuery&) {});
     QVariantList row{route, countDate, pickDate};
     for (qint64 v : values)
         row.append(v);
@@ -687,6 +684,12 @@ void TDmQ740::route_sum() {
                        "File) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(table),
         row, [](QSqlQuery&) {});
+    // The earlier rows go once the new one is in: it takes a number above theirs.
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("DELETE FROM %1 WHERE route_name = ? AND pick_date = ? AND "
+                                           "rowid < (SELECT max(rowid) FROM %1)")
+                                .arg(table),
+                            {route, pickDate}, [](QSqlQuery&) {});
     plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("TbRoute_Sum"));
     transaction.commit();
     TbRoute_Sum->refreshWhenUsed();

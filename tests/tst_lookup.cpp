@@ -149,7 +149,7 @@ void TstLookup::startJob() {
 // Each row: the job state (job running or not, route of the count rows, stored working route), the booth ID in
 // the field, and what the lookup leaves: the five booth fields (ID, type, location, route, route option), the
 // warnings, whether "E" reached the keypad, FBagReceived (3 before), the working route, the data module's booth
-// ID and booth type ("prev" before; emptying the type field empties it too), and whether the shared receipt cursor
+// ID (emptied for a refused booth, which nothing may count) and booth type ("prev" before; emptying the type field empties it too), and whether the shared receipt cursor
 // stays filtered.
 void TstLookup::lookup_data() {
     QTest::addColumn<bool>("job");
@@ -202,16 +202,16 @@ void TstLookup::lookup_data() {
         << ""
         << "3001" << QStringList{"", "CAN", loc, "R03", opt} << QStringList{kNoReceipt} << true << "3"
         << ""
-        << "3001"
+        << ""
         << "กระป๋อง" << false;
-    // The route warning empties the ID field; the other-route warning still names the booth.
+    // A refused booth is one box: the other-route warning does not follow the route warning.
     QTest::newRow("route without receipt while counting another")
         << true << "R01"
         << "R01"
-        << "3001" << empty << QStringList{kNoReceipt, otherRoute("3001")} << true << "3"
+        << "3001" << QStringList{"", "CAN", loc, "R03", opt} << QStringList{kNoReceipt} << true << "3"
         << "R01"
         << ""
-        << "" << false;
+        << "กระป๋อง" << false;
     QTest::newRow("receipt only for another service date")
         << true << ""
         << ""
@@ -239,14 +239,14 @@ void TstLookup::lookup_data() {
                                      << "9999" << QStringList{"9999", "-", "-", "-", "-"} << QStringList{kNotFound}
                                      << true << "3"
                                      << ""
-                                     << "9999"
+                                     << ""
                                      << "-" << false;
     QTest::newRow("booth not found while counting")
         << true << "R01"
         << "R01"
         << "9999" << QStringList{"9999", "-", "-", "-", "-"} << QStringList{kNotFound} << true << "3"
         << "R01"
-        << "9999"
+        << ""
         << "-" << false;
     QTest::newRow("quote in the ID matched literally")
         << true << ""
@@ -260,7 +260,7 @@ void TstLookup::lookup_data() {
         << ""
         << "x' or '1'='1" << QStringList{"x' or '1'='1", "-", "-", "-", "-"} << QStringList{kNotFound} << true << "3"
         << ""
-        << "x' or '1'='1"
+        << ""
         << "-" << false;
     QTest::newRow("booth 0 ignored") << true << "R01"
                                      << "R01"
@@ -274,7 +274,7 @@ void TstLookup::lookup_data() {
     QTest::newRow("no job") << false << ""
                             << ""
                             << "1001" << empty << QStringList{kNoJob} << true << "3"
-                            << "" << prev << prev << false;
+                            << "" << "" << prev << false;
 }
 
 void TstLookup::lookup() {

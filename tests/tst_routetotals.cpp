@@ -224,7 +224,7 @@ void TstRouteTotals::detailHeadingFollowsLastRoute() {
 void TstRouteTotals::routeSumWithoutArchive() {
     prepareSums();
     addRouteSum(m_inst.get(), "R03", "2024/01/06", "2024/01/05", {1}, "");
-    addRouteSum(m_inst.get(), "R03", "2024/01/07", "2024/01/05", {1}, "2");
+    addRouteSum(m_inst.get(), "R03", "2024/01/07", "2024/01/06", {1}, "2");
     std::unique_ptr<TfrmRoute_sum> w(new TfrmRoute_sum);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->DateTimePicker1->setDate(QDate(2024, 1, 1));

@@ -288,7 +288,7 @@ void TstNoisyLine::machineNoise() {
         expected << framesDiscarded(badFrames);
         QTRY_COMPARE_WITH_TIMEOUT(errors(), expected, kLongWaitMs);
         QVERIFY(!DmQ740->Timer4->enabled());
-        setBooth(QStringLiteral("1234"));
+        setBooth(QStringLiteral("5678"));
         ModalDriver::onNext(pressEsc, kLongWaitMs);
         QVERIFY(m_machine->write(goodFrame(7)));
     } else {
@@ -300,7 +300,7 @@ void TstNoisyLine::machineNoise() {
     QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), counts, kLongWaitMs);
     QVERIFY(ModalDriver::failures().isEmpty());
     const QVariantMap last = Installation::rows(QStringLiteral("Tbcount")).last();
-    QCOMPARE(last.value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(last.value("BoothID").toString(), duringCount ? QStringLiteral("5678") : QStringLiteral("1234"));
     QCOMPARE(last.value("Coin1").toInt(), 7);
 
     if (!duringCount) {

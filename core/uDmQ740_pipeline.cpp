@@ -348,7 +348,6 @@ void TDmQ740::run_count(const QString& body) {
 
     if (FBoothID == QStringLiteral("-")) {
         FBoothID.clear();
-        clr_coin();
         clr_BN();
         plat::Sound::playAlarm();
         plat::ShowWarning(kNoBoothWarning, ovex::mainViewWidget());
@@ -378,7 +377,6 @@ void TDmQ740::run_count(const QString& body) {
             TbBag->setFiltered(false);
         // Refused: the booth and its notes are gone before the warning, so nothing waiting counts them.
         FBoothID.clear();
-        clr_coin();
         clr_BN();
         Timer4->setEnabled(true);
         VaComm2->writeText(QStringLiteral("E"));

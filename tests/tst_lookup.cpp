@@ -150,8 +150,8 @@ void TstLookup::startJob() {
 // Each row: the job state (job running or not, route of the count rows, stored working route), the booth ID in
 // the field, and what the lookup leaves: the five booth fields (ID, type, location, route, route option), the
 // warnings, whether "E" reached the keypad, FBagReceived (3 before), the working route, the data module's booth
-// ID (emptied for a refused booth, which nothing may count) and booth type ("prev" before; emptying the type field empties it too), and whether the shared receipt cursor
-// stays filtered.
+// ID (emptied for a refused booth, which nothing may count) and booth type ("prev" before; emptying the type field
+// empties it too), and whether the shared receipt cursor stays filtered.
 void TstLookup::lookup_data() {
     QTest::addColumn<bool>("job");
     QTest::addColumn<QString>("countRoute");
@@ -275,7 +275,8 @@ void TstLookup::lookup_data() {
     QTest::newRow("no job") << false << ""
                             << ""
                             << "1001" << empty << QStringList{kNoJob} << true << "3"
-                            << "" << "" << prev << false;
+                            << ""
+                            << "" << prev << false;
 }
 
 void TstLookup::lookup() {

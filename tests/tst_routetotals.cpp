@@ -164,9 +164,8 @@ void TstRouteTotals::detail_data() {
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("countDates");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("count dates in range")
-        << "R01" << QDate(2024, 1, 1) << QDate(2024, 1, 6) << QStringList{"2024/01/06", "2024/01/05"}
-        << "รายงานแบบแจกแจง Route R01";
+    QTest::newRow("count dates in range") << "R01" << QDate(2024, 1, 1) << QDate(2024, 1, 6)
+                                          << QStringList{"2024/01/06", "2024/01/05"} << "รายงานแบบแจกแจง Route R01";
     QTest::newRow("count date outside, service date inside")
         << "R01" << QDate(2024, 1, 7) << QDate(2024, 1, 9) << QStringList{"2024/01/09"} << "รายงานแบบแจกแจง Route R01";
     QTest::newRow("empty route") << "" << QDate(2024, 1, 1) << QDate(2024, 1, 31) << QStringList{} << "รายงานแบบแจกแจง";

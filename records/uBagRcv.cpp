@@ -333,6 +333,7 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
     // receipt per date), and the focus leaves the save button: one press stores one receipt, a second Enter
     // stores nothing.
     edt_route_nameChange();
+    edt_bag_amount->setFocus();
 }
 
 void TfrmBag_Rcv::RzBitBtn3Click() {

@@ -92,6 +92,8 @@ private slots:
     void receiveEditionRouteChange_data();
     void receiveEditionRouteChange();
     void receiveEditionSavesAgain();
+    void enterTwiceStoresOneReceipt_data();
+    void enterTwiceStoresOneReceipt();
     void receiveEditionDeclinedAdjustmentKeepsTyped();
     void receiveEditionExitListsOpenReceipts();
     void routeTypedByKeys_data();
@@ -650,6 +652,34 @@ void TstBagRcv::receiveEditionSavesAgain() {
     }
     QVERIFY(DmQ740->TbBag->filtered());
     QCOMPARE(DmQ740->TbBag->filterText(), QStringLiteral("Status='not finish'"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// Enter on the save button stores the receipt; the focus then leaves the button, so a second Enter stores
+// nothing more (in either edition).
+void TstBagRcv::enterTwiceStoresOneReceipt_data() {
+    QTest::addColumn<bool>("receiveEdition");
+    QTest::newRow("main edition") << false;
+    QTest::newRow("receive edition") << true;
+}
+
+void TstBagRcv::enterTwiceStoresOneReceipt() {
+    QFETCH(bool, receiveEdition);
+    if (receiveEdition)
+        ovex::installEdition(receive::makeEdition());
+    openWindow();
+    m_win->show();
+    m_win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win));
+    m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));
+    chooseRoute(QStringLiteral("R01"));
+    m_win->edt_bag_amount->setText(QStringLiteral("3"));
+    m_win->RzBitBtn1->setFocus();
+    QTRY_VERIFY(m_win->RzBitBtn1->hasFocus());
+    ModalDriver::pressKey(m_win, Qt::Key_Return);
+    QCOMPARE(receipts().size(), 1);
+    ModalDriver::pressKey(m_win, Qt::Key_Return);
+    QCOMPARE(receipts().size(), 1);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
 }
 

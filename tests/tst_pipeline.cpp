@@ -438,10 +438,11 @@ void TestPipeline::numberingAndBagProgress_data() {
     QTest::addColumn<int>("countNum");
 
     QTest::newRow("first count of a job") << QStringList() << "R01" << 3 << 1 << 1;
-    QTest::newRow("numbering continues from the last row, not the row count")
-        << QStringList{"1:R01", "7:R01"} << "R01" << 12 << 8 << 8;
-    QTest::newRow("second route counts the job's rows together")
-        << QStringList{"1:R01", "2:R01", "3:R01"} << "R02" << 5 << 4 << 4;
+    // The Index numbers the job's rows; the receipt counts the bags of its own route.
+    QTest::newRow("numbering continues from the last row, bags counted by rows")
+        << QStringList{"1:R01", "7:R01"} << "R01" << 12 << 8 << 3;
+    QTest::newRow("second route counts only its own rows")
+        << QStringList{"1:R01", "2:R01", "3:R01"} << "R02" << 5 << 4 << 1;
 }
 
 void TestPipeline::numberingAndBagProgress() {

@@ -787,6 +787,9 @@ void TfrmSpend::RzBitBtn6Click() {
     Memo1->setPlainText(QStringLiteral("-"));
     show_price();
     previewAdvanceSlip(saved);
+    // The focus leaves the save button: a second Enter pays nothing out again.
+    Edit5->setFocus();
+    Edit5->selectAll();
 }
 
 void TfrmSpend::previewAdvanceSlip(const QVariantMap& chosen) {

@@ -58,7 +58,6 @@ public:
     bool clearingListsOpenReceipts() const override { return true; }
     bool moneyReceiveButton(TfrmMain&) override { return false; }
     bool repositionsAfterBagReceipt() const override { return true; }
-    bool keepsBoothAfterRouteWarning() const override { return false; }
 
     BagReceiptRules bagReceiptRules() const override { return {}; }
     bool correctionMovesRoomStock() const override { return true; }

@@ -153,8 +153,6 @@ public:
     // Tool button "รับถุงเหรียญ": the shared receipt cursor is put back on the job's receipt afterwards (main), or
     // left as the window left it (second).
     virtual bool repositionsAfterBagReceipt() const = 0;
-    // A booth warned about as not of the route being counted: main forgets it, second keeps it for the count.
-    virtual bool keepsBoothAfterRouteWarning() const = 0;
 
     // ---- Other windows
     // The bag receipt window's treatment of an existing receipt and of its exit.

@@ -56,6 +56,9 @@ KeypadFields splitMessage(const QString& message) {
     QString rest = message.mid(kIdMark.size());
     fields.boothId = takeIdField(rest);
     dropTypeField(rest);
+    // A message with the booth ID alone has no count fields.
+    if (rest.isEmpty())
+        return fields;
     for (const QString& name : countFieldNames())
         fields.countTexts.append(takeCountField(rest, name));
     return fields;

@@ -35,7 +35,7 @@ void dropTypeField(QString& message);
 struct KeypadFields {
     bool hasId = false; // the message holds "ID:"
     QString boothId;
-    QStringList countTexts; // five texts, BN20 to BN1000 (empty when there is no ID)
+    QStringList countTexts; // five texts, BN20 to BN1000 (none when there is no ID or nothing follows it)
 };
 
 KeypadFields splitMessage(const QString& message);

@@ -147,6 +147,9 @@ QList<IndexDef> buildMainIndexes() {
          QStringLiteral("\"Pickup_date\", \"Receive_date\"")},
         // A count row is found by its number.
         {QStringLiteral("IxCount_Index"), QStringLiteral("Tbcount"), QStringLiteral("\"Index\"")},
+        // A booth already counted in the job, and the bags counted of a route and service date.
+        {QStringLiteral("IxCount_BoothID"), QStringLiteral("Tbcount"), QStringLiteral("\"BoothID\"")},
+        {QStringLiteral("IxCount_Route"), QStringLiteral("Tbcount"), QStringLiteral("\"Route_Name\", \"Pickup_Date\"")},
         // The archive index is searched by route and count date, and by archive table.
         {QStringLiteral("IxOldReport_Route"), QStringLiteral("OldReport"),
          QStringLiteral("\"Routename\", \"Countdate\"")},

@@ -175,6 +175,7 @@ void TDmQ740::clr_coin() {
 
 void TDmQ740::clr_BN() {
     FBN20 = FBN50 = FBN100 = FBN500 = FBN1000 = 0;
+    FBNBoothID.clear();
 }
 
 void TDmQ740::load_coin_in_room() {

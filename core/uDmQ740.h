@@ -83,6 +83,8 @@ public:
     // (counts()) and checks them against the count limits before anything is stored.
     int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
     int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
+    QString FBNBoothID;
     ovex::BoothCounts counts() const;
     // Room stock record 0 as last loaded.
     int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
@@ -121,6 +123,7 @@ public:
     void Load_CoinItems();
     void clr_flag();
     void clr_coin();
+    // The five note counts to 0; they then belong to no booth.
     void clr_BN();
     void load_coin_in_room();
     void load_BN_in_room();
@@ -230,6 +233,7 @@ private:
     // Inside the save's transaction: the edition's line of the appended row fixed, with its record.
     void fix_count_line(const QString& BoothID, const QString& route, const QString& Count_Date,
                         const QString& Pickup_Date, const QString& O_id, const ovex::BoothCounts& Counts);
+    void refuse_count();
     TCountGuard* countGuard();
     TCountGuard* FCountGuard = nullptr;
     BadInputBurst* FFrameNoise = nullptr;

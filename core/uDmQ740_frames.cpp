@@ -237,15 +237,20 @@ void TDmQ740::Timer1Timer() {
     // Every count is converted before anything is set: a message that does not convert changes neither the booth
     // nor its counts, so no lookup runs on its rubbish and nothing is sent to the keypad for it.
     int converted[5] = {0, 0, 0, 0, 0};
-    const QStringList names = keypad::countFieldNames();
-    for (int i = 0; i < names.size(); ++i) {
-        QString countText;
-        GetBNData(message, names.at(i), countText);
-        converted[i] = plat::StrToInt(countText);
+    // The booth ID alone names the booth without notes; they are then asked in the dialog.
+    if (!message.isEmpty()) {
+        const QStringList names = keypad::countFieldNames();
+        for (int i = 0; i < names.size(); ++i) {
+            QString countText;
+            GetBNData(message, names.at(i), countText);
+            converted[i] = plat::StrToInt(countText);
+        }
     }
     int* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     for (int i = 0; i < 5; ++i)
         *counts[i] = converted[i];
+    // The note counts go with this booth only.
+    FBNBoothID = boothID;
     FBoothID = boothID;
     if (ovex::MainView* view = ovex::mainView())
         view->setBoothId(boothID);

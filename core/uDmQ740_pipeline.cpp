@@ -1,3 +1,4 @@
+#include "core/CountCommit.h"
 #include "core/CountLimits.h"
 #include "core/Edition.h"
 #include "core/KeypadMessage.h"
@@ -22,6 +23,7 @@
 #include <QList>
 #include <QMarginsF>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,10 +75,19 @@ public:
     bool running = false;
     QList<Pending> pending;
 
-    // True when a frame must wait instead of being counted now.
-    bool mustHoldFrame() const { return running || (!pending.isEmpty() && !m_replaying); }
+    // True when a frame must wait instead of being counted now: a count runs, input waits before it, or the
+    // booth it would count is not settled (its keypad message not parsed, its lookup not run, or the lookup's
+    // warning not answered yet: a refused booth is never counted).
+    bool mustHoldFrame() const {
+        if (m_replaying)
+            return false;
+        return running || !pending.isEmpty() || !settled();
+    }
 
     void holdFrame(const QString& body) {
+        // Outside a count, input that comes after the frame waits behind it.
+        if (!running)
+            holdKeypad();
         // What waits is bounded; frames beyond it are dropped and told.
         if (held(Pending::Frame) >= q740::kMaxHeldFrames) {
             m_dm->discard_frames(1);
@@ -85,6 +96,9 @@ public:
         Pending p{Pending::Frame, body, {}};
         p.since.start();
         pending.append(p);
+        // Taken once the booth has settled (a running count takes it when it ends).
+        if (!running)
+            scheduleReplay(kReplayPollMs);
     }
 
     void begin() {
@@ -286,11 +300,30 @@ QString orDash(const QString& text) {
 
 } // namespace
 
+// A count the clerk did not confirm: nothing stored, the booth and its counts gone, its fields emptied.
+void TDmQ740::refuse_count() {
+    clr_coin();
+    clr_BN();
+    FBoothID.clear();
+    Timer4->setEnabled(true);
+    TbBag->setFiltered(false);
+}
+
 void TDmQ740::run_count(const QString& body) {
     // Decoding: a frame without its keys or with a count that is no number ends here with the conversion error.
     decode_frame(body);
 
+    // The keypad's note counts belong to the booth they were sent with; for any other booth the dialog starts
+    // from 0.
+    if (FBNBoothID != FBoothID)
+        clr_BN();
+
     ovex::MainView* view = ovex::mainView();
+    // One bag is stored once: a booth the job already counted is counted again only as another bag.
+    if (!FBoothID.isEmpty() && !ovex::confirmAnotherBag(FBoothID, ovex::mainViewWidget())) {
+        refuse_count();
+        return;
+    }
     if (view)
         view->askBanknotes();
 
@@ -316,6 +349,8 @@ void TDmQ740::run_count(const QString& body) {
     FCountDate = orDash(FCountDate);
 
     if (FBoothID == QStringLiteral("-")) {
+        FBoothID.clear();
+        clr_BN();
         plat::Sound::playAlarm();
         plat::ShowWarning(kNoBoothWarning, ovex::mainViewWidget());
         TbBag->setFiltered(false);
@@ -342,9 +377,12 @@ void TDmQ740::run_count(const QString& body) {
     if (!located && TbBag->isEmpty()) {
         if (ovex::edition().unfilterRejectedCount())
             TbBag->setFiltered(false);
+        // Refused: the booth and its notes are gone before the warning, so nothing waiting counts them.
+        FBoothID.clear();
+        clr_BN();
+        Timer4->setEnabled(true);
         VaComm2->writeText(QStringLiteral("E"));
         plat::ShowWarning(kNoReceiptLine1 + QStringLiteral("\r\n") + kNoReceiptLine2, ovex::mainViewWidget());
-        Timer4->setEnabled(true);
         return;
     }
 
@@ -355,11 +393,11 @@ void TDmQ740::run_count(const QString& body) {
     if (refusal.isEmpty())
         refusal = ovex::countsRefusal(counts);
     if (!refusal.isEmpty()) {
+        clr_coin();
+        clr_BN();
         VaComm2->writeText(QStringLiteral("E"));
         plat::Sound::playAlarm();
         plat::ShowWarning(refusal, ovex::mainViewWidget());
-        clr_coin();
-        clr_BN();
         TbBag->setFiltered(false);
         return;
     }
@@ -571,8 +609,9 @@ bool TDmQ740::write_bag_progress() {
     QrCount->last();
     if (QrCount->isEmpty())
         return false;
-    const int n = QrCount->fieldByName(QStringLiteral("Index")).asInteger();
     const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    // The bags counted are the job's rows of this route: rows of other routes are no bags of it.
+    const int n = int(ovex::countedBags(route));
     // The whole route name: one route's name may begin another's ("R1" and "R10").
     if (!TbBag->locate(QStringLiteral("Route_name;Pickup_date"), {route, FPickupDate}))
         return false;
@@ -616,32 +655,72 @@ void TDmQ740::finish_bag_progress(bool complete) {
 void TDmQ740::route_sum() {
     if (QrCount->isEmpty())
         return;
-    // The job's pieces of each kind, as one count value: its values are the route's, summed in 64 bits.
-    const QList<qint64> sums = jobSums();
-    ovex::BoothCounts routeCounts;
-    for (int i = 0; i < ovex::kCountKinds; ++i)
-        routeCounts.n[i] = sums.value(i);
-
     QrCount->last();
     const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
     const QString countDate = QrCount->fieldByName(QStringLiteral("Count_Date")).asString();
     const QString pickDate = QrCount->fieldByName(QStringLiteral("Pickup_Date")).asString();
 
-    plat::Transaction transaction(plat::kMainAlias);
-    TbRoute_Sum->append();
-    TbRoute_Sum->fieldByName(QStringLiteral("route_name")).setAsString(route);
-    TbRoute_Sum->fieldByName(QStringLiteral("count_date")).setAsString(countDate);
-    TbRoute_Sum->fieldByName(QStringLiteral("pick_date")).setAsString(pickDate);
+    // The route's rows only, as one count value: a job's table may hold rows of other routes.
+    const QList<qint64> sums = ovex::countTableHoldsOtherRoutes(route) ? ovex::routeCountSums(route) : jobSums();
+    ovex::BoothCounts routeCounts;
     for (int i = 0; i < ovex::kCountKinds; ++i)
-        TbRoute_Sum->fieldByName(QLatin1String(ovex::kCountField[i])).setValue(routeCounts.value(i));
-    TbRoute_Sum->fieldByName(QStringLiteral("total_coin")).setValue(routeCounts.coinValue());
-    TbRoute_Sum->fieldByName(QStringLiteral("total_bn")).setValue(routeCounts.noteValue());
-    TbRoute_Sum->fieldByName(QStringLiteral("Gran_total")).setValue(routeCounts.total());
-    TbRoute_Sum->postAndRefresh();
+        routeCounts.n[i] = sums.value(i);
+
+    // One route and service date has one total: a later close or completion check replaces the earlier row,
+    // keeping the archive it names until a new archive names its own. The row is appended last, where the
+    // archive of the close that writes it looks for it.
+    plat::Transaction transaction(plat::kMainAlias);
+    const QString table =
+        plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, QStringLiteral("TbRoute_Sum")));
+    QString file;
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("SELECT File FROM %1 WHERE route_name = ? AND pick_date = ? AND "
+                                           "coalesce(File, '') <> '' ORDER BY rowid DESC LIMIT 1")
+                                .arg(table),
+                            {route, pickDate},
+                            [&](QSqlQuery& q) { file = q.next() ? q.value(0).toString() : QString(); });
+    QVariantList row{route, countDate, pickDate};
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        row.append(routeCounts.value(i));
+    row << routeCounts.coinValue() << routeCounts.noteValue() << routeCounts.total()
+        << (file.isEmpty() ? QVariant() : QVariant(file));
+    plat::Database::runKept(
+        plat::kMainAlias,
+        QStringLiteral("INSERT INTO %1 (route_name, count_date, pick_date, coin1, coin2, coin5, "
+                       "coin10, BN20, BN50, BN100, BN500, BN1000, total_coin, total_bn, Gran_total, "
+                       "File) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(table),
+        row, [](QSqlQuery&) {});
+    // The earlier rows go once the new one is in: it takes a number above theirs.
+    plat::Database::runKept(plat::kMainAlias,
+                            QStringLiteral("DELETE FROM %1 WHERE route_name = ? AND pick_date = ? AND "
+                                           "rowid < (SELECT max(rowid) FROM %1)")
+                                .arg(table),
+                            {route, pickDate}, [](QSqlQuery&) {});
+    plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("TbRoute_Sum"));
     transaction.commit();
+    TbRoute_Sum->refreshWhenUsed();
 }
 
 // The route count sheet over the job's count rows, in the report preview; returns when the preview is closed.
 void TDmQ740::show_route_sheet() {
-    reports::showRouteCountSheet(QrCount, ovex::mainViewWidget());
+    QrCount->last();
+    const QString route =
+        QrCount->isEmpty() ? QString() : QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    if (route.isEmpty() || !ovex::countTableHoldsOtherRoutes(route)) {
+        reports::showRouteCountSheet(QrCount, ovex::mainViewWidget());
+        return;
+    }
+    // The sheet of a route holds that route's rows only, whatever else the job's table holds.
+    QrCount->setFilterConditions({{QStringLiteral("Route_Name"), route}});
+    QrCount->setFiltered(true);
+    try {
+        reports::showRouteCountSheet(QrCount, ovex::mainViewWidget());
+    } catch (...) {
+        QrCount->setFiltered(false);
+        QrCount->last();
+        throw;
+    }
+    QrCount->setFiltered(false);
+    QrCount->last();
 }

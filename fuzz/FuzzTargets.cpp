@@ -101,7 +101,8 @@ void keypad(const uint8_t* data, size_t size) {
 
     const keypad::KeypadFields fields = keypad::splitMessage(message);
     check(fields.hasId == message.contains(QStringLiteral("ID:")), "an ID is found where \"ID:\" occurs");
-    check(fields.countTexts.size() == (fields.hasId ? 5 : 0), "five count texts after an ID");
+    check(fields.countTexts.isEmpty() || (fields.hasId && fields.countTexts.size() == 5),
+          "five count texts after an ID, or none when nothing follows it");
     check(!fields.boothId.contains(QLatin1Char('|')), "a booth ID never holds the separator");
 
     const keypad::KeypadParse parse = keypad::parseMessage(message);

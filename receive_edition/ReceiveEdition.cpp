@@ -70,7 +70,6 @@ public:
         return true;
     }
     bool repositionsAfterBagReceipt() const override { return false; }
-    bool keepsBoothAfterRouteWarning() const override { return true; }
 
     ovex::BagReceiptRules bagReceiptRules() const override {
         ovex::BagReceiptRules rules;

@@ -18,7 +18,6 @@
 #include "receive_edition/uReturnStatur.h"
 #include "records/uBagRcv.h"
 #include "records/uOldReport.h"
-#include "reports/RouteCountSheet.h"
 #include "shell/uMain.h"
 
 #include <QAction>
@@ -224,7 +223,7 @@ void btn_printClick(TfrmMain* w) {
         } catch (...) {
             ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
         }
-        reports::showRouteCountSheet(counts, w);
+        DmQ740->show_route_sheet();
         counts->last();
         DmQ740->TbBag->setFiltered(false);
         w->show_list();

@@ -682,6 +682,11 @@ void TfrmReceive::Btn_SaveClick() {
     const QString routeOpt = edt_RouteOPT->text();
     const QString location = edt_location->text();
     const QString machineType = QStringLiteral("M");
+    // The operator who stores the row, also on its slip (the pipeline empties its own after each count).
+    const QString operatorCaption = captionOf(QStringLiteral("ID: "), lb_id->text());
+    // One bag is stored once: a booth this job already counted is stored again only as another bag.
+    if (!FRoomEntryMode && !ovex::confirmAnotherBag(boothId, this))
+        return;
     QString mapped;
     bool routeComplete = false;
     try {
@@ -689,8 +694,7 @@ void TfrmReceive::Btn_SaveClick() {
         if (!FRoomEntryMode) {
             mapped = mapbooth_type();
             dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
-                                     dm->FOperatorName, route, lb_date->text().trimmed(), countDate,
-                                     captionOf(QStringLiteral("ID: "), lb_id->text()),
+                                     dm->FOperatorName, route, lb_date->text().trimmed(), countDate, operatorCaption,
                                      captionOf(QStringLiteral("Name: "), lb_name->text()), dm->FReceiveDate);
             routeComplete = dm->write_bag_progress();
             if (routeComplete)
@@ -710,8 +714,8 @@ void TfrmReceive::Btn_SaveClick() {
     dm->TbMoney_in_room->refresh();
     if (!FRoomEntryMode) {
         dm->write_count_line();
-        dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType, dm->FOperatorID,
-                       route, dm->FPickupDate, countDate);
+        dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
+                       operatorCaption.mid(3), route, dm->FPickupDate, countDate);
         dm->count_outputs_sent();
         dm->finish_bag_progress(routeComplete);
     }

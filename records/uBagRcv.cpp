@@ -335,6 +335,11 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
 
     if (ovex::MainView* view = ovex::mainView())
         view->showBagList();
+    // The form now shows the stored receipt, as choosing its route would (save disabled where a route has one
+    // receipt per date), and the focus leaves the save button: one press stores one receipt, a second Enter
+    // stores nothing.
+    edt_route_nameChange();
+    edt_bag_amount->setFocus();
 }
 
 void TfrmBag_Rcv::RzBitBtn3Click() {

@@ -208,6 +208,10 @@ void TfrmInsert_coin_BN::RzBitBtn2Click() {
         plat::ShowWarning(refusal, this);
         return;
     }
+    // One bag is stored once: a booth the job already counted is stored again only as another bag.
+    if (const ovex::MainView* main = ovex::mainView();
+        main && !ovex::confirmAnotherBag(main->boothEntry().boothId, this))
+        return;
     storeHandEntry(c);
     accept();
 }

@@ -41,15 +41,27 @@ public:
 const QString kSkyBlue = QStringLiteral("background-color: rgb(166, 202, 240);");
 const QDate kStoredDate(2010, 7, 31);
 
+// One route and service date has one total: of rows written twice for it (by an earlier program) the last one
+// counts, named with the last archive any of them names.
+const QString kOneRowPerRouteAndDay = QStringLiteral(
+    "(select s.route_name, s.count_date, s.pick_date, s.coin1, s.coin2, s.coin5, s.coin10, s.BN20, s.BN50, "
+    "s.BN100, s.BN500, s.BN1000, s.total_coin, s.total_bn, s.Gran_total, "
+    "(select f.File from TbRoute_Sum f where f.route_name = s.route_name and f.pick_date = s.pick_date and "
+    "coalesce(f.File, '') <> '' order by f.rowid desc limit 1) as File "
+    "from TbRoute_Sum s where s.rowid in (select max(rowid) from TbRoute_Sum group by route_name, pick_date) "
+    "order by s.rowid)");
+
 } // namespace
 
 void runRouteTotalsQuery(plat::Query* query, const QString& from, const QString& to, const QString& route) {
     query->close();
-    query->setSql(QStringLiteral(
-        "select sum(coin1) as coin1, sum(coin2) as coin2, sum(coin5) as coin5, sum(coin10) as coin10, "
-        "sum(BN20) as BN20, sum(BN50) as BN50, sum(BN100) as BN100, sum(BN500) as BN500, sum(BN1000) as BN1000, "
-        "sum(total_coin) as Total_Coin, sum(total_bn) as Total_BN, sum(Gran_total) as TOTAL from TbRoute_Sum "
-        "where pick_date >= :from and pick_date <= :to and route_name = :route"));
+    query->setSql(
+        QStringLiteral(
+            "select sum(coin1) as coin1, sum(coin2) as coin2, sum(coin5) as coin5, sum(coin10) as coin10, "
+            "sum(BN20) as BN20, sum(BN50) as BN50, sum(BN100) as BN100, sum(BN500) as BN500, sum(BN1000) as BN1000, "
+            "sum(total_coin) as Total_Coin, sum(total_bn) as Total_BN, sum(Gran_total) as TOTAL from ") +
+        kOneRowPerRouteAndDay +
+        QStringLiteral(" where pick_date >= :from and pick_date <= :to and route_name = :route"));
     query->clearParams();
     query->setParam(QStringLiteral("from"), from);
     query->setParam(QStringLiteral("to"), to);
@@ -60,8 +72,8 @@ void runRouteTotalsQuery(plat::Query* query, const QString& from, const QString&
 
 void runRouteDetailQuery(plat::Query* query, const QString& from, const QString& to, const QString& route) {
     query->close();
-    query->setSql(QStringLiteral("select * from TbRoute_Sum where count_date >= :from and count_date <= :to "
-                                 "and route_name = :route"));
+    query->setSql(QStringLiteral("select * from ") + kOneRowPerRouteAndDay +
+                  QStringLiteral(" where count_date >= :from and count_date <= :to and route_name = :route"));
     query->clearParams();
     query->setParam(QStringLiteral("from"), from);
     query->setParam(QStringLiteral("to"), to);
@@ -266,8 +278,16 @@ void TfrmRoute_sum::DataSource3DataChange() {
         TbviewReport->close();
         return;
     }
+    const QString file = Query3->fieldByName(QStringLiteral("File")).asString();
+    if (file.isEmpty()) {
+        // A route sum whose counts are in no archive yet: there is no table to open.
+        TbviewReport->close();
+        Memo1->setPlainText(QStringLiteral("ยอดของ Route นี้ยังไม่ได้เก็บเข้าแฟ้มรายงาน\n"
+                                           "The counts of this route are not archived yet."));
+        return;
+    }
     try {
-        archive::openArchiveTable(TbviewReport, Query3->fieldByName(QStringLiteral("File")).asString());
+        archive::openArchiveTable(TbviewReport, file);
     } catch (...) {
         // The booth grid stays empty until a route sum with an archive is chosen.
         plat::handleException();

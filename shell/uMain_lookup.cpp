@@ -34,6 +34,25 @@ OpenWarning& openWarning() {
     return state;
 }
 
+// True while the lookup writes the booth's fields: its own writes into the route field start no second lookup
+// (which would refuse an unknown booth twice).
+bool& lookupWriting() {
+    static bool writing = false;
+    return writing;
+}
+
+struct LookupWrites {
+    LookupWrites() { lookupWriting() = true; }
+    ~LookupWrites() { lookupWriting() = false; }
+};
+
+// A refused booth cannot be counted: the data module's booth and the keypad's notes are gone before its warning
+// shows (frames arriving while it is open find no booth).
+void forgetBooth() {
+    DmQ740->FBoothID.clear();
+    DmQ740->clr_BN();
+}
+
 void sendReject() {
     // Dropped without notice when the keypad's link is not open.
     DmQ740->VaComm2->writeText(QStringLiteral("E"));
@@ -92,11 +111,18 @@ void showText(QLineEdit* edit, const QString& text) {
 
 void TfrmMain::wireBoothLookup() {
     connect(Edt_BoothID, &QLineEdit::textChanged, this, &TfrmMain::Edt_BoothIDChange);
+    // A booth typed by hand is not the one the keypad sent its notes with.
+    connect(Edt_BoothID, &QLineEdit::textEdited, this, [] {
+        if (DmQ740)
+            DmQ740->clr_BN();
+    });
     connect(edt_RouteName, &QLineEdit::textChanged, this, &TfrmMain::Edt_BoothIDChange);
     connect(Timer1, &plat::Timer::timeout, this, &TfrmMain::Timer1Timer);
 }
 
 void TfrmMain::Edt_BoothIDChange() {
+    if (lookupWriting())
+        return;
     // A running timer is not restarted: the lookup comes one second after the first change.
     Timer1->setEnabled(true);
 }
@@ -121,7 +147,7 @@ void TfrmMain::Timer1Timer() {
         Edt_LOCATION_->clear();
         edt_RouteName->clear();
         edt_RouteOpt->clear();
-        DmQ740->FBoothID.clear();
+        forgetBooth();
         sendReject();
         lookupWarning(this, tooLong);
         return;
@@ -133,6 +159,7 @@ void TfrmMain::Timer1Timer() {
         Edt_LOCATION_->clear();
         edt_RouteName->clear();
         edt_RouteOpt->clear();
+        forgetBooth();
         sendReject();
         lookupWarning(this, QStringLiteral("ท่านยังไม่ได้สั่งให้มีการเริ่มงาน"));
         return;
@@ -140,8 +167,15 @@ void TfrmMain::Timer1Timer() {
 
     // The warning below names the booth as it was entered, also when an earlier warning emptied its field.
     const QString id = Edt_BoothID->text();
+    if (id != DmQ740->FBNBoothID)
+        DmQ740->clr_BN();
     DmQ740->FBoothID = id;
-    GetBoothDetail();
+    {
+        LookupWrites writes;
+        GetBoothDetail();
+    }
+    if (DmQ740->FBoothID.isEmpty())
+        return; // refused and told
 
     plat::Query* count = DmQ740->QrCount;
     if (count->isEmpty())
@@ -150,18 +184,27 @@ void TfrmMain::Timer1Timer() {
     const QString lastRoute = count->fieldByName(QStringLiteral("Route_Name")).asString();
     if (lastRoute != edt_RouteName->text() && !FBoothWarned) {
         FBoothWarned = true;
+        // The booth of another route is emptied before the warning shows: nothing counts it under this route
+        // while the warning is open or after it.
+        {
+            LookupWrites writes;
+            Edt_BoothID->clear();
+            Edt_BoothType->clear();
+            Edt_LOCATION_->clear();
+            edt_RouteName->clear();
+            edt_RouteOpt->clear();
+        }
+        forgetBooth();
         lookupWarning(this, QStringLiteral("หมายเลขตู้ ID ") + id + QStringLiteral("ไม่ได้อยู่ใน route ที่กำลังนับโปรดตรวจสอบ") +
                                 QStringLiteral("\r\n") + QStringLiteral("1.ID ") + id +
                                 QStringLiteral(" อาจโดนเปลี่ยน route") + QStringLiteral("\r\n") +
                                 QStringLiteral("2.ID ") + id + QStringLiteral(" อาจถูกจัดเก็บสลับ route"));
-        Edt_BoothID->clear();
-        Edt_BoothType->clear();
-        Edt_LOCATION_->clear();
-        edt_RouteName->clear();
-        edt_RouteOpt->clear();
-        if (!ovex::edition().keepsBoothAfterRouteWarning())
-            DmQ740->FBoothID.clear();
     }
+}
+
+bool TfrmMain::boothLookupDue() const {
+    // A booth under a lookup warning is not settled until the warning is answered.
+    return (Timer1 && Timer1->enabled()) || openWarning().open;
 }
 
 void TfrmMain::GetBoothDetail() {
@@ -183,6 +226,7 @@ void TfrmMain::GetBoothDetail() {
         if (!FRouteInBagList) {
             FRouteInBagList = true;
             Edt_BoothID->clear();
+            forgetBooth();
             sendReject();
             lookupWarning(this, QStringLiteral("ไม่พบชื่อ Route ในรายการนำเข้าถุงเหรียญ\r\n"
                                                "โปรดทำรายการนำเข้าถุงเหรียญก่อนทำการ\r\n"
@@ -200,8 +244,12 @@ void TfrmMain::GetBoothDetail() {
     edt_RouteName->setText(none);
     if (!FBoothWarned) {
         FBoothWarned = true;
+        forgetBooth();
         sendReject();
         lookupWarning(this, QStringLiteral("ไม่พบหมายเลขตู้ในฐานข้อมูล"));
+        // The refused ID stays in view, selected: what is typed next replaces it.
+        Edt_BoothID->setFocus();
+        Edt_BoothID->selectAll();
     }
     show_list();
 }

@@ -7,7 +7,6 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
-#include "reports/RouteCountSheet.h"
 #include "shell/uMain.h"
 
 #include <QToolButton>
@@ -68,7 +67,7 @@ void TfrmMain::btn_printClick() {
     // Recorded with the close: made below, or, should that fail, by the next close, job start, "Clear" or start.
     if (archiving)
         FReportSaved = true;
-    reports::showRouteCountSheet(counts, this);
+    DmQ740->show_route_sheet();
     counts->last();
     if (archiving || ovex::archiveDue()) {
         try {
@@ -113,7 +112,7 @@ void TfrmMain::Timer2Timer() {
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
         closeRouteInOneCommit(shared, [this] { ovex::edition().bagEditRouteClosing(*this); });
-        reports::showRouteCountSheet(DmQ740->QrCount, this);
+        DmQ740->show_route_sheet();
         DmQ740->QrCount->last();
         ovex::edition().bagEditRouteClosed(*this);
     }

@@ -110,10 +110,6 @@ void TfrmMain::clearBoothEntry() {
     edt_RouteOpt->clear();
 }
 
-bool TfrmMain::boothLookupDue() const {
-    return Timer1 && Timer1->enabled();
-}
-
 void TfrmMain::forgetBoothWarning() {
     FBoothWarned = false;
 }

@@ -92,6 +92,8 @@ private slots:
     void receiveEditionRouteChange_data();
     void receiveEditionRouteChange();
     void receiveEditionSavesAgain();
+    void enterTwiceStoresOneReceipt_data();
+    void enterTwiceStoresOneReceipt();
     void receiveEditionDeclinedAdjustmentKeepsTyped();
     void receiveEditionExitListsOpenReceipts();
     void routeTypedByKeys_data();
@@ -272,9 +274,13 @@ void TstBagRcv::saveCreatesReceiptAndFile() {
         QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("5_1_2024/R_R01_%1_09-05-07.txt").arg(bags));
     QCOMPARE(readAll(file),
              plat::toCp874(QStringLiteral(":2024/01/04|09:05:07|R01|%1|%2|@\r\n").arg(bags, storedPicker)));
-    // The window stays as it was.
-    QVERIFY(m_win->RzBitBtn1->isEnabled());
+    // The window shows the stored receipt as choosing its route would: save disabled (one receipt per route and
+    // date), adjust enabled, the focus off the save button.
+    QVERIFY(!m_win->RzBitBtn1->isEnabled());
+    QVERIFY(m_win->RzBitBtn3->isEnabled());
+    QVERIFY(!m_win->RzBitBtn1->hasFocus());
     QCOMPARE(m_win->edt_route_name->currentText(), QStringLiteral("R01"));
+    QCOMPARE(m_win->edt_bag_amount->text(), bags);
 }
 
 void TstBagRcv::saveSendsSlipToPrinter() {
@@ -660,6 +666,34 @@ void TstBagRcv::receiveEditionSavesAgain() {
     }
     QVERIFY(DmQ740->TbBag->filtered());
     QCOMPARE(DmQ740->TbBag->filterText(), QStringLiteral("Status='not finish'"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+}
+
+// Enter on the save button stores the receipt; the focus then leaves the button, so a second Enter stores
+// nothing more (in either edition).
+void TstBagRcv::enterTwiceStoresOneReceipt_data() {
+    QTest::addColumn<bool>("receiveEdition");
+    QTest::newRow("main edition") << false;
+    QTest::newRow("receive edition") << true;
+}
+
+void TstBagRcv::enterTwiceStoresOneReceipt() {
+    QFETCH(bool, receiveEdition);
+    if (receiveEdition)
+        ovex::installEdition(receive::makeEdition());
+    openWindow();
+    m_win->show();
+    m_win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_win));
+    m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));
+    chooseRoute(QStringLiteral("R01"));
+    m_win->edt_bag_amount->setText(QStringLiteral("3"));
+    m_win->RzBitBtn1->setFocus();
+    QTRY_VERIFY(m_win->RzBitBtn1->hasFocus());
+    ModalDriver::pressKey(m_win, Qt::Key_Return);
+    QCOMPARE(receipts().size(), 1);
+    ModalDriver::pressKey(m_win, Qt::Key_Return);
+    QCOMPARE(receipts().size(), 1);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
 }
 

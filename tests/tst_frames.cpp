@@ -322,9 +322,14 @@ void TstFrames::keypadParse_data() {
         << QStringLiteral("A-01") << QList<int>{11, 22, 33, 44, 55} << -1 << QString();
     QTest::newRow("signed count") << QStringList{QStringLiteral("ID:9|BN20:-1|BN50:+2|BN100:0|BN500:0|BN1000:0|")}
                                   << true << QStringLiteral("9") << QList<int>{-1, 2, 0, 0, 0} << -1 << QString();
-    QTest::newRow("booth ID without bar takes the rest, the counts fail")
-        << QStringList{QStringLiteral("ID:12345")} << true << QStringLiteral("12345") << QList<int>{0, 0, 0, 0, 0} << 0
-        << QStringLiteral("'' is not a valid integer value");
+    // The booth ID alone selects the booth; its notes are asked in the dialog.
+    QTest::newRow("booth ID without bar takes the rest, no counts")
+        << QStringList{QStringLiteral("ID:12345")} << true << QStringLiteral("12345") << QList<int>{0, 0, 0, 0, 0} << -1
+        << QString();
+    QTest::newRow("booth ID alone") << QStringList{QStringLiteral("ID:12345|")} << true << QStringLiteral("12345")
+                                    << QList<int>{0, 0, 0, 0, 0} << -1 << QString();
+    QTest::newRow("booth ID and type alone") << QStringList{QStringLiteral("ID:12345|TYPE:1|")} << true
+                                             << QStringLiteral("12345") << QList<int>{0, 0, 0, 0, 0} << -1 << QString();
     QTest::newRow("count that is not a number keeps the earlier counts")
         << QStringList{QStringLiteral("ID:55|BN20:4|BN50:x1|BN100:7|BN500:0|BN1000:0|")} << true << QStringLiteral("55")
         << QList<int>{4, 0, 0, 0, 0} << 1 << QStringLiteral("'x1' is not a valid integer value");

@@ -230,8 +230,8 @@ void TestHandEntry::storesRowStockAndProgress() {
     QCOMPARE(s.value("Money_in_room").toInt(), 1180 + amountCoin + amountBN);
     QCOMPARE(s.value("Amount").toInt(), 1180 + amountCoin + amountBN);
 
-    // The bag progress counts the job's rows by the last Index.
-    QCOMPARE(receipt("R01").value("Count_num").toInt(), 5);
+    // The bag progress counts the job's rows of the route.
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 2);
     QVERIFY(m_previews.isEmpty());
 
     // The booth is cleared at once, without waiting for the data module's timer.

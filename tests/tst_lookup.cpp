@@ -68,6 +68,7 @@ private slots:
     void typingSlowly();
     void lookupDuringOtherRouteWarning();
     void unknownKeypadBoothWarnsOnce();
+    void unknownBoothAnsweredAtOnceIsRefusedOnce();
 
 private:
     void start();
@@ -149,8 +150,8 @@ void TstLookup::startJob() {
 // Each row: the job state (job running or not, route of the count rows, stored working route), the booth ID in
 // the field, and what the lookup leaves: the five booth fields (ID, type, location, route, route option), the
 // warnings, whether "E" reached the keypad, FBagReceived (3 before), the working route, the data module's booth
-// ID and booth type ("prev" before; emptying the type field empties it too), and whether the shared receipt cursor
-// stays filtered.
+// ID (emptied for a refused booth, which nothing may count) and booth type ("prev" before; emptying the type field
+// empties it too), and whether the shared receipt cursor stays filtered.
 void TstLookup::lookup_data() {
     QTest::addColumn<bool>("job");
     QTest::addColumn<QString>("countRoute");
@@ -202,16 +203,16 @@ void TstLookup::lookup_data() {
         << ""
         << "3001" << QStringList{"", "CAN", loc, "R03", opt} << QStringList{kNoReceipt} << true << "3"
         << ""
-        << "3001"
+        << ""
         << "กระป๋อง" << false;
-    // The route warning empties the ID field; the other-route warning still names the booth.
+    // A refused booth is one box: the other-route warning does not follow the route warning.
     QTest::newRow("route without receipt while counting another")
         << true << "R01"
         << "R01"
-        << "3001" << empty << QStringList{kNoReceipt, otherRoute("3001")} << true << "3"
+        << "3001" << QStringList{"", "CAN", loc, "R03", opt} << QStringList{kNoReceipt} << true << "3"
         << "R01"
         << ""
-        << "" << false;
+        << "กระป๋อง" << false;
     QTest::newRow("receipt only for another service date")
         << true << ""
         << ""
@@ -239,14 +240,14 @@ void TstLookup::lookup_data() {
                                      << "9999" << QStringList{"9999", "-", "-", "-", "-"} << QStringList{kNotFound}
                                      << true << "3"
                                      << ""
-                                     << "9999"
+                                     << ""
                                      << "-" << false;
     QTest::newRow("booth not found while counting")
         << true << "R01"
         << "R01"
         << "9999" << QStringList{"9999", "-", "-", "-", "-"} << QStringList{kNotFound} << true << "3"
         << "R01"
-        << "9999"
+        << ""
         << "-" << false;
     QTest::newRow("quote in the ID matched literally")
         << true << ""
@@ -260,7 +261,7 @@ void TstLookup::lookup_data() {
         << ""
         << "x' or '1'='1" << QStringList{"x' or '1'='1", "-", "-", "-", "-"} << QStringList{kNotFound} << true << "3"
         << ""
-        << "x' or '1'='1"
+        << ""
         << "-" << false;
     QTest::newRow("booth 0 ignored") << true << "R01"
                                      << "R01"
@@ -274,7 +275,8 @@ void TstLookup::lookup_data() {
     QTest::newRow("no job") << false << ""
                             << ""
                             << "1001" << empty << QStringList{kNoJob} << true << "3"
-                            << "" << prev << prev << false;
+                            << ""
+                            << "" << prev << false;
 }
 
 void TstLookup::lookup() {
@@ -377,8 +379,9 @@ void TstLookup::keypadBoothWithoutJob() {
     QCOMPARE(pty.readAvailable(200), QByteArray());
 }
 
-// Keys 400 ms apart: the lookup runs one second after the first key with what is typed by then ("100", unknown);
-// its own writes start the next lookup, which finds the whole ID.
+// Keys 400 ms apart: the lookup runs one second after the first key with what is typed by then ("100", unknown).
+// Its own writes start no second lookup (one refusal, one box); the refused ID is selected, so the whole ID typed
+// next replaces it, and that is looked up a second after its first key.
 void TstLookup::typingSlowly() {
     start();
     startJob();
@@ -392,10 +395,12 @@ void TstLookup::typingSlowly() {
     plat::Timer::advance(1); // one second after the first key
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("100"));
-    plat::Timer::advance(200);
-    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("1"));
-    // The next lookup was started by the first one's writes, not by the last key.
-    plat::Timer::advance(799);
+    QCOMPARE(frmMain->Edt_BoothID->selectedText(), QStringLiteral("100"));
+    plat::Timer::advance(1500);
+    QVERIFY(!frmMain->Timer1->enabled());
+    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("1001"));
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1001"));
+    plat::Timer::advance(999);
     QCOMPARE(frmMain->edt_RouteName->text(), QStringLiteral("-"));
     plat::Timer::advance(1);
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
@@ -403,8 +408,8 @@ void TstLookup::typingSlowly() {
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
 }
 
-// The other-route warning is still open when the next lookup comes (its own write into the route field starts
-// one a second later): that lookup shows no second box and leaves the fields; answering the box empties them.
+// The other-route warning is still open when the next lookup comes: that lookup shows no second box. The booth
+// was emptied before the warning showed, so nothing counts it while the warning is open.
 void TstLookup::lookupDuringOtherRouteWarning() {
     m_inst->addCountRow(
         Installation::countRow(1, QStringLiteral("1000"), QStringLiteral("R01"), kService, kReceive, 10));
@@ -428,7 +433,8 @@ void TstLookup::lookupDuringOtherRouteWarning() {
             }
         });
         closer.start(10);
-        QVERIFY(frmMain->Timer1->enabled()); // started by the lookup's write of R02
+        QVERIFY(DmQ740->FBoothID.isEmpty());
+        QVERIFY(frmMain->boothLookupDue()); // a frame waits until the warning is answered
         frmMain->Timer1Timer();
         closer.stop();
         fieldsAfterSecond = boothFields();
@@ -439,7 +445,7 @@ void TstLookup::lookupDuringOtherRouteWarning() {
     QCOMPARE(firstBox,
              QStringList{otherRoute(QStringLiteral("2001")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))});
     QCOMPARE(boxesDuringSecond, 0);
-    QCOMPARE(fieldsAfterSecond, (QStringList{"2001", "CAN", "ตลาดสด", "R02", "สมชาย"}));
+    QCOMPARE(fieldsAfterSecond, (QStringList{"", "", "", "", ""}));
     QCOMPARE(boothFields(), (QStringList{"", "", "", "", ""}));
     QVERIFY(DmQ740->FBoothID.isEmpty());
 }
@@ -485,7 +491,7 @@ void TstLookup::unknownKeypadBoothWarnsOnce() {
     });
     plat::Timer::advance(1000);
     QVERIFY(ModalDriver::failures().isEmpty());
-    QVERIFY(lookupDue);
+    QVERIFY(!lookupDue); // the lookup's own writes start no next one
     QCOMPARE(texts, QStringList{kNotFound});
     QCOMPARE(boxesInside, 0);
     QCOMPARE(pty.readAvailable(500), QByteArray("E"));
@@ -501,6 +507,34 @@ void TstLookup::unknownKeypadBoothWarnsOnce() {
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
     QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
     QCOMPARE(pty.readAvailable(200), QByteArray());
+}
+
+// The first unknown booth after the start, its box answered at once: one box and one "E", however long the line
+// stays quiet afterwards. The refused ID stays selected, so the corrected ID typed next replaces it.
+void TstLookup::unknownBoothAnsweredAtOnceIsRefusedOnce() {
+    start();
+    startJob();
+    Pty pty;
+    openKeypad(pty);
+    const QByteArray message("ID:9999|BN20:0|BN50:0|BN100:0|BN500:0|BN1000:0|");
+    QVERIFY(pty.write(message));
+    QVERIFY(ModalDriver::waitFor([&] { return DmQ740->FKeyPadMessage == QString::fromLatin1(message); }, 10000));
+    plat::Timer::advance(500);  // the message is parsed
+    plat::Timer::advance(1000); // the booth is looked up
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
+    QCOMPARE(pty.readAvailable(500), QByteArray("E"));
+    plat::Timer::advance(3000);
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
+    QCOMPARE(pty.readAvailable(300), QByteArray());
+
+    QCOMPARE(frmMain->Edt_BoothID->selectedText(), QStringLiteral("9999"));
+    QVERIFY(DmQ740->FBoothID.isEmpty());
+    ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("1001"));
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1001"));
+    plat::Timer::advance(1000);
+    QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
 }
 
 QTEST_MAIN(TstLookup)

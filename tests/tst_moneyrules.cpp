@@ -909,7 +909,9 @@ void TestMoneyRules::boothIdLimitAtLookup() {
         QCOMPARE(frmMain->edt_RouteName->text(), QString());
         QCOMPARE(DmQ740->FBoothID, QString());
     } else {
-        QCOMPARE(DmQ740->FBoothID, id);
+        // Looked up and refused: the field shows it, nothing counts it.
+        QCOMPARE(frmMain->Edt_BoothID->text(), id);
+        QCOMPARE(DmQ740->FBoothID, QString());
     }
 }
 

@@ -290,7 +290,7 @@ void TstNoisyLine::machineNoise() {
         expected << framesDiscarded(badFrames);
         QTRY_COMPARE_WITH_TIMEOUT(errors(), expected, kLongWaitMs);
         QVERIFY(!DmQ740->Timer4->enabled());
-        setBooth(QStringLiteral("1234"));
+        setBooth(QStringLiteral("5678"));
         ModalDriver::onNext(pressEsc, kLongWaitMs);
         QVERIFY(m_machine->write(goodFrame(7)));
     } else {
@@ -302,7 +302,7 @@ void TstNoisyLine::machineNoise() {
     QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), counts, kLongWaitMs);
     QVERIFY(ModalDriver::failures().isEmpty());
     const QVariantMap last = Installation::rows(QStringLiteral("Tbcount")).last();
-    QCOMPARE(last.value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(last.value("BoothID").toString(), duringCount ? QStringLiteral("5678") : QStringLiteral("1234"));
     QCOMPARE(last.value("Coin1").toInt(), 7);
 
     if (!duringCount) {
@@ -420,7 +420,6 @@ void TstNoisyLine::badKeypadMessageChangesNothing_data() {
     QTest::addColumn<QString>("shown"); // the text that did not convert
     QTest::newRow("count that is no number") << QByteArray("ID:777|BN20:x|BN50:0|BN100:0|BN500:0|BN1000:0|") << "x";
     QTest::newRow("last count missing") << QByteArray("ID:778|BN20:1|BN50:2|BN100:3|BN500:4|") << "";
-    QTest::newRow("no bar after the ID") << QByteArray("ID:779") << "";
 }
 
 void TstNoisyLine::badKeypadMessageChangesNothing() {
@@ -432,13 +431,15 @@ void TstNoisyLine::badKeypadMessageChangesNothing() {
     plat::Timer::advance(1000); // the lookup of the booth keyed first
     m_keypad->readAvailable(200);
     plat::MessageHook::clear();
+    const QString boothBefore = DmQ740->FBoothID;
+    const int bn20Before = DmQ740->FBN20, bn100Before = DmQ740->FBN100;
 
     QVERIFY(sendKeypad(message));
     plat::Timer::advance(1000); // when a lookup would run
     QCOMPARE(plat::MessageHook::texts(), QStringList{plat::invalidIntegerMessage(shown)});
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
-    QCOMPARE(DmQ740->FBN20, 3);
-    QCOMPARE(DmQ740->FBN100, 1);
+    QCOMPARE(DmQ740->FBoothID, boothBefore);
+    QCOMPARE(DmQ740->FBN20, bn20Before);
+    QCOMPARE(DmQ740->FBN100, bn100Before);
     QCOMPARE(m_keypad->readAvailable(300), QByteArray());
 }
 

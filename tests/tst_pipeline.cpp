@@ -106,6 +106,18 @@ QStringList warnings() {
     return texts;
 }
 
+QStringList questions() {
+    return plat::MessageHook::texts(plat::MsgKind::Question);
+}
+
+void addBooth(Installation& inst, const QString& id, const QString& route) {
+    inst.insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), id},
+                                                     {QStringLiteral("Route_Name"), route},
+                                                     {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")},
+                                                     {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                     {QStringLiteral("Location"), QStringLiteral("ตลาดสด")}});
+}
+
 QStringList errors() {
     return plat::MessageHook::texts(plat::MsgKind::Error);
 }
@@ -191,6 +203,12 @@ private slots:
     void testInputFrameIsCounted();
     void killedCountIsWholeOrAbsent_data();
     void killedCountIsWholeOrAbsent();
+    void keypadNotesOnlyForTheirBooth_data();
+    void keypadNotesOnlyForTheirBooth();
+    void boothUnderWarningIsNotCounted();
+    void secondCountOfBoothAsks_data();
+    void secondCountOfBoothAsks();
+    void routeCountsOnlyItsOwnRows();
 
 private:
     void start() { startProgramState(); }
@@ -414,10 +432,11 @@ void TestPipeline::numberingAndBagProgress_data() {
     QTest::addColumn<int>("countNum");
 
     QTest::newRow("first count of a job") << QStringList() << "R01" << 3 << 1 << 1;
-    QTest::newRow("numbering continues from the last row, not the row count")
-        << QStringList{"1:R01", "7:R01"} << "R01" << 12 << 8 << 8;
-    QTest::newRow("second route counts the job's rows together")
-        << QStringList{"1:R01", "2:R01", "3:R01"} << "R02" << 5 << 4 << 4;
+    // The Index numbers the job's rows; the receipt counts the bags of its own route.
+    QTest::newRow("numbering continues from the last row, bags counted by rows")
+        << QStringList{"1:R01", "7:R01"} << "R01" << 12 << 8 << 3;
+    QTest::newRow("second route counts only its own rows")
+        << QStringList{"1:R01", "2:R01", "3:R01"} << "R02" << 5 << 4 << 1;
 }
 
 void TestPipeline::numberingAndBagProgress() {
@@ -662,6 +681,7 @@ void TestPipeline::dialogAnswers() {
     start();
     DmQ740->FBN20 = 1;
     DmQ740->FBN50 = 2;
+    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
     answerDialog([action](QWidget* w) {
         // The edits start with the counts the keypad sent, 0 where it sent none.
         QCOMPARE(edit(w, "EdtBN20")->text(), QStringLiteral("1"));
@@ -715,6 +735,7 @@ void TestPipeline::dialogBadCountStaysOpen() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
     start();
     DmQ740->FBN50 = 2;
+    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
     answerDialog([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("EdtBN20"), QStringLiteral("5"));
         ModalDriver::setText(w, QStringLiteral("EdtBN50"), QStringLiteral("x"));
@@ -793,6 +814,7 @@ void TestPipeline::dialogEditsStartAfresh() {
     QFETCH(QString, keys);
     start();
     DmQ740->FBN50 = 2;
+    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
     QString typedOver;
     answerDialog([keys, &typedOver](QWidget* w) {
         ModalDriver::pressKey(w, Qt::Key_Return); // on to the 50-baht edit, its count selected
@@ -1051,6 +1073,7 @@ void TestPipeline::inputDuringCountWaitsItsTurn() {
     openPorts();
     DmQ740->FBN20 = 1;
     DmQ740->FBN50 = 2;
+    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
     // Stands in for the main window's booth lookup: the booth ID fills the booth fields from the route details.
     connect(frmMain->Edt_BoothID, &QLineEdit::textChanged, this, [](const QString& id) {
         if (id == QLatin1String("5678")) {
@@ -1188,6 +1211,179 @@ void TestPipeline::killedCountIsWholeOrAbsent() {
         QCOMPARE(r.value("Status").toString(), QStringLiteral("not finish"));
         QCOMPARE(sums, 0);
     }
+}
+
+// ---- Money stays with its booth ----
+
+// The keypad's notes go with the booth it sent them with. Each row: the keypad messages, then (when given) the ID
+// the clerk types by hand; the machine then counts 7 one-baht coins for booth 1234, whose dialog starts at 0.
+void TestPipeline::keypadNotesOnlyForTheirBooth_data() {
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("refused unknown booth, then a booth typed by hand")
+        << QList<QByteArray>{"ID:9999|BN20:0|BN50:0|BN100:5|BN500:0|BN1000:0|"} << "1234";
+    QTest::newRow("booth of a route without receipt, then a booth typed by hand")
+        << QList<QByteArray>{"ID:2001|BN20:0|BN50:0|BN100:5|BN500:0|BN1000:0|"} << "1234";
+    QTest::newRow("the keypad's booth typed again by hand")
+        << QList<QByteArray>{"ID:1234|BN20:0|BN50:0|BN100:5|BN500:0|BN1000:0|"} << "1234";
+    QTest::newRow("next booth by its ID alone")
+        << QList<QByteArray>{"ID:5678|BN20:0|BN50:0|BN100:5|BN500:0|BN1000:0|", "ID:1234|"} << "";
+}
+
+void TestPipeline::keypadNotesOnlyForTheirBooth() {
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(QString, typed);
+    addBooth(*m_inst, QStringLiteral("2001"), QStringLiteral("R09")); // a route nobody received bags of
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
+    openPorts();
+    setBooth(QString(), QStringLiteral("R01"));
+    frmMain->Edt_BoothID->clear();
+
+    for (const QByteArray& message : messages) {
+        const QString id = QString::fromLatin1(message.mid(3, message.indexOf('|') - 3));
+        QVERIFY(m_keypad->write(message));
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), id, 3000);
+        // Looked up (and, for a refused booth, warned about) a second after it came.
+        QTRY_VERIFY_WITH_TIMEOUT(!frmMain->boothLookupDue(), 5000);
+    }
+    if (!typed.isEmpty()) {
+        frmMain->Edt_BoothID->setFocus();
+        frmMain->Edt_BoothID->selectAll();
+        QTest::keyClicks(frmMain->Edt_BoothID, typed);
+        QCOMPARE(frmMain->Edt_BoothID->text(), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_LOCATION_->text(), QStringLiteral("ตลาดสด"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!frmMain->boothLookupDue(), 5000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("1234"), 5000);
+    QVERIFY(errors().isEmpty());
+
+    QStringList shown;
+    answerDialog([&shown](QWidget* w) {
+        for (const char* name : {"EdtBN20", "EdtBN50", "EdtBN100", "EdtBN500", "EdtBN1000"})
+            shown << edit(w, name)->text();
+        ModalDriver::clickButton(w, QStringLiteral("ตกลง"));
+    });
+    QVERIFY(m_machine->write(plat::toCp874(frameText(7, 0, 0, 0))));
+    QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, 8000);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(shown, (QStringList{"0", "0", "0", "0", "0"}));
+    const QVariantMap row = Installation::rows(QStringLiteral("Tbcount")).at(0);
+    QCOMPARE(row.value("BoothID").toString(), QStringLiteral("1234"));
+    QCOMPARE(row.value("BN100").toInt(), 0);
+    QCOMPARE(row.value("Total").toInt(), 7);
+    QCOMPARE(Installation::stock().value("Total_BN").toInt(), 0);
+    QVERIFY(errors().isEmpty());
+}
+
+// The keypad names a booth of another route while a route is being counted: the warning opens, and the machine
+// sends the booth's frame while it is still open. Nothing is counted under either route; once the warning is
+// answered the frame finds no booth and says so.
+void TestPipeline::boothUnderWarningIsNotCounted() {
+    addBooth(*m_inst, QStringLiteral("2001"), QStringLiteral("R02"));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 5);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("5678"), QStringLiteral("R01"), kPickup, kReceive, 9));
+    openPorts();
+    setBooth(QString(), QStringLiteral("R01"));
+    frmMain->Edt_BoothID->clear();
+
+    // A note dialog opened meanwhile is answered, as a clerk would who does not see the warning behind it.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (Insert_BN && Insert_BN->isVisible())
+            Insert_BN->Btnsave->click();
+    });
+    answer.start(20);
+    bool sawWarning = false;
+    plat::MessageHook::setWhileOpen([&](const plat::RecordedMessage& m) {
+        if (!m.text.startsWith(QStringLiteral("หมายเลขตู้ ID 2001")))
+            return;
+        sawWarning = true;
+        QVERIFY(m_machine->write(plat::toCp874(frameText(7, 0, 0, 0))));
+        // The clerk reads the warning while the coins run.
+        ModalDriver::waitFor([] { return Insert_BN && Insert_BN->isVisible(); }, 3000);
+    });
+    QVERIFY(m_keypad->write("ID:2001|BN20:0|BN50:0|BN100:5|BN500:0|BN1000:0|"));
+    QTRY_VERIFY_WITH_TIMEOUT(sawWarning, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(warnings().contains(kNoBoothWarning), 8000);
+    plat::MessageHook::setWhileOpen({});
+    QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->count_running(), 3000);
+
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value("BoothID").toString(), QStringLiteral("5678"));
+    QCOMPARE(Installation::stock().value("C1").toInt(), 0);
+    QCOMPARE(receipt("R02").value("Count_num").toInt(), 0);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
+}
+
+// A booth counted twice in one job: asked (Thai, then English) before its dialog; stored as another bag only on
+// Yes. The route's progress counts its rows.
+void TestPipeline::secondCountOfBoothAsks_data() {
+    QTest::addColumn<bool>("anotherBag");
+    QTest::newRow("another bag of the booth") << true;
+    QTest::newRow("the same bag again") << false;
+}
+
+void TestPipeline::secondCountOfBoothAsks() {
+    QFETCH(bool, anotherBag);
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 4);
+    start();
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(3, 0, 0, 0));
+    QVERIFY(questions().isEmpty());
+    // The booth fields are cleared after the count before the next booth is named.
+    QTRY_VERIFY_WITH_TIMEOUT(!DmQ740->Timer4->enabled(), 3000);
+
+    setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
+    plat::MessageHook::queueAnswer(anotherBag);
+    if (anotherBag)
+        answerDialog(pressEsc);
+    DmQ740->process_data(body(5, 0, 0, 0));
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    QCOMPARE(questions().size(), 1);
+    QVERIFY(questions().first().startsWith(QStringLiteral("ตู้ 1234 นับไปแล้วในงานนี้")));
+    QVERIFY(questions().first().contains(QStringLiteral("Booth 1234 was already counted in this job.")));
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), anotherBag ? 2 : 1);
+    QCOMPARE(stored.last().value("Coin1").toInt(), anotherBag ? 5 : 3);
+    QCOMPARE(Installation::stock().value("C1").toInt(), anotherBag ? 8 : 3);
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), anotherBag ? 2 : 1);
+    if (!anotherBag) {
+        QCOMPARE(warnings(), QStringList{QStringLiteral(
+                                 "ไม่ได้บันทึกการนับของตู้ 1234 ยอดที่บันทึกไว้แล้วยังคงเดิม\r\n"
+                                 "The count of booth 1234 was not stored; the count stored before stays as it was.")});
+        QVERIFY(DmQ740->FBoothID.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 2000);
+    }
+}
+
+// The job's table holds rows of another route: the route's progress, its route sum and its sheet count only its
+// own rows.
+void TestPipeline::routeCountsOnlyItsOwnRows() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 1);
+    for (int i = 1; i <= 3; ++i)
+        m_inst->addCountRow(
+            Installation::countRow(i, QStringLiteral("90%1").arg(i), QStringLiteral("R02"), kPickup, kReceive, 100));
+    start();
+    answerDialog(pressEsc);
+    DmQ740->process_data(body(3, 2, 1, 4));
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 1);
+    QCOMPARE(receipt("R01").value("Status").toString(), QStringLiteral("finish"));
+    const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
+    QCOMPARE(sums.size(), 1);
+    QCOMPARE(sums.first().value("route_name").toString(), QStringLiteral("R01"));
+    QCOMPARE(sums.first().value("coin1").toInt(), 3);
+    QCOMPARE(sums.first().value("Gran_total").toInt(), 52);
+    QCOMPARE(m_previews.size(), 1);
+    const QStringList sheet = m_previews.first().texts();
+    QVERIFY(sheet.contains(QStringLiteral("1234")));
+    QVERIFY(!sheet.contains(QStringLiteral("901")));
+    // The job's table is shown whole again afterwards.
+    QCOMPARE(DmQ740->QrCount->recordCount(), 4);
 }
 
 int main(int argc, char** argv) {

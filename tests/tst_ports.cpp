@@ -387,10 +387,11 @@ void TstPorts::keypadMessages_data() {
     QTest::newRow("second message joined and discarded")
         << QList<QByteArray>{"ID:88|TYPE:1|BN20:1|BN50:0|BN100:5|BN500:0|BN1000:0|", withType} << 150 << "88"
         << QList<int>{1, 0, 5, 0, 0} << QStringList{};
-    // A message that does not convert changes neither the booth nor the counts (the booth field was emptied by
-    // its first bytes).
-    QTest::newRow("booth ID without bar") << QList<QByteArray>{"ID:12345"} << 0 << "" << QList<int>{99, 0, 0, 0, 0}
-                                          << QStringList{QStringLiteral("'' is not a valid integer value")};
+    // The booth ID alone selects the booth, without notes and without an error.
+    QTest::newRow("booth ID without bar")
+        << QList<QByteArray>{"ID:12345"} << 0 << "12345" << QList<int>{0, 0, 0, 0, 0} << QStringList{};
+    QTest::newRow("booth ID alone") << QList<QByteArray>{"ID:12345|"} << 0 << "12345" << QList<int>{0, 0, 0, 0, 0}
+                                    << QStringList{};
     QTest::newRow("count that is not a number")
         << QList<QByteArray>{"ID:4711|BN20:3|BN50:zz|BN100:1|BN500:0|BN1000:0|"} << 0 << ""
         << QList<int>{99, 0, 0, 0, 0} << QStringList{QStringLiteral("'zz' is not a valid integer value")};

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Report.h"
+#include "platform/SerialLink.h"
 #include "platform/Timer.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uReceive.h"
@@ -14,6 +15,7 @@
 #include "support/Installation.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
+#include "support/Pty.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,6 +60,8 @@ private slots:
     void bagModeArchiveFailureKeepsCount();
     void bagModeRefusals_data();
     void bagModeRefusals();
+    void slipNamesOperatorWhoStored();
+    void secondBagOfBoothAsks();
     void roomModeBooksStockOnly();
     void badCountWritesNothing_data();
     void badCountWritesNothing();
@@ -535,6 +539,51 @@ void TestReceive::newJobFromWindow() {
         QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
     }
     QVERIFY(plat::MessageHook::messages().isEmpty());
+}
+
+// After a machine count the data module's operator ID is empty; the money receipt's slip names the operator who
+// stored its row, as the row does.
+void TestReceive::slipNamesOperatorWhoStored() {
+    Pty printer;
+    QVERIFY(printer.isValid());
+    m_inst->usePrinterDevice(printer.devicePath());
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(DmQ740->VaComm3->isOpen(), 5000);
+    DmQ740->FOperatorID.clear(); // as a machine count leaves it
+    m_win->lb_date->setText(kJobPickup);
+    m_win->lb_id->setText(QStringLiteral(" 17 "));
+    m_win->lb_name->setText(QStringLiteral(" สมศรี "));
+    m_win->edt_id->setText(QStringLiteral("AB12"));
+    m_win->Timer3->stop();
+    typeCounts({"1", "0", "0", "0", "0", "0", "0", "0", "0"});
+    m_win->Btn_SaveClick();
+
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value("O_id").toString(), QStringLiteral("ID: 17"));
+    const QByteArray slip = printer.readAvailable(3000);
+    QVERIFY2(slip.contains("OperatorID:             17\r\n"), slip.constData());
+}
+
+// A booth the job already counted: asked before it is stored again; No stores nothing.
+void TestReceive::secondBagOfBoothAsks() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("AB12"), QStringLiteral("R01"), kJobPickup, kJobReceive, 5));
+    start();
+    m_win->lb_date->setText(kJobPickup);
+    m_win->lb_id->setText(QStringLiteral("ID: 0042"));
+    m_win->lb_name->setText(QStringLiteral("Name: สมศรี"));
+    m_win->edt_id->setText(QStringLiteral("AB12"));
+    m_win->Timer3->stop();
+    typeCounts({"1", "0", "0", "0", "0", "0", "0", "0", "0"});
+    plat::MessageHook::queueAnswer(false);
+    m_win->Btn_SaveClick();
+    QCOMPARE(texts(plat::MsgKind::Question).size(), 1);
+    QVERIFY(texts(plat::MsgKind::Question).first().startsWith(QStringLiteral("ตู้ AB12 นับไปแล้วในงานนี้")));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
+    QCOMPARE(stock().value("C1").toInt(), 0);
 }
 
 QTEST_MAIN(TestReceive)

@@ -535,8 +535,8 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     m_inst->addBagReceipt(QStringLiteral("R09"), QStringLiteral("2024/01/01"), kReceive, 1, 1,
                           QStringLiteral("finish"));
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 1);
-    // Bag progress counts the job's rows: R02 is complete with the job's third row.
-    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 3);
+    // Bag progress counts the route's rows: R02 is complete with its second row.
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 2);
     m_inst->addBagReceipt(QStringLiteral("R03"), kPickup, kReceive, 9);
     start();
 

@@ -310,7 +310,8 @@ void TestRouteClose::archiveNumbering() {
     QCOMPARE(archived->fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("2222"));
 }
 
-// Two closes in one job: the sheet twice and two route sums, but one archive; the table is not rewritten.
+// Two closes in one job: the sheet twice and one archive; the table is not rewritten. The route and day keep one
+// route sum, with the second close's amount and the archive the first one made.
 void TestRouteClose::archiveOncePerJob() {
     prepareJob(QStringLiteral("R01"), 2, 2);
     start();
@@ -323,8 +324,7 @@ void TestRouteClose::archiveOncePerJob() {
     QVERIFY(m_previews.last().texts().contains(QStringLiteral("3333")));
     QCOMPARE(Installation::archiveIndex().size(), 1);
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
-    // File goes only into the row that was last when archiving.
-    QCOMPARE(routeSumFiles(), (QStringList{"1", ""}));
+    QCOMPARE(routeSumFiles(), QStringList{"1"});
 }
 
 // After a new job (or a restart) the next close archives again; the same route on the same day reuses its table.
@@ -339,7 +339,7 @@ void TestRouteClose::newJobArchivesAgain() {
 
     QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222", "3333"}));
-    QCOMPARE(routeSumFiles(), (QStringList{"1", "1"}));
+    QCOMPARE(routeSumFiles(), QStringList{"1"});
 }
 
 // Without count rows the command stops with the conversion error and changes nothing.
@@ -382,7 +382,7 @@ void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     frmMain->btn_print->click();
     QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
-    QCOMPARE(routeSumFiles(), (QStringList{"1", ""}));
+    QCOMPARE(routeSumFiles(), QStringList{"1"});
 }
 
 // The disk fails as the close commits: the route stays open, nothing is shown, and the room is told in Thai, then

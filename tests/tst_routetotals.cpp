@@ -78,6 +78,8 @@ private slots:
     void detail();
     void detailHeadingFollowsLastRoute();
     void routeSumWithoutArchive();
+    void oneTotalPerRouteAndDay_data();
+    void oneTotalPerRouteAndDay();
     void summaryOfArchiveRow();
     void routeListDropDown();
     void openedModalAndFreed();
@@ -122,12 +124,13 @@ void TstRouteTotals::totals_data() {
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QString>("line");
-    QTest::newRow("service dates in range, repeated close counted twice")
-        << "R01" << QDate(2024, 1, 1) << QDate(2024, 1, 5) << "2|4|10|20|40|100|200|1000|5000|36|6340|6376";
+    // Two rows an earlier program wrote for one route and day: the day is counted once.
+    QTest::newRow("service dates in range, repeated close counted once")
+        << "R01" << QDate(2024, 1, 1) << QDate(2024, 1, 5) << "1|2|5|10|20|50|100|500|4000|18|4670|4688";
     QTest::newRow("service date in range, count date outside")
         << "R01" << QDate(2024, 1, 2) << QDate(2024, 1, 2) << "0|0|0|0|0|0|0|0|3000|0|3000|3000";
     QTest::newRow("both ends included") << "R01" << QDate(2024, 1, 2) << QDate(2024, 1, 9)
-                                        << "102|4|10|20|40|100|200|1000|5000|136|6340|6476";
+                                        << "101|2|5|10|20|50|100|500|4000|118|4670|4788";
     QTest::newRow("names compared whole")
         << "R1" << QDate(2024, 1, 1) << QDate(2024, 1, 31) << "9|0|0|0|0|0|0|0|0|9|0|9";
     QTest::newRow("empty route") << "" << QDate(2024, 1, 1) << QDate(2024, 1, 31) << "|||||||||||";
@@ -161,9 +164,8 @@ void TstRouteTotals::detail_data() {
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("countDates");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("count dates in range")
-        << "R01" << QDate(2024, 1, 1) << QDate(2024, 1, 6) << QStringList{"2024/01/06", "2024/01/06", "2024/01/05"}
-        << "รายงานแบบแจกแจง Route R01";
+    QTest::newRow("count dates in range") << "R01" << QDate(2024, 1, 1) << QDate(2024, 1, 6)
+                                          << QStringList{"2024/01/06", "2024/01/05"} << "รายงานแบบแจกแจง Route R01";
     QTest::newRow("count date outside, service date inside")
         << "R01" << QDate(2024, 1, 7) << QDate(2024, 1, 9) << QStringList{"2024/01/09"} << "รายงานแบบแจกแจง Route R01";
     QTest::newRow("empty route") << "" << QDate(2024, 1, 1) << QDate(2024, 1, 31) << QStringList{} << "รายงานแบบแจกแจง";
@@ -216,27 +218,58 @@ void TstRouteTotals::detailHeadingFollowsLastRoute() {
     QCOMPARE(w->Query3->recordCount(), 1);
 }
 
-// A route sum naming no archive table: the engine's error in the error box and an empty booth grid; moving to
-// a route sum with an archive shows it again.
+// A route sum whose counts are in no archive yet: no table named "" is opened, the memo says so and the booth
+// grid stays empty; moving to a route sum with an archive shows it again.
 void TstRouteTotals::routeSumWithoutArchive() {
     prepareSums();
     addRouteSum(m_inst.get(), "R03", "2024/01/06", "2024/01/05", {1}, "");
-    addRouteSum(m_inst.get(), "R03", "2024/01/07", "2024/01/05", {1}, "2");
+    addRouteSum(m_inst.get(), "R03", "2024/01/07", "2024/01/06", {1}, "2");
     std::unique_ptr<TfrmRoute_sum> w(new TfrmRoute_sum);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->DateTimePicker1->setDate(QDate(2024, 1, 1));
     w->DateTimePicker2->setDate(QDate(2024, 1, 31));
     w->edt_route->setEditText("R03");
     w->RzBitBtn2Click();
-    QCOMPARE(plat::MessageHook::messages().size(), 1);
-    QCOMPARE(plat::MessageHook::messages().at(0).kind, plat::MsgKind::Error);
+    QVERIFY(plat::MessageHook::messages().isEmpty());
     QVERIFY(!w->TbviewReport->active());
     QCOMPARE(w->DBGrid4->model()->rowCount(), 0);
-    w->show_Boxdata();
-    QVERIFY(w->Memo1->toPlainText().isEmpty());
+    QCOMPARE(w->Memo1->toPlainText(),
+             QStringLiteral("ยอดของ Route นี้ยังไม่ได้เก็บเข้าแฟ้มรายงาน\nThe counts of this route are not archived yet."));
     w->Query3->next();
     QVERIFY(w->TbviewReport->active());
     QCOMPARE(w->TbviewReport->fieldByName("BoothID").asString(), QStringLiteral("2221"));
+}
+
+// Rows an earlier program wrote several times for one route and service date (at the completing count, at a
+// completion check, at the close that archived it): the totals and the detail show the day once, with its last
+// amount and the archive any of its rows names.
+void TstRouteTotals::oneTotalPerRouteAndDay_data() {
+    QTest::addColumn<QList<int>>("amounts"); // the rows' 1-baht values, in the order written
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("archived by the last close") << QList<int>{3341, 4521, 4521} << QStringList{"", "", "2"};
+    QTest::newRow("a later check after the archive") << QList<int>{3341, 4521} << QStringList{"2", ""};
+}
+
+void TstRouteTotals::oneTotalPerRouteAndDay() {
+    QFETCH(QList<int>, amounts);
+    QFETCH(QStringList, files);
+    prepareSums();
+    for (int i = 0; i < amounts.size(); ++i)
+        addRouteSum(m_inst.get(), "R03", "2024/01/08", "2024/01/07", {amounts[i]}, files[i]);
+    std::unique_ptr<TfrmRoute_sum> w(new TfrmRoute_sum);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->DateTimePicker1->setDate(QDate(2024, 1, 1));
+    w->DateTimePicker2->setDate(QDate(2024, 1, 31));
+    w->edt_route->setEditText("R03");
+    w->RzBitBtn1Click();
+    QCOMPARE(lineOf(w->Query1), QStringLiteral("4521|0|0|0|0|0|0|0|0|4521|0|4521"));
+    w->RzBitBtn2Click();
+    QCOMPARE(w->Query3->recordCount(), 1);
+    QCOMPARE(w->Query3->fieldByName("Gran_total").asString(), QStringLiteral("4521"));
+    QCOMPARE(w->Query3->fieldByName("File").asString(), QStringLiteral("2"));
+    QVERIFY(w->TbviewReport->active());
+    QCOMPARE(w->TbviewReport->tableName(), QStringLiteral("2"));
+    QVERIFY(plat::MessageHook::messages().isEmpty());
 }
 
 // The summary of the current archive row on a double click or a key; an empty count stops it with the

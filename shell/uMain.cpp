@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,6 +436,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(menu_RouthReport, &QAction::triggered, old_report, &QToolButton::click);
     connect(N10, &QAction::triggered, this, [this] { DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh); });
     connect(DbgBooth, &QAbstractItemView::clicked, this, &TfrmMain::DbgBoothCellClick);
+    // The summary follows the current row however it became current (arrow keys, page keys, the wheel); a count
+    // shows its own row's summary when it ends.
+    connect(DbgBooth->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.row() != previous.row() && current.isValid() && !(DmQ740 && DmQ740->count_running()))
+                    show_Boxdata();
+            });
     connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     wireJobCommands();
     wireBoothLookup();

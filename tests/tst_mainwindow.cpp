@@ -46,6 +46,8 @@ private slots:
     void controlsPerRole();
     void bagListUsesTheWindowHeight();
     void summaryShownWhole();
+    void summaryFollowsTheCurrentRow_data();
+    void summaryFollowsTheCurrentRow();
     void toolBarHintsAfter100ms();
     void windowsOpenWhole_data();
     void windowsOpenWhole();
@@ -213,6 +215,36 @@ void TstMainWindow::summaryShownWhole() {
                             .arg(memo->cursorRect(last).bottom())
                             .arg(memo->viewport()->height())));
     QCOMPARE(memo->verticalScrollBar()->value(), 0);
+}
+
+// The summary shows the grid's current row however it became current: arrow and page keys too, not only a click.
+void TstMainWindow::summaryFollowsTheCurrentRow_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("booth");
+    QTest::newRow("up") << QList<int>{Qt::Key_Up} << QStringLiteral("2222");
+    QTest::newRow("up, up") << QList<int>{Qt::Key_Up, Qt::Key_Up} << QStringLiteral("1111");
+    QTest::newRow("up, up, down") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << QStringLiteral("2222");
+    QTest::newRow("page up") << QList<int>{Qt::Key_PageUp} << QStringLiteral("1111");
+}
+
+void TstMainWindow::summaryFollowsTheCurrentRow() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, booth);
+    int index = 0;
+    for (const char* id : {"1111", "2222", "3333"}) {
+        ++index;
+        m_inst->addCountRow(
+            Installation::countRow(index, QLatin1String(id), QStringLiteral("R01"), kPickup, kReceive, index));
+    }
+    start(QStringLiteral("admin"));
+    DmQ740->show_updatedata();
+    auto boothLine = [] { return frmMain->Memo1->document()->findBlockByNumber(1).text(); };
+    QCOMPARE(boothLine(), QStringLiteral(" ID = 3333"));
+    QCOMPARE(frmMain->DbgBooth->currentIndex().row(), 2);
+    frmMain->DbgBooth->setFocus();
+    for (int key : keys)
+        QTest::keyClick(frmMain->DbgBooth, Qt::Key(key));
+    QCOMPARE(boothLine(), QStringLiteral(" ID = ") + booth);
 }
 
 // The speed buttons' hints come up after 100 ms: the delay Qt waits before it asks a button for its hint.

@@ -91,6 +91,7 @@ private:
     QPushButton* Button4;
     QPushButton* Button5;
     QPushButton* Button6;
+    QPushButton* BtnExit;
     bool FEntriesChanged = false;
 };
 

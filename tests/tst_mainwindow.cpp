@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -51,6 +52,8 @@ private slots:
     void toolBarHintsAfter100ms();
     void windowsOpenWhole_data();
     void windowsOpenWhole();
+    void windowsLeftWithEsc_data();
+    void windowsLeftWithEsc();
     void placementOnScreens_data();
     void placementOnScreens();
     void boothIdShownWhole();
@@ -322,6 +325,42 @@ void TstMainWindow::windowsOpenWhole() {
     }
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(max, maximised);
+}
+
+// Every window the main window opens is left with Esc, from its grid or the control that has the focus.
+void TstMainWindow::windowsLeftWithEsc_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("archive report") << "archive";
+    QTest::newRow("route totals") << "totals";
+    QTest::newRow("payouts") << "payouts";
+}
+
+void TstMainWindow::windowsLeftWithEsc() {
+    QFETCH(QString, window);
+    start(QStringLiteral("admin"));
+    if (window == QLatin1String("archive")) {
+        QPointer<TfrmOldReport> report = openOldReportWindow(frmMain);
+        QVERIFY(QTest::qWaitForWindowExposed(report));
+        report->DbgBooth->setFocus();
+        QTest::keyClick(report->DbgBooth, Qt::Key_Escape);
+        QVERIFY(ModalDriver::waitFor([&] { return !report || !report->isVisible(); }));
+    } else {
+        bool closed = false;
+        ModalDriver::onNext([&](QWidget* w) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->window() == w);
+            QTest::keyClick(focus, Qt::Key_Escape);
+            closed = ModalDriver::waitFor([w] { return !w->isVisible(); }, 2000);
+            if (!closed)
+                ModalDriver::closeWindow(w);
+        });
+        if (window == QLatin1String("totals"))
+            openRouteSumWindow(frmMain);
+        else
+            openSpendWindow(frmMain);
+        QVERIFY(ModalDriver::failures().isEmpty());
+        QVERIFY(closed);
+    }
 }
 
 // Where a window opens on screens of other sizes: at its size when it fits (the main window centred on a

@@ -230,6 +230,9 @@ void TstRouteTotals::routeSumWithoutArchive() {
     w->RzBitBtn2Click();
     QCOMPARE(plat::MessageHook::messages().size(), 1);
     QCOMPARE(plat::MessageHook::messages().at(0).kind, plat::MsgKind::Error);
+    // Thai first, then the engine's words.
+    QVERIFY2(plat::MessageHook::messages().at(0).text.startsWith(QStringLiteral("ไม่พบข้อมูลที่จัดเก็บไว้")),
+             qPrintable(plat::MessageHook::messages().at(0).text));
     QVERIFY(!w->TbviewReport->active());
     QCOMPARE(w->DBGrid4->model()->rowCount(), 0);
     w->show_Boxdata();
@@ -286,8 +289,9 @@ void TstRouteTotals::openedModalAndFreed() {
     ModalDriver::onNext([&seen](QWidget* w) {
         seen = w;
         QCOMPARE(w->windowTitle(), QStringLiteral("ยอดสะสม(route)"));
-        QCOMPARE(w->findChild<QDateEdit*>("DateTimePicker1")->date(), QDate(2010, 7, 31));
-        QCOMPARE(w->findChild<QDateEdit*>("DateTimePicker2")->date(), QDate(2010, 7, 31));
+        // Both pickers start at today.
+        QCOMPARE(w->findChild<QDateEdit*>("DateTimePicker1")->date(), QDate(2024, 1, 10));
+        QCOMPARE(w->findChild<QDateEdit*>("DateTimePicker2")->date(), QDate(2024, 1, 10));
         ModalDriver::clickButton(w, "Exit");
     });
     openRouteSumWindow(nullptr);

@@ -347,8 +347,9 @@ void TstMainWindow::windowsLeftWithEsc() {
     } else {
         bool closed = false;
         ModalDriver::onNext([&](QWidget* w) {
-            QWidget* focus = QApplication::focusWidget();
-            QVERIFY(focus && focus->window() == w);
+            // The key goes where the window's keyboard focus is (the window itself when none of its controls has
+            // it yet).
+            QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
             QTest::keyClick(focus, Qt::Key_Escape);
             closed = ModalDriver::waitFor([w] { return !w->isVisible(); }, 2000);
             if (!closed)

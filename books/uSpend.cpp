@@ -1,5 +1,8 @@
 #include "books/uSpend.h"
 
+#include "core/Rollback.h"
+#include "core/WriteFailure.h"
+
 #include "core/RoomStock.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -701,7 +704,14 @@ void TfrmSpend::RzBitBtn3Click() {
     entry.branch = cb_Office_name->currentText();
     entry.department = cb_Dep_name->currentText();
     entry.comment = storedText(M_Comment);
-    books::savePayout(entry, plat::Clock::today());
+    try {
+        books::savePayout(entry, plat::Clock::today());
+    } catch (...) {
+        // Nothing of the payout was stored: the entries stay as typed for another try.
+        ovex::rereadAfterRollback({m_roomStock});
+        ovex::tellWriteFailure(ovex::WriteAction::Payout, QString(), this);
+        return;
+    }
 
     m_roomStock->refresh();
     m_roomStock->first();

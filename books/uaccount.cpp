@@ -1,5 +1,8 @@
 #include "books/uaccount.h"
 
+#include "core/Rollback.h"
+#include "core/WriteFailure.h"
+
 #include "core/Edition.h"
 #include "core/RoomStock.h"
 #include "core/TextFormat.h"
@@ -29,6 +32,11 @@
 Taccount* account = nullptr;
 
 namespace {
+
+// After a failed write: the window's table drops what it was writing and shows what is stored.
+void rereadBooks(plat::Table* table) {
+    ovex::rereadAfterRollback({table});
+}
 
 constexpr int kRows = 6;
 constexpr int kMoneyColumns = 9; // eight coin fields and Total_BN
@@ -272,12 +280,19 @@ void Taccount::Button4Click() {
 
 void Taccount::Button1Click() {
     if (FEntriesChanged) {
-        // The coins taken in for exchange become notes of the same value; black coins are not exchanged.
-        qint64 exchanged = 0;
-        for (int d = 0; d < 4; ++d)
-            exchanged += plat::StrToInt(entry(row_exchange, 2 * d)->text());
-        entry(row_exchange, kNotesColumn)->setText(QString::number(exchanged));
-        save_data();
+        try {
+            // The coins taken in for exchange become notes of the same value; black coins are not exchanged.
+            qint64 exchanged = 0;
+            for (int d = 0; d < 4; ++d)
+                exchanged += plat::StrToInt(entry(row_exchange, 2 * d)->text());
+            entry(row_exchange, kNotesColumn)->setText(QString::number(exchanged));
+            save_data();
+        } catch (...) {
+            // Nothing was stored: the entries stay open as typed, for the save to be pressed again.
+            rereadBooks(Table1);
+            ovex::tellWriteFailure(ovex::WriteAction::BooksSave, QString(), this);
+            return;
+        }
         gotoRecord(row_remaining);
         for (int col = 0; col <= kNotesColumn; ++col)
             entry(row_remaining, col)->setText(Table1->fieldByName(moneyFields().at(col)).asString());
@@ -294,6 +309,9 @@ void Taccount::save_data() {
         for (int col = 0; col < kMoneyColumns; ++col)
             values[k][col] = entryValue(texts.at(entryNumber(k, col) - 1));
 
+    // The day's four records and the remaining record computed from them are one commit: the books never hold
+    // the day's entries without the remaining money that follows from them.
+    plat::Transaction transaction(plat::kMainAlias);
     for (int k = row_daily_sales; k <= row_sent_to_center; ++k) {
         gotoRecord(k);
         Table1->edit();
@@ -327,7 +345,11 @@ void Taccount::save_data() {
         throw;
     }
     Table1->postAndRefresh();
+    transaction.commit();
 
+    m_stockAtSave.clear();
+    for (int col = 0; col < 8; ++col)
+        m_stockAtSave.append(stored[row_stock][col]);
     Timer1->start();
 }
 
@@ -345,18 +367,29 @@ void Taccount::Timer1Timer() {
 
 void Taccount::carryRemainingCoins() {
     // Written into the stored stock record, not through this window's copy of it: counts raise it meanwhile.
-    ovex::carryRemainingCoinsIntoStock();
+    // Only what this window saved is carried, with what was counted since: a window closed without a save leaves
+    // the stock as it was.
+    if (m_stockAtSave.isEmpty())
+        return;
+    ovex::carryRemainingCoinsIntoStock(&m_stockAtSave);
+    m_stockAtSave.clear();
     Table1->refresh();
 }
 
 void Taccount::Button2Click() {
+    // The carry-over and the remaining record zeroed are one commit: pressed again after a failure, the new day
+    // is done once, and coins counted meanwhile stay in the stock.
+    try {
+        ovex::carryRemainingCoinsIntoStock(nullptr, true);
+    } catch (...) {
+        rereadBooks(Table1);
+        ovex::tellWriteFailure(ovex::WriteAction::BooksNewDay, QString(), this);
+        return;
+    }
+    // The remaining record is 0 now: nothing is left for a close to carry.
+    m_stockAtSave.clear();
+    Table1->refresh();
     Button1->setEnabled(true);
-    carryRemainingCoins();
-    gotoRecord(row_remaining);
-    Table1->edit();
-    for (const QString& f : moneyFields())
-        Table1->fieldByName(f).setAsInteger(0);
-    Table1->postAndRefresh();
     show_money_on_disp(load_coin());
     setTypingEntriesEnabled(true);
     for (int k = row_daily_sales; k <= row_remaining; ++k)
@@ -365,20 +398,30 @@ void Taccount::Button2Click() {
 }
 
 void Taccount::Button6Click() {
-    Table1->refresh();
-    Table1->last();
-    Table1->edit();
-    for (const QString& f : moneyFields())
-        Table1->fieldByName(f).setAsInteger(0);
-    Table1->fieldByName(QStringLiteral("Amount")).setAsString(QStringLiteral("0"));
-    Table1->postAndRefresh();
-    for (int k = row_exchange; k <= row_sent_to_center; ++k) {
-        gotoRecord(k);
+    try {
+        plat::Transaction transaction(plat::kMainAlias);
+        Table1->refresh();
+        Table1->last();
         Table1->edit();
-        for (int col = 0; col < 8; ++col)
-            Table1->fieldByName(moneyFields().at(col)).setAsInteger(0);
+        for (const QString& f : moneyFields())
+            Table1->fieldByName(f).setAsInteger(0);
+        Table1->fieldByName(QStringLiteral("Amount")).setAsString(QStringLiteral("0"));
         Table1->postAndRefresh();
+        for (int k = row_exchange; k <= row_sent_to_center; ++k) {
+            gotoRecord(k);
+            Table1->edit();
+            for (int col = 0; col < 8; ++col)
+                Table1->fieldByName(moneyFields().at(col)).setAsInteger(0);
+            Table1->postAndRefresh();
+        }
+        transaction.commit();
+    } catch (...) {
+        rereadBooks(Table1);
+        ovex::tellWriteFailure(ovex::WriteAction::BooksReset, QString(), this);
+        return;
     }
+    // The remaining record is 0 now: nothing is left for a close to carry.
+    m_stockAtSave.clear();
 }
 
 void Taccount::Button5Click() {
@@ -402,7 +445,8 @@ void Taccount::closeEvent(QCloseEvent* event) {
         try {
             carryRemainingCoins();
         } catch (...) {
-            plat::handleException();
+            rereadBooks(Table1);
+            ovex::tellWriteFailure(ovex::WriteAction::BooksClose, QString(), this);
             event->ignore();
             return;
         }

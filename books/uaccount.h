@@ -66,6 +66,7 @@ public:
     void show_money_on_disp(const QStringList& stock);
     // Texts of all sixty entries, Edit1 first.
     QStringList get_money_from_disp() const;
+    // Rows 1 to 4 and the remaining record, in one commit; raises what stopped it (nothing stored then).
     void save_data();
     // Every non-zero coin field of row_remaining replaces the same field of row_stock.
     void carryRemainingCoins();
@@ -93,6 +94,9 @@ private:
     QPushButton* Button6;
     QPushButton* BtnExit;
     bool FEntriesChanged = false;
+    // The stock's eight coin fields as this window's last save took them; empty while it saved nothing. What the
+    // second edition's close carries over keeps what was counted into the stock since then.
+    QList<qint64> m_stockAtSave;
 };
 
 // The open books window, if any.

@@ -183,24 +183,38 @@ void lowerMoneyInRoom(qint64 amount) {
     transaction.commit();
 }
 
-void carryRemainingCoinsIntoStock() {
+QStringList bookCoinFields() {
+    return {QStringLiteral("C1"), QStringLiteral("C1_Black"), QStringLiteral("C2"),  QStringLiteral("C2_Black"),
+            QStringLiteral("C5"), QStringLiteral("C5_Black"), QStringLiteral("C10"), QStringLiteral("C10_Black")};
+}
+
+void carryRemainingCoinsIntoStock(const QList<qint64>* stockAtSave, bool zeroRemaining) {
     plat::Transaction transaction(plat::kMainAlias);
     const QString table = storedTable(kStockTable);
-    const QStringList fields = {QStringLiteral("C1"),       QStringLiteral("C1_Black"), QStringLiteral("C2"),
-                                QStringLiteral("C2_Black"), QStringLiteral("C5"),       QStringLiteral("C5_Black"),
-                                QStringLiteral("C10"),      QStringLiteral("C10_Black")};
+    const QStringList fields = bookCoinFields();
     const StoredRow remaining = readRow(table, fields, kRemainingRecord);
     const StoredRow stock = readRow(table, fields, 0);
     if (stock.rowid < 0)
         throw plat::EDatabaseError(QStringLiteral("The room stock record does not exist"));
     QList<QPair<QString, int>> assignments;
-    for (const QString& f : fields) {
-        const qint64 value = remaining.number(f);
-        if (value != 0)
-            assignments.append({f, fitted(f, value)});
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& f = fields.at(i);
+        qint64 value = remaining.number(f);
+        if (value == 0)
+            continue;
+        if (stockAtSave)
+            value += stock.number(f) - stockAtSave->value(i);
+        assignments.append({f, fitted(f, value)});
     }
     if (!assignments.isEmpty())
         writeRow(table, stock.rowid, assignments);
+    if (zeroRemaining && remaining.rowid >= 0 && remaining.rowid != stock.rowid) {
+        QList<QPair<QString, int>> zero;
+        for (const QString& f : fields)
+            zero.append({f, 0});
+        zero.append({QStringLiteral("Total_BN"), 0});
+        writeRow(table, remaining.rowid, zero);
+    }
     transaction.commit();
 }
 

@@ -40,9 +40,16 @@ StockValues addToRoomStock(const StockChange& change);
 // Lowers only Money_in_room of the stored stock by amount (the accounting payout).
 void lowerMoneyInRoom(qint64 amount);
 
+// The eight coin fields of the stock and of the remaining record, in the books' column order.
+QStringList bookCoinFields();
+
 // The books' new day: every good- or tarnished-coin field of the stored remaining record (record 5, or the last
 // one of a shorter table) that is not 0 replaces the same field of the stock; notes and totals are not carried.
-void carryRemainingCoinsIntoStock();
+// With stockAtSave (the stock's eight coin fields as the books' save that computed the remaining record took
+// them), a carried field also keeps what was counted into the stock since that save: it becomes the remaining
+// value plus the stock's growth since. With zeroRemaining the remaining record's coin fields and notes become 0
+// in the same commit (the new day). One commit: all of it or nothing.
+void carryRemainingCoinsIntoStock(const QList<qint64>* stockAtSave = nullptr, bool zeroRemaining = false);
 
 // The Index of a newly appended count row: one more than the largest Index stored in Tbcount, 1 when it has
 // none. Read from the table itself, so rows appended through other cursors are counted.

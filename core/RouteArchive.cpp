@@ -14,6 +14,9 @@ namespace ovex {
 namespace {
 
 const QString kDueTable = QStringLiteral("TbArchiveDue");
+// The highest rowid of the count table that an archive holds: rows above it are in no archive. Forgotten when the
+// count table is emptied, so that the rows of the next job start from none archived.
+const QString kArchivedTable = QStringLiteral("TbCountArchived");
 
 QString quoted(const QString& name) {
     return plat::Database::quoteIdentifier(name);
@@ -88,6 +91,15 @@ int archiveNumber(const ArchiveDue& due, bool* newEntry) {
     return plat::StrToInt(filename) + 1;
 }
 
+// Inside the archive's commit: the rows up to upTo are in an archive now.
+void noteArchivedUpTo(qint64 upTo) {
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"UpTo\" INTEGER)").arg(quoted(kArchivedTable)));
+    const QString table = quoted(mainTable(kArchivedTable));
+    run(QStringLiteral("DELETE FROM %1").arg(table));
+    run(QStringLiteral("INSERT INTO %1 (UpTo) VALUES (?)").arg(table), {upTo});
+    plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
+}
+
 } // namespace
 
 void noteArchiveDue(const ArchiveDue& due) {
@@ -117,11 +129,17 @@ int makeDueArchive() {
     bool newEntry = true;
     const int number = archiveNumber(record.due, &newEntry);
 
+    // The rows the copy holds: the count table as it is now (one thread writes it, and not before the copy ends).
+    qint64 copiedUpTo = 0;
+    runKept(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(QStringLiteral("Tbcount")))),
+            {}, [&](QSqlQuery& q) { copiedUpTo = q.next() ? q.value(0).toLongLong() : 0; });
+
     // The archive table first: until the commit below names it, a table of that number is only a leftover that
     // the next attempt replaces.
     plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QString::number(number));
 
     plat::Transaction transaction(plat::kMainAlias);
+    noteArchivedUpTo(copiedUpTo);
     if (newEntry) {
         runKept(QStringLiteral("INSERT INTO %1 (Filename, Routename, Countdate) VALUES (?, ?, ?)")
                     .arg(quoted(mainTable(QStringLiteral("OldReport")))),
@@ -137,6 +155,43 @@ int makeDueArchive() {
     plat::Database::noteWrite(plat::kMainAlias);
     transaction.commit();
     return number;
+}
+
+bool countRowsOutsideArchive() {
+    const QString counts = quoted(mainTable(QStringLiteral("Tbcount")));
+    qint64 upTo = 0;
+    if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable))
+        runKept(QStringLiteral("SELECT coalesce(max(UpTo), 0) FROM %1").arg(quoted(mainTable(kArchivedTable))), {},
+                [&](QSqlQuery& q) { upTo = q.next() ? q.value(0).toLongLong() : 0; });
+    bool outside = false;
+    runKept(QStringLiteral("SELECT 1 FROM %1 WHERE rowid > ? LIMIT 1").arg(counts), {upTo},
+            [&](QSqlQuery& q) { outside = q.next(); });
+    return outside;
+}
+
+int archiveCountRowsOutsideArchive(const QString& day) {
+    // An archive the last close left due holds them all.
+    makeDueArchive();
+    if (!countRowsOutsideArchive())
+        return 0;
+    QString route;
+    runKept(QStringLiteral("SELECT Route_name FROM %1 ORDER BY rowid DESC LIMIT 1")
+                .arg(quoted(mainTable(QStringLiteral("Tbcount")))),
+            {}, [&](QSqlQuery& q) { route = q.next() ? q.value(0).toString() : QString(); });
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        noteArchiveDue({route, day, false});
+        transaction.commit();
+    }
+    return makeDueArchive();
+}
+
+void emptyCountTable() {
+    run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(QStringLiteral("Tbcount")))));
+    if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable))
+        run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kArchivedTable))));
+    plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("Tbcount"));
+    plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }
 
 void finishInterruptedArchive() {

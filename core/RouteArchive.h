@@ -31,6 +31,19 @@ bool archiveDue();
 // conversion error that stopped it; the record then stays for the next attempt. Needs no transaction open.
 int makeDueArchive();
 
+// True when the count table holds rows that no archive holds (counted after its last archive, or never archived).
+bool countRowsOutsideArchive();
+
+// Before the count table is cleared: makes an archive that is due, then, when rows are still in no archive, makes
+// one more archive of the count table as a late archive does (the last row's route, the day given, a new archive
+// number). Returns the number of that last archive, 0 when none was needed. Raises what stopped it; nothing of
+// the count table is changed then. Needs no transaction open.
+int archiveCountRowsOutsideArchive(const QString& day);
+
+// Deletes every count row, and with them the note of which rows are archived. Runs inside the caller's
+// transaction, which makes it one with the rest of the caller's action.
+void emptyCountTable();
+
 // Start-up: an archive left due by a run that ended before making it is made now. A failure is shown and the
 // record kept for the next attempt.
 void finishInterruptedArchive();

@@ -5,6 +5,7 @@
 #include "core/Q740Frame.h"
 #include "core/Rollback.h"
 #include "core/RoomStock.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -404,10 +405,7 @@ void TDmQ740::run_count(const QString& body) {
             view->showCountSummary();
         // A failed write (a full disk, a damaged file) rolled the whole count back. The operator is told so at
         // once, before any input held meanwhile is taken; the booth stays for a recount.
-        plat::ShowError(QStringLiteral("ไม่ได้บันทึกการนับของตู้ %1 โปรดนับตู้นี้ใหม่\r\n"
-                                       "The count of booth %1 was not stored: %2")
-                            .arg(FBoothID, reason),
-                        ovex::mainViewWidget());
+        plat::ShowError(ovex::writeFailureMessage(ovex::WriteAction::Count, reason, FBoothID), ovex::mainViewWidget());
         TbBag->setFiltered(false);
         return;
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace plat {
 
@@ -941,9 +942,11 @@ void DataSet::open() {
         QStringList names;
         QList<ColumnType> types;
         bool hasRowid = false;
-        Database::runKept(d->alias, QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
-                       .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
-                   baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
+        Database::runKept(
+            d->alias,
+            QStringLiteral("SELECT rowid AS __rowid, * FROM %1%2 LIMIT 0")
+                .arg(d->source, baseWhere.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(baseWhere)),
+            baseValues, [&](QSqlQuery& q) { readColumns(q, d->alias, source, &names, &types, &hasRowid); });
         d->names = names;
         d->types = types;
         d->hasRowids = true;
@@ -1479,6 +1482,10 @@ void DataSet::post() {
     const bool sumsCurrent = d->paged && inSync && d->sumCacheCurrent();
     qint64 newRowid = -1;
     if (!sql.isEmpty()) {
+        // A post outside any action's transaction is one of its own: it too commits through the checked path.
+        std::optional<Transaction> own;
+        if (!Transaction::isOpen(d->alias))
+            own.emplace(d->alias);
         d->markBeforeWrite(d->current.rowid, d->cur);
         int affected = 0;
         d->runKept(sql, values, [&](KeptRows& q) {
@@ -1488,6 +1495,8 @@ void DataSet::post() {
         if (!inserting && affected == 0)
             throw EDatabaseError(kRowGone);
         Database::noteWrite(d->alias, d->table);
+        if (own)
+            own->commit();
         if (inSync)
             d->syncGeneration = Database::writeGeneration(d->alias, d->followed);
     }
@@ -1635,11 +1644,19 @@ void DataSet::deleteRecord() {
     if (d->current.values.isEmpty())
         throw EDatabaseError(QStringLiteral("Record not found"));
     const qint64 rowid = d->current.rowid;
-    d->markBeforeWrite(rowid, d->cur);
     bool deleted = false;
-    d->runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid},
-               [&](KeptRows& q) { deleted = q.numRowsAffected() > 0; });
-    Database::noteWrite(d->alias, d->table);
+    {
+        // A delete outside any action's transaction is one of its own, committed through the checked path.
+        std::optional<Transaction> own;
+        if (!Transaction::isOpen(d->alias))
+            own.emplace(d->alias);
+        d->markBeforeWrite(rowid, d->cur);
+        d->runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quoteIdentifier(d->table)), {rowid},
+                   [&](KeptRows& q) { deleted = q.numRowsAffected() > 0; });
+        Database::noteWrite(d->alias, d->table);
+        if (own && deleted)
+            own->commit();
+    }
     if (!deleted) {
         d->sync(true);
         emit dataReset();

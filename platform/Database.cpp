@@ -39,6 +39,59 @@ std::function<void(const QString&)>& beforeCommitHook() {
     return hook;
 }
 
+// Every write of the program reaches a database file through Transaction::commit, which first checks that the
+// file is still the one the program opened. A write committed on its own (autocommit) would skip that check and
+// could land in whatever file is now at the path, so the connections refuse it: SQLite's commit hook turns such a
+// commit into a rollback, and the statement fails with kAutocommitRefused. Only statements run through this layer
+// are watched; a connection of its own (setup, the layout upgrade, another program) is not.
+struct CommitWatch {
+    int commitPath = 0;      // > 0 while Transaction::commit commits
+    int layerStatements = 0; // > 0 while a statement of this layer runs
+    bool refused = false;    // a commit was refused since the flag was last taken
+};
+
+CommitWatch& commitWatch() {
+    static CommitWatch watch;
+    return watch;
+}
+
+int refuseAutocommitWrite(void*) {
+    CommitWatch& w = commitWatch();
+    if (w.commitPath > 0 || w.layerStatements == 0)
+        return 0;
+    w.refused = true;
+    return 1;
+}
+
+const char* const kAutocommitRefused = "a write outside a transaction was refused (it would not check that the "
+                                       "database file is still the program's): ";
+
+// Runs one statement of this layer: a refused autocommit write is raised with its own message.
+template <typename F> auto layerStatement(const QString& sql, F run) -> decltype(run()) {
+    CommitWatch& w = commitWatch();
+    ++w.layerStatements;
+    struct Leave {
+        ~Leave() { --commitWatch().layerStatements; }
+    } leave;
+    try {
+        return run();
+    } catch (const EDatabaseError&) {
+        if (w.refused) {
+            w.refused = false;
+            throw EDatabaseError(QString::fromLatin1(kAutocommitRefused) + sql);
+        }
+        throw;
+    }
+}
+
+// Statements that SQLite runs outside a transaction only, or that are themselves transaction control.
+bool runsOutsideTransaction(const QString& sql) {
+    static const QRegularExpression keyword(
+        QStringLiteral("^\\s*(PRAGMA|VACUUM|ATTACH|DETACH|BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return keyword.match(sql).hasMatch();
+}
+
 QHash<QString, AliasInfo>& aliases() {
     static QHash<QString, AliasInfo> map;
     return map;
@@ -406,6 +459,13 @@ QSqlDatabase Database::connection(const QString& alias) {
         QSqlDatabase::removeDatabase(alias);
         throw EDatabaseError(QStringLiteral("Cannot open database %1 (%2): %3").arg(alias, it->file, message));
     }
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            if (sqlite3* access = *static_cast<sqlite3* const*>(handle.constData()))
+                sqlite3_commit_hook(access, refuseAutocommitWrite, nullptr);
+        }
+    }
     it->open = true;
     // SQLite keeps the file open: its identity now is that of the file every later write goes to.
     it->openedPath = QFileInfo(it->file).absoluteFilePath();
@@ -426,12 +486,20 @@ bool Database::tableExists(const QString& alias, const QString& name) {
 }
 
 QSqlQuery Database::run(const QString& alias, const QString& sql, const QVariantList& values, bool forwardOnly) {
-    return runStatement(alias, sql, values, forwardOnly);
+    return layerStatement(sql, [&] { return runStatement(alias, sql, values, forwardOnly); });
 }
 
 void Database::exec(const QString& alias, const QString& sql, const QVariantList& values) {
-    runStatement(alias, sql, values);
+    if (Transaction::isOpen(alias) || runsOutsideTransaction(sql)) {
+        layerStatement(sql, [&] { runStatement(alias, sql, values); });
+        noteWrite(alias);
+        return;
+    }
+    // A statement of its own commits through the checked path too.
+    Transaction transaction(alias);
+    layerStatement(sql, [&] { runStatement(alias, sql, values); });
     noteWrite(alias);
+    transaction.commit();
 }
 
 namespace {
@@ -485,6 +553,11 @@ void Database::setBeforeCommit(const std::function<void(const QString&)>& hook) 
 
 void Database::runKept(const QString& alias, const QString& sql, const QVariantList& values,
                        const std::function<void(QSqlQuery&)>& read) {
+    layerStatement(sql, [&] { runKeptStatement(alias, sql, values, read); });
+}
+
+void Database::runKeptStatement(const QString& alias, const QString& sql, const QVariantList& values,
+                                const std::function<void(QSqlQuery&)>& read) {
     QHash<QString, KeptStatement>& kept = keptStatements()[alias];
     auto it = kept.find(sql);
     if (it != kept.end() && it->reading) {
@@ -739,6 +812,11 @@ qint64 KeptRows::lastInsertId() const {
 
 void Database::runKeptRows(const QString& alias, const QString& sql, const QVariantList& values,
                            const std::function<void(KeptRows&)>& read) {
+    layerStatement(sql, [&] { runKeptRowsStatement(alias, sql, values, read); });
+}
+
+void Database::runKeptRowsStatement(const QString& alias, const QString& sql, const QVariantList& values,
+                                    const std::function<void(KeptRows&)>& read) {
     sqlite3* access = handleOf(alias);
     QHash<QString, RawStatement>& kept = rawStatements()[alias];
     auto it = kept.find(sql);
@@ -922,11 +1000,16 @@ void Transaction::commit() {
         runStatement(m_alias, QStringLiteral("ROLLBACK"), {});
         throw EDatabaseError(QStringLiteral("Transaction rolled back: an inner step did not complete"));
     }
-    if (beforeCommitHook())
-        beforeCommitHook()(m_alias);
     try {
+        // A hook that raises stands for a commit that failed: the scope is rolled back like one.
+        if (beforeCommitHook())
+            beforeCommitHook()(m_alias);
         // Writes committed into a file that was removed or replaced under the program are gone when it ends.
         Database::checkStillAtPath(m_alias);
+        ++commitWatch().commitPath;
+        struct Leave {
+            ~Leave() { --commitWatch().commitPath; }
+        } leave;
         Database::runKeptRows(m_alias, QStringLiteral("COMMIT"), {}, [](KeptRows&) {});
     } catch (const EDatabaseError&) {
         noteRollback(m_alias);

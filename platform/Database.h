@@ -86,11 +86,21 @@ public:
     // alias's path (deleted or replaced while the program runs): what is committed there would be lost when the
     // program ends. Nothing is checked while the alias has no open connection.
     static void checkStillAtPath(const QString& alias);
+    // Every write through this layer commits through Transaction::commit, which checks the file first (see
+    // checkStillAtPath): exec() and the datasets' posts and deletes run in a transaction of their own when none is
+    // open, and a write statement that would commit on its own (autocommit) through run(), runKept() or
+    // runKeptRows() is refused: it raises EDatabaseError and nothing of it is stored.
     // Tests: a function run just before every commit of a transaction (any alias); an empty function removes it.
     static void setBeforeCommit(const std::function<void(const QString& alias)>& hook);
     // The file's data version as seen by the alias's connection: it changes when another connection commits a
     // change. Cheap enough to ask before every move of a dataset.
     static qint64 dataVersion(const QString& alias);
+
+private:
+    static void runKeptStatement(const QString& alias, const QString& sql, const QVariantList& values,
+                                 const std::function<void(QSqlQuery&)>& read);
+    static void runKeptRowsStatement(const QString& alias, const QString& sql, const QVariantList& values,
+                                     const std::function<void(KeptRows&)>& read);
 };
 
 // Groups the posts of one user action: a crash leaves all of them or none. Nested scopes join the outer one;

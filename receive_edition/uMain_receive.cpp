@@ -3,6 +3,7 @@
 #include "books/uSpend.h"
 #include "books/uaccount.h"
 #include "core/RouteArchive.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -218,12 +219,20 @@ void btn_printClick(TfrmMain* w) {
     if (!bag->isEmpty() && bag->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
                                bag->fieldByName(QStringLiteral("Count_num")).asInteger()) {
         // Finished, summed, its receipt deleted and its archive due, in one commit; the archive follows the sheet.
-        closeRouteInOneCommit(bag, [w] { routeClosing(w); });
+        try {
+            closeRouteInOneCommit(bag, [w] { routeClosing(w); });
+        } catch (...) {
+            ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
+        }
         reports::showRouteCountSheet(counts, w);
         counts->last();
         DmQ740->TbBag->setFiltered(false);
         w->show_list();
-        w->save_old_report();
+        try {
+            w->save_old_report();
+        } catch (...) {
+            ovex::rethrowWriteFailure(ovex::WriteAction::RouteArchive, route);
+        }
     }
     unfilterShared();
 }
@@ -248,7 +257,7 @@ void routeCompleted(TDmQ740* dm) {
         frmMain->save_old_report();
     } catch (...) {
         // The archive stays due: the next completion, job start or start of the program makes it.
-        plat::handleException();
+        ovex::tellWriteFailure(ovex::WriteAction::RouteArchive, lastCountRoute(), frmMain);
     }
     frmMain->show_list();
 }

@@ -5,6 +5,7 @@
 #include "core/Rollback.h"
 #include "core/RoomStock.h"
 #include "core/TextFormat.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -566,14 +567,19 @@ void TfrmReceive::RzBitBtn7Click() {
 
 void TfrmReceive::N2Click() {
     // The dialog frees itself when it closes, so it lives on the heap like the main window's.
+    if (!frmMain)
+        return;
+    const TfrmMain::JobSnapshot before = frmMain->jobSnapshot();
     frmJobLogin = new TfrmJobLogin(this);
     frmJobLogin->exec();
-    if (!frmMain || !frmMain->FJobStarted)
+    if (!frmMain->FJobStarted)
+        return;
+    // The header shows the new job only once it is stored.
+    if (!frmMain->storeStartedJob(before))
         return;
     lb_date->setText(QLatin1Char(' ') + DmQ740->FPickupDate + QLatin1Char(' '));
     lb_id->setText(QLatin1Char(' ') + DmQ740->FOperatorID + QLatin1Char(' '));
     lb_name->setText(QLatin1Char(' ') + DmQ740->FOperatorName + QLatin1Char(' '));
-    frmMain->empty_tbcount();
     frmMain->show_list();
 }
 
@@ -583,7 +589,7 @@ void TfrmReceive::N1Click() {
 
 void TfrmReceive::Clear1Click() {
     if (frmMain)
-        frmMain->empty_tbcount();
+        frmMain->clearPendingCounts();
 }
 
 void TfrmReceive::load_coin_in_room() {
@@ -702,7 +708,9 @@ void TfrmReceive::Btn_SaveClick() {
         dm->drop_count_line();
         dm->FEditMode = false;
         ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum, TbMoney_in_room});
-        throw;
+        ovex::tellWriteFailure(FRoomEntryMode ? ovex::WriteAction::RoomReceipt : ovex::WriteAction::MoneyReceipt,
+                               boothId, this);
+        return;
     }
     dm->TbMoney_in_room->refresh();
     if (!FRoomEntryMode) {

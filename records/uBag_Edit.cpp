@@ -1,5 +1,7 @@
 #include "records/uBag_Edit.h"
 
+#include "core/WriteFailure.h"
+
 #include "core/Edition.h"
 #include "core/MainView.h"
 #include "core/Rollback.h"
@@ -82,11 +84,12 @@ TfrmBag_Edit::TfrmBag_Edit(QWidget* parent) : QDialog(parent) {
     grid->addWidget(RzBitBtn2, 10, 4, 1, 2);
     grid->addWidget(RzBitBtn3, 10, 6);
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] {
-        // A count that is no whole number is reported here and the window stays open.
+        // A count that is no whole number, or a correction that could not be stored, is told here and the window
+        // stays open.
         try {
             RzBitBtn2Click();
         } catch (...) {
-            plat::handleException();
+            ovex::tellWriteFailure(ovex::WriteAction::CountCorrection, DBEdit1->text(), this);
         }
     });
     connect(RzBitBtn3, &QPushButton::clicked, this, &TfrmBag_Edit::RzBitBtn3Click);

@@ -5,6 +5,7 @@
 #include "core/MainView.h"
 #include "core/Rollback.h"
 #include "core/RoomStock.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -138,11 +139,13 @@ TfrmInsert_coin_BN::TfrmInsert_coin_BN(QWidget* parent) : QDialog(parent) {
     RzBitBtn2->setMinimumWidth(100);
     grid->addWidget(RzBitBtn2, 7, 4, 1, 3, Qt::AlignRight);
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] {
-        // A count that is no whole number is reported here and the window stays open.
+        // A count that is no whole number, or a count that could not be stored, is told here and the window stays
+        // open.
         try {
             RzBitBtn2Click();
         } catch (...) {
-            plat::handleException();
+            ovex::tellWriteFailure(ovex::WriteAction::HandEntry,
+                                   ovex::mainView() ? ovex::mainView()->boothEntry().boothId : QString(), this);
         }
     });
 

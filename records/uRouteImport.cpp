@@ -1,5 +1,7 @@
 #include "records/uRouteImport.h"
 
+#include "core/WriteFailure.h"
+
 #include "core/Edition.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
@@ -253,6 +255,7 @@ RouteImportResult importRouteDetails(const QString& alias, const QString& workbo
             // other refused row. The rows committed before stay as they are.
             result.appended = committed;
             result.error = rowError.isEmpty() ? e.message() : rowError;
+            result.writeFailed = rowError.isEmpty();
             if (rowError.isEmpty() || stored == committed)
                 return result;
             const int before = stored - committed;
@@ -527,8 +530,12 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
         if (result.error.isEmpty())
             result.error = e.message();
     }
+    if (result.writeFailed)
+        plat::ShowError(
+            ovex::writeFailureMessage(ovex::WriteAction::RouteImport, result.error, QString::number(result.appended)),
+            this);
     QStringList told;
-    if (!result.error.isEmpty())
+    if (!result.error.isEmpty() && !result.writeFailed)
         told << importStoppedMessage(result);
     if (result.mended > 0)
         told << QStringLiteral("ข้อความ %1 ช่องมีอักขระที่ขาดครึ่ง (อักขระ UTF-16 ที่ถูกตัด) จึงเก็บเป็น \uFFFD แทน\r\n"

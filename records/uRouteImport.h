@@ -28,6 +28,9 @@ struct RouteImportResult {
     int appended = 0;
     QString error;
     int mended = 0;
+    // The database could not store the rows read (a full disk, a disk error, a lost file), not a row or the
+    // workbook: what is stored is only the rows counted in appended.
+    bool writeFailed = false;
 };
 
 // Reads a workbook and stores its rows in TbRouteDetail of the alias as they are read: one row per worksheet row

@@ -277,7 +277,9 @@ void TfrmJobLogin::done(int result) {
 }
 
 void TfrmJobLogin::FormClose() {
-    delete_first_finished();
+    // An accepted job deletes this receipt in the commit that starts it (TfrmMain::storeStartedJob).
+    if (!frmMain || !frmMain->FJobStarted)
+        delete_first_finished();
     if (frmJobLogin == this)
         frmJobLogin = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "core/Edition.h"
 #include "core/RouteArchive.h"
 #include "core/TextFormat.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -1071,7 +1072,8 @@ void TfrmMain::Edt_LOCATION_Change() {
 // Pending count, summary, port panes
 
 void TfrmMain::Clear1Click() {
-    empty_tbcount();
+    if (!clearPendingCounts())
+        return;
     Label9->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
     Label5->setText(QStringLiteral("0"));
@@ -1081,15 +1083,42 @@ void TfrmMain::Clear1Click() {
     }
 }
 
+bool TfrmMain::clearPendingCounts() {
+    try {
+        empty_tbcount();
+    } catch (...) {
+        for (plat::DataSet* dataSet :
+             {static_cast<plat::DataSet*>(DmQ740->QrCount), static_cast<plat::DataSet*>(TbOld_report),
+              static_cast<plat::DataSet*>(TbRoute_sum), static_cast<plat::DataSet*>(DmQ740->TbRoute_Sum)}) {
+            try {
+                dataSet->cancel();
+                dataSet->refresh();
+            } catch (...) {
+            }
+        }
+        ovex::tellWriteFailure(ovex::WriteAction::Clear, QString(), this);
+        return false;
+    }
+    return true;
+}
+
 void TfrmMain::empty_tbcount() {
-    // The rows of a closed route whose archive is still due are archived before they go; when that fails the
+    // Counted money never leaves the records while it stays in the room stock: rows of a closed route whose
+    // archive is still due, and rows that no archive holds yet, are archived before they go. When that fails the
     // rows stay.
-    ovex::makeDueArchive();
+    const int archived = ovex::archiveCountRowsOutsideArchive(plat::dateText(plat::Clock::today()));
+    if (archived > 0) {
+        TbOld_report->refreshWhenUsed();
+        DmQ740->TbRoute_Sum->refreshWhenUsed();
+    }
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        ovex::emptyCountTable();
+        transaction.commit();
+    }
     Memo1->clear();
-    plat::Query* count = DmQ740->QrCount;
-    count->first();
-    while (!count->isEmpty())
-        count->deleteRecord();
+    DmQ740->QrCount->refresh();
+    DmQ740->QrCount->first();
 }
 
 bool TfrmMain::readSummary() {

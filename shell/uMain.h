@@ -189,8 +189,13 @@ public:
     int Read_Refresh_Rate();
     void Edt_BoothTypeChange();
     void Edt_LOCATION_Change();
+    // "Clear": the pending count rows archived where no archive holds them yet, then deleted in one commit; the
+    // counters show 0 only after it. A failure is told and leaves every row and counter as it was.
     void Clear1Click();
+    // The archiving and the one commit of "Clear"; raises what stopped it (nothing deleted then).
     void empty_tbcount();
+    // empty_tbcount, its failure told (the datasets read again); false then.
+    bool clearPendingCounts();
     void show_Boxdata();
     void show_text();
     QString MakeSp(int n) const;
@@ -206,10 +211,10 @@ public:
     void menu_PrinterClick();
 
     // Commands whose behaviour lives in units of their own; each connects its controls.
-    void wireJobCommands();   // new job and job start
-    void wireBoothLookup();   // booth lookup after the booth ID or route changes
-    void wireRouteClose();    // route close, archive and completion check
-    void wireBagPanel();      // bag panel buttons, shading, and the tool bar and grid commands
+    void wireJobCommands(); // new job and job start
+    void wireBoothLookup(); // booth lookup after the booth ID or route changes
+    void wireRouteClose();  // route close, archive and completion check
+    void wireBagPanel();    // bag panel buttons, shading, and the tool bar and grid commands
 
     // Bag panel: edit, save, cancel, delete, and the shading of receipts with counted bags.
     void RzBitBtn1Click();
@@ -218,16 +223,30 @@ public:
     void RzBitBtn4Click();
     bool DBGrid1DrawColumnCell(int row, int column, QColor* background, QColor* text);
     // Tool bar and count grid commands.
-    void DbgBoothDblClick();   // count correction, admin only
-    void SpeedButton3Click();  // payouts, admin only
-    void SpeedButton4Click();  // hand entry of the current booth
-    void SpeedButton5Click();  // bag receipt, then the shared receipt cursor repositioned
+    void DbgBoothDblClick();  // count correction, admin only
+    void SpeedButton3Click(); // payouts, admin only
+    void SpeedButton4Click(); // hand entry of the current booth
+    void SpeedButton5Click(); // bag receipt, then the shared receipt cursor repositioned
     // Fresh sign-in for an admin command; true when the signed-in user is an administrator.
     bool admin_command();
 
     // New job: clears out a finished receipt, runs the job-start dialog and, for a started job, empties the
     // count table.
     void menu_newjobClick();
+
+    // The running job as the job-start dialog finds it; put back when the job it accepted cannot be stored.
+    struct JobSnapshot {
+        QString operatorId, operatorName, pickupDate, receiveDate, jobPickupDate, jobReceiveDate;
+        bool newTextFile = false;
+        QString serviceDate, bagReceived, bagCounted;
+        bool jobStarted = false;
+        QString serviceCaption, operatorIdCaption, operatorNameCaption;
+    };
+    JobSnapshot jobSnapshot() const;
+    // After the dialog accepted a new job: the due archive, then the count table emptied with the dialog's
+    // finished receipt deleted, in one commit. On a failure the old job is put back whole (rows, state, panes)
+    // and the room is told that the new job did not start; false then.
+    bool storeStartedJob(const JobSnapshot& before);
 
     // Booth lookup.
     void Edt_BoothIDChange();

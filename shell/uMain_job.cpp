@@ -1,34 +1,50 @@
 // New job and job start.
 #include "core/Edition.h"
+#include "core/RouteArchive.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
 
 void TfrmMain::wireJobCommands() {
     connect(menu_newjob, &QAction::triggered, this, &TfrmMain::menu_newjobClick);
 }
 
 void TfrmMain::menu_newjobClick() {
+    const JobSnapshot before = jobSnapshot();
     FJobStarted = false;
 
     // A finished receipt is of no more use to the counting room. The window's own cursor searches within the
     // filter it last had (the closed route's receipt after a route close), as it stands in the table now.
     if (ovex::edition().deletesFinishedReceiptBeforeJob()) {
-        TbBag->refresh();
-        if (TbBag->locate(QStringLiteral("Status"), {QStringLiteral("finish")}, plat::loCaseInsensitive))
-            TbBag->deleteRecord();
+        try {
+            TbBag->refresh();
+            if (TbBag->locate(QStringLiteral("Status"), {QStringLiteral("finish")}, plat::loCaseInsensitive))
+                TbBag->deleteRecord();
+        } catch (...) {
+            try {
+                TbBag->refresh();
+            } catch (...) {
+            }
+            ovex::tellWriteFailure(ovex::WriteAction::JobStart, QString(), this);
+            return;
+        }
     }
 
     frmJobLogin = new TfrmJobLogin(this);
     frmJobLogin->exec(); // frees itself when it closes
     if (!FJobStarted)
         return;
+    if (!storeStartedJob(before))
+        return;
 
-    empty_tbcount();
     Label4->setText(QStringLiteral("-"));
     Label5->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
@@ -36,4 +52,71 @@ void TfrmMain::menu_newjobClick() {
     ovex::edition().listNewJobReceipts(*this);
     // The next route close archives again.
     FReportSaved = false;
+}
+
+TfrmMain::JobSnapshot TfrmMain::jobSnapshot() const {
+    JobSnapshot s;
+    s.operatorId = DmQ740->FOperatorID;
+    s.operatorName = DmQ740->FOperatorName;
+    s.pickupDate = DmQ740->FPickupDate;
+    s.receiveDate = DmQ740->FReceiveDate;
+    s.jobPickupDate = DmQ740->FJobPickupDate;
+    s.jobReceiveDate = DmQ740->FJobReceiveDate;
+    s.newTextFile = DmQ740->FNewTextFile;
+    s.serviceDate = FServiceDate;
+    s.bagReceived = FBagReceived;
+    s.bagCounted = FBagCounted;
+    s.jobStarted = FJobStarted;
+    s.serviceCaption = disp_receive_date->caption();
+    s.operatorIdCaption = disp_opt_id->caption();
+    s.operatorNameCaption = disp_opt_name->caption();
+    return s;
+}
+
+bool TfrmMain::storeStartedJob(const JobSnapshot& before) {
+    TDmQ740* dm = DmQ740;
+    try {
+        // What a close left due is archived from the old job's rows before they go.
+        ovex::makeDueArchive();
+        plat::Transaction transaction(plat::kMainAlias);
+        // The finished receipt that the dialog clears out as it closes goes with the job it started.
+        plat::Database::run(plat::kMainAlias,
+                            QStringLiteral("DELETE FROM TbBagRcv WHERE rowid = (SELECT min(rowid) FROM TbBagRcv "
+                                           "WHERE lower(Status) = 'finish')"));
+        plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("TbBagRcv"));
+        ovex::emptyCountTable();
+        transaction.commit();
+    } catch (...) {
+        // Nothing of the new job shows: the old job, as stored and as shown, is the running one.
+        dm->FOperatorID = before.operatorId;
+        dm->FOperatorName = before.operatorName;
+        dm->FPickupDate = before.pickupDate;
+        dm->FReceiveDate = before.receiveDate;
+        dm->FJobPickupDate = before.jobPickupDate;
+        dm->FJobReceiveDate = before.jobReceiveDate;
+        dm->FNewTextFile = before.newTextFile;
+        FServiceDate = before.serviceDate;
+        FBagReceived = before.bagReceived;
+        FBagCounted = before.bagCounted;
+        FJobStarted = before.jobStarted;
+        disp_receive_date->setCaption(before.serviceCaption);
+        disp_opt_id->setCaption(before.operatorIdCaption);
+        disp_opt_name->setCaption(before.operatorNameCaption);
+        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
+                                       static_cast<plat::DataSet*>(TbBag)}) {
+            try {
+                dataSet->cancel();
+                dataSet->setFiltered(false);
+                dataSet->refresh();
+            } catch (...) {
+            }
+        }
+        ovex::tellWriteFailure(ovex::WriteAction::JobStart, QString(), this);
+        return false;
+    }
+    Memo1->clear();
+    dm->QrCount->refresh();
+    dm->QrCount->first();
+    TbBag->refresh();
+    return true;
 }

@@ -1,6 +1,7 @@
 // Route close, archive and the route completion check.
 #include "core/Edition.h"
 #include "core/RouteArchive.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -56,10 +57,14 @@ void TfrmMain::btn_printClick() {
     const bool archiving = !FReportSaved;
     counts->last();
     const QString route = counts->fieldByName(QStringLiteral("Route_name")).asString();
-    closeRouteInOneCommit(TbBag, [&] {
-        if (archiving)
-            ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
-    });
+    try {
+        closeRouteInOneCommit(TbBag, [&] {
+            if (archiving)
+                ovex::noteArchiveDue({route, plat::dateText(plat::Clock::today()), true});
+        });
+    } catch (...) {
+        ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
+    }
     reports::showRouteCountSheet(counts, this);
     counts->last();
     if (archiving) {
@@ -67,9 +72,10 @@ void TfrmMain::btn_printClick() {
         try {
             save_old_report();
         } catch (...) {
-            // The archive stays due: the next close of this job, the next job start or the next start makes it.
+            // The route is closed; its archive stays due: the next close of this job, the next job start, "Clear"
+            // or the next start makes it.
             FReportSaved = false;
-            throw;
+            ovex::rethrowWriteFailure(ovex::WriteAction::RouteArchive, route);
         }
     }
 

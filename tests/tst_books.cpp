@@ -136,6 +136,8 @@ private slots:
     void exportTwiceInOneSecondReplacesFile();
     void exportIntoUnwritableFolderFails();
     void secondEditionCloseCarriesRemainingCoins();
+    void booksActionsWholeOrAbsent_data();
+    void booksActionsWholeOrAbsent();
     void openedModallyFromTheMainWindow();
     void leftByEscOrItsExitButton_data();
     void leftByEscOrItsExitButton();
@@ -340,13 +342,13 @@ void TestBooks::badEntryStopsSaveBeforeAnyWrite() {
     w->Button4Click();
     w->editByNumber(10)->setText("77"); // a valid change elsewhere
     w->findChild<QLineEdit*>(edit)->setText(typed);
-    bool raised = false;
-    try {
-        w->Button1Click();
-    } catch (const plat::EConvertError&) {
-        raised = true;
-    }
-    QVERIFY(raised);
+    plat::MessageHook::clear();
+    w->Button1Click();
+    // The conversion error is told by the window, which stays open for the entry to be mended.
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("is not a valid integer value")), qPrintable(errors.first()));
+    QVERIFY(button(w.get(), QStringLiteral("Button1"))->isEnabled());
     QCOMPARE(books(), before);
     QVERIFY(!w->timer()->enabled());
 }
@@ -528,22 +530,102 @@ void TestBooks::exportIntoUnwritableFolderFails() {
     QCOMPARE(w->get_money_from_disp(), shown);
 }
 
+// The second edition's close carries the remaining coins of the window's own save into the stock, keeping what
+// was counted since; a window looked at and closed leaves the stock as it was.
 void TestBooks::secondEditionCloseCarriesRemainingCoins() {
     setRecord(*m_inst, 0, {{"C1", 1100}, {"C5", 300}, {"Total_BN", 800}});
     setRecord(*m_inst, 5, {{"C1", 900}, {"C5", 0}, {"Total_BN", 50}});
-    const QVariantMap remainingBefore = books().at(5);
+    const QList<QVariantMap> before = books();
 
     auto w = openWindow();
     w->close();
-    QCOMPARE(stored(0, "C1").toInt(), 1100); // the main edition does not carry on close
+    QCOMPARE(books(), before); // the main edition does not carry on close
 
     ovex::installEdition(receive::makeEdition());
     auto w2 = openWindow();
     w2->close();
-    QCOMPARE(stored(0, "C1").toInt(), 900);
+    QCOMPARE(books(), before); // looked at only: the coins counted since the last save stay
+
+    auto w3 = openWindow();
+    typeAndSave(w3.get(), {{"Edit9", "100"}}); // 100 baht of one-baht coins sold
+    QCOMPARE(stored(5, "C1").toInt(), 1200);
+    // A booth counted while the books are open: 7 one-baht coins into the stock.
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = C1 + 7 where rowid = (select min(rowid) from "
+                                "tbMoney_in_room)"));
+    w3->close();
+    QCOMPARE(stored(0, "C1").toInt(), 1207);
     QCOMPARE(stored(0, "C5").toInt(), 300);
     QCOMPARE(stored(0, "Total_BN").toInt(), 800);
-    QCOMPARE(books().at(5), remainingBefore);
+    QCOMPARE(stored(5, "C1").toInt(), 1200);
+
+    // Closing again without a save moves nothing.
+    const QList<QVariantMap> carried = books();
+    auto w4 = openWindow();
+    w4->close();
+    QCOMPARE(books(), carried);
+}
+
+// New day, save and reset are each one commit: a write that fails leaves the books as they were and is told;
+// pressed again once the disk is back, the action is done once.
+void TestBooks::booksActionsWholeOrAbsent_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("new day") << "new day" << QStringLiteral("ยังไม่ได้เริ่มวันใหม่ ยอดเหรียญยังเท่าเดิม");
+    QTest::newRow("save") << "save" << QStringLiteral("ไม่ได้บันทึกรายการของวัน ข้อมูลเดิมยังอยู่ครบ");
+    QTest::newRow("reset") << "reset" << QStringLiteral("ไม่ได้ล้างรายการ ข้อมูลเดิมยังอยู่ครบ");
+}
+
+void TestBooks::booksActionsWholeOrAbsent() {
+    QFETCH(QString, action);
+    QFETCH(QString, told);
+    fillBooks(*m_inst);
+    setRecord(*m_inst, 0, {{"C1", 1100}, {"C5", 300}});
+    setRecord(*m_inst, 5, {{"C1", 900}, {"C5", 0}});
+    const QList<QVariantMap> before = books();
+    // The disk fails at the write of the remaining record, the action's last.
+    m_inst->exec(QStringLiteral("create trigger disk_fails before update on tbMoney_in_room when old.rowid = (select "
+                                "rowid from tbMoney_in_room order by rowid limit 1 offset 5) begin select "
+                                "raise(abort, 'disk I/O error'); end"));
+    auto w = openWindow();
+    auto press = [&] {
+        if (action == QLatin1String("new day"))
+            w->Button2Click();
+        else if (action == QLatin1String("save"))
+            typeAndSave(w.get(), {{"Edit9", "55"}, {"Edit25", "10"}});
+        else
+            w->Button6Click();
+    };
+    plat::MessageHook::clear();
+    press();
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(told + QStringLiteral("\r\nสาเหตุ: เขียนข้อมูลลงดิสก์ไม่ได้")),
+             qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("disk I/O error")), qPrintable(errors.first()));
+    QCOMPARE(books(), before);
+    QVERIFY(!w->timer()->enabled());
+
+    m_inst->exec(QStringLiteral("drop trigger disk_fails"));
+    plat::MessageHook::clear();
+    press();
+    QVERIFY(plat::MessageHook::texts(plat::MsgKind::Error).isEmpty());
+    const QList<QVariantMap> after = books();
+    if (action == QLatin1String("new day")) {
+        QCOMPARE(after.at(0).value("C1").toInt(), 900);
+        QCOMPARE(after.at(0).value("C5").toInt(), 300);
+        QCOMPARE(after.at(5).value("C1").toInt(), 0);
+        QCOMPARE(after.at(5).value("Total_BN").toInt(), 0);
+    } else if (action == QLatin1String("save")) {
+        QCOMPARE(after.at(1).value("C1").toInt(), 55);
+        QCOMPARE(after.at(3).value("C1").toInt(), 10);
+        // The remaining money follows from the stock and the rows just stored.
+        QCOMPARE(after.at(5).value("C1").toInt(),
+                 1100 + 55 - after.at(2).value("C1").toInt() - 10 - after.at(4).value("C1").toInt());
+    } else {
+        for (int k : {2, 3, 4, 5})
+            QCOMPARE(after.at(k).value("C1").toInt(), 0);
+        QCOMPARE(after.at(1), before.at(1));
+    }
 }
 
 void TestBooks::openedModallyFromTheMainWindow() {
@@ -663,16 +745,17 @@ void TestBooks::remainingTotalBeyond32BitsIsRefused() {
     auto w = openWindow();
     w->Button4Click();
     w->editByNumber(51)->setText(QStringLiteral("1500000000")); // the day's sales in notes
-    try {
-        w->Button1Click();
-        QFAIL("no error for a remaining total beyond 32 bits");
-    } catch (const plat::EConvertError& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("ค่า 3500000")) &&
-                     e.message().contains(QStringLiteral("does not fit the field Total_BN")),
-                 qPrintable(e.message()));
-    }
+    const QVariantMap salesBefore = books().at(1);
+    plat::MessageHook::clear();
+    w->Button1Click();
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("ค่า 3500000")) &&
+                 errors.first().contains(QStringLiteral("does not fit the field Total_BN")),
+             qPrintable(errors.first()));
     QCOMPARE(books().at(5), remainingBefore);
-    QCOMPARE(stored(1, QStringLiteral("Total_BN")).toLongLong(), 1500000000LL);
+    // The save is one commit: the day's rows are not stored without their remaining record.
+    QCOMPARE(books().at(1), salesBefore);
     // The next action writes nothing of the refused row.
     w->Button4Click();
     QCOMPARE(books().at(5), remainingBefore);

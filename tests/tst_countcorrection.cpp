@@ -383,6 +383,10 @@ void TestCountCorrection::failedStockKeepsStoredRow() {
     });
 
     QCOMPARE(errors().size(), 1);
+    // Told in the room's words, Thai first: what was not stored, and that the stored count stays.
+    QVERIFY2(errors().first().startsWith(QStringLiteral("ไม่ได้บันทึกการแก้ไขการนับของตู้ 1234 ข้อมูลเดิมยังอยู่ครบ\r\nสาเหตุ: ")) &&
+                 errors().first().contains(QStringLiteral("\r\nThe correction of booth 1234 was not stored")),
+             qPrintable(errors().first()));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
     QVERIFY(!DmQ740->FEditMode);
     QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);

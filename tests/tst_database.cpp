@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -1106,7 +1107,8 @@ private slots:
         // The rows held are the new ones to the end.
         t.last();
         QCOMPARE(t.recNo(), expected);
-        QCOMPARE(t.fieldByName(QStringLiteral("n")).asInteger(), writer == QLatin1String("none") ? (filtered ? 17 : 20) : 0);
+        QCOMPARE(t.fieldByName(QStringLiteral("n")).asInteger(),
+                 writer == QLatin1String("none") ? (filtered ? 17 : 20) : 0);
     }
 
     // Statements run on SQLite's own handle bind and read values as Qt's SQLite driver does, and a failure is
@@ -1130,10 +1132,14 @@ private slots:
         QFETCH(QVariant, bound);
         QFETCH(QString, stored);
         Database::exec(kMainAlias, QStringLiteral("CREATE TABLE V (v)"));
-        Database::runKeptRows(kMainAlias, QStringLiteral("INSERT INTO V VALUES (?)"), {bound}, [](KeptRows& q) {
-            QCOMPARE(q.numRowsAffected(), 1);
-            QCOMPARE(q.lastInsertId(), qint64(1));
-        });
+        {
+            Transaction tx(kMainAlias);
+            Database::runKeptRows(kMainAlias, QStringLiteral("INSERT INTO V VALUES (?)"), {bound}, [](KeptRows& q) {
+                QCOMPARE(q.numRowsAffected(), 1);
+                QCOMPARE(q.lastInsertId(), qint64(1));
+            });
+            tx.commit();
+        }
         QSqlQuery qt(Database::connection(kMainAlias));
         QVERIFY(qt.exec(QStringLiteral("SELECT v, typeof(v) FROM V")));
         QVERIFY(qt.next());
@@ -1150,6 +1156,75 @@ private slots:
         });
         QVERIFY(read);
         qt.finish();
+    }
+
+    // Every write reaches the file through the commit that checks the file is still the program's: a write that
+    // would commit on its own is refused, and a post, a delete or a statement run outside any transaction gets
+    // one of its own, so it is refused too once the file at the path is another.
+    void writeOutsideTransaction_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("replaced"); // the file at the path replaced by a copy first
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("kept rows statement") << "kept rows" << false << false;
+        QTest::newRow("kept statement") << "kept" << false << false;
+        QTest::newRow("plain run") << "run" << false << false;
+        QTest::newRow("exec") << "exec" << false << true;
+        QTest::newRow("exec, file replaced") << "exec" << true << false;
+        QTest::newRow("post") << "post" << false << true;
+        QTest::newRow("post, file replaced") << "post" << true << false;
+        QTest::newRow("delete, file replaced") << "delete" << true << false;
+    }
+    void writeOutsideTransaction() {
+        QFETCH(QString, how);
+        QFETCH(bool, replaced);
+        QFETCH(bool, stored);
+        Table bags(kMainAlias, kBagTable);
+        bags.open();
+        if (replaced) {
+            const QString file = Database::aliasFile(kMainAlias);
+            Database::run(kMainAlias, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            QVERIFY(QFile::copy(file, file + QStringLiteral(".copy")));
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(file + QStringLiteral(".copy"), file));
+        }
+        const QString insert = QStringLiteral("INSERT INTO TbBagRcv (Route_name) VALUES ('R99')");
+        QString error;
+        try {
+            if (how == QLatin1String("kept rows")) {
+                Database::runKeptRows(kMainAlias, insert, {}, [](KeptRows&) {});
+            } else if (how == QLatin1String("kept")) {
+                Database::runKept(kMainAlias, insert, {}, [](QSqlQuery&) {});
+            } else if (how == QLatin1String("run")) {
+                Database::run(kMainAlias, insert);
+            } else if (how == QLatin1String("exec")) {
+                Database::exec(kMainAlias, insert);
+            } else if (how == QLatin1String("post")) {
+                bags.append();
+                bags.fieldByName(QStringLiteral("Route_name")).setAsString(QStringLiteral("R99"));
+                bags.post();
+            } else {
+                bags.last();
+                bags.deleteRecord();
+            }
+        } catch (const EDatabaseError& e) {
+            error = e.message();
+        }
+        QCOMPARE(error.isEmpty(), stored);
+        if (!stored && !replaced)
+            QVERIFY2(error.contains(QStringLiteral("outside a transaction was refused")), qPrintable(error));
+        if (replaced)
+            QVERIFY2(error.contains(QStringLiteral("was replaced by another file")), qPrintable(error));
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name = 'R99'")),
+                 stored ? 1 : 0);
+        QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv")), stored ? 7 : 6);
+        // Inside a transaction the same statement is stored with it.
+        if (!replaced) {
+            Transaction tx(kMainAlias);
+            Database::runKeptRows(kMainAlias, insert, {}, [](KeptRows&) {});
+            tx.commit();
+            QCOMPARE(countRows(kMainAlias, QStringLiteral("SELECT count(*) FROM TbBagRcv WHERE Route_name = 'R99'")),
+                     stored ? 2 : 1);
+        }
     }
 
     void keptRowsFailureThenNext() {

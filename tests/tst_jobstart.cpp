@@ -2,6 +2,7 @@
 // of both dates, the count rows of the last job go, finished receipts are cleared out however the dialog is left,
 // and the operator is looked up as the ID is typed.
 #include "core/Edition.h"
+#include "core/RouteArchive.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -14,6 +15,7 @@
 #include "support/ModalDriver.h"
 
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +79,10 @@ private slots:
     void typedDatesStartJob();
     void keysAloneStartJob_data();
     void keysAloneStartJob();
+    void jobStartAndClearWholeOrAbsent_data();
+    void jobStartAndClearWholeOrAbsent();
+    void clearArchivesRowsInNoArchive_data();
+    void clearArchivesRowsInNoArchive();
 
 private:
     void start();
@@ -544,6 +550,150 @@ void TstJobStart::keysAloneStartJob() {
     QCOMPARE(DmQ740->FOperatorName, QStringLiteral("สมศรี"));
     QCOMPARE(DmQ740->FPickupDate, kService);
     QCOMPARE(DmQ740->FReceiveDate, kReceive);
+}
+
+// ---- A failed job start or "Clear" keeps the old job whole ----
+
+namespace {
+const QString kOldService = QStringLiteral("2024/01/02");
+const QString kOldReceive = QStringLiteral("2024/01/03");
+const QString kJobNotStarted = QStringLiteral("ยังไม่ได้เริ่มงานใหม่ งานเดิมยังอยู่ครบ");
+const QString kNotCleared = QStringLiteral("ไม่ได้ล้างงานค้างนับ รายการนับยังอยู่ครบ");
+
+// The main database file put back from a copy while the program runs: another file at the path.
+bool replaceMainFile() {
+    const QString file = plat::Database::aliasFile(plat::kMainAlias);
+    plat::Database::run(plat::kMainAlias, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString copy = file + QStringLiteral(".restored");
+    return QFile::copy(file, copy) && QFile::remove(file) && QFile::rename(copy, file);
+}
+} // namespace
+
+void TstJobStart::jobStartAndClearWholeOrAbsent_data() {
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<bool>("secondEdition");
+    QTest::addColumn<bool>("replaced"); // else the disk fails at the second count row's delete
+    QTest::newRow("job start, disk fails") << false << false << false;
+    QTest::newRow("job start, second edition, disk fails") << false << true << false;
+    QTest::newRow("job start, file replaced") << false << false << true;
+    QTest::newRow("Clear, disk fails") << true << false << false;
+    QTest::newRow("Clear, second edition, disk fails") << true << true << false;
+    QTest::newRow("Clear, file replaced") << true << false << true;
+}
+
+void TstJobStart::jobStartAndClearWholeOrAbsent() {
+    QFETCH(bool, clear);
+    QFETCH(bool, secondEdition);
+    QFETCH(bool, replaced);
+    if (secondEdition)
+        ovex::installEdition(receive::makeEdition());
+    m_inst->addBagReceipt(QStringLiteral("R01"), kService, kReceive, 3);
+    m_inst->addBagReceipt(QStringLiteral("R09"), kOldService, kOldReceive, 5, 3);
+    for (int i = 1; i <= 3; ++i)
+        m_inst->addCountRow(Installation::countRow(i, QString::number(1000 + i), QStringLiteral("R09"), kOldService,
+                                                   kOldReceive, 10 * i));
+    startJobState(kOldService, kOldReceive, QStringLiteral("ID: 005"),
+                  secondEdition ? QStringLiteral("วันที่จัดเก็บ:") : QStringLiteral("วันที่Service:"));
+    DmQ740->FJobPickupDate = kOldService;
+    frmMain->FJobStarted = true;
+    frmMain->Label9->setText(QStringLiteral("60"));
+    frmMain->Label7->setText(QStringLiteral("3"));
+    const QString serviceCaption = frmMain->disp_receive_date->caption();
+    if (replaced)
+        QVERIFY(replaceMainFile());
+    else
+        m_inst->exec(QStringLiteral("create trigger disk_fails before delete on Tbcount when old.BoothID = '1002' "
+                                    "begin select raise(abort, 'disk I/O error'); end"));
+
+    auto act = [&] {
+        plat::MessageHook::clear();
+        if (clear) {
+            frmMain->Clear1Click();
+            return;
+        }
+        ModalDriver::onNext([](QWidget* w) {
+            TfrmJobLogin* d = dialogOf(w);
+            ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+            d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+            d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+        });
+        frmMain->menu_newjobClick();
+        QVERIFY(ModalDriver::failures().isEmpty());
+    };
+    act();
+
+    // Told once, Thai first; the old job stays whole, in the file and on the screen.
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith((clear ? kNotCleared : kJobNotStarted) + QStringLiteral("\r\nสาเหตุ: ")),
+             qPrintable(errors.first()));
+    QCOMPARE(countRows(), 3);
+    QCOMPARE(DmQ740->QrCount->recordCount(), 3);
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("60"));
+    QCOMPARE(frmMain->Label7->text(), QStringLiteral("3"));
+    QCOMPARE(frmMain->disp_receive_date->caption(), serviceCaption);
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 005"));
+    QCOMPARE(DmQ740->FPickupDate, kOldService);
+    QCOMPARE(DmQ740->FJobPickupDate, kOldService);
+    QCOMPARE(frmMain->FServiceDate, kOldService);
+    QVERIFY(frmMain->FJobStarted || clear);
+    if (replaced)
+        return; // the program is to be restarted on the file put back
+
+    // Once the disk is back the same action is done once.
+    m_inst->exec(QStringLiteral("drop trigger disk_fails"));
+    act();
+    QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Error), QStringList());
+    QCOMPARE(countRows(), 0);
+    QVERIFY(DmQ740->QrCount->isEmpty());
+    QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));
+    if (!clear) {
+        QVERIFY(frmMain->FJobStarted);
+        QCOMPARE(DmQ740->FPickupDate, kService);
+    }
+    // "Clear" archived the rows no archive held, once, before the first attempt deleted anything.
+    QCOMPARE(Installation::archiveIndex().size(), clear ? 1 : 0);
+}
+
+// "Clear" asks nothing, but rows that no archive holds go into one before they are deleted.
+void TstJobStart::clearArchivesRowsInNoArchive_data() {
+    QTest::addColumn<bool>("lateRow"); // a booth counted after the last archive
+    QTest::newRow("a count after the archive") << true;
+    QTest::newRow("every row archived") << false;
+}
+
+void TstJobStart::clearArchivesRowsInNoArchive() {
+    QFETCH(bool, lateRow);
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R03"), kService, kReceive, 40));
+    start();
+    // Route R03 closed and archived.
+    {
+        plat::Transaction transaction(plat::kMainAlias);
+        ovex::noteArchiveDue({QStringLiteral("R03"), QStringLiteral("2024/01/06"), true});
+        transaction.commit();
+    }
+    QCOMPARE(ovex::makeDueArchive(), 1);
+    if (lateRow)
+        m_inst->addCountRow(
+            Installation::countRow(2, QStringLiteral("1002"), QStringLiteral("R04"), kService, kReceive, 7));
+    frmMain->Clear1Click();
+
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+    QCOMPARE(countRows(), 0);
+    if (!lateRow) {
+        QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R03|2024/01/06")});
+        return;
+    }
+    QCOMPARE(Installation::archiveIndex(),
+             (QStringList{QStringLiteral("1|R03|2024/01/06"), QStringLiteral("2|R04|2024/01/06")}));
+    QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
+    QVERIFY(q.exec(QStringLiteral("select BoothID from \"2\" order by rowid")));
+    QStringList booths;
+    while (q.next())
+        booths.append(q.value(0).toString());
+    QCOMPARE(booths, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
 }
 
 OVEX_APP_TEST_MAIN(TstJobStart)

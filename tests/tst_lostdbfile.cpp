@@ -199,10 +199,11 @@ void TestLostDbFile::countRefused() {
         const QStringList shown = errors();
         QCOMPARE(shown.size(), 1);
         // Money straight into the coin room names no booth.
-        const QString booth = writer == MoneyReceive ? QString() : QStringLiteral("1234");
-        QVERIFY2(shown.first().startsWith(QStringLiteral("ไม่ได้บันทึกการนับของตู้ %1 โปรดนับตู้นี้ใหม่\r\n"
-                                                         "The count of booth %1 was not stored: the database file ")
-                                              .arg(booth)),
+        const QString what = writer == MoneyReceive
+                                 ? QStringLiteral("ไม่ได้บันทึกเงินเข้าห้องเหรียญ ยอดเงินในห้องยังเท่าเดิม โปรดบันทึกรายการนี้ใหม่")
+                                 : QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234 โปรดนับตู้นี้ใหม่");
+        QVERIFY2(shown.first().startsWith(what + QStringLiteral("\r\nสาเหตุ: ไฟล์ฐานข้อมูลถูกลบหรือถูกแทนที่")) &&
+                     shown.first().contains(QStringLiteral(": the database file ")),
                  qPrintable(shown.first()));
         QVERIFY(m_printer->readAvailable(200).isEmpty());
         QCOMPARE(m_previews, 0);

@@ -9,6 +9,7 @@
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
 #include "core/Schema.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -169,6 +170,8 @@ class TestMoneyRules : public QObject {
 private slots:
     void init();
     void cleanup();
+    void writeFailureWording_data();
+    void writeFailureWording();
 
     void writersKeepAnotherProgramsStock_data();
     void writersKeepAnotherProgramsStock();
@@ -910,6 +913,60 @@ void TestMoneyRules::boothIdLimitAtLookup() {
     }
 }
 
+// ---- How a failed write is told ----
+
+// One routine words every action's failure: Thai first (what was not stored, why, what to do), then English with
+// the engine's own words in brackets; a text already written for the room is kept whole.
+void TestMoneyRules::writeFailureWording_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("count, full disk")
+        << int(ovex::WriteAction::Count) << "1234"
+        << "database or disk is full Unable to fetch row"
+        << QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234 โปรดนับตู้นี้ใหม่\r\nสาเหตุ: ดิสก์เต็ม ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"
+                          "\r\nThe count of booth 1234 was not stored: the disk is full (database or disk is full "
+                          "Unable to fetch row). Make room on the disk, then do it again.");
+    QTest::newRow("job start, disk error")
+        << int(ovex::WriteAction::JobStart) << ""
+        << "disk I/O error Unable to fetch row"
+        << QStringLiteral("ยังไม่ได้เริ่มงานใหม่ งานเดิมยังอยู่ครบ\r\nสาเหตุ: เขียนข้อมูลลงดิสก์ไม่ได้ "
+                          "ตรวจสอบดิสก์แล้วทำรายการนี้ใหม่\r\nThe new job did not start; the last job stays as it "
+                          "was: the disk could not be written (disk I/O error Unable to fetch row). Check the disk, "
+                          "then do it again.");
+    QTest::newRow("Clear, file removed")
+        << int(ovex::WriteAction::Clear) << ""
+        << "the database file /x/db.sqlite is no longer there (removed while the program runs); restart the program "
+           "once the file is back"
+        << QStringLiteral("ไม่ได้ล้างงานค้างนับ รายการนับยังอยู่ครบ\r\nสาเหตุ: ไฟล์ฐานข้อมูลถูกลบหรือถูกแทนที่ระหว่างที่โปรแกรมทำงาน "
+                          "ปิดโปรแกรมแล้วเปิดใหม่เมื่อไฟล์กลับมาอยู่ที่เดิม\r\nThe pending counts were not cleared; every "
+                          "count row stays: the database file /x/db.sqlite is no longer there (removed while the "
+                          "program runs); restart the program once the file is back");
+    QTest::newRow("books save, busy")
+        << int(ovex::WriteAction::BooksSave) << ""
+        << "database is locked"
+        << QStringLiteral("ไม่ได้บันทึกรายการของวัน ข้อมูลเดิมยังอยู่ครบ\r\nสาเหตุ: ฐานข้อมูลกำลังถูกใช้โดยโปรแกรมอื่น "
+                          "รอสักครู่แล้วทำรายการนี้ใหม่\r\nThe day's entries were not stored; the books stay as they "
+                          "were: the database is busy with another program (database is locked). Wait a moment, then "
+                          "do it again.");
+    QTest::newRow("route close, archive, refusal in the room's words")
+        << int(ovex::WriteAction::RouteArchive) << "R01"
+        << "ค่าเกิน\r\nValue too large"
+        << QStringLiteral("ปิด Route R01 แล้ว แต่ยังเก็บรายการนับเข้าประวัติไม่ได้ โปรแกรมจะเก็บให้เมื่อเริ่มงานใหม่ ล้างงานค้างนับ "
+                          "หรือเปิดโปรแกรมครั้งถัดไป\r\nRoute R01 is closed, but its counts could not be archived yet; "
+                          "the archive will be made at the next job start, \"Clear\" or program start: ค่าเกิน\r\nValue "
+                          "too large");
+}
+
+void TestMoneyRules::writeFailureWording() {
+    QFETCH(int, action);
+    QFETCH(QString, subject);
+    QFETCH(QString, error);
+    QFETCH(QString, expected);
+    QCOMPARE(ovex::writeFailureMessage(ovex::WriteAction(action), error, subject), expected);
+}
+
 // ---- A count whose write fails ----
 
 void TestMoneyRules::failedWriteSaysCountNotStored_data() {
@@ -939,10 +996,13 @@ void TestMoneyRules::failedWriteSaysCountNotStored() {
     QVERIFY(!thrown); // said where it happened, not left to an outer handler
     const QStringList shown = messages(plat::MsgKind::Error);
     QCOMPARE(shown.size(), 1);
-    const QString said = QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234 โปรดนับตู้นี้ใหม่\r\n"
-                                        "The count of booth 1234 was not stored: ");
-    QVERIFY2(shown.first().startsWith(said) && shown.first().contains(QStringLiteral("database or disk is full")),
-             qPrintable(shown.first()));
+    // Thai first (what, why, what to do), then English, the engine's own words in brackets.
+    const QString said = QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234 โปรดนับตู้นี้ใหม่\r\nสาเหตุ: ดิสก์เต็ม");
+    QVERIFY2(
+        shown.first().startsWith(said) &&
+            shown.first().contains(QStringLiteral("\r\nThe count of booth 1234 was not stored: the disk is full")) &&
+            shown.first().contains(QStringLiteral("database or disk is full")),
+        qPrintable(shown.first()));
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(stockValues(), before);
     QCOMPARE(Installation::rows(QStringLiteral("TbBagRcv")).first().value("Count_num").toInt(), 0);
@@ -990,11 +1050,11 @@ void TestMoneyRules::stockNeverWraps() {
         m_receive->Timer2->stop();
         m_receive->RzBitBtn2Click();
         m_receive->Edit8_->setText(QStringLiteral("5000"));
-        try {
-            m_receive->Btn_SaveClick();
-        } catch (const plat::Exception& e) {
-            said = e.message();
-        }
+        m_receive->Btn_SaveClick();
+        // Told by the window itself.
+        const QStringList shown = messages(plat::MsgKind::Error);
+        QCOMPARE(shown.size(), 1);
+        said = shown.first();
     }
     QVERIFY2(said.endsWith(refusal), qPrintable(said));
     QCOMPARE(stockValues(), before);

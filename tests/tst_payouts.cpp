@@ -82,6 +82,7 @@ private slots:
     void enterMovesRoundTheGroup();
     void saveNeedsDepartment();
     void saveWithBadAmountWritesNothing();
+    void failedPayoutTold();
     void saveThroughWindow();
     void commentStoredWithCrLf_data();
     void commentStoredWithCrLf();
@@ -366,6 +367,28 @@ void TstPayouts::saveWithBadAmountWritesNothing() {
     plat::MessageHook::clear();
     w->RzBitBtn3->click();
     QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(QStringLiteral("1x"))});
+    QCOMPARE(rowCount(QStringLiteral("TbPay")), 0);
+    QCOMPARE(books::readCoinStock().value(0), 100);
+    QCOMPARE(w->amountEdits.at(0)->text(), QStringLiteral("10"));
+}
+
+// The disk fails as the payout commits: nothing of it is stored, the entries stay, and the room is told in Thai,
+// then English, what was not stored and why.
+void TstPayouts::failedPayoutTold() {
+    TfrmSpend* w = openWindow();
+    w->cb_Dep_name->setEditText(QStringLiteral("ACC"));
+    w->amountEdits.at(0)->setText(QStringLiteral("10"));
+    plat::Database::setBeforeCommit(
+        [](const QString&) { throw plat::EDatabaseError(QStringLiteral("disk I/O error")); });
+    plat::MessageHook::clear();
+    w->RzBitBtn3->click();
+    plat::Database::setBeforeCommit({});
+    const QStringList shown = errors();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("ไม่ได้บันทึกการจ่ายเงิน ยอดเงินในห้องยังเท่าเดิม\r\nสาเหตุ: "
+                                                     "เขียนข้อมูลลงดิสก์ไม่ได้")) &&
+                 shown.first().contains(QStringLiteral("\r\nThe payout was not stored")),
+             qPrintable(shown.first()));
     QCOMPARE(rowCount(QStringLiteral("TbPay")), 0);
     QCOMPARE(books::readCoinStock().value(0), 100);
     QCOMPARE(w->amountEdits.at(0)->text(), QStringLiteral("10"));

@@ -483,6 +483,12 @@ void TstReceiveExtras::booksCloseWithEmptyRemainingCoinStaysOpen() {
     Taccount w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
+    // The window's own save is what its close carries over; another program then empties a remaining field.
+    w.Button4Click();
+    w.editByNumber(16)->setText(QStringLiteral("1"));
+    w.Button1Click();
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = 1100, C5 = 300 where rowid = ") + nthRow.arg(0));
+    m_inst->exec(QStringLiteral("update tbMoney_in_room set C1 = 900, C5 = NULL where rowid = ") + nthRow.arg(5));
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(messagesOf(plat::MsgKind::Error).size(), 1);

@@ -89,6 +89,7 @@ private slots:
     void newJobArchivesAgain();
     void noCountRows();
     void failedArchiveKeepsNothingAndRetries();
+    void failedCloseTold();
     void jobStartMakesDueArchive();
     void badArchiveNumber();
     void routeSumAfterChangedCounts_data();
@@ -328,8 +329,17 @@ void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     const QString archiveFile = plat::Database::aliasFile(plat::kArchiveAlias);
     plat::Database::closeAll();
     plat::Database::registerAlias(plat::kArchiveAlias, QDir(m_inst->folder()).filePath("missing/folder/old.db"));
-    QVERIFY_THROWS_EXCEPTION(plat::EDatabaseError, frmMain->btn_printClick());
+    QString told;
+    try {
+        frmMain->btn_printClick();
+    } catch (const plat::EDatabaseError& e) {
+        told = e.message();
+    }
     plat::Database::registerAlias(plat::kArchiveAlias, archiveFile);
+    // The room reads that the route is closed and when its archive is made.
+    QVERIFY2(told.startsWith(QStringLiteral("ปิด Route R01 แล้ว แต่ยังเก็บรายการนับเข้าประวัติไม่ได้")) &&
+                 told.contains(QStringLiteral("\r\nRoute R01 is closed, but its counts could not be archived yet")),
+             qPrintable(told));
 
     QCOMPARE(m_previews.size(), 1);
     QVERIFY(Installation::archiveIndex().isEmpty());
@@ -341,6 +351,27 @@ void TestRouteClose::failedArchiveKeepsNothingAndRetries() {
     QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(boothsOf(archive(QStringLiteral("1"))), (QStringList{"1111", "2222"}));
     QCOMPARE(routeSumFiles(), (QStringList{"", "1"}));
+}
+
+// The disk fails as the close commits: the route stays open, nothing is shown, and the room is told in Thai, then
+// English, that the route was not closed.
+void TestRouteClose::failedCloseTold() {
+    prepareJob(QStringLiteral("R01"), 2, 2);
+    start();
+    m_inst->exec(QStringLiteral("create trigger disk_fails before insert on TbRoute_Sum begin select raise(abort, "
+                                "'disk I/O error'); end"));
+    QString told;
+    try {
+        frmMain->btn_printClick();
+    } catch (const plat::EDatabaseError& e) {
+        told = e.message();
+    }
+    QVERIFY2(told.startsWith(QStringLiteral("ยังไม่ได้ปิด Route R01 ไม่มีสิ่งใดถูกบันทึก\r\nสาเหตุ: "
+                                            "เขียนข้อมูลลงดิสก์ไม่ได้")),
+             qPrintable(told));
+    QCOMPARE(m_previews.size(), 0);
+    QCOMPARE(receipt(QStringLiteral("R01")).value("Status").toString(), QStringLiteral("not finish"));
+    QVERIFY(Installation::archiveIndex().isEmpty());
 }
 
 // A close whose archive could not be made: the job start after it makes the archive before it empties the count

@@ -4,6 +4,7 @@
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/SpreadsheetReader.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "records/uRouteImport.h"
@@ -388,6 +389,7 @@ private slots:
     void unreadableRowKeepsRowsBefore();
     void refusedRowStopsImport_data();
     void refusedRowStopsImport();
+    void failedCommitTold();
     void workbookBeyondLimitsStopsImport_data();
     void workbookBeyondLimitsStopsImport();
     void readerHoldsOneRowAtATime();
@@ -819,6 +821,23 @@ void TstRouteImport::refusedRowStopsImport() {
     // The window goes on working with the table.
     QCOMPARE(m_window->Table1->state(), plat::DataSetState::Browse);
     QCOMPARE(m_window->Table1->recordCount(), storedBefore);
+}
+
+// The disk fails as the import commits: no row is stored, and the room is told so in Thai, then English.
+void TstRouteImport::failedCommitTold() {
+    QVERIFY(writeWorkbook(path("routes.xlsx"), boothRow(0, "R01", "B100") + boothRow(1, "R01", "B101")));
+    m_window = new TfrmRouthImport;
+    plat::Database::setBeforeCommit(
+        [](const QString&) { throw plat::EDatabaseError(QStringLiteral("disk I/O error")); });
+    m_window->importFile(path("routes.xlsx"));
+    plat::Database::setBeforeCommit({});
+    QCOMPARE(storedRows(), QStringList());
+    const QStringList shown = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("นำเข้า Route ได้ 0 แถว แถวที่เหลือไม่ได้บันทึก\r\nสาเหตุ: "
+                                                     "เขียนข้อมูลลงดิสก์ไม่ได้")) &&
+                 shown.first().contains(QStringLiteral("\r\nThe route import stored 0 row(s)")),
+             qPrintable(shown.first()));
 }
 
 void TstRouteImport::workbookBeyondLimitsStopsImport_data() {

@@ -1,0 +1,146 @@
+#include "core/WriteFailure.h"
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+#include <exception>
+
+namespace ovex {
+
+namespace {
+
+struct Words {
+    QString thai;
+    QString english;
+};
+
+// Why, in words the room understands, and what to do about it. The file checks of the database layer already say
+// it in plain English (removed or replaced file), so their text is the English reason itself.
+struct Reason {
+    Words why;
+    Words todo;
+};
+
+Reason reasonOf(const QString& error) {
+    const QString e = error.toLower();
+    if (e.contains(QLatin1String("database file")) &&
+        (e.contains(QLatin1String("no longer there")) || e.contains(QLatin1String("was replaced"))))
+        return {{QStringLiteral("ไฟล์ฐานข้อมูลถูกลบหรือถูกแทนที่ระหว่างที่โปรแกรมทำงาน"), error},
+                {QStringLiteral("ปิดโปรแกรมแล้วเปิดใหม่เมื่อไฟล์กลับมาอยู่ที่เดิม"), QString()}};
+    if (e.contains(QLatin1String("full")))
+        return {
+            {QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
+            {QStringLiteral("ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Make room on the disk, then do it again.")}};
+    if (e.contains(QLatin1String("i/o error")) || e.contains(QLatin1String("disk")))
+        return {{QStringLiteral("เขียนข้อมูลลงดิสก์ไม่ได้"), QStringLiteral("the disk could not be written (%1)").arg(error)},
+                {QStringLiteral("ตรวจสอบดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Check the disk, then do it again.")}};
+    if (e.contains(QLatin1String("locked")) || e.contains(QLatin1String("busy")))
+        return {{QStringLiteral("ฐานข้อมูลกำลังถูกใช้โดยโปรแกรมอื่น"),
+                 QStringLiteral("the database is busy with another program (%1)").arg(error)},
+                {QStringLiteral("รอสักครู่แล้วทำรายการนี้ใหม่"), QStringLiteral("Wait a moment, then do it again.")}};
+    return {{QStringLiteral("เกิดข้อผิดพลาด"), error},
+            {QStringLiteral("ทำรายการนี้ใหม่ หากยังไม่ได้ให้แจ้งผู้ดูแลระบบ"),
+             QStringLiteral("Do it again; if it fails again, call the administrator.")}};
+}
+
+// What was (not) stored, by action.
+Words whatOf(WriteAction action, const QString& subject) {
+    switch (action) {
+    case WriteAction::Count:
+    case WriteAction::HandEntry:
+    case WriteAction::MoneyReceipt:
+        return {QStringLiteral("ไม่ได้บันทึกการนับของตู้ %1 โปรดนับตู้นี้ใหม่").arg(subject),
+                QStringLiteral("The count of booth %1 was not stored").arg(subject)};
+    case WriteAction::RoomReceipt:
+        return {QStringLiteral("ไม่ได้บันทึกเงินเข้าห้องเหรียญ ยอดเงินในห้องยังเท่าเดิม โปรดบันทึกรายการนี้ใหม่"),
+                QStringLiteral("The money for the coin room was not stored; the room stock stays as it was")};
+    case WriteAction::CountCorrection:
+        return {QStringLiteral("ไม่ได้บันทึกการแก้ไขการนับของตู้ %1 ข้อมูลเดิมยังอยู่ครบ").arg(subject),
+                QStringLiteral("The correction of booth %1 was not stored; the count stays as it was").arg(subject)};
+    case WriteAction::Payout:
+        return {QStringLiteral("ไม่ได้บันทึกการจ่ายเงิน ยอดเงินในห้องยังเท่าเดิม"),
+                QStringLiteral("The payout was not stored; the room stock stays as it was")};
+    case WriteAction::BooksNewDay:
+        return {QStringLiteral("ยังไม่ได้เริ่มวันใหม่ ยอดเหรียญยังเท่าเดิม"),
+                QStringLiteral("The new day was not started; the stock stays as it was")};
+    case WriteAction::BooksSave:
+        return {QStringLiteral("ไม่ได้บันทึกรายการของวัน ข้อมูลเดิมยังอยู่ครบ"),
+                QStringLiteral("The day's entries were not stored; the books stay as they were")};
+    case WriteAction::BooksReset:
+        return {QStringLiteral("ไม่ได้ล้างรายการ ข้อมูลเดิมยังอยู่ครบ"),
+                QStringLiteral("The entries were not reset; the books stay as they were")};
+    case WriteAction::BooksClose:
+        return {QStringLiteral("ไม่ได้ยกยอดเหรียญคงเหลือ ยอดเหรียญยังเท่าเดิม"),
+                QStringLiteral("The remaining coins were not carried over; the stock stays as it was")};
+    case WriteAction::Clear:
+        return {QStringLiteral("ไม่ได้ล้างงานค้างนับ รายการนับยังอยู่ครบ"),
+                QStringLiteral("The pending counts were not cleared; every count row stays")};
+    case WriteAction::JobStart:
+        return {QStringLiteral("ยังไม่ได้เริ่มงานใหม่ งานเดิมยังอยู่ครบ"),
+                QStringLiteral("The new job did not start; the last job stays as it was")};
+    case WriteAction::RouteImport:
+        return {QStringLiteral("นำเข้า Route ได้ %1 แถว แถวที่เหลือไม่ได้บันทึก").arg(subject),
+                QStringLiteral("The route import stored %1 row(s); the rest was not stored").arg(subject)};
+    case WriteAction::RouteClose:
+        return {QStringLiteral("ยังไม่ได้ปิด Route %1 ไม่มีสิ่งใดถูกบันทึก").arg(subject),
+                QStringLiteral("Route %1 was not closed; nothing of the close was stored").arg(subject)};
+    case WriteAction::RouteArchive:
+        return {QStringLiteral("ปิด Route %1 แล้ว แต่ยังเก็บรายการนับเข้าประวัติไม่ได้ "
+                               "โปรแกรมจะเก็บให้เมื่อเริ่มงานใหม่ ล้างงานค้างนับ หรือเปิดโปรแกรมครั้งถัดไป")
+                    .arg(subject),
+                QStringLiteral("Route %1 is closed, but its counts could not be archived yet; the archive will be "
+                               "made at the next job start, \"Clear\" or program start")
+                    .arg(subject)};
+    }
+    return {};
+}
+
+// A text written for the room already (a refusal of the stock's limits, say) says why and what in both languages.
+bool saidForTheRoom(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0E00 && c.unicode() <= 0x0E7F)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString writeFailureMessage(WriteAction action, const QString& error, const QString& subject) {
+    const Words what = whatOf(action, subject);
+    if (saidForTheRoom(error))
+        return QStringLiteral("%1\r\n%2: %3").arg(what.thai, what.english, error);
+    const Reason reason = reasonOf(error);
+    if (reason.todo.english.isEmpty())
+        return QStringLiteral("%1\r\nสาเหตุ: %2 %3\r\n%4: %5")
+            .arg(what.thai, reason.why.thai, reason.todo.thai, what.english, reason.why.english);
+    // Thai first (what, then why and what to do), then the same in English.
+    return QStringLiteral("%1\r\nสาเหตุ: %2 %3\r\n%4: %5. %6")
+        .arg(what.thai, reason.why.thai, reason.todo.thai, what.english, reason.why.english, reason.todo.english);
+}
+
+void rethrowWriteFailure(WriteAction action, const QString& subject) {
+    try {
+        throw;
+    } catch (const plat::EConvertError&) {
+        throw;
+    } catch (...) {
+        throw plat::EDatabaseError(writeFailureMessage(action, plat::currentExceptionMessage(), subject));
+    }
+}
+
+void tellWriteFailure(WriteAction action, const QString& subject, QWidget* parent) {
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return;
+    try {
+        std::rethrow_exception(current);
+    } catch (const plat::EConvertError& e) {
+        plat::ShowError(e.message(), parent);
+        return;
+    } catch (...) {
+    }
+    plat::ShowError(writeFailureMessage(action, plat::currentExceptionMessage(), subject), parent);
+}
+
+} // namespace ovex

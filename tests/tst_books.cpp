@@ -665,6 +665,7 @@ void TestBooks::leftByEscOrItsExitButton() {
     setRecord(*m_inst, 5, {{"C1", 900}});
     ovex::installEdition(receive::makeEdition());
     ModalDriver::onNext([&](QWidget* w) {
+        typeAndSave(static_cast<Taccount*>(w), {{"Edit9", "100"}}); // a save, which the close carries on
         if (escape) {
             w->findChild<QPushButton*>("Button4")->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -678,7 +679,7 @@ void TestBooks::leftByEscOrItsExitButton() {
     openBooksWindow(nullptr);
     QVERIFY(ModalDriver::failures().isEmpty());
     QVERIFY(ModalDriver::waitFor([] { return account == nullptr; }));
-    QCOMPARE(stored(0, "C1").toInt(), 900);
+    QCOMPARE(stored(0, "C1").toInt(), 1200);
 }
 
 // After a save the entries are locked, and still read as dark text on a light ground; the reset's caption says

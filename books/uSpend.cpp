@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -320,6 +322,14 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, int x, int y, int w = 
     return e;
 }
 
+// An amount entry takes digits only, up to nine (whatever fits a count field): a key the amount would refuse
+// (a minus, a letter) is not taken, so no conversion box opens while the user types.
+QLineEdit* amountEdit(QWidget* parent, const QString& name, int x, int y, int w = 120, int h = 24) {
+    QLineEdit* e = lineEdit(parent, name, x, y, w, h);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), e));
+    return e;
+}
+
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, int x, int y, int w = 140, int h = 32) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -450,7 +460,7 @@ void TfrmSpend::buildHeader() {
 
 void TfrmSpend::buildAdvanceTab(QWidget* page) {
     label(page, QStringLiteral("  จำนวนเงินที่เบิก  "), 20, 20, 150);
-    Edit5 = lineEdit(page, QStringLiteral("Edit5"), 170, 20, 140);
+    Edit5 = amountEdit(page, QStringLiteral("Edit5"), 170, 20, 140);
     label(page, QStringLiteral(" บาท "), 315, 20, 50);
     label(page, QStringLiteral(" ยอดเงินตั้งเบิก  "), 20, 60, 150);
     Label35 = label(page, kUnset, 170, 60, 140);
@@ -465,7 +475,7 @@ void TfrmSpend::buildAdvanceTab(QWidget* page) {
     Label39->setObjectName(QStringLiteral("Label39"));
     label(page, QStringLiteral(" บาท "), 315, 120, 50);
 
-    Edit21 = lineEdit(page, QStringLiteral("Edit21"), 400, 60, 140);
+    Edit21 = amountEdit(page, QStringLiteral("Edit21"), 400, 60, 140);
     Button1 = button(page, QStringLiteral("Button1"), QStringLiteral("บันทึก"), 550, 58, 90);
     Button2 = button(page, QStringLiteral("Button2"), QStringLiteral("ยกเลิก"), 650, 58, 90);
     Edit21->hide();
@@ -473,6 +483,8 @@ void TfrmSpend::buildAdvanceTab(QWidget* page) {
     Button2->hide();
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    // Enter in the fund entry saves it, as its button does.
+    connect(Edit21, &QLineEdit::returnPressed, this, [this] { guarded([this] { Button1Click(); }); });
 
     label(page, QStringLiteral("หมายเหตุ"), 20, 170, 100);
     Memo1 = new QPlainTextEdit(page);
@@ -524,7 +536,7 @@ void TfrmSpend::buildAccountingTab(QWidget* page) {
         const int row = i < books::kCoinKinds ? i : i - books::kCoinKinds;
         const int y = 50 + row * 34;
         label(group, QString::fromUtf8(captions.at(size_t(i))), 10, y, 130);
-        QLineEdit* amount = lineEdit(group, QStringLiteral("Edit%1").arg(amountNumbers.at(size_t(i))), 150, y, 120);
+        QLineEdit* amount = amountEdit(group, QStringLiteral("Edit%1").arg(amountNumbers.at(size_t(i))), 150, y, 120);
         amount->setText(QStringLiteral("0"));
         label(group, QStringLiteral("บาท"), 275, y, 40);
         QLineEdit* stock = lineEdit(group, QStringLiteral("Edit%1").arg(12 + i), 330, y, 120);
@@ -632,6 +644,9 @@ void TfrmSpend::show_price() {
 
 void TfrmSpend::amountChange(int index) {
     QLineEdit* amountEdit = amountEdits.at(size_t(index));
+    // An entry emptied while typing is checked once it holds a number again.
+    if (amountEdit->text().isEmpty())
+        return;
     const int amount = plat::StrToInt(amountEdit->text());
     const int stock = plat::StrToInt(stockEdits.at(size_t(index))->text());
     // An amount below 0 would put money back into the room's stock.

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/PlatformSettings.h"
 #include "platform/SpreadsheetWriter.h"
@@ -16,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -132,13 +134,17 @@ Taccount::Taccount(QWidget* parent) : QDialog(parent) {
     Button4 = makeButton(QStringLiteral("Button4"), QStringLiteral("แก้ไข"));
     Button1 = makeButton(QStringLiteral("Button1"), QStringLiteral("Save"));
     Button5 = makeButton(QStringLiteral("Button5"), QStringLiteral("Export(Excel)"));
-    Button6 = makeButton(QStringLiteral("Button6"), QStringLiteral("Button6"));
+    // The reset's caption says what it zeroes.
+    Button6 = makeButton(QStringLiteral("Button6"), QStringLiteral("ล้างยอดแลก ฝาก ส่ง และคงเหลือ"));
+    Button6->setToolTip(QStringLiteral("ตั้งยอดแลกเหรียญ นำฝากธนาคาร นำส่ง Center และเงินคงเหลือเป็น 0"));
+    BtnExit = makeButton(QStringLiteral("BtnExit"), QStringLiteral("ออก"));
     Button1->setEnabled(false);
     buttons->addWidget(Button2);
     buttons->addWidget(Button4);
     buttons->addWidget(Button1);
     buttons->addWidget(Button5);
     buttons->addStretch();
+    buttons->addWidget(BtnExit);
     outer->addLayout(buttons);
     auto* second = new QHBoxLayout;
     second->addWidget(Button6);
@@ -150,6 +156,7 @@ Taccount::Taccount(QWidget* parent) : QDialog(parent) {
     connect(Button4, &QPushButton::clicked, this, &Taccount::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Taccount::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &Taccount::Button6Click);
+    connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
 
     auto* grid = new QGridLayout;
     const QStringList coins = {QStringLiteral("เหรียญ 1"), QStringLiteral("เหรียญ 2"), QStringLiteral("เหรียญ 5"),
@@ -183,6 +190,11 @@ Taccount::Taccount(QWidget* parent) : QDialog(parent) {
             e->setObjectName(QStringLiteral("Edit%1").arg(n));
             e->setEnabled(false);
             e->setAlignment(Qt::AlignRight);
+            // Entries that cannot be typed into are still read: dark text on a light ground, not grey on grey.
+            QPalette palette = e->palette();
+            palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+            palette.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
+            e->setPalette(palette);
             if (k == row_stock || k == row_remaining)
                 e->setReadOnly(true);
             m_edits[n] = e;
@@ -415,7 +427,11 @@ void Taccount::Button6Click() {
 void Taccount::Button5Click() {
     const QDateTime moment = plat::Clock::now();
     Table1->refresh();
-    plat::writeDataSetWorkbook(*Table1, booksExportFileName(moment), booksExportSheetName(moment), QColor(255, 255, 0));
+    const QString path = booksExportFileName(moment);
+    plat::writeDataSetWorkbook(*Table1, path, booksExportSheetName(moment), QColor(255, 255, 0));
+    plat::ShowInformation(QStringLiteral("ส่งออกข้อมูลเป็นไฟล์ Excel แล้ว:\n%1")
+                              .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                          this);
 }
 
 void Taccount::showEvent(QShowEvent* event) {
@@ -440,9 +456,10 @@ void Taccount::closeEvent(QCloseEvent* event) {
 }
 
 void Taccount::keyPressEvent(QKeyEvent* event) {
-    // The window closes only through its close box.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc closes the window as its close box does (a dialog's own Esc would hide it without its closing steps).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        close();
         return;
     }
     QDialog::keyPressEvent(event);

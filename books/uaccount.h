@@ -92,6 +92,7 @@ private:
     QPushButton* Button4;
     QPushButton* Button5;
     QPushButton* Button6;
+    QPushButton* BtnExit;
     bool FEntriesChanged = false;
     // The stock's eight coin fields as this window's last save took them; empty while it saved nothing. What the
     // second edition's close carries over keeps what was counted into the stock since then.

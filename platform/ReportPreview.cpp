@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -117,31 +118,64 @@ private:
 
 // What the help command of the preview says: its buttons and its keys.
 QString previewHelpText() {
-    return QStringLiteral("Buttons\r\n"
-                          "  Zoom list, - and +: page width, whole page or a zoom of 50% to 300%\r\n"
-                          "  |<  <  >  >| and the page number: first, previous, next, last or a chosen page\r\n"
-                          "  Find: find a text in the pages\r\n"
-                          "  Open: open pages saved before\r\n"
-                          "  Save: save the prepared pages to open them later\r\n"
-                          "  Help: this list\r\n"
-                          "  Print: print the pages\r\n"
-                          "  PDF: write the pages to a PDF file\r\n"
-                          "  Close: close the preview\r\n"
+    return QStringLiteral("ปุ่ม\r\n"
+                          "  รายการขนาด, - และ +: พอดีความกว้าง ทั้งหน้า หรือขนาด 50% ถึง 300%\r\n"
+                          "  |<  <  >  >| และเลขหน้า: หน้าแรก หน้าก่อน หน้าถัดไป หน้าสุดท้าย หรือหน้าที่เลือก\r\n"
+                          "  ค้นหา: ค้นหาข้อความในรายงาน\r\n"
+                          "  เปิด: เปิดรายงานที่บันทึกไว้\r\n"
+                          "  บันทึก: บันทึกรายงานไว้เปิดดูภายหลัง\r\n"
+                          "  วิธีใช้: รายการนี้\r\n"
+                          "  พิมพ์: พิมพ์รายงาน\r\n"
+                          "  PDF: บันทึกรายงานเป็นไฟล์ PDF\r\n"
+                          "  ปิด: ปิดหน้าตัวอย่าง\r\n"
                           "\r\n"
-                          "Keys\r\n"
-                          "  Page Down, Page Up: next and previous page\r\n"
-                          "  Ctrl+Home, Ctrl+End: first and last page\r\n"
-                          "  Ctrl+F: find\r\n"
-                          "  Ctrl+P: print\r\n"
-                          "  F1: this list\r\n"
-                          "  Esc: close the preview");
+                          "แป้นพิมพ์\r\n"
+                          "  Page Down, Page Up: หน้าถัดไปและหน้าก่อน\r\n"
+                          "  Ctrl+Home, Ctrl+End: หน้าแรกและหน้าสุดท้าย\r\n"
+                          "  Ctrl+F: ค้นหา\r\n"
+                          "  Ctrl+P: พิมพ์\r\n"
+                          "  F1: รายการนี้\r\n"
+                          "  Esc: ปิดหน้าตัวอย่าง");
 }
+
+} // namespace
+
+QString askFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter, bool save) {
+    const QString suffix = filter.section(QStringLiteral("*"), 1).section(QLatin1Char(')'), 0, 0);
+    QFileDialog dialog(parent, title, suggested, filter);
+    dialog.setObjectName(QStringLiteral("PreviewFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save && !suggested.isEmpty())
+        dialog.selectFile(suggested);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("โฟลเดอร์:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ชื่อไฟล์:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ชนิดไฟล์:"));
+    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("บันทึก") : QStringLiteral("เปิด"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("ยกเลิก"));
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        QString path = dialog.selectedFiles().constFirst();
+        if (save && !suffix.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive))
+            path += suffix;
+        if (!save || !QFileInfo::exists(path))
+            return path;
+        if (AskYesNo(QStringLiteral("มีไฟล์ %1 อยู่แล้ว\r\nต้องการเขียนทับไฟล์เดิมหรือไม่?").arg(QDir::toNativeSeparators(path)),
+                     parent))
+            return path;
+    }
+}
+
+namespace {
 
 class PreviewDialog : public QDialog {
 public:
     PreviewDialog(const std::shared_ptr<ReportPages>& pages, QWidget* parent) : QDialog(parent), m_pages(pages) {
         const QString title = m_pages->title();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Preview") : QStringLiteral("Preview - ") + title);
+        setWindowTitle(title.isEmpty() ? QStringLiteral("ตัวอย่างก่อนพิมพ์") : QStringLiteral("ตัวอย่างก่อนพิมพ์ - ") + title);
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
         setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -155,33 +189,36 @@ public:
             return b;
         };
         m_zoomBox = new QComboBox(this);
-        m_zoomBox->addItem(QStringLiteral("Page width"), -1.0);
-        m_zoomBox->addItem(QStringLiteral("Whole page"), -2.0);
+        m_zoomBox->addItem(QStringLiteral("พอดีความกว้าง"), -1.0);
+        m_zoomBox->addItem(QStringLiteral("ทั้งหน้า"), -2.0);
         for (int percent : {50, 75, 100, 125, 150, 200, 300})
             m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
         bar->addWidget(m_zoomBox);
-        QToolButton* zoomOut = button(QStringLiteral("-"), QStringLiteral("Zoom out"));
-        QToolButton* zoomIn = button(QStringLiteral("+"), QStringLiteral("Zoom in"));
+        QToolButton* zoomOut = button(QStringLiteral("-"), QStringLiteral("ย่อ"));
+        QToolButton* zoomIn = button(QStringLiteral("+"), QStringLiteral("ขยาย"));
         bar->addSpacing(12);
-        QToolButton* firstPage = button(QStringLiteral("|<"), QStringLiteral("First page"));
-        QToolButton* prevPage = button(QStringLiteral("<"), QStringLiteral("Previous page"));
+        QToolButton* firstPage = button(QStringLiteral("|<"), QStringLiteral("หน้าแรก"));
+        QToolButton* prevPage = button(QStringLiteral("<"), QStringLiteral("หน้าก่อน"));
         m_pageBox = new QSpinBox(this);
         m_pageBox->setRange(1, 1);
         bar->addWidget(m_pageBox);
         m_pageCount = new QLabel(this);
         bar->addWidget(m_pageCount);
-        QToolButton* nextPage = button(QStringLiteral(">"), QStringLiteral("Next page"));
-        QToolButton* lastPage = button(QStringLiteral(">|"), QStringLiteral("Last page"));
+        QToolButton* nextPage = button(QStringLiteral(">"), QStringLiteral("หน้าถัดไป"));
+        QToolButton* lastPage = button(QStringLiteral(">|"), QStringLiteral("หน้าสุดท้าย"));
         bar->addSpacing(12);
-        QToolButton* find = button(QStringLiteral("Find"), QStringLiteral("Find a text"));
-        QToolButton* open = button(QStringLiteral("Open"), QStringLiteral("Open saved pages"));
-        QToolButton* save = button(QStringLiteral("Save"), QStringLiteral("Save the prepared pages"));
-        QToolButton* help = button(QStringLiteral("Help"), QStringLiteral("The preview's keys and buttons (F1)"));
+        QToolButton* find = button(QStringLiteral("ค้นหา"), QStringLiteral("ค้นหาข้อความ (Ctrl+F)"));
+        QToolButton* open = button(QStringLiteral("เปิด"), QStringLiteral("เปิดรายงานที่บันทึกไว้"));
+        QToolButton* save = button(QStringLiteral("บันทึก"), QStringLiteral("บันทึกรายงานไว้เปิดดูภายหลัง"));
+        QToolButton* help = button(QStringLiteral("วิธีใช้"), QStringLiteral("ปุ่มและแป้นของหน้าตัวอย่าง (F1)"));
         help->setObjectName(QStringLiteral("PreviewHelp"));
         bar->addStretch(1);
-        auto* printButton = new QPushButton(QStringLiteral("Print"), this);
+        auto* printButton = new QPushButton(QStringLiteral("พิมพ์"), this);
+        printButton->setObjectName(QStringLiteral("PreviewPrint"));
         auto* pdfButton = new QPushButton(QStringLiteral("PDF"), this);
-        auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+        pdfButton->setObjectName(QStringLiteral("PreviewPdf"));
+        auto* closeButton = new QPushButton(QStringLiteral("ปิด"), this);
+        closeButton->setObjectName(QStringLiteral("PreviewClose"));
         bar->addWidget(printButton);
         bar->addWidget(pdfButton);
         bar->addWidget(closeButton);
@@ -323,7 +360,7 @@ private:
 
     void findText() {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Text:"),
+        const QString text = QInputDialog::getText(this, QStringLiteral("ค้นหา"), QStringLiteral("ข้อความ:"),
                                                    QLineEdit::Normal, m_findText, &ok);
         if (!ok || text.isEmpty())
             return;
@@ -362,23 +399,21 @@ private:
         }
         QApplication::restoreOverrideCursor();
         m_findItem = -1;
-        QMessageBox::information(this, QStringLiteral("Find"), QStringLiteral("The text was not found."));
+        ShowInformation(QStringLiteral("ไม่พบข้อความ \"%1\"").arg(text), this);
     }
 
     QString defaultName(const QString& suffix) const {
-        QString base = m_pages->title().isEmpty() ? QStringLiteral("report") : m_pages->title();
-        base.replace(QLatin1Char('/'), QLatin1Char('_'));
-        return QDir::current().filePath(base + suffix);
+        return QDir::current().filePath(reportFileName(m_pages->title(), suffix));
     }
 
     void openPages() {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                                          QStringLiteral("Prepared report (*.ovr)"));
+        const QString path =
+            askFileName(this, QStringLiteral("เปิดรายงาน"), QString(), QStringLiteral("รายงานที่บันทึกไว้ (*.ovr)"), false);
         if (path.isEmpty())
             return;
         ReportDocument loaded;
         if (!loadReport(path, &loaded)) {
-            QMessageBox::warning(this, QStringLiteral("Open"), QStringLiteral("Cannot read %1").arg(path));
+            ShowWarning(QStringLiteral("อ่านไฟล์ %1 ไม่ได้\r\nCannot read %1").arg(QDir::toNativeSeparators(path)), this);
             return;
         }
         m_pages = documentPages(loaded);
@@ -387,25 +422,21 @@ private:
     }
 
     void savePages() {
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), defaultName(QStringLiteral(".ovr")),
-                                                    QStringLiteral("Prepared report (*.ovr)"));
+        const QString path = askFileName(this, QStringLiteral("บันทึกรายงาน"), defaultName(QStringLiteral(".ovr")),
+                                         QStringLiteral("รายงานที่บันทึกไว้ (*.ovr)"), true);
         if (path.isEmpty())
             return;
-        if (!path.endsWith(QStringLiteral(".ovr"), Qt::CaseInsensitive))
-            path += QStringLiteral(".ovr");
         if (!saveReport(*m_pages, path))
-            QMessageBox::warning(this, QStringLiteral("Save"), QStringLiteral("Cannot write %1").arg(path));
+            ShowWarning(QStringLiteral("เขียนไฟล์ %1 ไม่ได้\r\nCannot write %1").arg(QDir::toNativeSeparators(path)), this);
     }
 
     void savePdf() {
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF"), defaultName(QStringLiteral(".pdf")),
-                                                    QStringLiteral("PDF (*.pdf)"));
+        const QString path = askFileName(this, QStringLiteral("บันทึกเป็นไฟล์ PDF"), defaultName(QStringLiteral(".pdf")),
+                                         QStringLiteral("PDF (*.pdf)"), true);
         if (path.isEmpty())
             return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            path += QStringLiteral(".pdf");
         if (!writePdf(*m_pages, path))
-            QMessageBox::warning(this, QStringLiteral("PDF"), QStringLiteral("Cannot write %1").arg(path));
+            ShowWarning(QStringLiteral("เขียนไฟล์ %1 ไม่ได้\r\nCannot write %1").arg(QDir::toNativeSeparators(path)), this);
     }
 
     void printPages() {
@@ -444,6 +475,16 @@ private:
 };
 
 } // namespace
+
+QString reportFileName(const QString& title, const QString& suffix) {
+    QString base = title.simplified();
+    for (QChar& ch : base)
+        if (QStringLiteral("/\\:*?\"<>|").contains(ch) || ch.category() == QChar::Other_Control)
+            ch = QLatin1Char('-');
+    if (base.isEmpty())
+        base = QStringLiteral("report");
+    return base + suffix;
+}
 
 void showPreviewWindow(const std::shared_ptr<ReportPages>& pages, QWidget* parent) {
     PreviewDialog dialog(pages, parent);

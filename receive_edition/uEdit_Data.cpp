@@ -1,6 +1,7 @@
 #include "receive_edition/uEdit_Data.h"
 
 #include "core/uDmQ740.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "records/uOldReport.h"
 #include "reports/RouteCountSheet.h"
@@ -20,6 +21,7 @@ QList<plat::DataColumn> viewerBoothColumns() {
         plat::DataColumn(QStringLiteral("Index"), QStringLiteral("ลำดับ"), 40, centre, QColor(Qt::yellow)),
         plat::DataColumn(QStringLiteral("BoothID"), QStringLiteral("ID"), 50, centre, QColor(Qt::cyan)),
         plat::DataColumn(QStringLiteral("Route_Name"), QStringLiteral("ROUTE"), 55, centre)};
+    columns[1].wholeChars = 7; // booth IDs shown whole
     for (const char* name : {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"}) {
         const QString field = QLatin1String(name);
         columns.append(plat::DataColumn(field, field, 64, Qt::AlignRight | Qt::AlignVCenter));
@@ -32,7 +34,8 @@ QList<plat::DataColumn> viewerBoothColumns() {
 Tfrmedit_data::Tfrmedit_data(QWidget* parent) : archive::ArchiveWindow(parent) {
     setObjectName(QStringLiteral("frmedit_data"));
     setWindowTitle(QStringLiteral("แก้ไขข้อมูล"));
-    resize(1050, 579);
+    // Wider than a 1024-pixel screen: there it opens maximised, with its buttons in view.
+    plat::placeWindow(this, QSize(1050, 579));
 
     auto* top = new QWidget(this);
     QGroupBox* group = createSearchGroup(top, Days::One);
@@ -56,6 +59,8 @@ Tfrmedit_data::Tfrmedit_data(QWidget* parent) : archive::ArchiveWindow(parent) {
     connect(RzBitBtn1, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn1Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn3Click);
     connect(RzBitBtn5, &QPushButton::clicked, this, &Tfrmedit_data::RzBitBtn5Click);
+    // Closing only hides the viewer, as its close box does.
+    connect(RzBitBtn4, &QPushButton::clicked, this, &QWidget::close);
     connect(TbviewReport, &plat::DataSet::afterScroll, this, &Tfrmedit_data::showServiceDate);
     connect(TbviewReport, &plat::DataSet::afterOpen, this, &Tfrmedit_data::showServiceDate);
     connect(TbviewReport, &plat::DataSet::afterClose, this, &Tfrmedit_data::showServiceDate);

@@ -21,7 +21,7 @@ public:
     QPushButton* RzBitBtn1 = nullptr; // "แก้ไข"
     QPushButton* RzBitBtn3 = nullptr; // "บันทึก"
     QPushButton* RzBitBtn5 = nullptr; // "Print"
-    QPushButton* RzBitBtn4 = nullptr; // "Exit", without an action
+    QPushButton* RzBitBtn4 = nullptr; // "Exit"
     void RzBitBtn1Click();
     void RzBitBtn3Click();
     void RzBitBtn5Click();

@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmReceive* frmReceive = nullptr;
@@ -133,7 +135,8 @@ TfrmReceive::TfrmReceive(QWidget* parent) : QDialog(parent) {
     edt_id->setAlignment(Qt::AlignLeft);
     edt_boothtype = countEdit(QStringLiteral("edt_boothtype"), this, QString());
     edt_location = countEdit(QStringLiteral("edt_location"), this, QString());
-    edt_location->setFixedWidth(220);
+    // The location takes the room the strip has left, so that the window fits a 1024-pixel screen.
+    edt_location->setMinimumWidth(120);
     edt_RouteOPT = countEdit(QStringLiteral("edt_RouteOPT"), this, QString());
     for (QLineEdit* e : {edt_boothtype, edt_location, edt_RouteOPT}) {
         e->setAlignment(Qt::AlignLeft);
@@ -151,9 +154,8 @@ TfrmReceive::TfrmReceive(QWidget* parent) : QDialog(parent) {
     booth->addWidget(lType);
     booth->addWidget(edt_boothtype);
     booth->addWidget(lLocation);
-    booth->addWidget(edt_location);
+    booth->addWidget(edt_location, 1);
     booth->addWidget(edt_RouteOPT);
-    booth->addStretch();
     RzBitBtn3 = button(QStringLiteral("RzBitBtn3"), QStringLiteral("รับเงินจากถุงเหรียญ"), this);
     RzBitBtn3->setEnabled(false);
     RzBitBtn2 = button(QStringLiteral("RzBitBtn2"), QStringLiteral("รับเงินเข้าห้องเหรียญ"), this);
@@ -318,6 +320,9 @@ TfrmReceive::TfrmReceive(QWidget* parent) : QDialog(parent) {
                          plat::DataColumn(QStringLiteral("Count_num"), QStringLiteral("นับแล้ว"), 60),
                          plat::DataColumn(QStringLiteral("Status"), QStringLiteral("สถานะ"), 70)});
     DBGrid3->setReadOnly(true);
+    // The bag list shows all its columns; the count grid takes the width left.
+    DBGrid3->setMinimumWidth(DBGrid3->horizontalHeader()->length() + DBGrid3->verticalHeader()->width() +
+                             2 * DBGrid3->frameWidth() + DBGrid3->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     right->addWidget(DBGrid3);
     lower->addLayout(right, 2);
     root->addLayout(lower, 1);

@@ -10,8 +10,11 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace archive {
@@ -34,6 +37,15 @@ QPushButton* toolButton(const QString& caption, const QString& name, QWidget* pa
 }
 
 ArchiveWindow::ArchiveWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void ArchiveWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 QGroupBox* ArchiveWindow::createSearchGroup(QWidget* toolBar, Days days) {
     auto* group = new QGroupBox(toolBar);
@@ -64,8 +76,11 @@ void ArchiveWindow::createGrids(const QList<plat::DataColumn>& boothColumns) {
 
     DBGrid1 = new plat::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setFixedWidth(104);
-    DBGrid1->setColumns({plat::DataColumn(QStringLiteral("Routename"), QStringLiteral("Route"), 80)});
+    // A route archived twice on one day is told apart by its archive's number.
+    DBGrid1->setColumns({plat::DataColumn(QStringLiteral("Routename"), QStringLiteral("Route"), 80),
+                         plat::DataColumn(QStringLiteral("Filename"), QStringLiteral("ชุดที่"), 44, Qt::AlignCenter)});
+    DBGrid1->setFixedWidth(DBGrid1->horizontalHeader()->length() + DBGrid1->verticalHeader()->width() +
+                           2 * DBGrid1->frameWidth() + DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     DBGrid1->setDataSet(Query1);
 
     DbgBooth = new plat::DBGrid(this);

@@ -8,6 +8,7 @@
 
 class QDateEdit;
 class QGroupBox;
+class QKeyEvent;
 class QPushButton;
 
 namespace plat {
@@ -45,6 +46,8 @@ public:
 
 protected:
     explicit ArchiveWindow(QWidget* parent);
+    // Esc leaves the window, as its exit button does (a row's edits in the grid are cancelled by Esc first).
+    void keyPressEvent(QKeyEvent* event) override;
 
     // What the search group shows: one day, one day after the caption "วันที่", or a range "... ถึง ...".
     enum class Days { One, OneCaptioned, Range };

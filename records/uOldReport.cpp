@@ -49,9 +49,17 @@ void openArchiveTable(plat::Table* archiveTable, const QString& tableName) {
     archiveTable->close();
     archiveTable->setAlias(plat::kArchiveAlias);
     archiveTable->setTableName(tableName);
+    // The room is told in Thai first which archive is missing; the engine's own words follow.
+    const QString missing = QStringLiteral("ไม่พบข้อมูลที่จัดเก็บไว้ (ตาราง \"%1\")\r\n").arg(tableName);
     if (tableName.trimmed().isEmpty())
-        throw plat::EDatabaseError(QStringLiteral("Table does not exist: %1").arg(tableName));
-    archiveTable->open();
+        throw plat::EDatabaseError(missing + QStringLiteral("Table does not exist: %1").arg(tableName));
+    try {
+        archiveTable->open();
+    } catch (const plat::EDatabaseError& e) {
+        if (!e.message().startsWith(QStringLiteral("Table does not exist")))
+            throw;
+        throw plat::EDatabaseError(missing + e.message());
+    }
 }
 
 void runIndexQuery(plat::Query* query, const QString& from, const QString& to) {

@@ -39,7 +39,6 @@ public:
 };
 
 const QString kSkyBlue = QStringLiteral("background-color: rgb(166, 202, 240);");
-const QDate kStoredDate(2010, 7, 31);
 
 // One route and service date has one total: of rows written twice for it (by an earlier program) the last one
 // counts, named with the last archive any of them names.
@@ -135,9 +134,10 @@ TfrmRoute_sum::TfrmRoute_sum(QWidget* parent) : QDialog(parent) {
     const QString navyBold = QStringLiteral("color: navy; font-weight: bold;");
     auto* dateLabel = new QLabel(QStringLiteral("วันที่จัดเก็บ"), top);
     dateLabel->setStyleSheet(navyBold);
-    DateTimePicker1 = new plat::DatePicker(kStoredDate, top);
+    // Both pickers start at today: the room looks at recent days, not at the date the window was first laid out.
+    DateTimePicker1 = new plat::DatePicker(plat::Clock::today(), top);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new plat::DatePicker(kStoredDate, top);
+    DateTimePicker2 = new plat::DatePicker(plat::Clock::today(), top);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     auto* routeLabel = new QLabel(QStringLiteral("Route"), top);
     routeLabel->setStyleSheet(navyBold);

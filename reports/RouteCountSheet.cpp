@@ -317,7 +317,15 @@ std::shared_ptr<plat::ReportPages> layOutSheet(const SheetRows& rows, const QDat
 
     plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(0, 0, 0, 0));
     builder.setPaged(true);
-    builder.setTitle(QStringLiteral("รายงานสรุปการนับเหรียญ"));
+    // The title names the route and its service date: the preview proposes it as the file name of the pages, so
+    // that each route's sheet gets a name of its own.
+    const QVariantMap first = rowAt(0);
+    QString title = QStringLiteral("รายงานสรุปการนับเหรียญ");
+    if (!textOf(first, "Route_Name").trimmed().isEmpty())
+        title += QStringLiteral(" Route ") + textOf(first, "Route_Name").trimmed();
+    if (!textOf(first, "Pickup_Date").trimmed().isEmpty())
+        title += QLatin1Char(' ') + textOf(first, "Pickup_Date").trimmed();
+    builder.setTitle(title);
     builder.setPageHeader([state, rowAt, preparedOn](int) {
         return pageHeading(textOf(rowAt(state->current), "Pickup_Date"), preparedOn);
     });

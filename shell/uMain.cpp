@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -436,6 +437,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(menu_RouthReport, &QAction::triggered, old_report, &QToolButton::click);
     connect(N10, &QAction::triggered, this, [this] { DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh); });
     connect(DbgBooth, &QAbstractItemView::clicked, this, &TfrmMain::DbgBoothCellClick);
+    // The summary follows the row the user makes current in the grid (arrow keys, page keys, the wheel), as a click
+    // does; moves made by the program (a count, a refresh) show their own summary when they are done.
+    connect(DbgBooth->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.row() == previous.row() || !current.isValid() || !DbgBooth->hasFocus() ||
+                    (DmQ740 && DmQ740->count_running()))
+                    return;
+                try {
+                    show_Boxdata();
+                } catch (...) {
+                    // Told here: the grid is in the middle of moving its cursor.
+                    plat::handleException();
+                }
+            });
     connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     wireJobCommands();
     wireBoothLookup();

@@ -139,6 +139,9 @@ private slots:
     void booksActionsWholeOrAbsent_data();
     void booksActionsWholeOrAbsent();
     void openedModallyFromTheMainWindow();
+    void leftByEscOrItsExitButton_data();
+    void leftByEscOrItsExitButton();
+    void lockedEntriesReadAndResetSaysWhatItDoes();
     void tenDigitValuesShowWhole();
     void remainingTotalBeyond32BitsIsRefused();
 
@@ -484,7 +487,11 @@ void TestBooks::exportWritesWorkbook() {
     QVERIFY(!sheet.contains("<row r=\"9\""));
     const QString styles = QString::fromUtf8(zipEntry(file, "xl/styles.xml"));
     QVERIFY2(styles.contains("FFFFFF00"), qPrintable(styles));
-    QVERIFY(plat::MessageHook::texts().isEmpty());
+    // The room is told where the workbook went.
+    const QStringList told = plat::MessageHook::texts();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
+             qPrintable(told.first()));
 }
 
 void TestBooks::exportTwiceInOneSecondReplacesFile() {
@@ -642,6 +649,55 @@ void TestBooks::openedModallyFromTheMainWindow() {
     QCOMPARE(stored(1, "C1").toInt(), 12345);
     QCOMPARE(stored(5, "C1").toInt(), 42 + 12345);
     QVERIFY(ModalDriver::waitFor([] { return account == nullptr; }));
+}
+
+// The window is left with Esc or its own exit button, through the same closing steps as its close box (the
+// second edition carries the remaining coins into the stock then).
+void TestBooks::leftByEscOrItsExitButton_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("exit button") << false;
+}
+
+void TestBooks::leftByEscOrItsExitButton() {
+    QFETCH(bool, escape);
+    setRecord(*m_inst, 0, {{"C1", 1100}});
+    setRecord(*m_inst, 5, {{"C1", 900}});
+    ovex::installEdition(receive::makeEdition());
+    ModalDriver::onNext([&](QWidget* w) {
+        typeAndSave(static_cast<Taccount*>(w), {{"Edit9", "100"}}); // a save, which the close carries on
+        if (escape) {
+            w->findChild<QPushButton*>("Button4")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            auto* exit = w->findChild<QPushButton*>("BtnExit");
+            QVERIFY(exit && exit->isVisible() && !exit->text().isEmpty());
+            exit->setFocus();
+            QTest::keyClick(exit, Qt::Key_Return);
+        }
+    });
+    openBooksWindow(nullptr);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QVERIFY(ModalDriver::waitFor([] { return account == nullptr; }));
+    QCOMPARE(stored(0, "C1").toInt(), 1200);
+}
+
+// After a save the entries are locked, and still read as dark text on a light ground; the reset's caption says
+// what it does.
+void TestBooks::lockedEntriesReadAndResetSaysWhatItDoes() {
+    setRecord(*m_inst, 0, {{"C1", 4321}});
+    auto w = openWindow();
+    typeAndSave(w.get(), {{"Edit11", "5"}});
+    QVERIFY(!w->editByNumber(11)->isEnabled());
+    for (int n : {1, 11, 51}) {
+        QLineEdit* e = w->editByNumber(n);
+        const QColor text = e->palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor base = e->palette().color(QPalette::Disabled, QPalette::Base);
+        QVERIFY2(base.lightness() - text.lightness() >= 150,
+                 qPrintable(QStringLiteral("Edit%1: text %2 on %3").arg(n).arg(text.name(), base.name())));
+    }
+    const QString reset = w->findChild<QPushButton*>("Button6")->text();
+    QVERIFY2(reset.contains(QStringLiteral("ล้าง")), qPrintable(reset));
 }
 
 // On the room's 1024 by 768 screen every entry shows a 10-digit value whole, and the entry that gets thousands

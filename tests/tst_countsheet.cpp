@@ -2,17 +2,25 @@
 // from a dataset, the preview and a PDF.
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Report.h"
+#include "platform/ReportPreview.h"
 #include "reports/RouteCountSheet.h"
 #include "support/Installation.h"
 #include "support/ModalDriver.h"
 #include "support/ReportChecks.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <array>
@@ -97,6 +105,7 @@ private slots:
     void oneLineTextsFit();
     void datasetSheetReadsRowsPageByPage();
     void previewShowsFirstPageWithoutReadingEveryRow();
+    void pdfNamedPerRouteAndAskedInThaiBeforeReplacing();
 };
 
 void TestCountSheet::tableLine() {
@@ -452,7 +461,7 @@ void TestCountSheet::previewShowsFirstPageWithoutReadingEveryRow() {
                 countAtEnd = label->text();
         if (const QSpinBox* box = w->findChild<QSpinBox*>())
             pageAtEnd = box->value();
-        ModalDriver::clickButton(w, QStringLiteral("Close"));
+        ModalDriver::clickButton(w, QStringLiteral("PreviewClose"));
     });
     reports::showRouteCountSheet(&counts, nullptr);
     QVERIFY(ModalDriver::failures().isEmpty());
@@ -464,6 +473,58 @@ void TestCountSheet::previewShowsFirstPageWithoutReadingEveryRow() {
     // The dataset is still usable as it was.
     counts.last();
     QCOMPARE(counts.fieldByName(QStringLiteral("BoothID")).asString(), QStringLiteral("B5000"));
+}
+
+// Each route's sheet proposes a PDF name of its own (report, route, service date); the file dialog speaks Thai, and
+// a file that exists is replaced only after a Thai question.
+void TestCountSheet::pdfNamedPerRouteAndAskedInThaiBeforeReplacing() {
+    Installation inst;
+    QVERIFY2(inst.isValid(), qPrintable(inst.error()));
+    inst.addCountRow(row(1, QStringLiteral("1111"), QStringLiteral("R07"), QStringLiteral("2024/01/05")));
+    plat::Query counts(plat::kMainAlias, QStringLiteral("select * from Tbcount"));
+    counts.open();
+    const QString title = reports::prepareRouteCountSheet(&counts, kPrepared)->title();
+    QCOMPARE(plat::reportFileName(title, QStringLiteral(".pdf")),
+             QStringLiteral("รายงานสรุปการนับเหรียญ Route R07 2024-01-05.pdf"));
+
+    plat::MessageHook::install();
+    plat::MessageHook::clear();
+    const QString existing = QDir::current().absoluteFilePath(QStringLiteral("kept.pdf"));
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    QStringList dialogTexts;
+    int dialogs = 0;
+    auto answerDialog = [&](QWidget* d) {
+        ++dialogs;
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            dialogTexts << l->text();
+        for (const QAbstractButton* b : d->findChildren<QPushButton*>())
+            dialogTexts << b->text();
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        // The second time without the extension: it is added.
+        name->setText(dialogs == 1 ? existing : QFileInfo(existing).absolutePath() + QStringLiteral("/kept"));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    plat::MessageHook::queueAnswer(false); // not replaced: the dialog again
+    plat::MessageHook::queueAnswer(true);  // replaced
+    ModalDriver::onNext(answerDialog);
+    ModalDriver::onNext(answerDialog);
+    const QString chosen = plat::askFileName(nullptr, QStringLiteral("PDF"), plat::reportFileName(title, ".pdf"),
+                                             QStringLiteral("PDF (*.pdf)"), true);
+    const QStringList asked = plat::MessageHook::texts();
+    plat::MessageHook::uninstall();
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(chosen, existing);
+    for (const char* english : {"&Save", "Save", "Cancel", "File name:", "Files of type:", "Look in:"})
+        QVERIFY2(!dialogTexts.contains(QLatin1String(english)), english);
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked.at(0).contains(QStringLiteral("เขียนทับ")), qPrintable(asked.at(0)));
+    QFile::remove(existing);
 }
 
 QTEST_MAIN(TestCountSheet)

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -46,9 +47,13 @@ private slots:
     void controlsPerRole();
     void bagListUsesTheWindowHeight();
     void summaryShownWhole();
+    void summaryFollowsTheCurrentRow_data();
+    void summaryFollowsTheCurrentRow();
     void toolBarHintsAfter100ms();
     void windowsOpenWhole_data();
     void windowsOpenWhole();
+    void windowsLeftWithEsc_data();
+    void windowsLeftWithEsc();
     void placementOnScreens_data();
     void placementOnScreens();
     void boothIdShownWhole();
@@ -215,6 +220,36 @@ void TstMainWindow::summaryShownWhole() {
     QCOMPARE(memo->verticalScrollBar()->value(), 0);
 }
 
+// The summary shows the grid's current row however it became current: arrow and page keys too, not only a click.
+void TstMainWindow::summaryFollowsTheCurrentRow_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("booth");
+    QTest::newRow("up") << QList<int>{Qt::Key_Up} << QStringLiteral("2222");
+    QTest::newRow("up, up") << QList<int>{Qt::Key_Up, Qt::Key_Up} << QStringLiteral("1111");
+    QTest::newRow("up, up, down") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Down} << QStringLiteral("2222");
+    QTest::newRow("page up") << QList<int>{Qt::Key_PageUp} << QStringLiteral("1111");
+}
+
+void TstMainWindow::summaryFollowsTheCurrentRow() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, booth);
+    int index = 0;
+    for (const char* id : {"1111", "2222", "3333"}) {
+        ++index;
+        m_inst->addCountRow(
+            Installation::countRow(index, QLatin1String(id), QStringLiteral("R01"), kPickup, kReceive, index));
+    }
+    start(QStringLiteral("admin"));
+    DmQ740->show_updatedata();
+    auto boothLine = [] { return frmMain->Memo1->document()->findBlockByNumber(1).text(); };
+    QCOMPARE(boothLine(), QStringLiteral(" ID = 3333"));
+    QCOMPARE(frmMain->DbgBooth->currentIndex().row(), 2);
+    frmMain->DbgBooth->setFocus();
+    for (int key : keys)
+        QTest::keyClick(frmMain->DbgBooth, Qt::Key(key));
+    QCOMPARE(boothLine(), QStringLiteral(" ID = ") + booth);
+}
+
 // The speed buttons' hints come up after 100 ms: the delay Qt waits before it asks a button for its hint.
 void TstMainWindow::toolBarHintsAfter100ms() {
     start(QStringLiteral("admin"));
@@ -290,6 +325,43 @@ void TstMainWindow::windowsOpenWhole() {
     }
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(max, maximised);
+}
+
+// Every window the main window opens is left with Esc, from its grid or the control that has the focus.
+void TstMainWindow::windowsLeftWithEsc_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("archive report") << "archive";
+    QTest::newRow("route totals") << "totals";
+    QTest::newRow("payouts") << "payouts";
+}
+
+void TstMainWindow::windowsLeftWithEsc() {
+    QFETCH(QString, window);
+    start(QStringLiteral("admin"));
+    if (window == QLatin1String("archive")) {
+        QPointer<TfrmOldReport> report = openOldReportWindow(frmMain);
+        QVERIFY(QTest::qWaitForWindowExposed(report));
+        report->DbgBooth->setFocus();
+        QTest::keyClick(report->DbgBooth, Qt::Key_Escape);
+        QVERIFY(ModalDriver::waitFor([&] { return !report || !report->isVisible(); }));
+    } else {
+        bool closed = false;
+        ModalDriver::onNext([&](QWidget* w) {
+            // The key goes where the window's keyboard focus is (the window itself when none of its controls has
+            // it yet).
+            QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            closed = ModalDriver::waitFor([w] { return !w->isVisible(); }, 2000);
+            if (!closed)
+                ModalDriver::closeWindow(w);
+        });
+        if (window == QLatin1String("totals"))
+            openRouteSumWindow(frmMain);
+        else
+            openSpendWindow(frmMain);
+        QVERIFY(ModalDriver::failures().isEmpty());
+        QVERIFY(closed);
+    }
 }
 
 // Where a window opens on screens of other sizes: at its size when it fits (the main window centred on a

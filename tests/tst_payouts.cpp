@@ -279,21 +279,22 @@ void TstPayouts::amountAboveStockIsRefused() {
 }
 
 void TstPayouts::emptiedAmountShowsConversionError() {
+    // An entry emptied while typing opens no box: it is checked once it holds a number again.
     TfrmSpend* w = openWindow();
     QLineEdit* amount = w->amountEdits.at(1);
     amount->setFocus();
     amount->selectAll();
     QTest::keyClick(amount, Qt::Key_Backspace);
     QCOMPARE(amount->text(), QString());
-    QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(QString())});
-    plat::MessageHook::clear();
+    QVERIFY(plat::MessageHook::messages().isEmpty());
     QTest::keyClick(amount, Qt::Key_5);
     QCOMPARE(amount->text(), QStringLiteral("5"));
     QVERIFY(plat::MessageHook::messages().isEmpty());
 }
 
-// A minus typed in front of a payout amount is refused at once: it would put money back into the stock. The
-// amount is then typed again and saved as usual.
+// A minus typed in front of a payout amount is not taken, and no box opens; an amount below 0 that arrives
+// otherwise is refused at once: it would put money back into the stock. The amount is then typed again and saved
+// as usual.
 void TstPayouts::amountBelowZeroIsRefused() {
     TfrmSpend* w = openWindow();
     w->activateWindow();
@@ -304,7 +305,11 @@ void TstPayouts::amountBelowZeroIsRefused() {
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("50"));
     QTest::keyClick(amount, Qt::Key_Home);
-    QTest::keyClick(amount, Qt::Key_Minus, Qt::NoModifier);
+    for (const QString& stray : {QStringLiteral("-"), QStringLiteral("x"), QStringLiteral(" ")})
+        QTest::keyClicks(amount, stray);
+    QCOMPARE(amount->text(), QStringLiteral("50"));
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    amount->setText(QStringLiteral("-50"));
     QCOMPARE(warnings(), QStringList{books::kNegativePayout});
     QCOMPARE(amount->text(), QStringLiteral("0"));
     QCOMPARE(books::readCoinStock().value(0), 100);
@@ -813,6 +818,13 @@ void TstPayouts::fundEntry() {
     QCOMPARE(books::fundPrice(), 2500);
     w->N5Click();
     w->Button2->click();
+    QVERIFY(!w->Edit21->isVisible());
+    // Enter in the entry saves as the button does.
+    w->N5Click();
+    w->Edit21->selectAll();
+    QTest::keyClicks(w->Edit21, QStringLiteral("3000"));
+    QTest::keyClick(w->Edit21, Qt::Key_Return);
+    QCOMPARE(books::fundPrice(), 3000);
     QVERIFY(!w->Edit21->isVisible());
 }
 

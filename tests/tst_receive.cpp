@@ -3,6 +3,7 @@
 #include "core/Edition.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
+#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Report.h"
@@ -19,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +68,7 @@ private slots:
     void badCountWritesNothing_data();
     void badCountWritesNothing();
     void lookupIgnoresCase();
+    void wholeOnTheRoomsScreen();
     void lookupNeedsAJobHeader();
     void enterWithUnknownBoothShowsDashes();
     void routeCheck_data();
@@ -584,6 +587,23 @@ void TestReceive::secondBagOfBoothAsks() {
     QVERIFY(texts(plat::MsgKind::Question).first().startsWith(QStringLiteral("ตู้ AB12 นับไปแล้วในงานนี้")));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
     QCOMPARE(stock().value("C1").toInt(), 0);
+}
+
+// Maximised on the room's 1024 x 768 screen the window shows all of itself: it can be made that narrow (with a
+// usual frame), its last button is in view and the bag list shows every column.
+void TestReceive::wholeOnTheRoomsScreen() {
+    start();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win));
+    const int widest = 1024 - 8;
+    QVERIFY2(m_win->minimumSizeHint().width() <= widest, qPrintable(QString::number(m_win->minimumSizeHint().width())));
+    m_win->resize(widest, 768 - 32);
+    QTRY_COMPARE(m_win->width(), widest);
+    const QPoint end = m_win->RzBitBtn2->mapTo(m_win, QPoint(m_win->RzBitBtn2->width(), 0));
+    QVERIFY2(end.x() <= m_win->width(), qPrintable(QString::number(end.x())));
+    QVERIFY2(m_win->DBGrid3->horizontalHeader()->length() <= m_win->DBGrid3->viewport()->width(),
+             qPrintable(QStringLiteral("%1 of %2")
+                            .arg(m_win->DBGrid3->horizontalHeader()->length())
+                            .arg(m_win->DBGrid3->viewport()->width())));
 }
 
 QTEST_MAIN(TestReceive)

@@ -20,10 +20,13 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -104,6 +107,8 @@ private slots:
     void viewerServiceDateAndEditButtons();
     void viewerPrintShowsRunningJob();
     void viewerCorrectsItsOwnRow();
+    void viewerWholeOnTheScreenAndLeftByKeys_data();
+    void viewerWholeOnTheScreenAndLeftByKeys();
 
     void booksCloseWithEmptyRemainingCoinStaysOpen();
 
@@ -337,6 +342,67 @@ void TstReceiveExtras::viewerServiceDateAndEditButtons() {
     QCOMPARE(frmedit_data, w.get());
 }
 
+// On the room's 1024 x 768 screen the viewer opens whole (maximised, being wider) with its buttons in view, shows
+// booth IDs whole and tells two archives of one route on one day apart; Esc and its "Exit" leave it (hidden).
+void TstReceiveExtras::viewerWholeOnTheScreenAndLeftByKeys_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("Exit") << false;
+}
+
+void TstReceiveExtras::viewerWholeOnTheScreenAndLeftByKeys() {
+    QFETCH(bool, escape);
+    for (const char* number : {"1", "4"})
+        m_inst->insertRow(QStringLiteral("OldReport"), {{QStringLiteral("Filename"), QLatin1String(number)},
+                                                        {QStringLiteral("Routename"), QStringLiteral("R01")},
+                                                        {QStringLiteral("Countdate"), QStringLiteral("2024/01/05")}});
+    makeArchive(QStringLiteral("1"),
+                {Installation::countRow(1, QStringLiteral("B001234"), QStringLiteral("R01"),
+                                        QStringLiteral("2024/01/04"), QStringLiteral("2024/01/05"), 7)});
+    makeArchive(QStringLiteral("4"),
+                {Installation::countRow(1, QStringLiteral("B001235"), QStringLiteral("R01"),
+                                        QStringLiteral("2024/01/03"), QStringLiteral("2024/01/05"), 8)});
+    std::unique_ptr<Tfrmedit_data> w(openEditDataWindow(nullptr));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QRect area = w->screen()->availableGeometry();
+    QCOMPARE(area.size(), QSize(1024, 768));
+    QVERIFY(area.contains(w->frameGeometry()));
+    for (QPushButton* b : {w->RzBitBtn2, w->RzBitBtn1, w->RzBitBtn5, w->RzBitBtn4}) {
+        const QRect global(b->mapToGlobal(QPoint(0, 0)), b->size());
+        QVERIFY2(b->isVisible() && area.contains(global), qPrintable(b->objectName()));
+    }
+
+    w->RzBitBtn2->click();
+    plat::DBGrid* list = w->DBGrid1;
+    QCOMPARE(list->model()->rowCount(), 2);
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        QStringList cells;
+        for (int column = 0; column < list->model()->columnCount(); ++column)
+            if (!list->isColumnHidden(column))
+                cells << list->model()->index(row, column).data().toString();
+        shown << cells.join(QLatin1Char(' '));
+    }
+    QVERIFY2(shown.at(0) != shown.at(1), qPrintable(shown.join(QStringLiteral(" / "))));
+    QVERIFY(list->horizontalHeader()->length() <= list->viewport()->width());
+
+    plat::DBGrid* grid = w->DbgBooth;
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("B001234"));
+    const int text = grid->fontMetrics().horizontalAdvance(QStringLiteral("B001234"));
+    QVERIFY2(grid->columnWidth(1) >= text + 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1),
+             qPrintable(QStringLiteral("%1 for %2").arg(grid->columnWidth(1)).arg(text)));
+
+    if (escape) {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    } else {
+        w->RzBitBtn4->setFocus();
+        QTest::keyClick(w->RzBitBtn4, Qt::Key_Return);
+    }
+    QVERIFY(!w->isVisible());
+    QCOMPARE(frmedit_data, w.get());
+}
+
 // "Print" previews the running job's count rows, not the archive the viewer shows.
 void TstReceiveExtras::viewerPrintShowsRunningJob() {
     m_inst->addCountRow(Installation::countRow(1, QStringLiteral("B0001"), QStringLiteral("R01"),
@@ -434,5 +500,5 @@ void TstReceiveExtras::booksCloseWithEmptyRemainingCoinStaysOpen() {
     w.hide();
 }
 
-QTEST_MAIN(TstReceiveExtras)
+OVEX_APP_TEST_MAIN(TstReceiveExtras)
 #include "tst_receive_extras.moc"

@@ -593,11 +593,11 @@ void TestReport::previewHelpListsKeysAndButtons() {
     ModalDriver::onNext([&buttons](QWidget* w) {
         for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
             buttons << b->text();
-        QVERIFY(ModalDriver::clickButton(w, QStringLiteral("Help")));
+        QVERIFY(ModalDriver::clickButton(w, QStringLiteral("PreviewHelp")));
         // A window's keys reach it once it is the active window; a loaded machine may take a while to get there.
         QVERIFY(ModalDriver::waitFor([w] { return QApplication::activeWindow() == w->window(); }, 20000));
         QTest::keyClick(w, Qt::Key_F1);
-        ModalDriver::clickButton(w, QStringLiteral("Close"));
+        ModalDriver::clickButton(w, QStringLiteral("PreviewClose"));
     });
     showPreviewWindow(doc, nullptr);
     const QList<RecordedMessage> shown = MessageHook::messages();
@@ -612,6 +612,9 @@ void TestReport::previewHelpListsKeysAndButtons() {
         QVERIFY2(help.contains(b + QLatin1Char(':')) || help.contains(b + QLatin1Char(' ')), qPrintable(b));
     for (const char* key : {"Page Down", "Page Up", "Ctrl+Home", "Ctrl+End", "Ctrl+F", "Ctrl+P", "F1", "Esc"})
         QVERIFY2(help.contains(QLatin1String(key)), key);
+    // The room reads Thai on the tool bar.
+    for (const char* english : {"Find", "Open", "Save", "Help", "Print", "Close"})
+        QVERIFY2(!buttons.contains(QLatin1String(english)), english);
 }
 
 QTEST_MAIN(TestReport)

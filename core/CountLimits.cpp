@@ -1,6 +1,7 @@
 #include "core/CountLimits.h"
 
 #include "core/TextFormat.h"
+#include "platform/Errors.h"
 
 #include <limits>
 
@@ -8,7 +9,6 @@ namespace ovex {
 
 namespace {
 
-const int kFace[9] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
 constexpr qint64 kLargestStored = std::numeric_limits<qint32>::max();
 
 QString grouped(qint64 value) {
@@ -23,26 +23,47 @@ QString notStored() {
 
 qint64 BoothCounts::coinValue() const {
     qint64 sum = 0;
-    for (int i = 0; i < 4; ++i)
-        sum += kFace[i] * n[i];
+    for (int i = kCoin1; i <= kCoin10; ++i)
+        sum += value(i);
     return sum;
 }
 
 qint64 BoothCounts::noteValue() const {
     qint64 sum = 0;
-    for (int i = 4; i < 9; ++i)
-        sum += kFace[i] * n[i];
+    for (int i = kBN20; i <= kBN1000; ++i)
+        sum += value(i);
     return sum;
 }
 
+bool BoothCounts::hasNotes() const {
+    for (int i = kBN20; i <= kBN1000; ++i)
+        if (n[i] != 0)
+            return true;
+    return false;
+}
+
+BoothCounts BoothCounts::minus(const BoothCounts& other) const {
+    BoothCounts d;
+    for (int i = 0; i < kCountKinds; ++i)
+        d.n[i] = n[i] - other.n[i];
+    return d;
+}
+
+bool BoothCounts::operator==(const BoothCounts& other) const {
+    for (int i = 0; i < kCountKinds; ++i)
+        if (n[i] != other.n[i])
+            return false;
+    return true;
+}
+
 QString countsRefusal(const BoothCounts& counts) {
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < kCountKinds; ++i) {
         if (counts.n[i] >= 0 && counts.n[i] <= kMaxPiecesPerKind)
             continue;
-        const QString kind = i < 4 ? QStringLiteral("เหรียญ") : QStringLiteral("ธนบัตร");
+        const QString kind = i < kBN20 ? QStringLiteral("เหรียญ") : QStringLiteral("ธนบัตร");
         return QStringLiteral("จำนวน%1 %2 บาท ไม่ถูกต้อง: %3\r\nต้องอยู่ระหว่าง 0 ถึง %4")
                    .arg(kind)
-                   .arg(kFace[i])
+                   .arg(kFaceValue[i])
                    .arg(grouped(counts.n[i]), grouped(kMaxPiecesPerKind)) +
                notStored();
     }
@@ -64,6 +85,37 @@ QString boothIdRefusal(const QString& boothId) {
     if (boothId.size() <= kMaxBoothIdLength)
         return QString();
     return QStringLiteral("หมายเลขตู้ยาวเกิน %1 ตัวอักษร โปรดตรวจสอบ").arg(kMaxBoothIdLength);
+}
+
+qint64 countFromText(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    while (i < size && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < size && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= size)
+        throw plat::EConvertError(plat::invalidIntegerMessage(text));
+    qint64 value = 0;
+    for (; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw plat::EConvertError(plat::invalidIntegerMessage(text));
+        value = value * 10 + (c.unicode() - '0');
+        if (value > kMaxCountText)
+            throw plat::EConvertError(plat::invalidIntegerMessage(text));
+    }
+    return negative ? -value : value;
+}
+
+BoothCounts countsFromTexts(const QStringList& texts) {
+    BoothCounts counts;
+    for (int i = 0; i < kCountKinds && i < texts.size(); ++i)
+        counts.n[i] = countFromText(texts.at(i));
+    return counts;
 }
 
 } // namespace ovex

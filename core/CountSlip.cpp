@@ -90,10 +90,10 @@ void appendTime(QString& t, const QTime& time) {
 }
 
 // One coin or note row: 7-character face value, quantity right-aligned in 8 columns, value in 15.
-void appendPieceRow(QString& t, const char* face, qint64 count, qint64 faceValue) {
+void appendPieceRow(QString& t, const char* face, const ovex::BoothCounts& counts, int kind) {
     appendText(t, face);
-    appendQuantity(t, count, 8);
-    appendValue(t, count * faceValue, 15);
+    appendQuantity(t, counts.n[kind], 8);
+    appendValue(t, counts.value(kind), 15);
     appendCrLf(t);
 }
 
@@ -121,9 +121,9 @@ QString slipField(const QString& value) {
 }
 
 QString countSlipText(const CountSlipValues& s) {
-    const qint64 coins = qint64(s.coin1) + 2 * qint64(s.coin2) + 5 * qint64(s.coin5) + 10 * qint64(s.coin10);
-    const qint64 notes = 20 * qint64(s.bn20) + 50 * qint64(s.bn50) + 100 * qint64(s.bn100) + 500 * qint64(s.bn500) +
-                         1000 * qint64(s.bn1000);
+    const ovex::BoothCounts& c = s.counts;
+    const qint64 coins = c.coinValue();
+    const qint64 notes = c.noteValue();
     const qint64 total = coins + notes;
 
     QString t;
@@ -146,23 +146,23 @@ QString countSlipText(const CountSlipValues& s) {
     appendCrLf(t);
     appendText(t, " Coin     Quantity     Value");
     appendCrLf(t);
-    appendPieceRow(t, "   1.00", s.coin1, 1);
-    appendPieceRow(t, "   2.00", s.coin2, 2);
-    appendPieceRow(t, "   5.00", s.coin5, 5);
-    appendPieceRow(t, "  10.00", s.coin10, 10);
+    appendPieceRow(t, "   1.00", c, ovex::kCoin1);
+    appendPieceRow(t, "   2.00", c, ovex::kCoin2);
+    appendPieceRow(t, "   5.00", c, ovex::kCoin5);
+    appendPieceRow(t, "  10.00", c, ovex::kCoin10);
     appendText(t, "Total value of coins");
     appendValue(t, coins, 10);
     appendCrLf(t);
 
-    if (s.bn20 != 0 || s.bn50 != 0 || s.bn100 != 0 || s.bn500 != 0 || s.bn1000 != 0) {
+    if (c.hasNotes()) {
         appendRule(t);
         appendText(t, "Banknote  Quantity     Value");
         appendCrLf(t);
-        appendPieceRow(t, "  20.00", s.bn20, 20);
-        appendPieceRow(t, "  50.00", s.bn50, 50);
-        appendPieceRow(t, " 100.00", s.bn100, 100);
-        appendPieceRow(t, " 500.00", s.bn500, 500);
-        appendPieceRow(t, "1000.00", s.bn1000, 1000);
+        appendPieceRow(t, "  20.00", c, ovex::kBN20);
+        appendPieceRow(t, "  50.00", c, ovex::kBN50);
+        appendPieceRow(t, " 100.00", c, ovex::kBN100);
+        appendPieceRow(t, " 500.00", c, ovex::kBN500);
+        appendPieceRow(t, "1000.00", c, ovex::kBN1000);
         appendText(t, "Total value of Note");
         appendValue(t, notes, 11);
         appendCrLf(t);

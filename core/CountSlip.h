@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CountLimits.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -10,8 +12,7 @@ struct CountSlipValues {
     QString routeName;
     QString boothId;
     QString boothTypeName;
-    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
-    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
+    ovex::BoothCounts counts;
     QDate date; // printed as dd-mm-yy
     QTime time; // printed as hh-mm-ss, 00 to 23
 };

@@ -9,6 +9,8 @@
 // when the shared code (the main edition's steps, beside it in its unit) goes on. Where the two editions share
 // most steps, the shared code runs them and asks only the variant points below.
 
+#include "core/CountLimits.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -35,8 +37,7 @@ struct StoredCount {
     QString routeName; // as stored in the row
     QString boothId;
     QString operatorCaption; // the operator ID caption, "ID: " followed by the ID
-    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
-    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
+    BoothCounts counts;
 };
 
 // What a count correction writes outside the database: opened before anything is written, written once the

@@ -123,14 +123,13 @@ void writeRow(const QString& table, qint64 rowid, const QList<QPair<QString, int
 
 } // namespace
 
-StockChange stockChangeOfCounts(qint64 coin1, qint64 coin2, qint64 coin5, qint64 coin10, qint64 bn20, qint64 bn50,
-                                qint64 bn100, qint64 bn500, qint64 bn1000) {
+StockChange stockChangeOfCounts(const BoothCounts& counts) {
     StockChange change;
-    change.c1 = coin1;
-    change.c2 = 2 * coin2;
-    change.c5 = 5 * coin5;
-    change.c10 = 10 * coin10;
-    change.notes = 20 * bn20 + 50 * bn50 + 100 * bn100 + 500 * bn500 + 1000 * bn1000;
+    change.c1 = counts.value(kCoin1);
+    change.c2 = counts.value(kCoin2);
+    change.c5 = counts.value(kCoin5);
+    change.c10 = counts.value(kCoin10);
+    change.notes = counts.noteValue();
     return change;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CountLimits.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,10 +27,9 @@ struct StockValues {
     int coinValue() const { return c1 + c2 + c5 + c10; }
 };
 
-// The change that a booth's counts bring (pieces of 1, 2, 5, 10 baht coins, 20, 50, 100, 500, 1000 baht notes):
-// each coin field gains count x face value, Total_BN the notes' value. Computed in 64 bits.
-StockChange stockChangeOfCounts(qint64 coin1, qint64 coin2, qint64 coin5, qint64 coin10, qint64 bn20, qint64 bn50,
-                                qint64 bn100, qint64 bn500, qint64 bn1000);
+// The change that a booth's counts bring (negative counts lower the stock): each coin field gains its value,
+// Total_BN the notes' value.
+StockChange stockChangeOfCounts(const BoothCounts& counts);
 
 // Adds the change to the stored stock and then writes Money_in_room and Amount as C1 + C2 + C5 + C10 + Total_BN
 // of the new values (tarnished coins are not part of them); tarnished-coin fields are written only when their

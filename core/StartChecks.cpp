@@ -71,12 +71,15 @@ namespace {
 // database file was like then (size, modification time, file number). A file changed since by anything else
 // is not taken as cleanly closed.
 const QByteArray kCleanEnd = QByteArrayLiteral("clean end");
+// Written by every holder into the lock file after the process number and the clean end: this program keeps beside
+// the database what outlasts a run (the count of failed sign-ins), so a later start can tell it was removed.
+const QByteArray kKeepsState = QByteArrayLiteral("keeps-state");
 
 QByteArray cleanEndMark(const QString& databaseFile) {
     struct stat st {};
     if (::stat(QFile::encodeName(databaseFile).constData(), &st) != 0)
         return QByteArray();
-    return kCleanEnd + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+    return kCleanEnd + ' ' + kKeepsState + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
            QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' +
            QByteArray::number(quint64(st.st_ino)) + '\n';
 }
@@ -88,6 +91,15 @@ QString damagedMessage(const QString& file, const QString& damage) {
                           "The database file %1 is damaged: %2.\nIt has been left as it is. Restore it from the latest "
                           "copy before starting the program again.")
         .arg(native, damage);
+}
+
+// An exclusive lock on the whole of an open file, held by its open file (not by the process), without waiting.
+bool lockWhole(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 } // namespace
@@ -106,6 +118,7 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databaseFile) {
     release();
     m_error.clear();
     m_previousClean = false;
+    m_usedBefore = false;
     const QByteArray path = QFile::encodeName(lockFile(databaseFile));
     // Never through a link: whatever it points to would be truncated and written.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -119,28 +132,37 @@ DatabaseLock::Result DatabaseLock::acquire(const QString& databaseFile) {
         ::close(fd);
         return Result::Unusable;
     }
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    if (!lockWhole(fd)) {
+        ::close(fd);
+        return Result::HeldElsewhere;
+    }
+    // The lock file is found by the database's name, which a hard link escapes: the database file itself is
+    // locked as well, so that every name of it refuses a second program. The database engine locks with record
+    // locks, which this lock does not meet.
+    const int databaseFd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (databaseFd >= 0 && !lockWhole(databaseFd)) {
+        ::close(databaseFd);
         ::close(fd);
         return Result::HeldElsewhere;
     }
     char before[128];
     const ssize_t got = ::pread(fd, before, sizeof before, 0);
     const QByteArray expected = cleanEndMark(databaseFile);
+    m_usedBefore = got > 0 && QByteArray(before, int(got)).contains(kKeepsState);
     m_previousClean = !expected.isEmpty() && got == expected.size() && QByteArray(before, int(got)) == expected;
     // The holder's process number, which also marks the database as in use until a clean end replaces it. It
     // must be on disk before the database is written, or a power failure could leave an earlier clean end.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + ' ' + kKeepsState + '\n';
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size() ||
         ::fdatasync(fd) != 0) {
         m_error = QString::fromLocal8Bit(::strerror(errno));
+        if (databaseFd >= 0)
+            ::close(databaseFd);
         ::close(fd);
         return Result::Unusable;
     }
     m_fd = fd;
+    m_databaseFd = databaseFd;
     m_databaseFile = databaseFile;
     return Result::Taken;
 }
@@ -158,6 +180,12 @@ void DatabaseLock::markCleanEnd() {
 }
 
 void DatabaseLock::release() {
+    // Closed only once the program's connections are: closing any descriptor of the database file drops the
+    // engine's record locks on it.
+    if (m_databaseFd >= 0) {
+        ::close(m_databaseFd);
+        m_databaseFd = -1;
+    }
     if (m_fd < 0)
         return;
     ::close(m_fd); // closing the last descriptor releases the lock

@@ -6,10 +6,11 @@ namespace ovex {
 
 // What is checked before a program opens an installation.
 
-// The lock of one main database file: one program (of either edition, from whatever installation folder)
-// works on a database at a time. It is an advisory lock on a file beside the database, which the system
-// releases when the process ends however it ends, so a killed program never keeps the next one out. The file
-// also tells whether the last program on the database ended cleanly.
+// The lock of one main database file: one program (of either edition, from whatever installation folder, through
+// whatever name of the file) works on a database at a time. It is an advisory lock on a file beside the database
+// and on the database file itself, which the system releases when the process ends however it ends, so a killed
+// program never keeps the next one out. The file beside also tells whether the last program on the database
+// ended cleanly. It is released only after the program's connections to the database are closed.
 class DatabaseLock {
 public:
     enum class Result { Taken, HeldElsewhere, Unusable };
@@ -29,6 +30,9 @@ public:
     // file is still as it left it. False after a crash, a kill or a power failure, when the file was changed
     // or replaced since, and when no program has held the lock yet.
     bool previousEndClean() const { return m_previousClean; }
+    // Whether a program that keeps its state beside the database (the count of failed sign-ins) has held the lock
+    // of the database before: the lock file holds its mark. False for a lock file of an earlier version.
+    bool usedBefore() const { return m_usedBefore; }
 
     // Records that the database was closed as it should be; called last, once every connection is closed.
     void markCleanEnd();
@@ -39,7 +43,9 @@ public:
 
 private:
     int m_fd = -1;
+    int m_databaseFd = -1; // the database file itself, locked too
     bool m_previousClean = false;
+    bool m_usedBefore = false;
     QString m_error;
     QString m_databaseFile;
 };

@@ -76,9 +76,11 @@ public:
     QString FRouteOptName;
     QString FMCType;
     QString FCountDate;
+    // Its pieces as the counting machine, the keypad and the note dialog gave them; a count takes them whole
+    // (counts()) and checks them against the count limits before anything is stored.
     int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
     int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
-    int FAmountBN = 0;
+    ovex::BoothCounts counts() const;
     // Room stock record 0 as last loaded.
     int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
     int FRoomCoinValue = 0, FRoomBNValue = 0;
@@ -175,10 +177,12 @@ public:
     // Count pipeline.
     // The count of one frame; body = the frame after its STX and 32 header characters, ETX still at its end.
     void process_data(const QString& body);
+    // Appends a count row (or, in edit mode, rewrites the current one) with the counts whole: pieces, AmountCoin,
+    // AmountBN and Total all from the one value. Counts the limits refuse raise plat::EDatabaseError with the
+    // limits' message and nothing is written (every entry checks them first and tells the user).
     void SaveData_To_Database(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
                               const QString& Route_Name, const QString& Route_OptName, const QString& Location,
-                              int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500,
-                              int BN1000, int AmountBN, const QString& MCTYPE, const QString& Operator_Name,
+                              const ovex::BoothCounts& Counts, const QString& MCTYPE, const QString& Operator_Name,
                               const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date,
                               const QString& O_id, const QString& O_name, const QString& RCV_DATE);
     void update_table_bagrcv_field_bagcount();
@@ -198,10 +202,9 @@ public:
     void route_sum();
     // Count slip.
     void print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
-                    const QString& Route_Name, const QString& Route_OptName, const QString& Location, int Coin1,
-                    int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500, int BN1000,
-                    const QString& MCTYPE, const QString& OperatorID, const QString& Branch_Name,
-                    const QString& Pickup_Date, const QString& Count_Date);
+                    const QString& Route_Name, const QString& Route_OptName, const QString& Location,
+                    const ovex::BoothCounts& Counts, const QString& MCTYPE, const QString& OperatorID,
+                    const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date);
     QString get_boothtype(const QString& boothType);
     QString GetBootType(const QString& boothType);
     // True while a count runs (from its frame to its end); frames that decode and keypad messages arriving

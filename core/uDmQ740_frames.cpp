@@ -106,9 +106,9 @@ void TDmQ740::VaComm1RxChar(int) {
                 keys = coin_keys();
                 keysRead = true;
             }
-            const QString error = q740::decodeError(event.body, keys);
-            if (!error.isEmpty()) {
-                frameNoise()->bad(error);
+            // Told as the burst's summary tells it: the device and what to do, not the decoder's own words.
+            if (!q740::decodeError(event.body, keys).isEmpty()) {
+                frameNoise()->bad(framesDiscardedMessage(1));
                 continue;
             }
             // A frame that cannot be counted costs only itself: it is told and the frames after it are still
@@ -222,25 +222,31 @@ void TDmQ740::GetBNData(QString& message, const QString& fieldName, QString& cou
 
 void TDmQ740::Timer1Timer() {
     Timer1->setEnabled(false);
-    clr_BN();
     QString message = FKeyPadMessage;
     // Emptied before the parse: a count that fails to convert must not leave text to run into the next message.
     FKeyPadChunk.clear();
     FKeyPadMessage.clear();
-    if (!message.contains(QStringLiteral("ID:")))
+    if (!message.contains(QStringLiteral("ID:"))) {
+        clr_BN();
         return;
+    }
     message.remove(0, 3);
     QString boothID;
     GetIDData(message, boothID);
-    FBoothID = boothID;
-    if (ovex::MainView* view = ovex::mainView())
-        view->setBoothId(boothID);
     keypad::dropTypeField(message);
-    int* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
+    // Every count is converted before anything is set: a message that does not convert changes neither the booth
+    // nor its counts, so no lookup runs on its rubbish and nothing is sent to the keypad for it.
+    int converted[5] = {0, 0, 0, 0, 0};
     const QStringList names = keypad::countFieldNames();
     for (int i = 0; i < names.size(); ++i) {
         QString countText;
         GetBNData(message, names.at(i), countText);
-        *counts[i] = plat::StrToInt(countText);
+        converted[i] = plat::StrToInt(countText);
     }
+    int* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
+    for (int i = 0; i < 5; ++i)
+        *counts[i] = converted[i];
+    FBoothID = boothID;
+    if (ovex::MainView* view = ovex::mainView())
+        view->setBoothId(boothID);
 }

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/Report.h"
 #include "platform/SerialLink.h"
 #include "platform/Sound.h"
@@ -348,10 +349,7 @@ void TDmQ740::run_count(const QString& body) {
 
     // A count that cannot be real (a typing slip on the keypad or in the dialog, a garbled frame, a booth ID no
     // booth has) is refused before anything is stored; the next count starts afresh.
-    ovex::BoothCounts counts;
-    const int pieces[9] = {FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000};
-    for (int i = 0; i < 9; ++i)
-        counts.n[i] = pieces[i];
+    const ovex::BoothCounts counts = this->counts();
     QString refusal = ovex::boothIdRefusal(FBoothID);
     if (refusal.isEmpty())
         refusal = ovex::countsRefusal(counts);
@@ -365,8 +363,6 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
 
-    FAmountBN = int(counts.noteValue());
-
     // The row, the room stock and the bag progress are one unit: a crash keeps all of them or none. It is
     // committed before anything leaves the program (the slip) and before the report preview opens.
     const QString O_id = view ? view->operatorIdCaption() : QString();
@@ -374,16 +370,14 @@ void TDmQ740::run_count(const QString& body) {
     bool routeComplete = false;
     try {
         plat::Transaction transaction(plat::kMainAlias);
-        SaveData_To_Database(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1, FCoin2,
-                             FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FAmountBN, FMCType, FOperatorName,
-                             FRouteName, FPickupDate, FCountDate, O_id, O_name, FReceiveDate);
+        SaveData_To_Database(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, counts,
+                             FMCType, FOperatorName, FRouteName, FPickupDate, FCountDate, O_id, O_name, FReceiveDate);
         reachStage(QStringLiteral("saved"));
         show_count_totals();
 
         // Room stock, record 0: the booth's money is added to the stored values (other windows and programs
         // write the stock too), then the totals over the new values.
-        const ovex::StockValues stock = ovex::addToRoomStock(
-            ovex::stockChangeOfCounts(FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000));
+        const ovex::StockValues stock = ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
         FRoomC1 = stock.c1;
         FRoomC2 = stock.c2;
         FRoomC5 = stock.c5;
@@ -420,9 +414,8 @@ void TDmQ740::run_count(const QString& body) {
     reachStage(QStringLiteral("committed"));
     write_count_line();
 
-    print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, FCoin1, FCoin2, FCoin5,
-               FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000, FMCType, FOperatorID, FRouteName, FPickupDate,
-               FCountDate);
+    print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, counts, FMCType, FOperatorID,
+               FRouteName, FPickupDate, FCountDate);
     reachStage(QStringLiteral("slip sent"));
 
     if (routeComplete) {
@@ -446,13 +439,22 @@ void TDmQ740::run_count(const QString& body) {
     reachStage(QStringLiteral("done"));
 }
 
+ovex::BoothCounts TDmQ740::counts() const {
+    ovex::BoothCounts c;
+    const int pieces[ovex::kCountKinds] = {FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000};
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        c.n[i] = pieces[i];
+    return c;
+}
+
 void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
                                    const QString& Route_Name, const QString& Route_OptName, const QString& Location,
-                                   int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100,
-                                   int BN500, int BN1000, int AmountBN, const QString& MCTYPE,
-                                   const QString& Operator_Name, const QString& Branch_Name, const QString& Pickup_Date,
-                                   const QString& Count_Date, const QString& O_id, const QString& O_name,
-                                   const QString& RCV_DATE) {
+                                   const ovex::BoothCounts& Counts, const QString& MCTYPE, const QString& Operator_Name,
+                                   const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date,
+                                   const QString& O_id, const QString& O_name, const QString& RCV_DATE) {
+    // The last gate before the table: what the limits refuse never reaches a 32-bit field.
+    if (const QString refusal = ovex::countsRefusal(Counts); !refusal.isEmpty())
+        throw plat::EDatabaseError(refusal);
     QString picker;
     const QString route = ovex::edition().countRowRoute(TbBag, Route_Name, &picker);
     const bool appended = !FEditMode;
@@ -472,7 +474,6 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
         QrCount->last();
         QrCount->append();
     }
-    const int amountCoin = Coin1 + 2 * Coin2 + 5 * Coin5 + 10 * Coin10;
     auto set = [this](const char* name, const QVariant& value) {
         QrCount->fieldByName(QLatin1String(name)).setValue(value);
     };
@@ -483,23 +484,16 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     set("Route_Name", route);
     set("Route_OptName", Route_OptName);
     set("Location", Location);
-    set("Coin1", Coin1);
-    set("Coin2", Coin2);
-    set("Coin5", Coin5);
-    set("Coin10", Coin10);
-    set("BN20", BN20);
-    set("BN50", BN50);
-    set("BN100", BN100);
-    set("BN500", BN500);
-    set("BN1000", BN1000);
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        set(ovex::kCountField[i], Counts.n[i]);
     set("MCTYPE", MCTYPE);
     set("Operator_Name", Operator_Name);
     set("Branch_Name", Branch_Name);
     set("Pickup_Date", Pickup_Date);
     set("Count_Date", Count_Date);
-    set("AmountCoin", amountCoin);
-    set("AmountBN", AmountBN);
-    set("Total", amountCoin + AmountBN);
+    set("AmountCoin", Counts.coinValue());
+    set("AmountBN", Counts.noteValue());
+    set("Total", Counts.total());
     set("Adj", 0);
     set("Picker_name", picker);
     set("Count_time", plat::timeText(plat::Clock::now().time()));
@@ -523,15 +517,7 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
         FCountLine.routeName = route;
         FCountLine.boothId = BoothID;
         FCountLine.operatorCaption = O_id;
-        FCountLine.coin1 = Coin1;
-        FCountLine.coin2 = Coin2;
-        FCountLine.coin5 = Coin5;
-        FCountLine.coin10 = Coin10;
-        FCountLine.bn20 = BN20;
-        FCountLine.bn50 = BN50;
-        FCountLine.bn100 = BN100;
-        FCountLine.bn500 = BN500;
-        FCountLine.bn1000 = BN1000;
+        FCountLine.counts = Counts;
         FCountLinePending = true;
         if (ownAction)
             write_count_line();
@@ -605,13 +591,11 @@ void TDmQ740::finish_bag_progress(bool complete) {
 void TDmQ740::route_sum() {
     if (QrCount->isEmpty())
         return;
-    static const int kFace[] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
+    // The job's pieces of each kind, as one count value: its values are the route's, summed in 64 bits.
     const QList<qint64> sums = jobSums();
-    int values[9];
-    for (int i = 0; i < 9; ++i)
-        values[i] = int(sums[i] * kFace[i]);
-    const int totalCoin = values[0] + values[1] + values[2] + values[3];
-    const int totalBN = values[4] + values[5] + values[6] + values[7] + values[8];
+    ovex::BoothCounts routeCounts;
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        routeCounts.n[i] = sums.value(i);
 
     QrCount->last();
     const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
@@ -623,13 +607,11 @@ void TDmQ740::route_sum() {
     TbRoute_Sum->fieldByName(QStringLiteral("route_name")).setAsString(route);
     TbRoute_Sum->fieldByName(QStringLiteral("count_date")).setAsString(countDate);
     TbRoute_Sum->fieldByName(QStringLiteral("pick_date")).setAsString(pickDate);
-    static const char* const kValueFields[] = {"coin1", "coin2", "coin5", "coin10", "BN20",
-                                               "BN50",  "BN100", "BN500", "BN1000"};
-    for (int i = 0; i < 9; ++i)
-        TbRoute_Sum->fieldByName(QLatin1String(kValueFields[i])).setAsInteger(values[i]);
-    TbRoute_Sum->fieldByName(QStringLiteral("total_coin")).setAsInteger(totalCoin);
-    TbRoute_Sum->fieldByName(QStringLiteral("total_bn")).setAsInteger(totalBN);
-    TbRoute_Sum->fieldByName(QStringLiteral("Gran_total")).setAsInteger(totalCoin + totalBN);
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        TbRoute_Sum->fieldByName(QLatin1String(ovex::kCountField[i])).setValue(routeCounts.value(i));
+    TbRoute_Sum->fieldByName(QStringLiteral("total_coin")).setValue(routeCounts.coinValue());
+    TbRoute_Sum->fieldByName(QStringLiteral("total_bn")).setValue(routeCounts.noteValue());
+    TbRoute_Sum->fieldByName(QStringLiteral("Gran_total")).setValue(routeCounts.total());
     TbRoute_Sum->postAndRefresh();
     transaction.commit();
 }

@@ -11,8 +11,7 @@
 
 void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const QString& /*MapeBoothType*/,
                          const QString& Route_Name, const QString& /*Route_OptName*/, const QString& /*Location*/,
-                         int Coin1, int Coin2, int Coin5, int Coin10, int BN20, int BN50, int BN100, int BN500,
-                         int BN1000, const QString& /*MCTYPE*/, const QString& OperatorID,
+                         const ovex::BoothCounts& Counts, const QString& /*MCTYPE*/, const QString& OperatorID,
                          const QString& /*Branch_Name*/, const QString& /*Pickup_Date*/,
                          const QString& /*Count_Date*/) {
     // The slip names the booth type as the mapping table calls it; a type without a mapping prints as it is.
@@ -35,15 +34,7 @@ void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const
     slip.routeName = Route_Name;
     slip.boothId = BoothID;
     slip.boothTypeName = typeName;
-    slip.coin1 = Coin1;
-    slip.coin2 = Coin2;
-    slip.coin5 = Coin5;
-    slip.coin10 = Coin10;
-    slip.bn20 = BN20;
-    slip.bn50 = BN50;
-    slip.bn100 = BN100;
-    slip.bn500 = BN500;
-    slip.bn1000 = BN1000;
+    slip.counts = Counts;
     slip.date = plat::Clock::today();
     slip.time = plat::Clock::now().time();
     // One write; a closed printer port drops it without notice.

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace ovexfuzz {
 
 void workbook(const uint8_t* data, size_t size) {
@@ -31,8 +30,10 @@ void workbook(const uint8_t* data, size_t size) {
         check(!cells.isEmpty() && cells.size() <= plat::SpreadsheetReader::kMaxColumns,
               "a row holds cells within the columns a worksheet has");
         check(!cells.last().isEmpty(), "a row ends at its last used cell");
-        for (const QString& text : cells)
-            check(text.size() <= 65535, "a cell's text within what a workbook can give");
+        for (const QString& text : cells) {
+            check(text.size() <= 32767, "a cell's text within what a cell can hold");
+            check(QStringView(text).isValidUtf16(), "a cell's text can be stored as UTF-8");
+        }
         ++handed;
         return true;
     });
@@ -46,6 +47,16 @@ void workbook(const uint8_t* data, size_t size) {
     for (const QStringList& cells : whole.rows())
         used += cells.isEmpty() ? 0 : 1;
     check(used <= handed, "the whole sheet has no row that was not handed over");
+
+    // Read for the import's columns only, a row holds nothing of the others.
+    const QList<int> columns = {0, 2, 6, 12, 17, 22, 30};
+    plat::SpreadsheetReader some;
+    some.setColumns(columns);
+    some.readRows(file, [&columns](int, const QStringList& cells) {
+        for (int c = 0; c < cells.size(); ++c)
+            check(cells.at(c).isEmpty() || columns.contains(c), "only the columns asked for are read");
+        return true;
+    });
 
     // A handler that stops at the first row stops the reading there, without a failure.
     if (handed > 0) {

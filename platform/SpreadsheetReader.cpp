@@ -7,14 +7,18 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <unzip.h>
 
@@ -228,11 +232,15 @@ QByteArray compoundStream(const QByteArray& file, const QStringList& names) {
 
 // ---- Office Open XML: parts of the zip read piece by piece ----
 
-// Bytes of an XML part without a '<': the parser keeps such a run whole in memory. A cell holds at most 32,767
-// characters, which even written as character references stay well below this.
+// Bytes of an XML part the parser keeps whole in memory and scans again as more of it comes: a run without a '<',
+// and a comment, processing instruction or CDATA section. A cell holds at most 32,767 characters, which even
+// written as character references stay well below this; a longer one stops the reading, so that the parser's time
+// stays in proportion to the part's size.
 constexpr qint64 kMaxRun = qint64(1) << 20;
 // Characters of one cell's text, the most a worksheet cell can hold.
 constexpr qsizetype kMaxCellText = 32767;
+// Characters of a cell's text as the part writes it: a character may be written as the seven of an "_xHHHH_" escape.
+constexpr qsizetype kMaxWrittenCellText = 7 * kMaxCellText;
 constexpr int kPieceSize = 65536;
 // Elements inside one another: a worksheet goes some ten deep; the parser keeps every open one.
 constexpr int kMaxDepth = 100;
@@ -250,9 +258,12 @@ struct ZipCloser {
 };
 using ZipArchive = std::unique_ptr<void, ZipCloser>;
 
-// One entry of an open zip archive, read a piece at a time: never more than the part limit in all, never a run of
-// more than kMaxRun bytes without a '<', and no document type declaration, which a workbook's parts never have
-// and whose entity declarations the parser would keep however many there are (taken as damage).
+// One entry of an open zip archive, read a piece at a time and handed on as UTF-8: never more than the part limit
+// in all, never a run the parser keeps whole longer than kMaxRun bytes, and no document type or other markup
+// declaration, which a workbook's parts never have and whose entity declarations the parser would keep however
+// many there are (taken as damage). The part's encoding is told by its first bytes (UTF-8, UTF-16 or UTF-32, with
+// or without a byte-order mark); the parser is held to the text handed on, whatever encoding the part declares,
+// so that no check here is passed by text the parser would read otherwise.
 class ZipPart {
 public:
     enum class Failure { None, Damaged, TooBig, TooLong };
@@ -274,63 +285,186 @@ public:
     void setTooLong() { m_failure = Failure::TooLong; }
     // Elements open in the part's document, kept by nextToken().
     int depth = 0;
+    // The parser has been held to the text this part hands on.
+    bool parserHeld = false;
 
-    // The next piece of the entry; empty at its end or when it fails (failure() tells).
+    // The next piece of the entry as UTF-8; empty at its end or when it fails (failure() tells).
     QByteArray next() {
-        if (!m_open || m_failure != Failure::None)
-            return {};
-        QByteArray piece(kPieceSize, Qt::Uninitialized);
-        const int n = unzReadCurrentFile(m_zip, piece.data(), kPieceSize);
-        if (n <= 0) {
-            // The end: closing checks the entry's checksum.
-            const bool closed = unzCloseCurrentFile(m_zip) == UNZ_OK;
-            m_open = false;
-            if (n < 0 || !closed)
-                m_failure = Failure::Damaged;
-            return {};
-        }
-        m_total += n;
-        if (m_total > m_limit) {
-            m_failure = Failure::TooBig;
-            return {};
-        }
-        piece.truncate(n);
-        if ((m_tail + piece.left(8)).contains("<!DOCTYPE") || piece.contains("<!DOCTYPE")) {
-            m_failure = Failure::Damaged;
-            return {};
-        }
-        m_tail = piece.right(8);
-        const char* at = piece.constData();
-        const char* const end = at + n;
-        for (;;) {
-            const auto* lt = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
-            m_run += (lt ? lt : end) - at;
-            if (m_run > kMaxRun) {
-                m_failure = Failure::TooLong;
+        while (m_open && m_failure == Failure::None) {
+            QByteArray piece(kPieceSize, Qt::Uninitialized);
+            const int n = unzReadCurrentFile(m_zip, piece.data(), kPieceSize);
+            if (n <= 0) {
+                // The end: closing checks the entry's checksum.
+                const bool closed = unzCloseCurrentFile(m_zip) == UNZ_OK;
+                m_open = false;
+                if (n < 0 || !closed)
+                    m_failure = Failure::Damaged;
                 return {};
             }
-            if (!lt)
-                break;
-            m_run = 0;
-            at = lt + 1;
+            m_total += n;
+            if (m_total > m_limit) {
+                m_failure = Failure::TooBig;
+                return {};
+            }
+            piece.truncate(n);
+            QByteArray text = toUtf8(piece);
+            if (text.isEmpty())
+                continue; // only part of a character so far
+            if (!scan(text))
+                return {};
+            return text;
         }
-        return piece;
+        return {};
     }
 
 private:
+    enum class Encoding { Unknown, Utf8, Other };
+    enum class State { Text, Lt, Bang, BangDash, CdataOpen, Comment, Instruction, Cdata };
+
+    // The piece as UTF-8: the encoding is chosen at the first bytes, a byte-order mark left out.
+    QByteArray toUtf8(const QByteArray& piece) {
+        if (m_encoding == Encoding::Unknown) {
+            const QByteArray head = piece.left(4);
+            auto starts = [&head](const char* bytes, int size) { return head.startsWith(QByteArray(bytes, size)); };
+            std::optional<QStringConverter::Encoding> other;
+            int bom = 0;
+            if (starts("\xEF\xBB\xBF", 3)) {
+                bom = 3;
+            } else if (starts("\xFF\xFE\0\0", 4)) {
+                other = QStringConverter::Utf32LE;
+                bom = 4;
+            } else if (starts("\0\0\xFE\xFF", 4)) {
+                other = QStringConverter::Utf32BE;
+                bom = 4;
+            } else if (starts("\xFF\xFE", 2)) {
+                other = QStringConverter::Utf16LE;
+                bom = 2;
+            } else if (starts("\xFE\xFF", 2)) {
+                other = QStringConverter::Utf16BE;
+                bom = 2;
+            } else if (starts("<\0\0\0", 4)) {
+                other = QStringConverter::Utf32LE;
+            } else if (starts("\0\0\0<", 4)) {
+                other = QStringConverter::Utf32BE;
+            } else if (starts("<\0", 2)) {
+                other = QStringConverter::Utf16LE;
+            } else if (starts("\0<", 2)) {
+                other = QStringConverter::Utf16BE;
+            }
+            m_encoding = other ? Encoding::Other : Encoding::Utf8;
+            if (other)
+                m_decoder = QStringDecoder(*other);
+            if (bom > 0)
+                return toUtf8(piece.mid(bom));
+        }
+        if (m_encoding == Encoding::Utf8)
+            return piece;
+        QString text = m_pendingHigh + m_decoder.decode(piece);
+        m_pendingHigh.clear();
+        // Half of a pair at the end waits for its other half.
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            m_pendingHigh = text.back();
+            text.chop(1);
+        }
+        return text.toUtf8();
+    }
+
+    // Follows the markup of a piece; false (and the part failed) on a declaration or a run kept too long.
+    bool scan(const QByteArray& text) {
+        const char* at = text.constData();
+        const char* const end = at + text.size();
+        while (at < end) {
+            if (m_state == State::Text) {
+                const auto* lt = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+                m_run += (lt ? lt : end) - at;
+                if (m_run > kMaxRun)
+                    return fail(Failure::TooLong);
+                if (!lt)
+                    break;
+                m_run = 0;
+                m_state = State::Lt;
+                at = lt + 1;
+                continue;
+            }
+            const char c = *at++;
+            ++m_run;
+            switch (m_state) {
+            case State::Lt:
+                m_state = c == '!' ? State::Bang : c == '?' ? State::Instruction : State::Text;
+                break;
+            case State::Bang:
+                if (c == '-') {
+                    m_state = State::BangDash;
+                } else if (c == '[') {
+                    m_state = State::CdataOpen;
+                    m_matched = 1;
+                } else {
+                    return fail(Failure::Damaged); // a document type or another declaration
+                }
+                break;
+            case State::BangDash:
+                m_state = c == '-' ? State::Comment : State::Text;
+                break;
+            case State::CdataOpen: {
+                static const char kOpen[] = "[CDATA[";
+                if (c != kOpen[m_matched])
+                    m_state = State::Text; // no markup the parser takes; it reports the error
+                else if (++m_matched == 7)
+                    m_state = State::Cdata;
+                break;
+            }
+            case State::Comment:
+            case State::Instruction:
+            case State::Cdata: {
+                const bool closed = c == '>' && (m_state == State::Comment       ? m_last2 == '-' && m_last1 == '-'
+                                                 : m_state == State::Instruction ? m_last1 == '?'
+                                                                                 : m_last2 == ']' && m_last1 == ']');
+                if (closed) {
+                    m_state = State::Text;
+                    m_run = 0;
+                }
+                break;
+            }
+            case State::Text:
+                break;
+            }
+            m_last2 = m_last1;
+            m_last1 = c;
+            if (m_run > kMaxRun)
+                return fail(Failure::TooLong);
+        }
+        return true;
+    }
+
+    bool fail(Failure failure) {
+        m_failure = failure;
+        return false;
+    }
+
     unzFile m_zip;
     QString m_name;
     qint64 m_limit;
     qint64 m_total = 0;
-    qint64 m_run = 0;
-    QByteArray m_tail; // the end of the piece before
+    qint64 m_run = 0; // bytes the parser keeps of the token being read
     bool m_open = false;
     Failure m_failure = Failure::None;
+    Encoding m_encoding = Encoding::Unknown;
+    QStringDecoder m_decoder;
+    QString m_pendingHigh;
+    State m_state = State::Text;
+    int m_matched = 0; // characters of "[CDATA[" met
+    char m_last1 = 0;  // the two characters before, inside markup
+    char m_last2 = 0;
 };
 
 // The next token of an XML part, the parser fed from the part as it needs; false at the end of the document, at
 // the end of the part's data, on the part's failure and on an XML error (elements nested too deep among them).
 bool nextToken(QXmlStreamReader& x, ZipPart& part) {
+    if (!part.parserHeld) {
+        // Text given as a string holds the parser to it: an encoding the part declares is not followed.
+        x.addData(QString());
+        part.parserHeld = true;
+    }
     for (;;) {
         x.readNext();
         if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
@@ -347,13 +481,62 @@ bool nextToken(QXmlStreamReader& x, ZipPart& part) {
     }
 }
 
-// Adds a piece of a cell's text; false (and the part marked) when the text grows longer than a cell can hold.
+// Adds a piece of a cell's text as the part writes it; false (and the part marked) when it grows longer than a
+// cell's text can be written.
 bool appendText(QString& text, QStringView piece, ZipPart& part) {
-    if (text.size() + piece.size() > kMaxCellText) {
+    if (text.size() + piece.size() > kMaxWrittenCellText) {
         part.setTooLong();
         return false;
     }
     text += piece;
+    return true;
+}
+
+// A cell's text as the part writes it, its "_xHHHH_" escapes (a character by its four hex digits, "_x005F_" for
+// the underscore that would begin one) read as the characters they stand for; false (and the part marked) when
+// that is longer than a cell can hold.
+bool decodeEscapes(QString& text, ZipPart& part) {
+    if (text.contains(QLatin1String("_x"))) {
+        QString out;
+        out.reserve(text.size());
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x') &&
+                text.at(i + 6) == QLatin1Char('_')) {
+                bool ok = false;
+                const uint unit = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+                bool hex = ok;
+                for (qsizetype j = i + 2; j < i + 6; ++j)
+                    hex = hex && isxdigit(text.at(j).unicode() < 128 ? int(text.at(j).unicode()) : 0);
+                if (hex) {
+                    out += QChar(char16_t(unit));
+                    i += 7;
+                    continue;
+                }
+            }
+            out += text.at(i++);
+        }
+        text = out;
+    }
+    if (text.size() > kMaxCellText) {
+        part.setTooLong();
+        return false;
+    }
+    return true;
+}
+
+// A text holding half of a pair of UTF-16 units (a character beyond the first 65,536 cut in two) cannot be stored as
+// UTF-8: each such half is replaced by U+FFFD. True when one was.
+bool mendText(QString& text) {
+    if (QStringView(text).isValidUtf16())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
     return true;
 }
 
@@ -366,20 +549,52 @@ QString tooBigMessage(const QString& path, const QString& partName) {
         .arg(path, partName, size);
 }
 
+QString tooLongMessage(const QString& path, const QString& partName) {
+    return QStringLiteral("%2 ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
+                          "%2 in %1 holds a text longer than a cell can hold")
+        .arg(path, partName);
+}
+
 QString partLimitMessage(const ZipPart& part, const QString& path) {
     if (part.failure() == ZipPart::Failure::TooBig)
         return tooBigMessage(path, part.name());
     if (part.failure() == ZipPart::Failure::TooLong)
-        return QStringLiteral("%2 ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
-                              "%2 in %1 holds a text longer than a cell can hold")
-            .arg(path, part.name());
+        return tooLongMessage(path, part.name());
     return QString();
+}
+
+// Reads an entry of the zip through to its end, so that its checksum is checked before anything of it is handed
+// over; false, with the message, when the entry is damaged. An entry that is missing or unpacks beyond the part
+// limit is left to its reading, which tells.
+bool entryIntact(unzFile zip, const QString& name, const QString& path, QString* message) {
+    if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        return true;
+    QByteArray piece(kPieceSize, Qt::Uninitialized);
+    const qint64 limit = SpreadsheetReader::maxPartSize();
+    qint64 total = 0;
+    int n = 0;
+    while ((n = unzReadCurrentFile(zip, piece.data(), kPieceSize)) > 0) {
+        total += n;
+        if (total > limit) {
+            unzCloseCurrentFile(zip);
+            return true;
+        }
+    }
+    const int closed = unzCloseCurrentFile(zip);
+    if (n == 0 && closed == UNZ_OK)
+        return true;
+    *message = QStringLiteral("%1 เสียหาย: %2 ไม่ตรงกับค่าตรวจสอบของตัวเอง จึงไม่ได้อ่านข้อมูลใดจากส่วนนี้\r\n"
+                              "%1 is damaged: %2 does not match its checksum, so nothing of it was read")
+                   .arg(path, name);
+    return false;
 }
 
 // The shared-string table, kept compact: the texts one after the other in UTF-8.
 class SharedStrings {
 public:
-    void append(const QString& text) {
+    void append(QString text) {
+        if (mendText(text))
+            m_mended.insert(m_ends.size());
         m_pool += text.toUtf8();
         m_ends.append(m_pool.size());
     }
@@ -388,15 +603,37 @@ public:
         const qsizetype from = i > 0 ? m_ends.at(i - 1) : 0;
         return QString::fromUtf8(m_pool.constData() + from, m_ends.at(i) - from);
     }
+    // The text had half of a pair of UTF-16 units, replaced.
+    bool mended(qsizetype i) const { return m_mended.contains(i); }
 
 private:
     QByteArray m_pool;
     QList<qsizetype> m_ends;
+    QSet<qsizetype> m_mended;
+};
+
+// The texts of the shared strings the cells of one row use, each made once however many cells use it.
+class RowStrings {
+public:
+    explicit RowStrings(const SharedStrings& strings) : m_strings(strings) {}
+    void newRow() { m_texts.clear(); }
+    QString at(qsizetype i) {
+        auto it = m_texts.find(i);
+        if (it == m_texts.end())
+            it = m_texts.insert(i, m_strings.at(i));
+        return *it;
+    }
+
+private:
+    const SharedStrings& m_strings;
+    QHash<qsizetype, QString> m_texts;
 };
 
 // Texts of the shared-string table: every item's text runs joined, phonetic runs left out. False only when the
-// part is beyond a limit; a damaged table gives the items read before the damage.
+// part is beyond a limit or does not match its checksum; XML damaged in it gives the items read before the damage.
 bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, const QString& path) {
+    if (!entryIntact(zip, QStringLiteral("xl/sharedStrings.xml"), path, limitMessage))
+        return false;
     ZipPart part(zip, QStringLiteral("xl/sharedStrings.xml"));
     if (!part.isOpen())
         return true;
@@ -420,6 +657,8 @@ bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, c
                 break;
         } else if (r.isEndElement()) {
             if (r.name() == QLatin1String("si")) {
+                if (!decodeEscapes(current, part))
+                    break;
                 out->append(current);
                 inItem = false;
             } else if (r.name() == QLatin1String("rPh")) {
@@ -434,11 +673,14 @@ bool readSharedStrings(unzFile zip, SharedStrings* out, QString* limitMessage, c
 }
 
 // The zip path of the workbook's first worksheet, from the workbook part and its relationships, and the date
-// system the workbook counts its dates in. False only when a part is beyond a limit.
+// system the workbook counts its dates in. False only when a part is beyond a limit or does not match its checksum.
 bool firstSheetPath(unzFile zip, QString* sheetPath, bool* date1904, QString* limitMessage, const QString& path) {
     *sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
     *date1904 = false;
     QString relId;
+    if (!entryIntact(zip, QStringLiteral("xl/workbook.xml"), path, limitMessage) ||
+        !entryIntact(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), path, limitMessage))
+        return false;
     {
         ZipPart part(zip, QStringLiteral("xl/workbook.xml"));
         if (!part.isOpen())
@@ -479,8 +721,10 @@ bool firstSheetPath(unzFile zip, QString* sheetPath, bool* date1904, QString* li
 }
 
 // How each cell format of the style part (by its index, the "s" of a cell) shows a number. False only when the
-// part is beyond a limit.
+// part is beyond a limit or does not match its checksum.
 bool readFormatKinds(unzFile zip, QList<NumberKind>* kinds, QString* limitMessage, const QString& path) {
+    if (!entryIntact(zip, QStringLiteral("xl/styles.xml"), path, limitMessage))
+        return false;
     ZipPart part(zip, QStringLiteral("xl/styles.xml"));
     if (!part.isOpen())
         return true;
@@ -865,6 +1109,7 @@ bool SpreadsheetReader::read(const QString& path) {
 
 bool SpreadsheetReader::readRows(const QString& path, const RowHandler& onRow) {
     m_error.clear();
+    m_mended = 0;
     try {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -916,12 +1161,28 @@ bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
     int row = -1; // the row being gathered
     QStringList cells;
     int rowsRead = 0;
+    int rowsHanded = 0;
+    RowStrings rowStrings(book.strings);
     int rowTotal = -1;
     int formulaRow = -1; // a formula whose text result comes in the STRING record after it
     int formulaColumn = 0;
     bool stopped = false;
     // Puts a cell's text into its row; the row before is handed over when a cell of another one comes.
-    auto place = [&](int cellRow, int column, const QString& text) {
+    // Hands the gathered row over; false when the handler stops the reading or the rows are beyond the limit.
+    auto handOver = [&] {
+        if (cells.isEmpty())
+            return true;
+        if (++rowsHanded > kXlsRows) {
+            m_error = rowBeyondMessage(path, QString::number(rowsHanded), kXlsRows);
+            return false;
+        }
+        if (!onRow(row, cells)) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+    auto place = [&](int cellRow, int column, QString text, bool mended = false) {
         if (text.isEmpty())
             return true; // empty cells do not extend the row
         if (column >= kXlsColumns) {
@@ -930,15 +1191,22 @@ bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
             return false;
         }
         if (cellRow != row) {
-            if (!cells.isEmpty() && !onRow(row, cells)) {
-                stopped = true;
+            if (!handOver())
                 return false;
-            }
             cells.clear();
+            rowStrings.newRow();
             row = cellRow;
             if (++rowsRead % 512 == 0)
                 report(rowsRead, rowTotal);
         }
+        if (!wanted(column))
+            return true;
+        if (text.size() > kMaxCellText) {
+            m_error = tooLongMessage(path, QStringLiteral("Workbook"));
+            return false;
+        }
+        if (mendText(text) || mended)
+            ++m_mended;
         while (cells.size() <= column)
             cells.append(QString());
         cells[column] = text;
@@ -1006,7 +1274,7 @@ bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
                 m_error = unreadableRowMessage(path, cellRow + 1);
                 return false;
             }
-            ok = place(cellRow, column, book.strings.at(index));
+            ok = place(cellRow, column, rowStrings.at(index), book.strings.mended(index));
             break;
         }
         case 0x0204:
@@ -1082,8 +1350,8 @@ bool SpreadsheetReader::readXls(const QString& path, const RowHandler& onRow) {
         if (!ok)
             return stopped;
     }
-    if (!cells.isEmpty() && !onRow(row, cells))
-        return true;
+    if (!handOver())
+        return stopped;
     report(rowsRead, rowsRead);
     return true;
 }
@@ -1100,7 +1368,8 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
     QString sheetPath;
     if (!readSharedStrings(zip.get(), &shared, &m_error, path) ||
         !readFormatKinds(zip.get(), &formatKinds, &m_error, path) ||
-        !firstSheetPath(zip.get(), &sheetPath, &date1904, &m_error, path))
+        !firstSheetPath(zip.get(), &sheetPath, &date1904, &m_error, path) ||
+        !entryIntact(zip.get(), sheetPath, path, &m_error))
         return false;
     ZipPart part(zip.get(), sheetPath);
     if (!part.isOpen()) {
@@ -1114,7 +1383,9 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
     QStringList cells;  // the texts of that row
     int nextColumn = 0; // of a cell without a reference
     int rowsRead = 0;
+    int rowsHanded = 0;
     int rowTotal = -1;
+    RowStrings rowStrings(shared);
     bool inCell = false; // the cell being read:
     int column = 0;
     enum class CellType { Number, Shared, Inline, Logical, Plain };
@@ -1129,6 +1400,7 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
             const QStringView name = x.name();
             if (name == QLatin1String("row")) {
                 cells.clear();
+                rowStrings.newRow();
                 nextColumn = 0;
                 const QStringView r = x.attributes().value(QLatin1String("r"));
                 const qint64 number = rowNumber(r);
@@ -1201,6 +1473,7 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
                 inCell = false;
                 capture = Capture::None;
                 QString text;
+                bool mended = false;
                 if (type == CellType::Shared) {
                     bool ok = false;
                     const int i = value.toInt(&ok);
@@ -1208,13 +1481,18 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
                         m_error = unreadableRowMessage(path, row);
                         return false;
                     }
-                    text = shared.at(i);
-                } else if (type == CellType::Inline) {
-                    text = inlineText;
+                    if (!wanted(column))
+                        continue;
+                    text = rowStrings.at(i);
+                    mended = shared.mended(i);
+                } else if (!wanted(column)) {
+                    continue;
+                } else if (type == CellType::Inline || type == CellType::Plain) {
+                    text = type == CellType::Inline ? inlineText : value;
+                    if (!decodeEscapes(text, part))
+                        break;
                 } else if (type == CellType::Logical) {
                     text = value == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
-                } else if (type == CellType::Plain) {
-                    text = value;
                 } else {
                     bool ok = false;
                     const double d = value.toDouble(&ok);
@@ -1223,13 +1501,22 @@ bool SpreadsheetReader::readXlsx(const QString& path, const RowHandler& onRow) {
                     text = ok ? serialText(d, kind, date1904) : value;
                 }
                 if (!text.isEmpty()) { // empty cells do not extend the row
+                    if (mendText(text) || mended)
+                        ++m_mended;
                     while (cells.size() <= column)
                         cells.append(QString());
                     cells[column] = text;
                 }
             } else if (name == QLatin1String("row")) {
-                if (!cells.isEmpty() && !onRow(int(row - 1), cells))
-                    return true;
+                if (!cells.isEmpty()) {
+                    // Rows given again under the same number count as the rows they are handed over as.
+                    if (++rowsHanded > kMaxRows) {
+                        m_error = rowBeyondMessage(path, QString::number(rowsHanded), kMaxRows);
+                        return false;
+                    }
+                    if (!onRow(int(row - 1), cells))
+                        return true;
+                }
                 cells.clear();
             }
         }

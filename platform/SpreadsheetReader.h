@@ -15,9 +15,14 @@ namespace plat {
 // "False". A reader may run on any thread; one reader is used by one thread at a time. No exception leaves it: running
 // out of memory is reported like any other failure.
 //
-// A workbook is untrusted input. A row beyond the 1,048,576 rows or a cell beyond the 16,384 columns a worksheet
-// can have, a part of an .xlsx that unpacks to more than maxPartSize(), a text longer than a cell can hold, or
-// XML the parser would have to keep whole stops the reading there with a message; the rows before stay read.
+// A workbook is untrusted input. More rows than a worksheet can have (1,048,576 in an .xlsx, 65,536 in an .xls,
+// counted as they are handed over, whatever their numbers), a cell beyond the columns it can have (16,384 and
+// 256), a part of an .xlsx that unpacks to more than maxPartSize(), a text longer than a cell can hold (32,767
+// characters in both formats), or XML the parser would have to keep whole stops the reading there with a
+// message; the rows before stay read. An .xlsx part that does not match its checksum is refused before anything
+// of it is handed over. Texts are taken as the format writes them ("_xHHHH_" escapes of an .xlsx read as their
+// characters); a text holding half of a pair of UTF-16 units gets U+FFFD in its place, and textsMended() counts
+// those texts.
 class SpreadsheetReader {
 public:
     static constexpr int kMaxRows = 1048576;
@@ -50,6 +55,12 @@ public:
     bool read(const QString& path);
     QString errorString() const { return m_error; }
 
+    // Only these 0-based columns are read into the rows handed over (every column when empty): a row then holds
+    // texts of those columns only, and a row holding none of them is not handed over.
+    void setColumns(const QList<int>& columns) { m_columns = columns; }
+    // Texts of the last reading handed over with U+FFFD for half of a pair of UTF-16 units.
+    int textsMended() const { return m_mended; }
+
     // Rows of the worksheet from its first row to its last used one; each row as long as its last used cell.
     const QList<QStringList>& rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
@@ -63,10 +74,13 @@ private:
     bool readXls(const QString& path, const RowHandler& onRow);
     bool readXlsx(const QString& path, const RowHandler& onRow);
     void report(int rowsRead, int rowCount);
+    bool wanted(int column) const { return m_columns.isEmpty() || m_columns.contains(column); }
 
     QList<QStringList> m_rows;
     QString m_error;
     Progress m_progress;
+    QList<int> m_columns;
+    int m_mended = 0;
 };
 
 } // namespace plat

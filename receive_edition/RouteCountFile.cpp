@@ -32,7 +32,7 @@ QString cannotOpen(const QString& path, const QString& reason) {
 } // namespace
 
 QString routeCountFileName(const QString& route) {
-    return QStringLiteral("C_") + route + QStringLiteral(".txt");
+    return QStringLiteral("C_") + printableFileNamePart(route) + QStringLiteral(".txt");
 }
 
 QString routeCountOperatorId(const QString& operatorCaption) {
@@ -41,7 +41,7 @@ QString routeCountOperatorId(const QString& operatorCaption) {
 
 QString routeCountLine(const RouteCountRecord& c, const QTime& written) {
     QStringList counts;
-    for (int n : {c.coin1, c.coin2, c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000})
+    for (const qint64 n : c.counts.n)
         counts << QString::number(n);
     return routeCountLine(c, counts, written);
 }

@@ -39,8 +39,6 @@ TfrmReceive* frmReceive = nullptr;
 
 namespace {
 
-const int kNoteFaces[5] = {20, 50, 100, 500, 1000};
-
 using countform::countEdit;
 
 QLineEdit* mirror(const QString& name, QWidget* parent) {
@@ -515,7 +513,9 @@ void TfrmReceive::NoteCountChange(int index) {
     const QString text = counts[index]->text();
     if (text.isEmpty())
         return;
-    const qint64 value = qint64(plat::StrToInt(text)) * kNoteFaces[index];
+    ovex::BoothCounts typed;
+    typed.n[ovex::kBN20 + index] = ovex::countFromText(text);
+    const qint64 value = typed.value(ovex::kBN20 + index);
     values[index]->setText(FillComma(QString::number(value)));
 }
 
@@ -605,21 +605,20 @@ QString TfrmReceive::mapbooth_type() {
     return QString();
 }
 
-void TfrmReceive::updateStock(const QList<int>& c, int notesValue) {
-    Q_UNUSED(notesValue); // taken again from the counts, in 64 bits
-    int black[4] = {0, 0, 0, 0};
+void TfrmReceive::updateStock(const ovex::BoothCounts& counts) {
+    ovex::BoothCounts black; // tarnished coins of 1, 2, 5 and 10 baht
     if (FRoomEntryMode) {
         // Converted before anything is written, like the nine counts.
         QLineEdit* const entries[] = {Edit23, Edit22, Edit21, Edit20};
-        for (int i = 0; i < 4; ++i)
-            black[i] = plat::StrToInt(entries[i]->text());
+        for (int i = ovex::kCoin1; i <= ovex::kCoin10; ++i)
+            black.n[i] = plat::StrToInt(entries[i]->text());
     }
     // The stored stock is moved, not this window's copy of it: counts and other windows write it too.
-    ovex::StockChange change = ovex::stockChangeOfCounts(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
-    change.c1Black = black[0];
-    change.c2Black = 2 * qint64(black[1]);
-    change.c5Black = 5 * qint64(black[2]);
-    change.c10Black = 10 * qint64(black[3]);
+    ovex::StockChange change = ovex::stockChangeOfCounts(counts);
+    change.c1Black = black.value(ovex::kCoin1);
+    change.c2Black = black.value(ovex::kCoin2);
+    change.c5Black = black.value(ovex::kCoin5);
+    change.c10Black = black.value(ovex::kCoin10);
     const ovex::StockValues stock = ovex::addToRoomStock(change);
     TbMoney_in_room->refresh();
     load_coin_in_room();
@@ -656,10 +655,16 @@ void TfrmReceive::Btn_SaveClick() {
             }
         }
     }
-    QList<int> c;
+    QStringList texts;
     for (QLineEdit* e : FChain)
-        c.append(plat::StrToInt(e->text()));
-    const int notesValue = 20 * c[4] + 50 * c[5] + 100 * c[6] + 500 * c[7] + 1000 * c[8];
+        texts.append(e->text());
+    const ovex::BoothCounts counts = ovex::countsFromTexts(texts);
+    // The same limits as every other entry of a count, whether the money comes from a bag or straight into the
+    // room: nothing is stored of counts they refuse.
+    if (const QString refusal = ovex::countsRefusal(counts); !refusal.isEmpty()) {
+        plat::ShowWarning(refusal, this);
+        return;
+    }
 
     // The count row, the bag progress and the stock are kept together or not at all: a half-stored booth would
     // show money in the room that no count row accounts for, or the reverse. Nothing leaves the program before
@@ -677,16 +682,15 @@ void TfrmReceive::Btn_SaveClick() {
         plat::Transaction transaction(plat::kMainAlias);
         if (!FRoomEntryMode) {
             mapped = mapbooth_type();
-            dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3],
-                                     c[4], c[5], c[6], c[7], c[8], notesValue, machineType, dm->FOperatorName, route,
-                                     lb_date->text().trimmed(), countDate,
+            dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
+                                     dm->FOperatorName, route, lb_date->text().trimmed(), countDate,
                                      captionOf(QStringLiteral("ID: "), lb_id->text()),
                                      captionOf(QStringLiteral("Name: "), lb_name->text()), dm->FReceiveDate);
             routeComplete = dm->write_bag_progress();
             if (routeComplete)
                 dm->route_sum();
         }
-        updateStock(c, notesValue);
+        updateStock(counts);
         ovex::checkCountCanBeKept(boothId);
         transaction.commit();
     } catch (...) {
@@ -698,8 +702,8 @@ void TfrmReceive::Btn_SaveClick() {
     dm->TbMoney_in_room->refresh();
     if (!FRoomEntryMode) {
         dm->write_count_line();
-        dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, c[0], c[1], c[2], c[3], c[4], c[5], c[6],
-                       c[7], c[8], machineType, dm->FOperatorID, route, dm->FPickupDate, countDate);
+        dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType, dm->FOperatorID,
+                       route, dm->FPickupDate, countDate);
         dm->finish_bag_progress(routeComplete);
     }
     finishSave();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CountLimits.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -157,7 +159,7 @@ private:
     void locateBooth(bool* found);
     void clearBoothFields();
     void setBoothStripVisible(bool visible);
-    void updateStock(const QList<int>& counts, int notesValue);
+    void updateStock(const ovex::BoothCounts& counts);
     void finishSave();
 
     QList<QWidget*> FBoothLabels;

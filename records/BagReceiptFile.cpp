@@ -44,14 +44,41 @@ QString bagReceiptFileName(const QString& route, const QString& bags, const QStr
     return QStringLiteral("R_") + route + QLatin1Char('_') + bags + QLatin1Char('_') + time + QStringLiteral(".txt");
 }
 
+namespace {
+
+// A character a file name shows as it is: printable and of the first 65,536 (no control or format character such
+// as a right-to-left mark, nothing the room's code page could never hold, such as an emoji).
+bool printableInName(char32_t c) {
+    return c <= 0xFFFF && QChar::isPrint(c);
+}
+
+} // namespace
+
 bool isValidBagFileName(const QString& name) {
     if (name.isEmpty())
         return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
+    for (const char32_t c : name.toUcs4()) {
+        if (!printableInName(c) || QStringLiteral("\\/:*?\"<>|").contains(QChar(char16_t(c))))
             return false;
     }
     return true;
+}
+
+QString printableFileNamePart(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (printableInName(c))
+            out += QChar(char16_t(c));
+    }
+    return out;
+}
+
+QString badRouteNameMessage(const QString& route) {
+    return QStringLiteral("ชื่อ ROUTE \"%1\" ใช้เป็นชื่อไฟล์ใบรับถุงไม่ได้ (ห้ามมี \\ / : * ? \" < > | และอักขระที่พิมพ์ไม่ได้) "
+                          "ไม่ได้บันทึกและไม่ได้พิมพ์ใบรับถุง\r\n"
+                          "The route name \"%1\" cannot name a bag receipt file (no \\ / : * ? \" < > | and no "
+                          "character that does not print); nothing was stored or printed.")
+        .arg(printableFileNamePart(route));
 }
 
 QString bagReceiptFilePath(const QString& dataFolder, const QDate& day, const QString& route, const QString& bags,

@@ -24,9 +24,17 @@ QString bagDayFolderName(const QDate& day);
 // Name of a receipt file: "R_" route "_" bag count "_" time ".txt", the time as stored in PICK_Time ("HH-MM-SS").
 QString bagReceiptFileName(const QString& route, const QString& bags, const QString& time);
 
-// True when the text can stand as a file name on the counting-room machines: none of \ / : * ? " < > | and no
-// control characters. A route holding one of them gives no receipt file.
+// True when the text can stand as a file name on the counting-room machines: none of \ / : * ? " < > |, and
+// printable characters only (no control or format character, nothing beyond the first 65,536 characters). A route
+// holding another gives no receipt file.
 bool isValidBagFileName(const QString& name);
+
+// The characters of a text taken from data that a file name may show: the others (control and format characters,
+// those beyond the first 65,536) left out.
+QString printableFileNamePart(const QString& text);
+
+// The warning for a route typed for a new receipt whose file cannot be named, in Thai and English.
+QString badRouteNameMessage(const QString& route);
 
 // Full path of a receipt file in the day folder of `day` under the data folder.
 QString bagReceiptFilePath(const QString& dataFolder, const QDate& day, const QString& route, const QString& bags,

@@ -1,7 +1,5 @@
 #include "records/CountForm.h"
 
-#include "platform/Errors.h"
-
 #include <QFont>
 #include <QGridLayout>
 #include <QLabel>
@@ -42,12 +40,11 @@ void layOutCounts(QGridLayout* grid, int headingRow, const QString& coinHeading,
     }
 }
 
-THandCounts typedCounts(const QList<QLineEdit*>& fields) {
-    THandCounts c;
-    int* const targets[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
-    for (int i = 0; i < 9 && i < fields.size(); ++i)
-        *targets[i] = plat::StrToInt(fields[i]->text());
-    return c;
+ovex::BoothCounts typedCounts(const QList<QLineEdit*>& fields) {
+    QStringList texts;
+    for (const QLineEdit* field : fields)
+        texts.append(field->text());
+    return ovex::countsFromTexts(texts);
 }
 
 } // namespace countform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/uInsert_coin_BN.h"
+#include "core/CountLimits.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,8 @@ QLineEdit* countEdit(const QString& name, QWidget* parent, const QString& text =
 void layOutCounts(QGridLayout* grid, int headingRow, const QString& coinHeading, const QString& noteHeading,
                   Qt::Alignment headingAlignment, const QList<QLineEdit*>& fields);
 
-// The nine counts typed, in the order above; a text that is no whole number raises EConvertError.
-THandCounts typedCounts(const QList<QLineEdit*>& fields);
+// The nine counts typed, in the order above; a text that is no whole number raises EConvertError (a number
+// beyond the count limits is read as typed, for the limits to refuse).
+ovex::BoothCounts typedCounts(const QList<QLineEdit*>& fields);
 
 } // namespace countform

@@ -57,11 +57,11 @@ QLineEdit* StockChangeDialog::countEdit(int i) const {
     return edits[i];
 }
 
-ArchiveCounts StockChangeDialog::typedCounts() const {
-    ArchiveCounts counts;
-    for (int i = 0; i < 9; ++i)
-        counts.n[i] = plat::StrToInt(countEdit(i)->text());
-    return counts;
+ovex::BoothCounts StockChangeDialog::typedCounts() const {
+    QStringList texts;
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        texts.append(countEdit(i)->text());
+    return ovex::countsFromTexts(texts);
 }
 
 bool StockChangeDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CountLimits.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -11,8 +13,6 @@ class QPushButton;
 namespace plat {
 class Table;
 } // namespace plat
-
-struct ArchiveCounts;
 
 // What the windows that write a count row of an archived route share: the nine count fields under the headings
 // "เหรียญ(เหรียญ)" and "ธนบัตร(ใบ)", Save below the notes, Enter moving from field to field and on to Save, and the
@@ -38,10 +38,11 @@ protected:
     // The count fields (holding initialText) and Save (its caption given) in a new grid; shaded headings on a
     // light blue background. Save is not the default button: Enter on it is for the window to handle.
     QGridLayout* createCounts(const QString& initialText, const QString& saveCaption, bool shadedHeadings);
-    // Field i of the nine, in the order of ArchiveCounts.
+    // Field i of the nine, in the order of the count kinds (ovex::CountKind).
     QLineEdit* countEdit(int i) const;
-    // The nine counts typed; a text that is no whole number raises EConvertError.
-    ArchiveCounts typedCounts() const;
+    // The nine counts typed; a text that is no whole number raises EConvertError (a number beyond the count
+    // limits is read as typed, for the limits to refuse).
+    ovex::BoothCounts typedCounts() const;
 
     // Enter in a count field moves to the next one, from the last one to Save.
     bool eventFilter(QObject* watched, QEvent* event) override;

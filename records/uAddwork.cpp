@@ -193,13 +193,11 @@ void TAddWork::Btn_SaveClick() {
             return;
         }
     }
-    const ArchiveCounts counts = typedCounts();
-    if (const QString refusal = counts.refusal(); !refusal.isEmpty()) {
+    const ovex::BoothCounts counts = typedCounts();
+    if (const QString refusal = ovex::countsRefusal(counts); !refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
         return;
     }
-    const int coinValue = counts.coinValue();
-    const int noteValue = counts.noteValue();
 
     m_archive->refresh();
     m_archive->last();
@@ -211,8 +209,7 @@ void TAddWork::Btn_SaveClick() {
     // The stock and the archive row are written together: the stock's transaction commits only once the row is
     // stored, and the slip goes out after both.
     plat::Transaction transaction(plat::kMainAlias);
-    ovex::addToRoomStock(ovex::stockChangeOfCounts(counts.n[0], counts.n[1], counts.n[2], counts.n[3], counts.n[4],
-                                                   counts.n[5], counts.n[6], counts.n[7], counts.n[8]));
+    ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
     m_archive->append();
     auto set = [this](const char* name, const QVariant& value) {
         m_archive->fieldByName(QLatin1String(name)).setValue(value);
@@ -224,17 +221,17 @@ void TAddWork::Btn_SaveClick() {
     set("Route_Name", route);
     set("Route_OptName", routeOpt);
     set("Location", location);
-    for (int i = 0; i < 9; ++i)
-        set(archiveCountField(i), counts.n[i]);
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        set(ovex::kCountField[i], counts.n[i]);
     // A hand-added row carries its booth type as machine type, as its slip does.
     set("MCTYPE", boothType);
     set("Operator_Name", m_operatorName);
     set("Branch_Name", route);
     set("Pickup_Date", m_pickupDate);
     set("Count_Date", m_countDate);
-    set("AmountCoin", coinValue);
-    set("AmountBN", noteValue);
-    set("Total", coinValue + noteValue);
+    set("AmountCoin", counts.coinValue());
+    set("AmountBN", counts.noteValue());
+    set("Total", counts.total());
     set("Adj", 0);
     set("Picker_name", m_pickerName);
     set("Count_time", plat::timeText(plat::Clock::now().time()));
@@ -250,9 +247,8 @@ void TAddWork::Btn_SaveClick() {
     TbMoney_in_room->refresh();
 
     if (DmQ740)
-        DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts.n[0], counts.n[1],
-                           counts.n[2], counts.n[3], counts.n[4], counts.n[5], counts.n[6], counts.n[7], counts.n[8],
-                           boothType, m_operatorId, route, m_pickupDate, m_countDate);
+        DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts, boothType, m_operatorId,
+                           route, m_pickupDate, m_countDate);
 
     edt_id->clear();
     edt_boothtype->clear();

@@ -289,6 +289,12 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
 
     const QDateTime now = plat::Clock::now();
     const QString pickTime = now.time().toString(QStringLiteral("HH-mm-ss"));
+    // The receipt's file is named by its route: a route that cannot name it is refused before anything is stored
+    // or printed.
+    if (!isValidBagFileName(bagReceiptFileName(route, amountText, pickTime))) {
+        plat::ShowWarning(badRouteNameMessage(route), this);
+        return;
+    }
     const QString pickupDate = serviceDate();
     const QString receiveDate = storedDate(DateTimePicker1->date());
 

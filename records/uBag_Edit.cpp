@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "records/CountForm.h"
+#include "records/uInsert_coin_BN.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -21,18 +22,11 @@ TfrmBag_Edit* frmBag_Edit = nullptr;
 
 namespace {
 
-const char* const kCountFields[] = {"coin1", "coin2", "coin5", "coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
-
 QLineEdit* makeEdit(const QString& name, int width, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setMinimumWidth(width);
     return edit;
-}
-
-int* countSlot(THandCounts& c, int i) {
-    int* const all[] = {&c.coin1, &c.coin2, &c.coin5, &c.coin10, &c.bn20, &c.bn50, &c.bn100, &c.bn500, &c.bn1000};
-    return all[i];
 }
 
 } // namespace
@@ -134,16 +128,16 @@ void TfrmBag_Edit::FormShow() {
     DBEdit3->setText(text("BoothType"));
     DBEdit4->setText(text("Route_OptName"));
     DBEdit5->setText(text("Location"));
-    for (int i = 0; i < 9; ++i) {
-        *countSlot(FStored, i) = row->fieldByName(QLatin1String(kCountFields[i])).asInteger();
-        countEdit(i)->setText(QString::number(*countSlot(FStored, i)));
+    for (int i = 0; i < ovex::kCountKinds; ++i) {
+        FStored.n[i] = row->fieldByName(QLatin1String(ovex::kCountField[i])).asInteger();
+        countEdit(i)->setText(QString::number(FStored.n[i]));
     }
 }
 
 void TfrmBag_Edit::RzBitBtn2Click() {
-    THandCounts corrected =
+    const ovex::BoothCounts c =
         countform::typedCounts({DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBEdit14});
-    const QString refusal = handCountsRefusal(corrected);
+    const QString refusal = ovex::countsRefusal(c);
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
         return;
@@ -162,21 +156,17 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     const QString boothType = DBEdit3->text();
     const QString routeOpt = DBEdit4->text();
     const QString location = DBEdit5->text();
-    const THandCounts& c = corrected;
     // Opened before anything is written: a record that cannot be opened leaves the row as it is.
     const std::unique_ptr<ovex::CorrectionRecord> record = ovex::edition().openCorrectionRecord(*this);
     const bool movesStock = ovex::edition().correctionMovesRoomStock();
 
-    THandCounts change;
-    for (int i = 0; i < 9; ++i)
-        *countSlot(change, i) = *countSlot(corrected, i) - *countSlot(FStored, i);
+    const ovex::BoothCounts change = c.minus(FStored);
 
     try {
         plat::Transaction transaction(plat::kMainAlias);
         dm->FEditMode = true;
-        dm->SaveData_To_Database(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2,
-                                 c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, c.notesValue(),
-                                 FRowMCType, FRowOperatorName, route, FRowPickupDate, FRowCountDate,
+        dm->SaveData_To_Database(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c, FRowMCType,
+                                 FRowOperatorName, route, FRowPickupDate, FRowCountDate,
                                  ovex::mainView()->operatorIdCaption(), ovex::mainView()->operatorNameCaption(),
                                  FRowRcvDate);
         if (movesStock) {
@@ -204,8 +194,7 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         }
     }
     // The slip is reprinted once the corrected row and stock are committed.
-    dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
-                   c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, FRowMCType,
+    dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c, FRowMCType,
                    ovex::edition().correctionSlipOperatorId(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
     accept();
 }

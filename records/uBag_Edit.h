@@ -53,7 +53,7 @@ public:
     QString FRowOperatorName; // the row's O_name
     QString FRowPickupDate;
     QString FRowCountDate;
-    THandCounts FStored; // the counts as stored when the window was shown
+    ovex::BoothCounts FStored; // the counts as stored when the window was shown
 
 protected:
     void showEvent(QShowEvent* event) override;

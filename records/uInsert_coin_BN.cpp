@@ -24,18 +24,6 @@
 
 TfrmInsert_coin_BN* frmInsert_coin_BN = nullptr;
 
-int THandCounts::notesValue() const {
-    return 20 * bn20 + 50 * bn50 + 100 * bn100 + 500 * bn500 + 1000 * bn1000;
-}
-
-QString handCountsRefusal(const THandCounts& c) {
-    ovex::BoothCounts counts;
-    const int pieces[9] = {c.coin1, c.coin2, c.coin5, c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000};
-    for (int i = 0; i < 9; ++i)
-        counts.n[i] = pieces[i];
-    return ovex::countsRefusal(counts);
-}
-
 QString handEntryCountDate(const QDate& date) {
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
@@ -44,12 +32,10 @@ QString operatorIdFromCaption(const QString& caption) {
     return caption.mid(3).trimmed();
 }
 
-void moveRoomStock(const THandCounts& counts) {
+void moveRoomStock(const ovex::BoothCounts& counts) {
     TDmQ740* dm = DmQ740;
     // The stored stock is moved, not a copy: the books and payout windows and other programs write it too.
-    const ovex::StockValues stock = ovex::addToRoomStock(
-        ovex::stockChangeOfCounts(counts.coin1, counts.coin2, counts.coin5, counts.coin10, counts.bn20, counts.bn50,
-                                  counts.bn100, counts.bn500, counts.bn1000));
+    const ovex::StockValues stock = ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
     dm->FRoomC1 = stock.c1;
     dm->FRoomC2 = stock.c2;
     dm->FRoomC5 = stock.c5;
@@ -60,7 +46,7 @@ void moveRoomStock(const THandCounts& counts) {
     dm->TbMoney_in_room->refresh();
 }
 
-void storeHandEntry(const THandCounts& c) {
+void storeHandEntry(const ovex::BoothCounts& c) {
     TDmQ740* dm = DmQ740;
     ovex::MainView* main = ovex::mainView();
     const ovex::BoothEntry entry = main->boothEntry();
@@ -87,10 +73,9 @@ void storeHandEntry(const THandCounts& c) {
     bool routeComplete = false;
     try {
         plat::Transaction transaction(plat::kMainAlias);
-        dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5,
-                                 c.coin10, c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, c.notesValue(), machineType,
-                                 operatorId, route, dm->FJobPickupDate, countDate, operatorCaption,
-                                 main->operatorNameCaption(), dm->FJobReceiveDate);
+        dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId,
+                                 route, dm->FJobPickupDate, countDate, operatorCaption, main->operatorNameCaption(),
+                                 dm->FJobReceiveDate);
         dm->current_grantotal();
         moveRoomStock(c);
         routeComplete = dm->write_bag_progress();
@@ -109,9 +94,8 @@ void storeHandEntry(const THandCounts& c) {
         throw;
     }
 
-    dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c.coin1, c.coin2, c.coin5, c.coin10,
-                   c.bn20, c.bn50, c.bn100, c.bn500, c.bn1000, machineType, operatorId, route, dm->FJobPickupDate,
-                   countDate);
+    dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId, route,
+                   dm->FJobPickupDate, countDate);
     if (routeComplete) {
         dm->show_route_sheet();
         dm->QrCount->last();
@@ -215,8 +199,8 @@ bool TfrmInsert_coin_BN::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmInsert_coin_BN::RzBitBtn2Click() {
-    const THandCounts c = countform::typedCounts({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9});
-    const QString refusal = handCountsRefusal(c);
+    const ovex::BoothCounts c = countform::typedCounts({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9});
+    const QString refusal = ovex::countsRefusal(c);
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
         return;

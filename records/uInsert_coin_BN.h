@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CountLimits.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -8,13 +10,6 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 
-// Counts of one booth typed by hand: coins of 1, 2, 5 and 10 baht, notes of 20, 50, 100, 500 and 1000 baht.
-struct THandCounts {
-    int coin1 = 0, coin2 = 0, coin5 = 0, coin10 = 0;
-    int bn20 = 0, bn50 = 0, bn100 = 0, bn500 = 0, bn1000 = 0;
-    int notesValue() const;
-};
-
 // The count date a hand-entered row carries: day/month/four-digit year without leading zeros (5/1/2024).
 QString handEntryCountDate(const QDate& date);
 
@@ -22,20 +17,16 @@ QString handEntryCountDate(const QDate& date);
 // characters, blanks around it removed.
 QString operatorIdFromCaption(const QString& caption);
 
-// Why typed counts cannot be stored (a count outside the counting room's limits, a sum too large to store), or
-// empty; the message names the field.
-QString handCountsRefusal(const THandCounts& counts);
-
 // Moves record 0 of the room stock by the given counts (negative counts lower it): each coin total gains its
 // count times the face value, the note total the notes' value; then the money in the room is written over the new
 // values. Reads and writes the stored row inside the caller's transaction and refreshes the data module's stock.
-void moveRoomStock(const THandCounts& counts);
+void moveRoomStock(const ovex::BoothCounts& counts);
 
 // Stores the hand-entered counts of the booth shown in the main window's booth fields: appends the count row,
 // raises the room stock, advances the route's bag progress, and once all of it is committed prints the slip,
 // shows a finished route's sheet and clears the booth. The row, the stock and the bag progress are written
 // together or not at all.
-void storeHandEntry(const THandCounts& counts);
+void storeHandEntry(const ovex::BoothCounts& counts);
 
 // The hand-entry window: the nine counts of the booth in the main window's booth fields, stored on "Save".
 class TfrmInsert_coin_BN : public QDialog {

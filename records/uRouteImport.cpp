@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +27,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 
 TfrmRouthImport* frmRouthImport = nullptr;
 
@@ -81,48 +84,101 @@ QList<QPair<QString, QString>> routeImportColumnMap() {
 
 namespace {
 
-// Reads the workbook through the prepared insert in one transaction, at most limit rows (all when negative): a
-// row read is a row stored. *stored counts the rows inserted; a row the database refuses stops it with the
-// refusal's text in *rowError, a row that cannot be read with the reader's text in *readError. Raises
-// EDatabaseError when the transaction cannot be begun or committed, and then none of them is stored.
+// How long the rows are stored in one go before the room's other work (a count on a serial line, the progress,
+// its cancel button) has its turn: the rows stored so far are committed first, so that nothing else joins the
+// import's transaction.
+constexpr int kStoreSliceMs = 100;
+
+// Reads the workbook through the prepared insert, in transactions of a slice of time each: its rows after the first
+// skip rows, at most limit of them (all when negative): a row read is a row stored. Between slices pause() runs
+// (when given) with no transaction open; returning false cancels the import, with *cancelled set. *stored counts
+// the rows inserted, *committed those of them committed; a row the database refuses stops it with the refusal's
+// text in *rowError, a row that cannot be read with the reader's text in *readError. Raises EDatabaseError when a
+// transaction cannot be begun or committed, and then the rows of that transaction are not stored.
 void insertRows(const QString& alias, const QString& sql, const QList<int>& columns, const QString& workbookFile,
-                int limit, int* stored, QString* rowError, QString* readError,
-                const std::function<void(int, int)>& progress) {
+                int skip, int limit, int* stored, int* committed, int* mended, QString* rowError, QString* readError,
+                bool* cancelled, const std::function<void(int, int)>& progress, const std::function<bool()>& pause) {
     *stored = 0;
-    plat::Transaction transaction(alias);
-    {
-        QSqlQuery query(plat::Database::connection(alias));
-        if (!query.prepare(sql))
-            throw plat::EDatabaseError(query.lastError().text());
-        plat::SpreadsheetReader reader;
-        int rowCount = -1;
-        reader.setProgress([&rowCount](int, int count) { rowCount = count; });
-        const bool read = reader.readRows(workbookFile, [&](int, const QStringList& cells) {
-            bool blank = true; // a blank line of the sheet is no booth
-            for (const int column : columns)
-                blank = blank && cells.value(column).isEmpty();
-            if (blank)
-                return true;
-            if (limit >= 0 && *stored >= limit)
-                return false;
-            for (int i = 0; i < columns.size(); ++i)
-                query.bindValue(i, cells.value(columns.at(i)));
-            if (!query.exec()) {
-                *rowError = query.lastError().text();
+    *committed = 0;
+    std::optional<plat::Transaction> transaction;
+    std::exception_ptr failure;
+    QSqlQuery query(plat::Database::connection(alias));
+    if (!query.prepare(sql))
+        throw plat::EDatabaseError(query.lastError().text());
+    QElapsedTimer slice;
+    slice.start();
+    // The rows stored so far committed; false (with failure set) when that fails.
+    auto commit = [&] {
+        if (!transaction)
+            return true;
+        query.finish();
+        // The route table's open datasets read the new rows at their next refresh.
+        plat::Database::noteWrite(alias);
+        try {
+            transaction->commit();
+        } catch (...) {
+            failure = std::current_exception();
+            transaction.reset();
+            return false;
+        }
+        transaction.reset();
+        *committed = *stored;
+        return true;
+    };
+    // The room's turn, when a slice of time has passed; false when the import ends here.
+    auto turn = [&] {
+        if (!pause || slice.elapsed() < kStoreSliceMs)
+            return true;
+        if (!commit())
+            return false;
+        if (!pause()) {
+            *cancelled = true;
+            return false;
+        }
+        slice.restart();
+        return true;
+    };
+    plat::SpreadsheetReader reader;
+    reader.setColumns(columns);
+    int rowCount = -1;
+    reader.setProgress([&rowCount](int, int count) { rowCount = count; });
+    int seen = 0;
+    const bool read = reader.readRows(workbookFile, [&](int, const QStringList& cells) {
+        bool blank = true; // a blank line of the sheet is no booth
+        for (const int column : columns)
+            blank = blank && cells.value(column).isEmpty();
+        if (blank)
+            return true;
+        if (seen++ < skip)
+            return true;
+        if (limit >= 0 && *stored >= limit)
+            return false;
+        if (!transaction) {
+            try {
+                transaction.emplace(alias);
+            } catch (...) {
+                failure = std::current_exception();
                 return false;
             }
-            ++*stored;
-            if (progress && *stored % 1000 == 0)
-                progress(*stored, rowCount);
-            return true;
-        });
-        if (!read)
-            *readError = reader.errorString();
-        query.finish();
-    }
-    // The route table's open datasets read the new rows at their next refresh.
-    plat::Database::noteWrite(alias);
-    transaction.commit();
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            query.bindValue(i, cells.value(columns.at(i)));
+        if (!query.exec()) {
+            *rowError = query.lastError().text();
+            return false;
+        }
+        ++*stored;
+        if (progress && *stored % 1000 == 0)
+            progress(*stored, rowCount);
+        return turn();
+    });
+    if (!read)
+        *readError = reader.errorString();
+    *mended = reader.textsMended();
+    if (!failure)
+        commit();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 TfrmRouthImport::WorkbookChoiceHook& workbookChoiceHook() {
@@ -130,16 +186,21 @@ TfrmRouthImport::WorkbookChoiceHook& workbookChoiceHook() {
     return hook;
 }
 
-// The progress of an import: it stays up until the import is over (and is then deleted), whatever key or close
-// button is pressed; the import cannot be stopped halfway.
+// The progress of an import: it stays up until the import is over (and is then deleted); its cancel button, Escape
+// and its close button ask the import to stop, which it does at its next turn, keeping the rows stored before.
 class ImportProgressDialog : public QProgressDialog {
 public:
     using QProgressDialog::QProgressDialog;
 
 protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        emit canceled();
+    }
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() != Qt::Key_Escape)
+        if (event->key() == Qt::Key_Escape)
+            emit canceled();
+        else
             QProgressDialog::keyPressEvent(event);
     }
 };
@@ -147,7 +208,8 @@ protected:
 } // namespace
 
 RouteImportResult importRouteDetails(const QString& alias, const QString& workbookFile,
-                                     const std::function<void(int, int)>& progress) {
+                                     const std::function<void(int, int)>& progress,
+                                     const std::function<bool()>& pause) {
     RouteImportResult result;
     try {
         // The table's own names of the mapped fields, which the map gives without regard to letter case.
@@ -175,22 +237,33 @@ RouteImportResult importRouteDetails(const QString& alias, const QString& workbo
         QString rowError;
         QString readError;
         int stored = 0;
+        int committed = 0;
+        bool cancelled = false;
         try {
-            insertRows(alias, sql, columns, workbookFile, -1, &stored, &rowError, &readError, progress);
+            insertRows(alias, sql, columns, workbookFile, 0, -1, &stored, &committed, &result.mended, &rowError,
+                       &readError, &cancelled, progress, pause);
             result.appended = stored;
             result.error = rowError.isEmpty() ? readError : rowError;
+            if (cancelled)
+                result.error = QStringLiteral("ยกเลิกการนำเข้าแล้ว แถวที่นำเข้าก่อนหน้านี้ยังเก็บไว้\r\n"
+                                              "the import was cancelled; the rows imported before stay stored");
         } catch (const plat::Exception& e) {
-            // A refused row can take the whole transaction with it (a trigger that rolls back, a full disk):
-            // the rows before it are read and stored again, once, so that they stay as with any other refused row.
+            // A refused row can take its whole transaction with it (a trigger that rolls back, a full disk): the
+            // rows of that transaction before it are read and stored again, once, so that they stay as with any
+            // other refused row. The rows committed before stay as they are.
+            result.appended = committed;
             result.error = rowError.isEmpty() ? e.message() : rowError;
-            if (rowError.isEmpty() || stored == 0)
+            if (rowError.isEmpty() || stored == committed)
                 return result;
-            const int before = stored;
+            const int before = stored - committed;
             QString again;
             QString readAgain;
+            int mendedAgain = 0;
+            bool cancelledAgain = false;
             try {
-                insertRows(alias, sql, columns, workbookFile, before, &stored, &again, &readAgain, {});
-                result.appended = stored;
+                insertRows(alias, sql, columns, workbookFile, committed, before, &stored, &committed, &mendedAgain,
+                           &again, &readAgain, &cancelledAgain, {}, {});
+                result.appended += stored;
                 if (!again.isEmpty() || !readAgain.isEmpty())
                     result.error = again.isEmpty() ? readAgain : again;
             } catch (const plat::Exception& second) {
@@ -413,7 +486,7 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
     progress->setObjectName(QStringLiteral("ImportProgress"));
     progress->setWindowTitle(windowTitle());
     progress->setLabelText(QStringLiteral("Importing..."));
-    progress->setCancelButton(nullptr);
+    progress->setCancelButtonText(QStringLiteral("ยกเลิก / Cancel"));
     progress->setWindowModality(Qt::ApplicationModal);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
@@ -427,13 +500,22 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
     // The dialog is drawn, and what is waiting is served, before the import holds the thread.
     QCoreApplication::processEvents();
 
-    // The rows are stored as they are read, in one go: the event loop does not run while the transaction is
-    // open, so that nothing else (a count arriving on a serial line) can join it. The bar is repainted as it goes.
-    result = importRouteDetails(Table1->alias(), workbookFile, [bar](int stored, int count) {
-        bar->setRange(0, std::max(count, stored));
-        bar->setValue(stored);
-        bar->repaint();
-    });
+    // The rows are stored as they are read. The event loop runs only between the import's transactions, so that
+    // nothing else (a count arriving on a serial line) can join one; the progress is application modal, so the
+    // user's keys and clicks go to its cancel button alone. The bar is repainted as it goes.
+    bool cancelled = false;
+    connect(progress.get(), &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+    result = importRouteDetails(
+        Table1->alias(), workbookFile,
+        [bar](int stored, int count) {
+            bar->setRange(0, std::max(count, stored));
+            bar->setValue(stored);
+            bar->repaint();
+        },
+        [&cancelled] {
+            QCoreApplication::processEvents();
+            return !cancelled;
+        });
     progress.reset();
 
     // The grid shows what is stored now, the cursor on the last row as after appending.
@@ -445,9 +527,16 @@ void TfrmRouthImport::importFile(const QString& workbookFile) {
         if (result.error.isEmpty())
             result.error = e.message();
     }
-    if (!result.error.isEmpty()) {
-        plat::ShowWarning(importStoppedMessage(result), this);
-    }
+    QStringList told;
+    if (!result.error.isEmpty())
+        told << importStoppedMessage(result);
+    if (result.mended > 0)
+        told << QStringLiteral("ข้อความ %1 ช่องมีอักขระที่ขาดครึ่ง (อักขระ UTF-16 ที่ถูกตัด) จึงเก็บเป็น \uFFFD แทน\r\n"
+                               "%1 text(s) held half of a character (a cut UTF-16 pair), stored with \uFFFD in its "
+                               "place")
+                    .arg(result.mended);
+    if (!told.isEmpty())
+        plat::ShowWarning(told.join(QStringLiteral("\r\n\r\n")), this);
 }
 
 void TfrmRouthImport::RzButton3Click() {

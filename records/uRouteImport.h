@@ -22,20 +22,25 @@ class Table;
 // Which field of a route-detail row takes which column of the workbook, in the order they are filled.
 QList<QPair<QString, QString>> routeImportColumnMap();
 
-// Result of one import: rows appended, and the problem that stopped it (empty when it ran to the end).
+// Result of one import: rows appended, the problem that stopped it (empty when it ran to the end), and how many
+// texts were stored with U+FFFD for half of a character.
 struct RouteImportResult {
     int appended = 0;
     QString error;
+    int mended = 0;
 };
 
 // Reads a workbook and stores its rows in TbRouteDetail of the alias as they are read: one row per worksheet row
-// that has a value in a mapped column, fields filled through the column map, all in one transaction through one
-// prepared statement, so that the memory it takes is the same at any length of the sheet. Stops at the first row
-// that cannot be read or stored; the rows before it stay. progress(rowsStored, rowCount) is called now and then
-// (rowCount -1 while the workbook has not told it). Runs on the calling thread without its event loop; the route
+// that has a value in a mapped column, fields filled through the column map, through one prepared statement, so
+// that the memory it takes is the same at any length of the sheet. Stops at the first row that cannot be read or
+// stored; the rows before it stay. progress(rowsStored, rowCount) is called now and then (rowCount -1 while the
+// workbook has not told it). Runs on the calling thread. Without pause all rows go in one transaction; with it the
+// rows stored so far are committed every tenth of a second and pause() is called, with no transaction open: it
+// may run the event loop, and returning false cancels the import there, the rows stored before kept. The route
 // window's IMPORT does this under its progress dialog.
 RouteImportResult importRouteDetails(const QString& alias, const QString& workbookFile,
-                                     const std::function<void(int, int)>& progress = {});
+                                     const std::function<void(int, int)>& progress = {},
+                                     const std::function<bool()>& pause = {});
 
 // Moves the cursor to the first row whose BoothID equals the text without regard to letter case; the cursor
 // stays where it was when there is none.

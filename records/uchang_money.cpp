@@ -15,11 +15,9 @@
 
 namespace {
 
-const char* const kCountFields[9] = {"Coin1", "Coin2", "Coin5", "Coin10", "BN20", "BN50", "BN100", "BN500", "BN1000"};
-
 // A count of a row that holds no value is taken as none counted, so such a row can still be corrected.
 int storedCount(plat::DataSet* table, int i) {
-    const plat::Field field = table->fieldByName(QLatin1String(kCountFields[i]));
+    const plat::Field field = table->fieldByName(QLatin1String(ovex::kCountField[i]));
     if (field.asString().trimmed().isEmpty())
         return 0;
     return field.asInteger();
@@ -27,44 +25,20 @@ int storedCount(plat::DataSet* table, int i) {
 
 } // namespace
 
-int ArchiveCounts::coinValue() const {
-    return n[0] + 2 * n[1] + 5 * n[2] + 10 * n[3];
-}
-
-int ArchiveCounts::noteValue() const {
-    return 20 * n[4] + 50 * n[5] + 100 * n[6] + 500 * n[7] + 1000 * n[8];
-}
-
-QString ArchiveCounts::refusal() const {
-    ovex::BoothCounts checked;
-    for (int i = 0; i < 9; ++i)
-        checked.n[i] = n[i];
-    return ovex::countsRefusal(checked);
-}
-
-const char* archiveCountField(int i) {
-    return kCountFields[i];
-}
-
-void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ArchiveCounts& oldCounts,
-                        const ArchiveCounts& newCounts) {
-    qint64 diff[9];
-    for (int i = 0; i < 9; ++i)
-        diff[i] = qint64(newCounts.n[i]) - oldCounts.n[i];
-
+void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ovex::BoothCounts& oldCounts,
+                        const ovex::BoothCounts& newCounts) {
     // The difference moves the stored stock (other windows and programs write it too); the stock's transaction
     // commits only once the archived row is rewritten.
     plat::Transaction transaction(plat::kMainAlias);
-    ovex::addToRoomStock(
-        ovex::stockChangeOfCounts(diff[0], diff[1], diff[2], diff[3], diff[4], diff[5], diff[6], diff[7], diff[8]));
+    ovex::addToRoomStock(ovex::stockChangeOfCounts(newCounts.minus(oldCounts)));
 
     archiveTable->edit();
     try {
-        for (int i = 0; i < 9; ++i)
-            archiveTable->fieldByName(QLatin1String(kCountFields[i])).setAsInteger(newCounts.n[i]);
-        archiveTable->fieldByName(QStringLiteral("AmountCoin")).setAsInteger(newCounts.coinValue());
-        archiveTable->fieldByName(QStringLiteral("AmountBN")).setAsInteger(newCounts.noteValue());
-        archiveTable->fieldByName(QStringLiteral("Total")).setAsInteger(newCounts.coinValue() + newCounts.noteValue());
+        for (int i = 0; i < ovex::kCountKinds; ++i)
+            archiveTable->fieldByName(QLatin1String(ovex::kCountField[i])).setValue(newCounts.n[i]);
+        archiveTable->fieldByName(QStringLiteral("AmountCoin")).setValue(newCounts.coinValue());
+        archiveTable->fieldByName(QStringLiteral("AmountBN")).setValue(newCounts.noteValue());
+        archiveTable->fieldByName(QStringLiteral("Total")).setValue(newCounts.total());
         archiveTable->postAndRefresh();
     } catch (...) {
         archiveTable->cancel();
@@ -103,8 +77,8 @@ void Tchang_money::FormShow() {
 
 void Tchang_money::Btn_SaveClick() {
     // Every field is converted before anything is written, so a wrong entry leaves row and stock untouched.
-    const ArchiveCounts counts = typedCounts();
-    const QString refusal = counts.refusal();
+    const ovex::BoothCounts counts = typedCounts();
+    const QString refusal = ovex::countsRefusal(counts);
     if (!refusal.isEmpty()) {
         plat::ShowWarning(refusal, this);
         return;

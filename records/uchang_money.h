@@ -11,22 +11,10 @@ class DataSet;
 class Table;
 } // namespace plat
 
-// The nine counts of one count row: 1, 2, 5, 10 baht coins, then 20, 50, 100, 500, 1000 baht notes.
-struct ArchiveCounts {
-    int n[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int coinValue() const;
-    int noteValue() const;
-    // Why these counts cannot be stored (out of range, or money beyond the stored fields); empty when they can.
-    QString refusal() const;
-};
-
-// Field names of the nine counts in a count row, in the order of ArchiveCounts.
-const char* archiveCountField(int i);
-
 // Rewrites the counts and amounts of the current row of an archive table and moves the difference against
 // oldCounts into the coin room's current stock (record 0 of tbMoney_in_room, read through stock).
-void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ArchiveCounts& oldCounts,
-                        const ArchiveCounts& newCounts);
+void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ovex::BoothCounts& oldCounts,
+                        const ovex::BoothCounts& newCounts);
 
 // Corrects the nine counts of one archived count row and moves the money difference into the coin room's
 // current stock. Modal; frees itself when it closes.
@@ -38,14 +26,14 @@ public:
 
     void FormShow();
     void Btn_SaveClick();
-    const ArchiveCounts& oldCounts() const { return m_old; }
+    const ovex::BoothCounts& oldCounts() const { return m_old; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     plat::DataSet* m_archive;
-    ArchiveCounts m_old;
+    ovex::BoothCounts m_old;
 };
 
 // Opens the correction for the current row of an archive table and returns when it closes. Does nothing when

@@ -132,9 +132,10 @@ bool startInstalled(const QString& workDir) {
 }
 
 // Breaking Thai text into lines needs a word dictionary, which takes several milliseconds to read the first time
-// any Thai caption is measured (the sign-in's button is). It is read on a thread of its own while the application
-// object is made and the database is checked. Nothing else lays out text until wait() has returned, so the
-// thread never meets the text layout of the program.
+// any Thai caption is measured (the sign-in's button is). It is read on a thread of its own while the database is
+// checked. The thread is started only once the application object exists: the first thread to touch Qt becomes
+// its main thread, and a program whose main thread is not the window thread takes no input at all. Nothing else
+// lays out text until wait() has returned, so the thread never meets the text layout of the program.
 class ThaiBreaksReader {
 public:
     ThaiBreaksReader()
@@ -169,8 +170,8 @@ void finishProgram() {
 }
 
 int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
-    ThaiBreaksReader thai;
     plat::Application app(argc, argv);
+    ThaiBreaksReader thai;
     installEdition(std::move(edition));
     app.setApplicationName(ovex::edition().programName());
     g_mainLoop = true;
@@ -180,7 +181,9 @@ int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition)
     // here; an older installation is brought to the current layout. The database stays locked until this run
     // ends.
     DatabaseLock lock;
-    const QString refusal = prepareStart(workDir, lock);
+    QString refusal = prepareStart(workDir, lock);
+    if (refusal.isEmpty())
+        refusal = SignInDelay::checkAtStart(mainDatabaseFile(workDir), lock.usedBefore());
     thai.wait();
     if (!refusal.isEmpty()) {
         plat::ShowError(refusal);

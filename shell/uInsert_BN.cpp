@@ -282,17 +282,17 @@ void TInsert_BN::BtnsaveClick() {
         const auto& f = fields.at(i);
         if (f.first->text().isEmpty())
             continue;
-        const int count = plat::StrToInt(f.first->text());
+        const qint64 count = ovex::countFromText(f.first->text());
         // A count no bag can hold is a typing slip: said at once, with the dialog still open to mend it.
         ovex::BoothCounts one;
-        one.n[4 + i] = count;
+        one.n[ovex::kBN20 + i] = count;
         const QString refusal = ovex::countsRefusal(one);
         if (!refusal.isEmpty()) {
             plat::ShowWarning(refusal, this);
             f.first->setFocus();
             return;
         }
-        *f.second = count;
+        *f.second = int(count); // within the limits
     }
     accept();
 }

@@ -9,6 +9,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,6 +24,8 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 TfrmLogin* frmLogin = nullptr;
 
@@ -44,6 +47,71 @@ QHash<QString, FailedSignIns>& knownCounts() {
     return counts;
 }
 
+// A count kept by the program reads back as it was written: "<failures> <milliseconds>", both plain digits.
+bool parseCount(const QByteArray& content, FailedSignIns* state) {
+    if (!content.endsWith('\n'))
+        return false;
+    const QList<QByteArray> parts = content.chopped(1).split(' ');
+    if (parts.size() != 2)
+        return false;
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty() || part.size() > 18)
+            return false;
+        for (const char c : part) {
+            if (c < '0' || c > '9')
+                return false;
+        }
+    }
+    const int count = parts.at(0).toInt();
+    if (count > 1000)
+        return false;
+    state->count = count;
+    state->lastMs = parts.at(1).toLongLong();
+    return true;
+}
+
+// What the counter file holds: nothing yet (false with *missing), a count, or something that is no count of the
+// program's (false): junk, a directory, a link or any other kind of file, which is never opened.
+bool readCount(const QString& file, FailedSignIns* state, bool* missing) {
+    *missing = false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0) {
+        *missing = errno == ENOENT;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > 64)
+        return false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return parseCount(f.read(65), state);
+}
+
+// The count of a counter that cannot be read: the longest wait, from now.
+FailedSignIns longestWait() {
+    FailedSignIns state;
+    state.count = 7;
+    state.lastMs = plat::Clock::now().toMSecsSinceEpoch();
+    return state;
+}
+
+bool store(const QString& databaseFile, const FailedSignIns& state, QString* error = nullptr) {
+    // Written whole under a new name and then renamed: a link in its place is replaced, never followed.
+    QSaveFile file(SignInDelay::stateFile(databaseFile));
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false; // the count of this run still holds
+    }
+    file.write(QByteArray::number(state.count) + ' ' + QByteArray::number(state.lastMs) + '\n');
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 FailedSignIns& failedSignIns(const QString& databaseFile) {
     QHash<QString, FailedSignIns>& counts = knownCounts();
     const QString key = SignInDelay::stateFile(databaseFile);
@@ -51,28 +119,13 @@ FailedSignIns& failedSignIns(const QString& databaseFile) {
     if (it != counts.end())
         return *it;
     FailedSignIns state;
-    QFile file(key);
-    // A link in its place is not followed; what cannot be read counts as no failures.
-    if (!QFileInfo(key).isSymLink() && file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> parts = file.read(64).trimmed().split(' ');
-        bool countOk = false, lastOk = false;
-        const int count = parts.value(0).toInt(&countOk);
-        const qint64 last = parts.value(1).toLongLong(&lastOk);
-        if (parts.size() == 2 && countOk && lastOk && count >= 0) {
-            state.count = count;
-            state.lastMs = last;
-        }
+    bool missing = false;
+    if (!readCount(key, &state, &missing) && !missing) {
+        // Tampered with: the longest wait, and the counter written again as the program keeps it.
+        state = longestWait();
+        store(databaseFile, state);
     }
     return *counts.insert(key, state);
-}
-
-void store(const QString& databaseFile, const FailedSignIns& state) {
-    // Written whole under a new name and then renamed: a link in its place is replaced, never followed.
-    QSaveFile file(SignInDelay::stateFile(databaseFile));
-    if (!file.open(QIODevice::WriteOnly))
-        return; // the count of this run still holds
-    file.write(QByteArray::number(state.count) + ' ' + QByteArray::number(state.lastMs) + '\n');
-    file.commit();
 }
 
 } // namespace
@@ -101,6 +154,36 @@ int SignInDelay::remainingMs(const QString& databaseFile) {
     if (passed < 0)
         return delay;
     return passed >= delay ? 0 : int(delay - passed);
+}
+
+QString SignInDelay::checkAtStart(const QString& databaseFile, bool counterExpected) {
+    const QString key = stateFile(databaseFile);
+    knownCounts().remove(key);
+    FailedSignIns state;
+    bool missing = false;
+    const bool read = readCount(key, &state, &missing);
+    // A counter gone after a program has run on the database was removed: as good as unreadable.
+    if (!read && (!missing || counterExpected))
+        state = longestWait();
+    QString error;
+    bool writable = true;
+    if (read) {
+        // Kept as it is; what the next failure must write is checked without writing.
+        writable = QFileInfo(QFileInfo(key).absolutePath()).isWritable() && QFileInfo(key).isWritable();
+        if (!writable)
+            error = QStringLiteral("Permission denied");
+    } else {
+        writable = store(databaseFile, state, &error);
+    }
+    knownCounts().insert(key, state);
+    if (writable)
+        return QString();
+    const QString native = QDir::toNativeSeparators(key);
+    return QStringLiteral("บันทึกจำนวนครั้งที่เข้าระบบไม่สำเร็จลงในไฟล์ %1 ไม่ได้ โปรดแก้ไขหรือลบสิ่งที่อยู่แทนไฟล์นี้"
+                          "ก่อนเปิดโปรแกรมอีกครั้ง\r\n"
+                          "The count of failed sign-ins cannot be written to %1: %2.\nMake it writable, or remove "
+                          "what stands in its place, before starting the program again.")
+        .arg(native, error);
 }
 
 void SignInDelay::recordFailure(const QString& databaseFile) {

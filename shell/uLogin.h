@@ -27,6 +27,11 @@ public:
     static void recordSuccess(const QString& databaseFile);
     // The file that keeps the count for the database file.
     static QString stateFile(const QString& databaseFile);
+    // At start, before the sign-in: a counter that cannot be read (junk, not a plain file, or gone although
+    // counterExpected, a program having run on the database before) counts as the longest wait and is written
+    // again; a new one is written. Returns the message that refuses the start when the counter cannot be
+    // written, else empty.
+    static QString checkAtStart(const QString& databaseFile, bool counterExpected);
 };
 
 } // namespace ovex

@@ -230,12 +230,8 @@ void TstArchive::listMovesSwitchArchiveSummaryFollowsBoothGrid() {
 
     w->Query1->first();
     QTest::keyClick(w->DbgBooth, Qt::Key_Down);
-    CountSummaryInput expected;
-    expected.boothId = QStringLiteral("1112");
-    expected.c1 = QStringLiteral("0");
-    expected.c2 = QStringLiteral("3");
-    expected.c5 = expected.c10 = expected.n20 = expected.n50 = expected.n100 = expected.n500 = expected.n1000 =
-        QStringLiteral("0");
+    const CountSummaryInput expected =
+        countSummaryInput(QStringLiteral("1112"), {"0", "3", "0", "0", "0", "0", "0", "0", "0"});
     QCOMPARE(w->Memo1->toPlainText(), countSummaryText(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
@@ -406,7 +402,7 @@ void TstArchive::correction() {
     const int face[9] = {1, 2, 5, 10, 20, 50, 100, 500, 1000};
     int coin = 0, notes = 0;
     for (int i = 0; i < 9; ++i) {
-        QCOMPARE(row.value(QLatin1String(archiveCountField(i))).toInt(), typed.at(i).toInt());
+        QCOMPARE(row.value(QLatin1String(ovex::kCountField[i])).toInt(), typed.at(i).toInt());
         (i < 4 ? coin : notes) += face[i] * typed.at(i).toInt();
     }
     QCOMPARE(row.value("AmountCoin").toInt(), coin);
@@ -586,7 +582,7 @@ void TstArchive::addZerosAndCategory() {
     QCOMPARE(row.value("BoothType").toString(), QStringLiteral("Dry"));
     QVERIFY(row.value("MapeBoothType").toString().isEmpty());
     for (int i = 0; i < 9; ++i)
-        QCOMPARE(row.value(QLatin1String(archiveCountField(i))).toInt(), 0);
+        QCOMPARE(row.value(QLatin1String(ovex::kCountField[i])).toInt(), 0);
     QCOMPARE(row.value("Total").toInt(), 0);
     const QVariantMap s = stock();
     QCOMPARE(s.value("C1").toInt(), 5);

@@ -147,6 +147,9 @@ void TstBagFile::validFileName_data() {
     QTest::newRow("angle brackets") << "<R>" << false;
     QTest::newRow("bar") << "R|1" << false;
     QTest::newRow("tab") << "R\t1" << false;
+    QTest::newRow("right-to-left mark") << QStringLiteral("R\u200F1") << false;
+    QTest::newRow("emoji") << QStringLiteral("R\U0001F6001") << false;
+    QTest::newRow("delete") << QStringLiteral("R\u007F1") << false;
 }
 
 void TstBagFile::validFileName() {

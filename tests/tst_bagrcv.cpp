@@ -327,6 +327,19 @@ void TstBagRcv::saveRefused_data() {
     QTest::newRow("no amount") << "R01"
                                << ""
                                << "สมชาย" << kIncomplete;
+    // A route that cannot name the receipt's file is refused before the receipt is stored or its slip printed.
+    const QStringList badRoutes = {QStringLiteral("R/01"),
+                                   QStringLiteral("R\\01"),
+                                   QStringLiteral("R:01"),
+                                   QStringLiteral("R\"01"),
+                                   QStringLiteral("R\u200F01"),
+                                   QStringLiteral("R\x01"
+                                                  "01"),
+                                   QStringLiteral("R01\U0001F600")};
+    for (const QString& route : badRoutes)
+        QTest::newRow(qPrintable(QStringLiteral("route %1").arg(badRoutes.indexOf(route) + 1)))
+            << route << "3"
+            << "สมชาย" << badRouteNameMessage(route);
 }
 
 void TstBagRcv::saveRefused() {
@@ -347,12 +360,13 @@ void TstBagRcv::saveRefused() {
 
 void TstBagRcv::saveWithUnwritableFileKeepsReceipt() {
     openWindow();
-    chooseRoute(QStringLiteral("R/01"));
+    QVERIFY(QDir(plat::PlatformSettings::dataFolder()).removeRecursively());
+    chooseRoute(QStringLiteral("R01"));
     m_win->edt_bag_amount->setText(QStringLiteral("2"));
     QVERIFY_THROWS_EXCEPTION(plat::EInOutError, m_win->RzBitBtn1Click());
     const QList<QVariantMap> rows = receipts();
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().value(QStringLiteral("Route_name")).toString(), QStringLiteral("R/01"));
+    QCOMPARE(rows.first().value(QStringLiteral("Route_name")).toString(), QStringLiteral("R01"));
 
     // A bag amount that is no whole number writes nothing at all.
     chooseRoute(QStringLiteral("R02"));

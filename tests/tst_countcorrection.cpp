@@ -237,9 +237,9 @@ void TestCountCorrection::slipReprintedWithRowOperator() {
     v.routeName = QStringLiteral("R01");
     v.boothId = QStringLiteral("1234");
     v.boothTypeName = QStringLiteral("CAN 12");
-    v.coin1 = 1;
-    v.coin10 = 3;
-    v.bn1000 = 1;
+    v.counts.n[ovex::kCoin1] = 1;
+    v.counts.n[ovex::kCoin10] = 3;
+    v.counts.n[ovex::kBN1000] = 1;
     v.date = kNow.date();
     v.time = kNow.time();
     const QByteArray slip = plat::toCp874(countSlipText(v));
@@ -349,11 +349,11 @@ void TestCountCorrection::rowOpenedIsTheRowRewritten() {
     start();
 
     correct(1, [](QWidget* w) {
-        DmQ740->SaveData_To_Database(QStringLiteral("7777"), QStringLiteral("CAN"), QStringLiteral("CAN"),
-                                     QStringLiteral("R01"), QStringLiteral("-"), QStringLiteral("-"), 9, 0, 0, 0, 0, 0,
-                                     0, 0, 0, 0, QStringLiteral("-"), QStringLiteral(" สมศรี"), QStringLiteral("R01"),
-                                     kPickup, QStringLiteral("2024/01/06"), QStringLiteral("ID: 007"),
-                                     QStringLiteral("Name: สมศรี"), kReceive);
+        DmQ740->SaveData_To_Database(
+            QStringLiteral("7777"), QStringLiteral("CAN"), QStringLiteral("CAN"), QStringLiteral("R01"),
+            QStringLiteral("-"), QStringLiteral("-"), ovex::BoothCounts{{9, 0, 0, 0, 0, 0, 0, 0, 0}},
+            QStringLiteral("-"), QStringLiteral(" สมศรี"), QStringLiteral("R01"), kPickup, QStringLiteral("2024/01/06"),
+            QStringLiteral("ID: 007"), QStringLiteral("Name: สมศรี"), kReceive);
         ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("5"));
         ModalDriver::clickButton(w, QStringLiteral("Save"));
     });
@@ -479,15 +479,15 @@ void TestCountCorrection::receiveEditionCorrection() {
     v.routeName = QStringLiteral("R01");
     v.boothId = QStringLiteral("1234");
     v.boothTypeName = QStringLiteral("CAN 12");
-    v.coin1 = 125;
-    v.coin2 = 3;
-    v.coin5 = 3;
-    v.coin10 = 2;
-    v.bn20 = 1;
-    v.bn50 = 1;
-    v.bn100 = 10;
-    v.bn500 = 1;
-    v.bn1000 = 1;
+    v.counts.n[ovex::kCoin1] = 125;
+    v.counts.n[ovex::kCoin2] = 3;
+    v.counts.n[ovex::kCoin5] = 3;
+    v.counts.n[ovex::kCoin10] = 2;
+    v.counts.n[ovex::kBN20] = 1;
+    v.counts.n[ovex::kBN50] = 1;
+    v.counts.n[ovex::kBN100] = 10;
+    v.counts.n[ovex::kBN500] = 1;
+    v.counts.n[ovex::kBN1000] = 1;
     v.date = kNow.date();
     v.time = kNow.time();
     const QByteArray slip = plat::toCp874(countSlipText(v));

@@ -59,11 +59,11 @@ void TstCountScale::countAfterManyRowsReadsFewRows() {
     DmQ740->FPickupDate = QStringLiteral("2024/01/05");
     {
         plat::Transaction transaction;
-        DmQ740->SaveData_To_Database(QStringLiteral("B9999"), QStringLiteral("CAN"), QStringLiteral("CAN"),
-                                     QStringLiteral("R01"), QStringLiteral("opt"), QStringLiteral("loc"), 2, 0, 0, 1, 0,
-                                     0, 1, 0, 0, 100, QStringLiteral("M"), QStringLiteral("op"), QStringLiteral("R01"),
-                                     QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), QStringLiteral("id"),
-                                     QStringLiteral("name"), QStringLiteral("2024/01/06"));
+        DmQ740->SaveData_To_Database(
+            QStringLiteral("B9999"), QStringLiteral("CAN"), QStringLiteral("CAN"), QStringLiteral("R01"),
+            QStringLiteral("opt"), QStringLiteral("loc"), ovex::BoothCounts{{2, 0, 0, 1, 0, 0, 1, 0, 0}},
+            QStringLiteral("M"), QStringLiteral("op"), QStringLiteral("R01"), QStringLiteral("2024/01/05"),
+            QStringLiteral("2024/01/06"), QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("2024/01/06"));
         DmQ740->current_grantotal();
         DmQ740->route_sum();
         transaction.commit();

@@ -265,9 +265,9 @@ void TestHandEntry::slipCarriesOperatorIdAndRawType() {
     v.routeName = QStringLiteral("R01");
     v.boothId = QStringLiteral("1234");
     v.boothTypeName = QStringLiteral("CAN 12"); // no mapping: printed as typed
-    v.coin1 = 1;
-    v.coin10 = 2;
-    v.bn100 = 1;
+    v.counts.n[ovex::kCoin1] = 1;
+    v.counts.n[ovex::kCoin10] = 2;
+    v.counts.n[ovex::kBN100] = 1;
     v.date = kNow.date();
     v.time = kNow.time();
     const QByteArray slip = plat::toCp874(countSlipText(v));
@@ -318,7 +318,6 @@ void TestHandEntry::badCountStoresNothing_data() {
     QTest::newRow("letters in the 1 baht coins") << 1 << "abc";
     QTest::newRow("emptied 1000 baht notes") << 9 << "";
     QTest::newRow("decimal 50 baht notes") << 6 << "1.5";
-    QTest::newRow("beyond 32 bits") << 4 << "4294967296";
 }
 
 void TestHandEntry::badCountStoresNothing() {

@@ -11,6 +11,7 @@
 #include "core/Schema.h"
 #include "core/uDmQ740.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -138,7 +139,28 @@ QList<QLineEdit*> archiveEdits(QWidget* w) {
     return out;
 }
 
-enum Writer { Pipeline, HandEntry, CountCorrection, ArchiveAddition, ArchiveCorrection, MoneyReceive, Payout, NewDay };
+enum Writer {
+    Pipeline,
+    HandEntry,
+    CountCorrection,
+    ArchiveAddition,
+    ArchiveCorrection,
+    MoneyReceive, // money straight into the coin room
+    Payout,
+    NewDay,
+    MoneyReceiveFromBag
+};
+
+// A frame body of the counting machine with the four coin counts.
+QString machineBody(const QList<qint64>& coins) {
+    auto part = [](qint64 n) { return QString::number(n).rightJustified(9, QLatin1Char('0')); };
+    const QString frame = QChar(0x02) + QStringLiteral("1") + QChar(0x18) +
+                          QStringLiteral("116000.2500000000.5000000001.") + part(coins.at(0)) + QStringLiteral("02.") +
+                          part(coins.at(1)) + QStringLiteral("05.") + part(coins.at(2)) + QStringLiteral("10.") +
+                          part(coins.at(3)) + QStringLiteral("00.0000000000.0000000000.000000000004201005041604") +
+                          QChar(0x03);
+    return q740::frameBody(frame);
+}
 
 } // namespace
 
@@ -156,11 +178,16 @@ private slots:
     void countLimits();
     void pipelineRefusesImpossibleCounts_data();
     void pipelineRefusesImpossibleCounts();
+    void banknoteDialogRefusesImpossibleCount_data();
     void banknoteDialogRefusesImpossibleCount();
     void windowsRefuseImpossibleCounts_data();
     void windowsRefuseImpossibleCounts();
     void boothIdLimitAtLookup_data();
     void boothIdLimitAtLookup();
+    void everyEntryRefusesTheSameCounts_data();
+    void everyEntryRefusesTheSameCounts();
+    void everyEntryStoresTheLargestCountExactly_data();
+    void everyEntryStoresTheLargestCountExactly();
 
     void failedWriteSaysCountNotStored_data();
     void failedWriteSaysCountNotStored();
@@ -178,6 +205,11 @@ private:
     void act(Writer writer, int round);
     // A count through the pipeline; the banknote dialog is answered with the given 100-baht notes.
     void count(int c1, int c10, int bn100);
+    // A job with receipt R01, count row B1 (4 one-baht coins), an archive table, the slip printer open and the
+    // stock emptied; the receive edition for the money-receive window.
+    void prepareEntry(Writer writer);
+    // The nine count texts (1, 2, 5, 10 baht coins, then the notes) through one entry and its save.
+    void enterCounts(Writer writer, const QStringList& texts);
 
     std::unique_ptr<Installation> m_inst;
     std::unique_ptr<Pty> m_printer;
@@ -345,6 +377,8 @@ void TestMoneyRules::act(Writer writer, int round) {
             m_books = new Taccount;
         m_books->Button2Click();
         break;
+    case MoneyReceiveFromBag:
+        QFAIL("the money receipt from a bag is driven by enterCounts");
     }
 }
 
@@ -507,13 +541,24 @@ void TestMoneyRules::pipelineRefusesImpossibleCounts() {
     QVERIFY(messages(plat::MsgKind::Warning).isEmpty());
 }
 
+void TestMoneyRules::banknoteDialogRefusesImpossibleCount_data() {
+    QTest::addColumn<QString>("typed"); // 50-baht notes
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("negative") << "-1"
+                              << "-1";
+    QTest::newRow("beyond 32 bits") << "4294967296"
+                                    << "4,294,967,296";
+}
+
 void TestMoneyRules::banknoteDialogRefusesImpossibleCount() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
     bool stayedOpen = false;
     int storedWhileOpen = -1;
     ModalDriver::onNext([&](QWidget* w) {
-        ModalDriver::setText(w, QStringLiteral("EdtBN50"), QStringLiteral("-1"));
+        ModalDriver::setText(w, QStringLiteral("EdtBN50"), typed);
         ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
         stayedOpen = w->isVisible();
         storedWhileOpen = DmQ740->FBN50;
@@ -526,8 +571,9 @@ void TestMoneyRules::banknoteDialogRefusesImpossibleCount() {
     QVERIFY(stayedOpen);
     QCOMPARE(storedWhileOpen, 0);
     QCOMPARE(messages(plat::MsgKind::Warning),
-             QStringList{QStringLiteral("จำนวนธนบัตร 50 บาท ไม่ถูกต้อง: -1\r\nต้องอยู่ระหว่าง 0 ถึง 9,999,999\r\n"
-                                        "ไม่ได้บันทึกข้อมูล")});
+             QStringList{QStringLiteral("จำนวนธนบัตร 50 บาท ไม่ถูกต้อง: %1\r\nต้องอยู่ระหว่าง 0 ถึง 9,999,999\r\n"
+                                        "ไม่ได้บันทึกข้อมูล")
+                             .arg(shown)});
     const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().value("BN50").toInt(), 2);
@@ -610,6 +656,231 @@ void TestMoneyRules::windowsRefuseImpossibleCounts() {
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")), countsBefore);
     QCOMPARE(archiveRows(), archiveBefore);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
+}
+
+// ---- One count value, one set of limits, whatever the entry ----
+
+void TestMoneyRules::prepareEntry(Writer writer) {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("B1"), QStringLiteral("R01"), kPickup, kReceive, 4));
+    m_inst->exec(
+        QStringLiteral("update tbMoney_in_room set C1 = 0, C2 = 0, C5 = 0, C10 = 0, Total_BN = 0, "
+                       "Money_in_room = 0, Amount = 0 where rowid = (select min(rowid) from tbMoney_in_room)"));
+    makeArchive();
+    m_archive = std::make_unique<plat::Table>(plat::kArchiveAlias, kArchive);
+    m_archive->open();
+    if (writer == MoneyReceive || writer == MoneyReceiveFromBag)
+        ovex::installEdition(receive::makeEdition());
+    openPrinter();
+    start();
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
+}
+
+void TestMoneyRules::enterCounts(Writer writer, const QStringList& texts) {
+    switch (writer) {
+    case Pipeline: {
+        // Notes from the keypad, coins from the machine; the banknote dialog saves what the keypad sent.
+        QList<qint64> coins;
+        for (int i = 0; i < 4; ++i)
+            coins.append(texts.at(i).toLongLong());
+        DmQ740->FKeyPadMessage = QStringLiteral("ID:1234|BN20:%1|BN50:%2|BN100:%3|BN500:%4|BN1000:%5|")
+                                     .arg(texts.at(4), texts.at(5), texts.at(6), texts.at(7), texts.at(8));
+        DmQ740->Timer1Timer();
+        frmMain->Timer1->setEnabled(false); // the count comes before the lookup
+        ModalDriver::onNext([](QWidget* w) { ModalDriver::pressKey(lineEdit(w, "EdtBN20"), Qt::Key_Escape); });
+        DmQ740->process_data(machineBody(coins));
+        break;
+    }
+    case HandEntry:
+    case CountCorrection: {
+        if (writer == CountCorrection) {
+            DmQ740->QrCount->refresh();
+            QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
+        }
+        ModalDriver::onNext([&](QWidget* w) {
+            for (int i = 0; i < ovex::kCountKinds; ++i)
+                ModalDriver::setText(w,
+                                     writer == HandEntry ? QStringLiteral("Edit%1").arg(i + 1)
+                                                         : QStringLiteral("DBEdit%1").arg(i + 6),
+                                     texts.at(i));
+            ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
+            if (w->isVisible())
+                ModalDriver::closeWindow(w);
+        });
+        if (writer == HandEntry)
+            openHandEntryWindow(frmMain);
+        else
+            openCountCorrectionWindow(frmMain);
+        break;
+    }
+    case ArchiveAddition:
+    case ArchiveCorrection: {
+        QPointer<QDialog> w;
+        if (writer == ArchiveAddition) {
+            auto* add = new TAddWork(m_archive.get());
+            add->edt_id->setText(QStringLiteral("1234"));
+            w = add;
+        } else {
+            m_archive->first();
+            w = new Tchang_money(m_archive.get());
+        }
+        w->show();
+        for (int i = 0; i < ovex::kCountKinds; ++i)
+            archiveEdits(w)[i]->setText(texts.at(i));
+        if (writer == ArchiveAddition)
+            static_cast<TAddWork*>(w.data())->Btn_SaveClick();
+        else
+            static_cast<Tchang_money*>(w.data())->Btn_SaveClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete w;
+        break;
+    }
+    case MoneyReceive:
+    case MoneyReceiveFromBag: {
+        m_receive = new TfrmReceive;
+        m_receive->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_receive->show();
+        m_receive->Timer2->stop();
+        if (writer == MoneyReceive) {
+            m_receive->RzBitBtn2Click();
+        } else {
+            m_receive->edt_id->setText(QStringLiteral("1234"));
+            m_receive->Timer3->stop();
+            QCOMPARE(m_receive->edt_route->currentText(), QStringLiteral("R01"));
+        }
+        QLineEdit* const edits[] = {m_receive->Edit1,  m_receive->Edit2,  m_receive->Edit3,
+                                    m_receive->Edit4,  m_receive->Edit6_, m_receive->Edit7_,
+                                    m_receive->Edit8_, m_receive->Edit9_, m_receive->Edit10_};
+        for (int i = 0; i < ovex::kCountKinds; ++i)
+            edits[i]->setText(texts.at(i));
+        try {
+            m_receive->Btn_SaveClick();
+        } catch (...) {
+            plat::handleException(); // as the window's button shows it
+        }
+        break;
+    }
+    case Payout:
+    case NewDay:
+        QFAIL("no count entry");
+    }
+}
+
+void TestMoneyRules::everyEntryRefusesTheSameCounts_data() {
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<int>("kind"); // 0 .. 8: 1 baht coins .. 1000 baht notes
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    const QString notStored = QStringLiteral("\r\nไม่ได้บันทึกข้อมูล");
+    const QString range = QStringLiteral("\r\nต้องอยู่ระหว่าง 0 ถึง 9,999,999") + notStored;
+    const struct {
+        int kind;
+        const char* text;
+        QString refusal;
+        const char* name;
+        bool fromDevices; // the keypad's 32 bits can carry it (the machine's seven digits never pass the limit)
+    } counts[] = {
+        {8, "3000000",
+         QStringLiteral("ยอดธนบัตร 3,000,000,000 บาท เกินกว่าที่ระบบบันทึกได้ (สูงสุด 2,147,483,647 บาท)") + notStored,
+         "3,000,000 notes of 1000 baht", true},
+        {3, "300000000", QStringLiteral("จำนวนเหรียญ 10 บาท ไม่ถูกต้อง: 300,000,000") + range,
+         "300,000,000 coins of 10 baht", false},
+        {7, "2147483647", QStringLiteral("จำนวนธนบัตร 500 บาท ไม่ถูกต้อง: 2,147,483,647") + range,
+         "2,147,483,647 notes of 500 baht", true},
+        {0, "4294967296", QStringLiteral("จำนวนเหรียญ 1 บาท ไม่ถูกต้อง: 4,294,967,296") + range,
+         "4,294,967,296 coins of 1 baht", false},
+        {1, "-2", QStringLiteral("จำนวนเหรียญ 2 บาท ไม่ถูกต้อง: -2") + range, "-2 coins of 2 baht", false},
+    };
+    const struct {
+        Writer writer;
+        const char* name;
+    } entries[] = {{Pipeline, "pipeline"},
+                   {HandEntry, "hand entry"},
+                   {CountCorrection, "count correction"},
+                   {MoneyReceiveFromBag, "money receipt from a bag"},
+                   {MoneyReceive, "money receipt into the room"},
+                   {ArchiveAddition, "archive addition"},
+                   {ArchiveCorrection, "archive correction"}};
+    for (const auto& e : entries)
+        for (const auto& c : counts)
+            if (e.writer != Pipeline || c.fromDevices)
+                QTest::addRow("%s, %s", e.name, c.name) << int(e.writer) << c.kind << c.text << c.refusal;
+}
+
+// Counts no bag holds, or whose value no stored field holds, are refused by every entry with the one message of
+// the limits; nothing is stored, the stock stays, nothing is printed.
+void TestMoneyRules::everyEntryRefusesTheSameCounts() {
+    QFETCH(int, writer);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    prepareEntry(Writer(writer));
+    const QList<int> stockBefore = stockValues();
+    const QList<QVariantMap> countsBefore = Installation::rows(QStringLiteral("Tbcount"));
+    const QList<QVariantMap> archiveBefore = archiveRows();
+    const QList<QVariantMap> bagsBefore = Installation::rows(QStringLiteral("TbBagRcv"));
+
+    QStringList texts(ovex::kCountKinds, QStringLiteral("0"));
+    texts[kind] = text;
+    enterCounts(Writer(writer), texts);
+
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(messages(plat::MsgKind::Warning), QStringList{refusal});
+    QCOMPARE(messages(plat::MsgKind::Error), QStringList());
+    QCOMPARE(stockValues(), stockBefore);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")), countsBefore);
+    QCOMPARE(Installation::rows(QStringLiteral("TbBagRcv")), bagsBefore);
+    QCOMPARE(archiveRows(), archiveBefore);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
+}
+
+void TestMoneyRules::everyEntryStoresTheLargestCountExactly_data() {
+    QTest::addColumn<int>("writer");
+    QTest::newRow("pipeline") << int(Pipeline);
+    QTest::newRow("hand entry") << int(HandEntry);
+    QTest::newRow("count correction") << int(CountCorrection);
+    QTest::newRow("money receipt from a bag") << int(MoneyReceiveFromBag);
+    QTest::newRow("money receipt into the room") << int(MoneyReceive);
+    QTest::newRow("archive addition") << int(ArchiveAddition);
+    QTest::newRow("archive correction") << int(ArchiveCorrection);
+}
+
+// The largest count the limits accept (647 one-baht coins and 2,147,483 notes of 1000 baht: 2,147,483,647 baht)
+// goes through every entry whole: the row, the stock and the slip hold it to the baht.
+void TestMoneyRules::everyEntryStoresTheLargestCountExactly() {
+    QFETCH(int, writer);
+    prepareEntry(Writer(writer));
+    const QStringList texts{"647", "0", "0", "0", "0", "0", "0", "0", "2147483"};
+    // The count correction and the archive correction move the stock by the change from the row they rewrite.
+    const qint64 replaced = writer == CountCorrection ? 4 : 0;
+    enterCounts(Writer(writer), texts);
+
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(messages(plat::MsgKind::Warning), QStringList());
+    QCOMPARE(messages(plat::MsgKind::Error), QStringList());
+    QCOMPARE(stockValues(), (QList<int>{int(647 - replaced), 0, 0, 0, 2147483000, int(2147483647 - replaced)}));
+
+    QVariantMap row;
+    if (writer == ArchiveAddition || writer == ArchiveCorrection) {
+        const QList<QVariantMap> archived = archiveRows();
+        row = writer == ArchiveAddition ? archived.last() : archived.first();
+    } else if (writer != MoneyReceive) {
+        const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+        row = writer == CountCorrection ? stored.first() : stored.last();
+    }
+    if (writer != MoneyReceive) {
+        QCOMPARE(row.value("Coin1").toLongLong(), 647);
+        QCOMPARE(row.value("BN1000").toLongLong(), 2147483);
+        QCOMPARE(row.value("AmountCoin").toLongLong(), 647);
+        QCOMPARE(row.value("AmountBN").toLongLong(), 2147483000);
+        QCOMPARE(row.value("Total").toLongLong(), 2147483647);
+    }
+    // Every entry that stores a row prints its slip, except the archive correction.
+    if (writer != MoneyReceive && writer != ArchiveCorrection) {
+        const QString slip = plat::fromCp874(m_printer->readAvailable(2000));
+        QVERIFY2(slip.contains(QStringLiteral("1000.00 2147483  2147483000.00\r\n")), qPrintable(slip));
+        QVERIFY2(slip.contains(QStringLiteral("Total             2147483647.00\r\n")), qPrintable(slip));
+    }
 }
 
 void TestMoneyRules::boothIdLimitAtLookup_data() {

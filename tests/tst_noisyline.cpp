@@ -127,6 +127,8 @@ private slots:
     void machineNoise();
     void keypadRubbish();
     void keypadFlood();
+    void badKeypadMessageChangesNothing_data();
+    void badKeypadMessageChangesNothing();
     void heldFramesBounded();
 
 private:
@@ -305,9 +307,8 @@ void TstNoisyLine::machineNoise() {
 
     if (!duringCount) {
         // The first bad frame was shown in its own words, the rest are told together once the line is quiet.
-        QCOMPARE(errors().size(), 1);
-        if (noise.at(0) == 0x02)
-            QCOMPARE(errors(), QStringList{kTooLong});
+        // It names the device and says what to do, as the burst's summary does, in Thai and English.
+        QCOMPARE(errors(), QStringList{noise.at(0) == 0x02 ? kTooLong : framesDiscarded(1)});
         QCOMPARE(DmQ740->frameNoise()->untold(), badFrames - 1);
         expected = errors();
         plat::Timer::advance(BadInputBurst::kQuietMs);
@@ -320,7 +321,7 @@ void TstNoisyLine::machineNoise() {
     QVERIFY(!DmQ740->frameNoise()->running());
     QVERIFY(m_machine->write(plat::toCp874(QString(q740::kStx) + QString(32, QLatin1Char('h')) +
                                            QStringLiteral("no keys here") + QString(q740::kEtx))));
-    expected << plat::invalidIntegerMessage(QString());
+    expected << framesDiscarded(1);
     QTRY_COMPARE_WITH_TIMEOUT(errors(), expected, kLongWaitMs);
 
     QCOMPARE(plat::MessageHook::mostOpenAtOnce(), 1);
@@ -410,6 +411,35 @@ void TstNoisyLine::keypadFlood() {
     QVERIFY(sendKeypad("ID:9|BN20:z|BN50:0|BN100:0|BN500:0|BN1000:0|"));
     expected << plat::invalidIntegerMessage(QStringLiteral("z"));
     QCOMPARE(errors(), expected);
+}
+
+// A keypad message whose counts do not convert is told in its one box and changes nothing: the booth and the note
+// counts keyed before stay, no lookup runs on its booth ID, and nothing is sent back to the keypad.
+void TstNoisyLine::badKeypadMessageChangesNothing_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("shown"); // the text that did not convert
+    QTest::newRow("count that is no number") << QByteArray("ID:777|BN20:x|BN50:0|BN100:0|BN500:0|BN1000:0|") << "x";
+    QTest::newRow("last count missing") << QByteArray("ID:778|BN20:1|BN50:2|BN100:3|BN500:4|") << "";
+    QTest::newRow("no bar after the ID") << QByteArray("ID:779") << "";
+}
+
+void TstNoisyLine::badKeypadMessageChangesNothing() {
+    QFETCH(QByteArray, message);
+    QFETCH(QString, shown);
+    openPorts();
+    plat::Timer::setManualClock(true);
+    QVERIFY(sendKeypad("ID:1234|BN20:3|BN50:0|BN100:1|BN500:0|BN1000:0|"));
+    plat::Timer::advance(1000); // the lookup of the booth keyed first
+    m_keypad->readAvailable(200);
+    plat::MessageHook::clear();
+
+    QVERIFY(sendKeypad(message));
+    plat::Timer::advance(1000); // when a lookup would run
+    QCOMPARE(plat::MessageHook::texts(), QStringList{plat::invalidIntegerMessage(shown)});
+    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
+    QCOMPARE(DmQ740->FBN20, 3);
+    QCOMPARE(DmQ740->FBN100, 1);
+    QCOMPARE(m_keypad->readAvailable(300), QByteArray());
 }
 
 // Good frames that come while a count's dialog is open wait for it, but only so many: the rest are dropped and

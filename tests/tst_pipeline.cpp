@@ -400,14 +400,8 @@ void TestPipeline::summaryAfterCount() {
     if (memoWritten) {
         QCOMPARE(frmMain->Memo1->toPlainText(), QStringLiteral("written meanwhile"));
     } else {
-        CountSummaryInput counted;
-        counted.boothId = QStringLiteral("1234");
-        counted.c1 = QStringLiteral("3");
-        counted.c2 = QStringLiteral("2");
-        counted.c5 = QStringLiteral("1");
-        counted.c10 = QStringLiteral("4");
-        counted.n20 = counted.n50 = counted.n500 = counted.n1000 = QStringLiteral("0");
-        counted.n100 = QStringLiteral("2");
+        const CountSummaryInput counted =
+            countSummaryInput(QStringLiteral("1234"), {"3", "2", "1", "4", "0", "0", "2", "0", "0"});
         QCOMPARE(frmMain->Memo1->toPlainText(), countSummaryLines(counted).join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 }
@@ -562,10 +556,10 @@ void TestPipeline::editModeKeepsIndex() {
     QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {2}));
     DmQ740->FEditMode = true;
     DmQ740->SaveData_To_Database(QStringLiteral("9999"), QStringLiteral("CAN"), QStringLiteral("CAN"),
-                                 QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ที่ใหม่"), 5, 0, 0, 1, 1,
-                                 0, 0, 0, 0, 20, QStringLiteral("-"), QStringLiteral(" สมศรี"), QStringLiteral("R01"),
-                                 kPickup, QStringLiteral("2024/01/06"), QStringLiteral("ID: 007"),
-                                 QStringLiteral("Name: สมศรี"), kReceive);
+                                 QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ที่ใหม่"),
+                                 ovex::BoothCounts{{5, 0, 0, 1, 1, 0, 0, 0, 0}}, QStringLiteral("-"),
+                                 QStringLiteral(" สมศรี"), QStringLiteral("R01"), kPickup, QStringLiteral("2024/01/06"),
+                                 QStringLiteral("ID: 007"), QStringLiteral("Name: สมศรี"), kReceive);
     QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored[1].value("Index").toInt(), 2);
@@ -580,9 +574,9 @@ void TestPipeline::editModeKeepsIndex() {
 
     // The next save appends again.
     DmQ740->SaveData_To_Database(QStringLiteral("4444"), QStringLiteral("CAN"), QStringLiteral("CAN"),
-                                 QStringLiteral("R01"), QString(), QString(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 QStringLiteral("-"), QString(), QStringLiteral("R01"), kPickup, kReceive, QString(),
-                                 QString(), kReceive);
+                                 QStringLiteral("R01"), QString(), QString(),
+                                 ovex::BoothCounts{{1, 0, 0, 0, 0, 0, 0, 0, 0}}, QStringLiteral("-"), QString(),
+                                 QStringLiteral("R01"), kPickup, kReceive, QString(), QString(), kReceive);
     stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored[3].value("Index").toInt(), 4);
@@ -1001,8 +995,8 @@ void TestPipeline::boothTypeNames() {
     openPorts();
     QCOMPARE(DmQ740->GetBootType(boothType), lookupName);
     DmQ740->print_slip(QStringLiteral("1234"), boothType, QStringLiteral("-"), QStringLiteral("R01"), QString(),
-                       QString(), 1, 0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("-"), QStringLiteral(" 007"),
-                       QStringLiteral("R01"), kPickup, kReceive);
+                       QString(), ovex::BoothCounts{{1, 0, 0, 0, 0, 0, 0, 0, 0}}, QStringLiteral("-"),
+                       QStringLiteral(" 007"), QStringLiteral("R01"), kPickup, kReceive);
     const QByteArray slip = m_printer->readAvailable(2000);
     const QStringList lines = plat::fromCp874(slip).split(QStringLiteral("\r\n"));
     QVERIFY(lines.size() > 6);
@@ -1031,8 +1025,7 @@ void TestPipeline::endToEndThroughPorts() {
     slip.routeName = QStringLiteral("R01");
     slip.boothId = QStringLiteral("1234");
     slip.boothTypeName = QStringLiteral("ตู้กระป๋อง");
-    slip.coin1 = 3, slip.coin2 = 2, slip.coin5 = 1, slip.coin10 = 4;
-    slip.bn20 = 1, slip.bn50 = 2;
+    slip.counts = ovex::BoothCounts{{3, 2, 1, 4, 1, 2, 0, 0, 0}};
     slip.date = kNow.date();
     slip.time = kNow.time();
     const QByteArray expected = plat::toCp874(countSlipText(slip));

@@ -312,7 +312,12 @@ void TstPorts::framesReachDecoder_data() {
     const QByteArray f = machineFrame(12, 0, 3, 150);
     const QByteArray g = machineFrame(7, 8, 9, 10);
     const QByteArray badKey = STX + QByteArray(32, 'h') + "0000001XX.0000002YY." + ETX;
-    const QString emptyError = QStringLiteral("'' is not a valid integer value");
+    // A frame that does not decode is told as the device and what to do, not in the decoder's words.
+    const QString emptyError =
+        QStringLiteral("ข้อมูลจากเครื่องนับเหรียญ 1 ชุดถูกทิ้งโดยไม่ได้นับ โปรดตรวจสอบสายและการตั้งค่าพอร์ต "
+                       "แล้วนับตู้ที่ยังไม่ได้บันทึกใหม่\r\n1 frame(s) from the counting machine were discarded and "
+                       "nothing was counted from them; check the cable and the port settings, and count again any "
+                       "booth that was not stored.");
 
     QTest::newRow("one frame") << QList<QByteArray>{f} << QList<int>{12, 0, 3, 150} << QStringList{};
     QTest::newRow("one frame in three pieces")
@@ -375,11 +380,13 @@ void TstPorts::keypadMessages_data() {
     QTest::newRow("second message joined and discarded")
         << QList<QByteArray>{"ID:88|TYPE:1|BN20:1|BN50:0|BN100:5|BN500:0|BN1000:0|", withType} << 150 << "88"
         << QList<int>{1, 0, 5, 0, 0} << QStringList{};
-    QTest::newRow("booth ID without bar") << QList<QByteArray>{"ID:12345"} << 0 << "12345" << QList<int>{0, 0, 0, 0, 0}
+    // A message that does not convert changes neither the booth nor the counts (the booth field was emptied by
+    // its first bytes).
+    QTest::newRow("booth ID without bar") << QList<QByteArray>{"ID:12345"} << 0 << "" << QList<int>{99, 0, 0, 0, 0}
                                           << QStringList{QStringLiteral("'' is not a valid integer value")};
     QTest::newRow("count that is not a number")
-        << QList<QByteArray>{"ID:4711|BN20:3|BN50:zz|BN100:1|BN500:0|BN1000:0|"} << 0 << "4711"
-        << QList<int>{3, 0, 0, 0, 0} << QStringList{QStringLiteral("'zz' is not a valid integer value")};
+        << QList<QByteArray>{"ID:4711|BN20:3|BN50:zz|BN100:1|BN500:0|BN1000:0|"} << 0 << ""
+        << QList<int>{99, 0, 0, 0, 0} << QStringList{QStringLiteral("'zz' is not a valid integer value")};
 }
 
 void TstPorts::keypadMessages() {
@@ -404,7 +411,8 @@ void TstPorts::keypadMessages() {
     // The first bytes empty the booth field at once; the parse fills it 500 ms after them.
     QVERIFY(ModalDriver::waitFor([] { return frmMain->Edt_BoothID->text() != QLatin1String("old"); }, 1000));
     plat::Timer::advance(qMax(0, 500 - int(pieces.size()) * pauseMs));
-    QVERIFY(ModalDriver::waitFor([] { return !DmQ740->FBoothID.isEmpty(); }, 2000));
+    QVERIFY(ModalDriver::waitFor(
+        [&] { return errors.isEmpty() ? !DmQ740->FBoothID.isEmpty() : errorTexts().size() >= errors.size(); }, 2000));
     settle(100);
     QCOMPARE(DmQ740->FBoothID, boothId);
     QCOMPARE(frmMain->Edt_BoothID->text(), boothId);

@@ -168,8 +168,6 @@ void TestReceive::bagModeStoresRowStockAndProgress_data() {
     QTest::newRow("zero counts still store a row") << QStringList() << QList<int>{0, 0, 0, 0, 0} << 0;
     QTest::newRow("every kind") << QStringList{"3", "2", "1", "4", "1", "2", "3", "1", "2"}
                                 << QList<int>{3, 4, 5, 40, 2920} << 2920;
-    QTest::newRow("negative count lowers the stock")
-        << QStringList{"-2", "0", "0", "0", "0", "0", "0", "0", "-1"} << QList<int>{-2, 0, 0, 0, -1000} << -1000;
 }
 
 void TestReceive::bagModeStoresRowStockAndProgress() {

@@ -48,12 +48,12 @@ RouteCountRecord exampleCount() {
     c.routeName = QStringLiteral("R01");
     c.boothId = QStringLiteral("B0001");
     c.operatorCaption = QStringLiteral("ID: 17");
-    c.coin1 = 120;
-    c.coin2 = 35;
-    c.coin5 = 40;
-    c.coin10 = 12;
-    c.bn20 = 3;
-    c.bn100 = 2;
+    c.counts.n[ovex::kCoin1] = 120;
+    c.counts.n[ovex::kCoin2] = 35;
+    c.counts.n[ovex::kCoin5] = 40;
+    c.counts.n[ovex::kCoin10] = 12;
+    c.counts.n[ovex::kBN20] = 3;
+    c.counts.n[ovex::kBN100] = 2;
     return c;
 }
 
@@ -209,7 +209,7 @@ void TestReceiveCounting::lineLayout() {
     QFETCH(QByteArray, expected);
     RouteCountRecord c = exampleCount();
     c.operatorCaption = caption;
-    c.coin1 = coin1;
+    c.counts.n[ovex::kCoin1] = coin1;
     QCOMPARE(plat::toCp874(routeCountLine(c, QTime(9, 5, 7))), expected);
 }
 
@@ -234,6 +234,10 @@ void TestReceiveCounting::fileFreshOrAppended() {
     const QByteArray bytes = fileBytes(routeCountFilePath(data, kNow.date(), thai.routeName));
     QVERIFY(bytes.contains(plat::toCp874(QStringLiteral("|สาย1|B0001|"))));
     QVERIFY(bytes.startsWith(":2024/01/05|"));
+
+    // A route imported with a right-to-left mark and an emoji names its file with its printable characters only.
+    QCOMPARE(routeCountFilePath(data, kNow.date(), QStringLiteral("\u200FR0\U0001F6002")),
+             QDir(data).filePath(QStringLiteral("5_1_2024/C_R02.txt")));
 }
 
 void TestReceiveCounting::fileErrors_data() {
@@ -291,10 +295,10 @@ void TestReceiveCounting::saveFindsReceiptByRoute() {
     DmQ740->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("nothing")}});
     DmQ740->TbBag->setFiltered(true);
     DmQ740->SaveData_To_Database(QStringLiteral("B0001"), QStringLiteral("CAN"), QStringLiteral("ตู้กระป๋อง"),
-                                 QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ตลาดสด"), 120, 35, 40,
-                                 12, 3, 0, 2, 0, 0, 260, QStringLiteral("-"), QStringLiteral("สมศรี"),
-                                 QStringLiteral("R01"), kPickup, QStringLiteral("2024/01/05"), QStringLiteral("ID: 17"),
-                                 QStringLiteral("Name: สมศรี"), kReceive);
+                                 QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ตลาดสด"),
+                                 ovex::BoothCounts{{120, 35, 40, 12, 3, 0, 2, 0, 0}}, QStringLiteral("-"),
+                                 QStringLiteral("สมศรี"), QStringLiteral("R01"), kPickup, QStringLiteral("2024/01/05"),
+                                 QStringLiteral("ID: 17"), QStringLiteral("Name: สมศรี"), kReceive);
 
     const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 1);
@@ -319,10 +323,10 @@ void TestReceiveCounting::editModeWritesNoLine() {
     QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
     DmQ740->FEditMode = true;
     DmQ740->FNewTextFile = true;
-    DmQ740->SaveData_To_Database(QStringLiteral("B1"), QStringLiteral("CAN"), QStringLiteral("CAN"),
-                                 QStringLiteral("R01"), QString(), QString(), 7, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 QStringLiteral("-"), QString(), QStringLiteral("R01"), kPickup, kReceive,
-                                 QStringLiteral("ID: 17"), QString(), kReceive);
+    DmQ740->SaveData_To_Database(
+        QStringLiteral("B1"), QStringLiteral("CAN"), QStringLiteral("CAN"), QStringLiteral("R01"), QString(), QString(),
+        ovex::BoothCounts{{7, 0, 0, 0, 0, 0, 0, 0, 0}}, QStringLiteral("-"), QString(), QStringLiteral("R01"), kPickup,
+        kReceive, QStringLiteral("ID: 17"), QString(), kReceive);
     const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0].value("Index").toInt(), 1);

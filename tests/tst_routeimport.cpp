@@ -11,19 +11,21 @@
 #include "support/ModalDriver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
-#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -170,10 +172,16 @@ QByteArray biffStream(const Sheet& cells, const QByteArray& moreCells = {}, bool
     return stream;
 }
 
-// A compound file holding one stream named "Workbook": FAT in sector 0, directory in 1, the stream from 2 on.
+// A compound file holding one stream named "Workbook": its allocation table from sector 0 on, then the directory,
+// then the stream.
 bool writeXls(const QString& path, const Sheet& cells, const QByteArray& moreCells = {}, bool splitText = false) {
     const QByteArray stream = biffStream(cells, moreCells, splitText);
     const int sectors = (int(stream.size()) + 511) / 512;
+    int fatSectors = 1;
+    while (fatSectors * 128 < fatSectors + 1 + sectors)
+        ++fatSectors;
+    const int dirSector = fatSectors;
+    const int firstStreamSector = fatSectors + 1;
     QByteArray header(512, '\0');
     header.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
     putU16(header, 24, 0x003E);
@@ -181,19 +189,20 @@ bool writeXls(const QString& path, const Sheet& cells, const QByteArray& moreCel
     putU16(header, 28, 0xFFFE);
     putU16(header, 30, 9);
     putU16(header, 32, 6);
-    putU32(header, 44, 1);          // FAT sectors
-    putU32(header, 48, 1);          // first directory sector
-    putU32(header, 56, 4096);       // mini stream cutoff
-    putU32(header, 60, 0xFFFFFFFE); // no mini FAT
-    putU32(header, 68, 0xFFFFFFFE); // no DIFAT sectors
+    putU32(header, 44, quint32(fatSectors)); // FAT sectors
+    putU32(header, 48, quint32(dirSector));  // first directory sector
+    putU32(header, 56, 4096);                // mini stream cutoff
+    putU32(header, 60, 0xFFFFFFFE);          // no mini FAT
+    putU32(header, 68, 0xFFFFFFFE);          // no DIFAT sectors
     for (int i = 0; i < 109; ++i)
-        putU32(header, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+        putU32(header, 76 + 4 * i, i < fatSectors ? quint32(i) : 0xFFFFFFFF);
 
-    QByteArray fat(512, '\xff');
-    putU32(fat, 0, 0xFFFFFFFD);
-    putU32(fat, 4, 0xFFFFFFFE);
+    QByteArray fat(512 * fatSectors, '\xff');
+    for (int i = 0; i < fatSectors; ++i)
+        putU32(fat, 4 * i, 0xFFFFFFFD);
+    putU32(fat, 4 * dirSector, 0xFFFFFFFE);
     for (int i = 0; i < sectors; ++i)
-        putU32(fat, 4 * (2 + i), i + 1 < sectors ? quint32(3 + i) : 0xFFFFFFFE);
+        putU32(fat, 4 * (firstStreamSector + i), i + 1 < sectors ? quint32(firstStreamSector + i + 1) : 0xFFFFFFFE);
 
     QByteArray dir(512, '\0');
     auto entry = [&dir](int n, const QString& name, int type, quint32 child, quint32 start, quint32 size) {
@@ -210,7 +219,7 @@ bool writeXls(const QString& path, const Sheet& cells, const QByteArray& moreCel
         putU32(dir, at + 120, size);
     };
     entry(0, QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0);
-    entry(1, QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+    entry(1, QStringLiteral("Workbook"), 2, 0xFFFFFFFF, quint32(firstStreamSector), quint32(stream.size()));
     for (int n = 2; n < 4; ++n) {
         putU32(dir, 128 * n + 68, 0xFFFFFFFF);
         putU32(dir, 128 * n + 72, 0xFFFFFFFF);
@@ -222,7 +231,7 @@ bool writeXls(const QString& path, const Sheet& cells, const QByteArray& moreCel
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    return f.write(header + fat + dir + body) == 512 * (3 + sectors);
+    return f.write(header + fat + dir + body) == 512 * (2 + fatSectors + sectors);
 }
 
 // Writes an .xlsx workbook whose first worksheet holds the cells; a second worksheet holds a decoy row.
@@ -271,7 +280,9 @@ bool writeWorkbook(const QString& path, const Sheet& cells, bool inlineStrings =
 using Parts = QList<QPair<QByteArray, QByteArray>>;
 
 // An .xlsx workbook made by hand: its first worksheet, whose rows are given as XML, and any other parts.
-bool writeSheetXml(const QString& path, const QByteArray& rowsXml, const Parts& parts = {}) {
+// level 0 stores the parts' bytes as they are (in stored deflate blocks), so that a test can change one.
+bool writeSheetXml(const QString& path, const QByteArray& rowsXml, const Parts& parts = {},
+                   int level = Z_DEFAULT_COMPRESSION) {
     const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                            "<sheetData>" +
@@ -283,11 +294,22 @@ bool writeSheetXml(const QString& path, const QByteArray& rowsXml, const Parts& 
     for (const auto& part : Parts{{"xl/worksheets/sheet1.xml", xml}} + parts) {
         ok = ok &&
              zipOpenNewFileInZip64(zip, part.first.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   Z_DEFAULT_COMPRESSION, 1) == ZIP_OK &&
+                                   level, 1) == ZIP_OK &&
              zipWriteInFileInZip(zip, part.second.constData(), unsigned(part.second.size())) == ZIP_OK &&
              zipCloseFileInZip(zip) == ZIP_OK;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// The parts of a workbook whose first worksheet is the part its relationships name, "xl/worksheets/routes.xml",
+// holding the given bytes.
+Parts namedSheetParts(const QByteArray& sheet) {
+    return {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
+                                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
+                                "</sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+             "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/></Relationships>"},
+            {"xl/worksheets/routes.xml", sheet}};
 }
 
 // One row of a hand-made worksheet: route in A, booth in C, as inline texts.
@@ -309,6 +331,14 @@ Sheet boothRow(int row, const QString& route, const QString& booth, const QStrin
             {row, "R", QStringLiteral("สมชาย")},
             {row, "W", QStringLiteral("ตลาดสด")},
             {row, "AE", QStringLiteral("ชั้น 1")}};
+}
+
+// Rows of route R01 with the booths B0, B1, ... in column C.
+Sheet longSheet(int rows) {
+    Sheet sheet;
+    for (int r = 0; r < rows; ++r)
+        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
+    return sheet;
 }
 
 // Stored rows, every field joined by "|", in table order.
@@ -363,6 +393,17 @@ private slots:
     void readerHoldsOneRowAtATime();
     void xmlKeptWholeByParserRefused_data();
     void xmlKeptWholeByParserRefused();
+    void partsInEveryEncodingRead_data();
+    void partsInEveryEncodingRead();
+    void rowsCountedAsHandedOver_data();
+    void rowsCountedAsHandedOver();
+    void sharedTextSharedByItsCells();
+    void xlsxEscapesRead_data();
+    void xlsxEscapesRead();
+    void damagedEntryRefusedWhole_data();
+    void damagedEntryRefusedWhole();
+    void brokenCharacterMendedAndTold();
+    void importCancelledKeepsRowsBefore();
     void importShowsProgress();
     void importFinishesRowBeingEdited();
     void importThroughFileDialog();
@@ -536,6 +577,16 @@ void TstRouteImport::xlsCellRecords_data() {
                                              << "The first worksheet of %1 cannot be read at row 1";
     QTest::newRow("no such shared text") << Sheet() << record(0x00FD, c1 + u32(7)) << false << ""
                                          << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("text as long as a cell holds")
+        << Sheet() << record(0x0204, c1 + u16(32767) + '\0' + QByteArray(32767, 'x')) << false
+        << QString(32767, QLatin1Char('x')) << "";
+    QTest::newRow("text longer than a cell holds")
+        << Sheet() << record(0x0204, c1 + u16(32768) + '\0' + QByteArray(32768, 'x')) << false << ""
+        << "Workbook ใน %1 มีข้อความยาวเกินกว่าที่เซลล์หนึ่งเก็บได้\r\n"
+           "Workbook in %1 holds a text longer than a cell can hold";
+    QTest::newRow("half of a surrogate pair")
+        << Sheet() << record(0x0204, c1 + u16(3) + '\x01' + u16(0x0042) + u16(0xD83D) + u16(0x0031)) << false
+        << QStringLiteral("B\uFFFD1") << "";
     QTest::newRow("cell beyond the last column")
         << Sheet() << record(0x0204, u16(0) + u16(256) + u16(15) + u16(1) + '\0' + QByteArray("X")) << false << ""
         << "เซลล์ IW1 ในแถวที่ 1 ของแผ่นงานแรกใน %1 เกิน 256 คอลัมน์ที่แผ่นงานมีได้\r\n"
@@ -813,6 +864,16 @@ void TstRouteImport::workbookBeyondLimitsStopsImport_data() {
         << Parts() << qint64(0) << 2 << tooLong;
     QTest::newRow("a megabyte without markup")
         << QByteArray((1 << 20) + 1, ' ') + "<row>" + cellX + "</row>" << Parts() << qint64(0) << 2 << tooLong;
+    // Markup the parser would keep whole and scan again for every piece that comes: cut off at a megabyte, so
+    // that reading a part takes time in proportion to its size.
+    const QByteArray lts((2 << 20), '<');
+    QTest::newRow("comment full of markup")
+        << QByteArray("<!--" + lts + "-->") + "<row>" + cellX + "</row>" << Parts() << qint64(0) << 2 << tooLong;
+    QTest::newRow("processing instruction full of markup")
+        << QByteArray("<?pi " + lts + "?>") + "<row>" + cellX + "</row>" << Parts() << qint64(0) << 2 << tooLong;
+    QTest::newRow("CDATA section full of markup")
+        << QByteArray("<row r=\"3\"><c t=\"inlineStr\"><is><t><![CDATA[" + lts + "]]></t></is></c></row>") << Parts()
+        << qint64(0) << 2 << tooLong;
     // Blank rows that pack to a few kilobytes and unpack beyond the limit.
     QTest::newRow("worksheet unpacking beyond the limit")
         << QByteArray("<row/>").repeated(200000) << Parts() << (qint64(1) << 20) << 2
@@ -912,9 +973,33 @@ void TstRouteImport::xmlKeptWholeByParserRefused_data() {
     QTest::newRow("elements nested too deep")
         << head + open + sheetRow(1, "B100") + sheetRow(2, "B200") + "<row r=\"3\">" + QByteArray("<x>").repeated(1000)
         << 2 << "The first worksheet of %1 cannot be read at row 3: Elements nested more than 100 deep";
-    QTest::newRow("document type declaration")
-        << head + "<!DOCTYPE worksheet [<!ENTITY b \"B100\">]>" + open +
-               "<row r=\"1\"><c r=\"C1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>"
+    const QByteArray doctype =
+        head + "<!DOCTYPE worksheet [<!ENTITY b \"B100\">]>" + open +
+        "<row r=\"1\"><c r=\"C1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
+    QTest::newRow("document type declaration") << doctype << 0 << "The first worksheet of %1 cannot be read at row 1";
+    // However the part is encoded, and whatever encoding it declares.
+    const QString text = QString::fromUtf8(doctype).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+    QTest::newRow("document type declaration in UTF-16")
+        << QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+               .encode(text)
+               .
+               operator QByteArray()
+        << 0 << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("document type declaration in UTF-16 without a byte-order mark")
+        << QStringEncoder(QStringConverter::Utf16BE).encode(text).operator QByteArray() << 0
+        << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("document type declaration in UTF-32")
+        << QStringEncoder(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom)
+               .encode(text)
+               .
+               operator QByteArray()
+        << 0 << "The first worksheet of %1 cannot be read at row 1";
+    QTest::newRow("UTF-16 declared, document type declaration after it")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+               QStringEncoder(QStringConverter::Utf16LE)
+                   .encode(text.mid(text.indexOf(QStringLiteral("?>")) + 2))
+                   .
+                   operator QByteArray()
         << 0 << "The first worksheet of %1 cannot be read at row 1";
 }
 
@@ -922,27 +1007,242 @@ void TstRouteImport::xmlKeptWholeByParserRefused() {
     QFETCH(QByteArray, sheet);
     QFETCH(int, rowsBefore);
     QFETCH(QString, error);
-    const Parts parts = {
-        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"Routes\" sheetId=\"1\" r:id=\"rId1\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/>"
-                            "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/routes.xml\"/>"
-                                       "</Relationships>"},
-        {"xl/worksheets/routes.xml", sheet}};
+    const Parts parts = namedSheetParts(sheet);
     QVERIFY(writeSheetXml(path("crafted.xlsx"), QByteArray(), parts));
     plat::SpreadsheetReader reader;
     QVERIFY(!reader.read(path("crafted.xlsx")));
-    QCOMPARE(reader.errorString(), error.arg(path("crafted.xlsx")));
+    // Text the parser found wrong adds its own words after a colon.
+    const QString expected = error.arg(path("crafted.xlsx"));
+    QVERIFY2(reader.errorString() == expected || reader.errorString().startsWith(expected + QStringLiteral(": ")),
+             qPrintable(reader.errorString()));
     QCOMPARE(reader.rowCount(), rowsBefore);
+}
+
+void TstRouteImport::partsInEveryEncodingRead_data() {
+    // A worksheet part written in each encoding XML allows, as the workbook's relationships name it.
+    QTest::addColumn<QByteArray>("sheet");
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"%1\"?>\n<worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+        "<c r=\"A1\" t=\"inlineStr\"><is><t>R01</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>ตู้ 1\U0001F600"
+        "</t></is></c></row></sheetData></worksheet>");
+    using E = QStringConverter;
+    QTest::newRow("UTF-8") << xml.arg("UTF-8").toUtf8();
+    QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF") + xml.arg("UTF-8").toUtf8();
+    QTest::newRow("UTF-16 little-endian")
+        << QByteArray(QStringEncoder(E::Utf16LE, E::Flag::WriteBom)(xml.arg("UTF-16")));
+    QTest::newRow("UTF-16 big-endian") << QByteArray(QStringEncoder(E::Utf16BE, E::Flag::WriteBom)(xml.arg("UTF-16")));
+    QTest::newRow("UTF-16 without a byte-order mark") << QByteArray(QStringEncoder(E::Utf16LE)(xml.arg("UTF-16")));
+    QTest::newRow("UTF-32") << QByteArray(QStringEncoder(E::Utf32LE, E::Flag::WriteBom)(xml.arg("UTF-32")));
+    // The reader takes a part in pieces of 64 KB: blanks before the first row put the emoji's two halves in two
+    // pieces.
+    QString cut = xml.arg("UTF-16");
+    const qsizetype rowAt = cut.indexOf(QStringLiteral("<row"));
+    const qsizetype emojiAt = cut.indexOf(QChar(char16_t(0xD83D)));
+    cut.insert(rowAt, QString(32766 - emojiAt, QLatin1Char(' '))); // the high half ends the first 65,536 bytes
+    QTest::newRow("UTF-16, a character cut between pieces")
+        << QByteArray(QStringEncoder(E::Utf16LE, E::Flag::WriteBom)(cut));
+}
+
+void TstRouteImport::partsInEveryEncodingRead() {
+    QFETCH(QByteArray, sheet);
+    const Parts parts = namedSheetParts(sheet);
+    QVERIFY(writeSheetXml(path("encoded.xlsx"), QByteArray(), parts));
+    plat::SpreadsheetReader reader;
+    QVERIFY2(reader.read(path("encoded.xlsx")), qPrintable(reader.errorString()));
+    QCOMPARE(reader.rows(), (QList<QStringList>{{"R01", "", QStringLiteral("ตู้ 1\U0001F600")}}));
+}
+
+void TstRouteImport::rowsCountedAsHandedOver_data() {
+    // Rows given again under the same numbers: the limit counts the rows handed over, as the import stores each.
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("xlsx") << "xlsx" << 1048576;
+    QTest::newRow("xls") << "xls" << 65536;
+}
+
+void TstRouteImport::rowsCountedAsHandedOver() {
+    QFETCH(QString, format);
+    QFETCH(int, limit);
+    const QString file = path("again." + format);
+    if (format == QLatin1String("xlsx")) {
+        QVERIFY(writeSheetXml(file, QByteArray("<row r=\"1\"><c><v>1</v></c></row>").repeated(limit + 1)));
+    } else {
+        QByteArray records;
+        for (int i = 0; i <= limit; ++i)
+            records += record(0x027E, u16(quint16(i % 2)) + u16(2) + u16(15) + u32((1u << 2) | 2));
+        QVERIFY(writeXls(file, Sheet(), records));
+    }
+    plat::SpreadsheetReader reader;
+    int handed = 0;
+    QVERIFY(!reader.readRows(file, [&handed](int, const QStringList&) { return ++handed > 0; }));
+    QCOMPARE(handed, limit);
+    const QString count = QLocale(QLocale::English).toString(limit);
+    QCOMPARE(reader.errorString(),
+             QStringLiteral("แถวที่ %2 ของแผ่นงานแรกใน %1 เกิน %3 แถวที่แผ่นงานมีได้\r\n"
+                            "Row %2 of the first worksheet of %1 is beyond the %3 rows a worksheet can have")
+                 .arg(file, QString::number(limit + 1), count));
+}
+
+void TstRouteImport::sharedTextSharedByItsCells() {
+    // One shared text as long as a cell holds, in every cell of a wide row: the row holds it once, not once per
+    // cell (some 256 MB for these 4,096 cells), whether the whole row is read or only the import's columns.
+    const QByteArray sst = "<sst><si><t>" + QByteArray(32767, 'x') + "</t></si></sst>";
+    QVERIFY(writeSheetXml(path("wide.xlsx"),
+                          "<row r=\"1\">" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(4096) + "</row>",
+                          Parts{{"xl/sharedStrings.xml", sst}}));
+    auto heap = [] {
+#ifdef __GLIBC__
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+#else
+        return qint64(0);
+#endif
+    };
+    for (const bool someColumns : {false, true}) {
+        plat::SpreadsheetReader reader;
+        if (someColumns)
+            reader.setColumns({0, 2, 30});
+        const qint64 before = heap();
+        qint64 during = 0;
+        int cells = 0;
+        QVERIFY(reader.readRows(path("wide.xlsx"), [&](int, const QStringList& row) {
+            during = heap();
+            cells = int(row.size());
+            return true;
+        }));
+        QCOMPARE(cells, someColumns ? 31 : 4096);
+        QVERIFY2(during - before < 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("the row took %1 bytes").arg(during - before)));
+    }
+}
+
+void TstRouteImport::xlsxEscapesRead_data() {
+    // Texts as an .xlsx writes them, escapes and all, and the characters the same cell gives in an .xls.
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("control character") << QByteArray("E_x001B_@1") << QStringLiteral("E\x1B@1");
+    QTest::newRow("escaped underscore") << QByteArray("_x005F_x0041_") << QStringLiteral("_x0041_");
+    QTest::newRow("lower-case digits") << QByteArray("caf_x00e9_") << QStringLiteral("café");
+    QTest::newRow("two in a row") << QByteArray("_x0041__x0042_") << QStringLiteral("AB");
+    QTest::newRow("too few digits") << QByteArray("a_x12_b") << QStringLiteral("a_x12_b");
+    QTest::newRow("no hex digits") << QByteArray("_xZZZZ_") << QStringLiteral("_xZZZZ_");
+    QTest::newRow("cut short") << QByteArray("end_x004") << QStringLiteral("end_x004");
+}
+
+void TstRouteImport::xlsxEscapesRead() {
+    QFETCH(QByteArray, written);
+    QFETCH(QString, text);
+    // In the cell, and in the shared strings.
+    QVERIFY(writeSheetXml(path("escaped.xlsx"),
+                          "<row r=\"1\"><c r=\"C1\" t=\"inlineStr\"><is><t>" + written +
+                              "</t></is></c><c r=\"D1\" t=\"s\"><v>0</v></c></row>",
+                          Parts{{"xl/sharedStrings.xml", "<sst><si><t>" + written + "</t></si></sst>"}}));
+    QVERIFY(writeXls(path("escaped.xls"), Sheet{{0, "C", text}, {0, "D", text}}));
+    for (const QString& name : {QStringLiteral("escaped.xlsx"), QStringLiteral("escaped.xls")}) {
+        plat::SpreadsheetReader reader;
+        QVERIFY2(reader.read(path(name)), qPrintable(reader.errorString()));
+        QCOMPARE(reader.cell(0, 2), text);
+        QCOMPARE(reader.cell(0, 3), text);
+    }
+}
+
+void TstRouteImport::damagedEntryRefusedWhole_data() {
+    // A part whose bytes were changed after it was packed: its booth reads "7001" where "1001" was written.
+    QTest::addColumn<QByteArray>("part");
+    QTest::newRow("worksheet") << QByteArray("xl/worksheets/sheet1.xml");
+    QTest::newRow("shared strings") << QByteArray("xl/sharedStrings.xml");
+}
+
+void TstRouteImport::damagedEntryRefusedWhole() {
+    QFETCH(QByteArray, part);
+    const QString file = path("damaged.xlsx");
+    const bool inSheet = part == "xl/worksheets/sheet1.xml";
+    QByteArray rows = sheetRow(1, "B100") + sheetRow(2, "B200");
+    rows += inSheet ? sheetRow(3, "1001")
+                    : QByteArray("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c><c r=\"C3\" t=\"s\"><v>1</v></c></row>");
+    QVERIFY(writeSheetXml(file, rows,
+                          Parts{{"xl/sharedStrings.xml", "<sst><si><t>R01</t></si><si><t>1001</t></si></sst>"}}, 0));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(">1001<");
+    QVERIFY(at > 0);
+    bytes[at + 1] = '7';
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    addRow(QStringLiteral("R09"), QStringLiteral("OLD1"));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(file);
+    // Nothing of the workbook is stored, the good rows before the damage neither.
+    QCOMPARE(storedRows(), QStringList{"R09|OLD1|ตู้ นม||||"});
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("นำเข้าได้ 0 แถวแล้วหยุด: %1 เสียหาย: %2 ไม่ตรงกับค่าตรวจสอบของตัวเอง "
+                                        "จึงไม่ได้อ่านข้อมูลใดจากส่วนนี้\r\nImport stopped after 0 row(s): %1 is "
+                                        "damaged: %2 does not match its checksum, so nothing of it was read")
+                             .arg(file, QString::fromLatin1(part))});
+}
+
+void TstRouteImport::brokenCharacterMendedAndTold() {
+    // Half of a pair of UTF-16 units in an .xls text (a broken emoji) is stored as U+FFFD, valid UTF-8 that every
+    // reader of the database takes, and the import says so.
+    QVERIFY(writeXls(path("broken.xls"), Sheet{{0, "A", QStringLiteral("R01")},
+                                               {0, "C", QString(QChar(u'B')) + QChar(char16_t(0xD83D)) + QChar(u'1')},
+                                               {1, "A", QStringLiteral("R01")},
+                                               {1, "C", QStringLiteral("B2")}}));
+    m_window = new TfrmRouthImport;
+    m_window->importFile(path("broken.xls"));
+    QCOMPARE(storedRows(), (QStringList{QStringLiteral("R01|B\uFFFD1|||||"), "R01|B2|||||"}));
+    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+    QVERIFY(q.exec(QStringLiteral("select hex(BoothID) from TbRouteDetail order by rowid")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("42EFBFBD31"));
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("ข้อความ 1 ช่องมีอักขระที่ขาดครึ่ง (อักขระ UTF-16 ที่ถูกตัด) จึงเก็บเป็น \uFFFD แทน\r\n"
+                                        "1 text(s) held half of a character (a cut UTF-16 pair), stored with \uFFFD in "
+                                        "its place")});
+}
+
+void TstRouteImport::importCancelledKeepsRowsBefore() {
+    // The operator cancels a long import: it stops at its next turn, the rows stored before stay, and it says so.
+    const int rows = 20000;
+    QVERIFY(writeWorkbook(path("long.xlsx"), longSheet(rows)));
+    m_window = new TfrmRouthImport;
+    m_window->show();
+    QMetaObject::invokeMethod(
+        m_window.data(),
+        [this] {
+            auto* progress = m_window->findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+            QVERIFY(progress);
+            auto* bar = progress->findChild<QProgressBar*>();
+            auto* cancel = progress->findChild<QPushButton*>();
+            QVERIFY(bar && cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("ยกเลิก / Cancel"));
+            QObject::connect(bar, &QProgressBar::valueChanged, cancel, [bar, cancel] {
+                if (bar->value() >= 1000 && bar->value() < bar->maximum())
+                    cancel->click();
+            });
+        },
+        Qt::QueuedConnection);
+    m_window->importFile(path("long.xlsx"));
+
+    const int stored = int(storedRows().size());
+    QVERIFY2(stored >= 1000 && stored < rows, qPrintable(QString::number(stored)));
+    QCOMPARE(storedRows().constLast(), QStringLiteral("R01|B%1|||||").arg(stored - 1));
+    QCOMPARE(plat::MessageHook::texts(),
+             QStringList{QStringLiteral("นำเข้าได้ %1 แถวแล้วหยุด: ยกเลิกการนำเข้าแล้ว แถวที่นำเข้าก่อนหน้านี้ยังเก็บไว้\r\n"
+                                        "Import stopped after %1 row(s): the import was cancelled; the rows imported "
+                                        "before stay stored")
+                             .arg(stored)});
+    QCOMPARE(m_window->Table1->recordCount(), stored);
+    QCOMPARE(m_window->findChild<QProgressDialog*>(QStringLiteral("ImportProgress")), nullptr);
 }
 
 void TstRouteImport::importShowsProgress() {
     // A sheet long enough for the bar to move in steps while its rows are stored.
     const int rows = 2500;
-    Sheet sheet;
-    for (int r = 0; r < rows; ++r)
-        sheet << CellSpec{r, "A", QStringLiteral("R01")} << CellSpec{r, "C", QStringLiteral("B%1").arg(r)};
-    QVERIFY(writeWorkbook(path("long.xlsx"), sheet));
+    QVERIFY(writeWorkbook(path("long.xlsx"), longSheet(rows)));
     m_window = new TfrmRouthImport;
     m_window->show();
 

@@ -253,9 +253,7 @@ void TstRouteTotals::summaryOfArchiveRow() {
     QCOMPARE(w->TbviewReport->tableName(), QStringLiteral("1"));
     QVERIFY(w->Memo1->toPlainText().isEmpty());
     w->show_Boxdata();
-    CountSummaryInput in;
-    in.boothId = "1111";
-    in.c1 = in.c2 = in.c5 = in.c10 = in.n20 = in.n50 = in.n100 = in.n500 = in.n1000 = "1";
+    const CountSummaryInput in = countSummaryInput("1111", QStringList(9, "1"));
     const QString first = countSummaryText(in).replace("\r\n", "\n");
     QCOMPARE(w->Memo1->toPlainText(), first);
 

@@ -54,7 +54,7 @@ QStringList TestSlip::lines(const QString& slip) {
 
 void TestSlip::wholeSlipWithoutNotes() {
     CountSlipValues v = base();
-    v.coin1 = 25;
+    v.counts.n[ovex::kCoin1] = 25;
     const QString expected = QStringLiteral("               MEMORY\r\n"
                                             "Date   05-01-24        Time  09-05-07\r\n"
                                             "OperatorID:             007\r\n"
@@ -116,8 +116,8 @@ void TestSlip::slipLines() {
     QFETCH(int, line);
     QFETCH(QString, text);
     CountSlipValues v = base();
-    v.coin1 = counts[0], v.coin2 = counts[1], v.coin5 = counts[2], v.coin10 = counts[3];
-    v.bn20 = counts[4], v.bn50 = counts[5], v.bn100 = counts[6], v.bn500 = counts[7], v.bn1000 = counts[8];
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        v.counts.n[i] = counts[i];
     const QStringList l = lines(countSlipText(v));
     QVERIFY(line < l.size());
     QCOMPARE(l[line], text);
@@ -140,10 +140,9 @@ void TestSlip::noteBlockOnlyWithNotes() {
     QFETCH(int, noteKind);
     QFETCH(int, lineCount);
     CountSlipValues v = base();
-    v.coin5 = 2;
-    int* notes[] = {&v.bn20, &v.bn50, &v.bn100, &v.bn500, &v.bn1000};
+    v.counts.n[ovex::kCoin5] = 2;
     if (noteKind >= 0)
-        *notes[noteKind] = 1;
+        v.counts.n[ovex::kBN20 + noteKind] = 1;
     const QString slip = countSlipText(v);
     const QStringList l = lines(slip);
     QCOMPARE(l.size(), lineCount);
@@ -154,7 +153,7 @@ void TestSlip::noteBlockOnlyWithNotes() {
 
 void TestSlip::oversizedValuesAreNotCut() {
     CountSlipValues v = base();
-    v.coin1 = 123456789; // 9 digits: no separating blank before the quantity
+    v.counts.n[ovex::kCoin1] = 123456789; // 9 digits: no separating blank before the quantity
     const QStringList l = lines(countSlipText(v));
     QCOMPARE(l[8], QStringLiteral("   1.00123456789") + QString(3, ' ') + QStringLiteral("123456789.00"));
     QCOMPARE(l[12], QStringLiteral("Total value of coins123456789.00"));
@@ -216,9 +215,8 @@ void TestSlip::extremeCounts() {
     QFETCH(int, line);
     QFETCH(QString, text);
     CountSlipValues v = base();
-    int* const fields[] = {&v.coin1, &v.coin2, &v.coin5, &v.coin10, &v.bn20, &v.bn50, &v.bn100, &v.bn500, &v.bn1000};
-    for (int i = 0; i < 9; ++i)
-        *fields[i] = counts.at(i);
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        v.counts.n[i] = counts.at(i);
     const QStringList l = lines(countSlipText(v));
     QCOMPARE(l.value(line), text);
 }

@@ -48,6 +48,8 @@ private slots:
     void secondProgramOnTheDatabaseIsRefused();
     void lockFileLinkIsNotFollowed();
     void killedProgramDoesNotKeepTheNextOut();
+    void lockTellsAnEarlierRunOfThisVersion_data();
+    void lockTellsAnEarlierRunOfThisVersion();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -228,6 +230,7 @@ void TestStartChecks::secondProgramOnTheDatabaseIsRefused_data() {
     QTest::newRow("same folder") << "same" << true;
     QTest::newRow("other folder, ovex.ini names the database") << "alias" << true;
     QTest::newRow("other folder, ovex.ini names a link to it") << "link" << true;
+    QTest::newRow("other folder, ovex.ini names a hard link to it") << "hard link" << true;
     QTest::newRow("other folder, database copied") << "copy" << false;
 }
 
@@ -243,6 +246,9 @@ void TestStartChecks::secondProgramOnTheDatabaseIsRefused() {
         if (secondFolder == QLatin1String("link")) {
             target = other.filePath(QStringLiteral("main-link.sqlite"));
             QVERIFY(QFile::link(m_mainFile, target));
+        } else if (secondFolder == QLatin1String("hard link")) {
+            target = other.filePath(QStringLiteral("main-hard-link.sqlite"));
+            QCOMPARE(::link(QFile::encodeName(m_mainFile).constData(), QFile::encodeName(target).constData()), 0);
         } else if (secondFolder == QLatin1String("copy")) {
             target = other.filePath(QStringLiteral("main-copy.sqlite"));
             QVERIFY(QFile::copy(m_mainFile, target));
@@ -340,6 +346,38 @@ void TestStartChecks::killedProgramDoesNotKeepTheNextOut() {
     QCOMPARE(ovex::startRefusal(m_inst->folder(), lock), QString());
     QVERIFY(lock.held());
     QVERIFY(!lock.previousEndClean());
+}
+
+// Whether a program that keeps its state beside the database ran on it before: the sign-in count is then expected
+// there, and a count gone counts as removed. A lock file of an earlier version, which kept no such state, is not.
+void TestStartChecks::lockTellsAnEarlierRunOfThisVersion_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("keptBefore");
+    QTest::newRow("no program yet") << "none" << false;
+    QTest::newRow("earlier version, running or killed") << "old process" << false;
+    QTest::newRow("earlier version, clean end") << "old clean end" << false;
+    QTest::newRow("this version, killed") << "killed" << true;
+    QTest::newRow("this version, clean end") << "clean" << true;
+}
+
+void TestStartChecks::lockTellsAnEarlierRunOfThisVersion() {
+    QFETCH(QString, before);
+    QFETCH(bool, keptBefore);
+    const QString lockFile = ovex::DatabaseLock::lockFile(m_mainFile);
+    if (before == QLatin1String("old process")) {
+        writeFile(lockFile, "4711\n");
+    } else if (before == QLatin1String("old clean end")) {
+        writeFile(lockFile, "clean end 1024 1700000000.5 77\n");
+    } else if (before != QLatin1String("none")) {
+        ovex::DatabaseLock last;
+        QCOMPARE(last.acquire(m_mainFile), ovex::DatabaseLock::Result::Taken);
+        if (before == QLatin1String("clean"))
+            last.markCleanEnd();
+    }
+    ovex::DatabaseLock lock;
+    QCOMPARE(lock.acquire(m_mainFile), ovex::DatabaseLock::Result::Taken);
+    QCOMPARE(lock.usedBefore(), keptBefore);
+    QCOMPARE(lock.previousEndClean(), before == QLatin1String("clean"));
 }
 
 QTEST_MAIN(TestStartChecks)

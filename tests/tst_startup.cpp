@@ -15,17 +15,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +99,62 @@ QStringList textsOf(plat::MsgKind kind) {
     return out;
 }
 
+// The environment variable that makes this test program the real program's start in the folder it names.
+const char* const kChildDir = "OVEX_TST_STARTUP_CHILD_DIR";
+// What the child prints once the sign-in is on the screen.
+const char* const kSignInShown = "sign-in shown";
+
+// The program's own start, as its executable runs it, in the installation's folder; it ends the moment the sign-in
+// shows. A start refused prints its message. Nothing of Qt is touched before the program makes its application.
+int childStart(int argc, char** argv, const char* folder) {
+    if (::chdir(folder) != 0)
+        return 4;
+    qAddPreRoutine([] {
+        plat::MessageHook::install();
+        struct Stop : QObject {
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show && watched->inherits("TfrmLogin")) {
+                    std::printf("%s\n", kSignInShown);
+                    std::fflush(stdout);
+                    std::fflush(stderr);
+                    ::_exit(0);
+                }
+                return false;
+            }
+        };
+        auto* stop = new Stop;
+        stop->setParent(qApp);
+        qApp->installEventFilter(stop);
+    });
+    const int result = ovex::runProgram(argc, argv, ovex::makeMainEdition());
+    std::printf("%s\n", qPrintable(plat::MessageHook::texts().join(QStringLiteral(" / "))));
+    std::fflush(stdout);
+    return result == 0 ? 3 : 2;
+}
+
+struct ChildRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out; // standard output
+    QString err; // standard error, where Qt's warnings go
+};
+
+ChildRun runChild(const QString& folder) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDir), folder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ChildRun run;
+    run.finished = child.waitForFinished(120000);
+    if (!run.finished)
+        child.kill();
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.out = QString::fromUtf8(child.readAllStandardOutput());
+    run.err = QString::fromUtf8(child.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class TstStartup : public QObject {
@@ -116,6 +181,10 @@ private slots:
     void signInWaitOutlivesTheProgram_data();
     void signInWaitOutlivesTheProgram();
     void clearPasswordIsProtectedAtFirstSignIn();
+    void tamperedSignInCounterWaitsLongest_data();
+    void tamperedSignInCounterWaitsLongest();
+    void unwritableSignInCounterRefusesStart();
+    void programAlwaysStartsOnItsMainThread();
     void emptyCountFieldsKeepWindowUsable_data();
     void emptyCountFieldsKeepWindowUsable();
     void clearPendingCount();
@@ -604,6 +673,82 @@ void TstStartup::clearPasswordIsProtectedAtFirstSignIn() {
     QCOMPARE(storedPasswordOf(QStringLiteral("old")), stored);
 }
 
+// A counter of failed sign-ins that cannot be read (junk, or gone after a program has run on the database) counts as
+// the longest wait at the next start, and is written again as the program keeps it.
+void TstStartup::tamperedSignInCounterWaitsLongest_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ranBefore"); // a program has held the database before
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("twenty digits") << true << QByteArray("99999999999999999999 0\n") << true << 30000;
+    QTest::newRow("negative") << true << QByteArray("-5\n") << true << 30000;
+    QTest::newRow("letters") << true << QByteArray("zz") << true << 30000;
+    QTest::newRow("empty file") << true << QByteArray() << true << 30000;
+    QTest::newRow("removed after a run") << false << QByteArray() << true << 30000;
+    QTest::newRow("first start") << false << QByteArray() << false << 0;
+}
+
+void TstStartup::tamperedSignInCounterWaitsLongest() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ranBefore);
+    QFETCH(int, waitMs);
+    prepare();
+    plat::Timer::setManualClock(true);
+    const QString database = plat::Database::aliasFile(plat::kMainAlias);
+    const QString counter = ovex::SignInDelay::stateFile(database);
+    QFile::remove(counter);
+    if (present) {
+        QFile f(counter);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QCOMPARE(ovex::SignInDelay::checkAtStart(database, ranBefore), QString());
+    QFile f(counter);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    f.close();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ \\d+\n$")).match(QString::fromLatin1(written)).hasMatch(),
+             written.constData());
+
+    answerSignInAfterWait(waitMs, QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
+    QCOMPARE(ModalDriver::failures(), QStringList());
+}
+
+// A counter that cannot be written (a directory in its place) refuses the start with a message, in Thai and
+// English; the program's own start shows it and ends before the sign-in.
+void TstStartup::unwritableSignInCounterRefusesStart() {
+    prepare();
+    const QString counter = ovex::SignInDelay::stateFile(plat::Database::aliasFile(plat::kMainAlias));
+    QFile::remove(counter);
+    QVERIFY(QDir().mkpath(counter + QStringLiteral("/inside")));
+    plat::Database::closeAll();
+    const ChildRun run = runChild(m_inst->folder());
+    QVERIFY(run.finished);
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(!run.out.contains(QLatin1String(kSignInShown)), qPrintable(run.out));
+    const QString expected =
+        QStringLiteral("บันทึกจำนวนครั้งที่เข้าระบบไม่สำเร็จลงในไฟล์ %1 ไม่ได้ โปรดแก้ไขหรือลบสิ่งที่อยู่แทนไฟล์นี้"
+                       "ก่อนเปิดโปรแกรมอีกครั้ง\r\nThe count of failed sign-ins cannot be written to %1: ")
+            .arg(QDir::toNativeSeparators(counter));
+    QVERIFY2(run.out.startsWith(expected), qPrintable(run.out));
+    QVERIFY(QFileInfo(counter).isDir());
+}
+
+// The program's own start, many times in a row: Qt never takes another thread for the program's main thread, which
+// would leave the program deaf to every key and click.
+void TstStartup::programAlwaysStartsOnItsMainThread() {
+    prepare();
+    plat::Database::closeAll();
+    for (int i = 0; i < 50; ++i) {
+        const ChildRun run = runChild(m_inst->folder());
+        QVERIFY(run.finished);
+        QVERIFY2(run.exitCode == 0 && run.out.contains(QLatin1String(kSignInShown)), qPrintable(run.out + run.err));
+        QVERIFY2(!run.err.contains(QLatin1String("was not created in the main() thread")), qPrintable(run.err));
+    }
+}
+
 // ---- Faults at start-up ----
 
 void TstStartup::emptyCountFieldsKeepWindowUsable_data() {
@@ -766,5 +911,12 @@ void TstStartup::closingRestoresStartMode() {
     QCOMPARE(plat::MessageHook::texts(), QStringList());
 }
 
-OVEX_APP_TEST_MAIN(TstStartup)
+int main(int argc, char** argv) {
+    if (const char* folder = std::getenv(kChildDir))
+        return childStart(argc, argv, folder);
+    plat::Application app(argc, argv);
+    TstStartup tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_startup.moc"

@@ -51,19 +51,10 @@ private:
 
 namespace {
 
+const QStringList kBoothExample{"12", "3", "0", "7", "1", "0", "2", "0", "1"};
+
 CountSummaryInput boothExample() {
-    CountSummaryInput in;
-    in.boothId = QStringLiteral("1234");
-    in.c1 = QStringLiteral("12");
-    in.c2 = QStringLiteral("3");
-    in.c5 = QStringLiteral("0");
-    in.c10 = QStringLiteral("7");
-    in.n20 = QStringLiteral("1");
-    in.n50 = QStringLiteral("0");
-    in.n100 = QStringLiteral("2");
-    in.n500 = QStringLiteral("0");
-    in.n1000 = QStringLiteral("1");
-    return in;
+    return countSummaryInput(QStringLiteral("1234"), kBoothExample);
 }
 
 QString sp(int n) {
@@ -166,17 +157,17 @@ void TstSummary::boothExampleLines() {
 }
 
 void TstSummary::quantityKeptAsStored() {
-    CountSummaryInput in = boothExample();
-    in.c1 = QStringLiteral("007");
-    const QStringList lines = countSummaryLines(in);
+    QStringList texts = kBoothExample;
+    texts[0] = QStringLiteral("007");
+    const QStringList lines = countSummaryLines(countSummaryInput(QStringLiteral("1234"), texts));
     QCOMPARE(lines.at(4), "   1.00" + sp(5) + "007" + sp(11) + "7.00");
     QCOMPARE(lines.at(8), "Total value of coins" + sp(5) + "83.00");
 }
 
 void TstSummary::longTextsWidenTheLine() {
-    CountSummaryInput in = boothExample();
-    in.c1 = QStringLiteral("123456789"); // nine characters: no room left, nothing is cut
-    const QStringList lines = countSummaryLines(in);
+    QStringList texts = kBoothExample;
+    texts[0] = QStringLiteral("123456789"); // nine characters: no room left, nothing is cut
+    const QStringList lines = countSummaryLines(countSummaryInput(QStringLiteral("1234"), texts));
     QCOMPARE(lines.at(4), "   1.00123456789" + sp(3) + "123456789.00");
     QCOMPARE(lines.at(8), QStringLiteral("Total value of coins123456865.00"));
 }
@@ -193,10 +184,10 @@ void TstSummary::countThatIsNoNumber_data() {
 void TstSummary::countThatIsNoNumber() {
     QFETCH(QString, c10);
     QFETCH(QString, message);
-    CountSummaryInput in = boothExample();
-    in.c10 = c10;
+    QStringList texts = kBoothExample;
+    texts[3] = c10;
     try {
-        countSummaryLines(in);
+        countSummaryInput(QStringLiteral("1234"), texts);
         QFAIL("no conversion error");
     } catch (const plat::EConvertError& e) {
         QCOMPARE(e.message(), message);

@@ -14,6 +14,7 @@
 //   ovex_bench                    every row; Google Benchmark's own options apply (--benchmark_filter=...)
 //   ovex_bench --child MODE ...   internal: one measured run in a fresh process (see runChildMode)
 //   OVEX_BENCH_KEEP=1             keeps the installations and names their folders
+#include "bench/ChildReport.h"
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
@@ -43,6 +44,7 @@
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -53,6 +55,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -72,6 +75,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QXmlStreamReader>
 
 #include <array>
@@ -101,37 +105,10 @@ QString today() {
     return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-// The peak memory of this process image in KiB (VmHWM).
-long peakKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// A child's report of its measured run, then the end of the child.
-// The peak before the measured work began, when a child took it (see markBase).
-long& basePeakKib() {
-    static long base = -1;
-    return base;
-}
-
-// Notes the peak memory before the measured work: the child then also reports what the work added to it.
-void markBase() {
-    basePeakKib() = peakKib();
-}
-
-[[noreturn]] void reportAndExit(double ms) {
-    if (basePeakKib() > 0)
-        std::printf("ms=%.3f peak_kib=%ld base_kib=%ld\n", ms, peakKib(), basePeakKib());
-    else
-        std::printf("ms=%.3f peak_kib=%ld\n", ms, peakKib());
-    std::fflush(stdout);
-    ::_exit(0);
-}
+using bench::basePeakKib;
+using bench::markBase;
+using bench::peakKib;
+using bench::reportAndExit;
 
 // ---- Plain SQLite ----
 
@@ -395,14 +372,16 @@ void enterFolder(const QString& folder) {
 
 // ---- The program's state, as the tests set it up ----
 
-// Answers every banknote-count dialog at once with one 100-baht note, as an operator pressing save would.
+// Answers every banknote-count dialog (the program's and the reference's) at once with one 100-baht note, as an
+// operator pressing save would.
 class CountDialogAnswerer : public QObject {
 public:
     CountDialogAnswerer() { qApp->installEventFilter(this); }
     ~CountDialogAnswerer() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->inherits("TInsert_BN")) {
+        if (event->type() == QEvent::Show &&
+            (watched->inherits("TInsert_BN") || watched->objectName() == QLatin1String("DirectNoteDialog"))) {
             QPointer<QDialog> dialog = qobject_cast<QDialog*>(watched);
             QTimer::singleShot(0, this, [dialog] {
                 if (!dialog)
@@ -472,7 +451,33 @@ private:
     QString m_path;
 };
 
-void startProgramState() {
+// Runs the event loop until it has nothing left to do now: what a window defers (its redraws, a grid's new row,
+// the summary) is done; timers not yet due are left.
+void runUntilIdle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int turn = 0; turn < 10000; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            return;
+    }
+}
+
+// The pause before the next count, with the event loop running, as in the room; then, if the program still has
+// its last booth's fields to clear, until it has.
+void pauseBetweenCounts(const std::function<bool()>& settled = {}) {
+    QEventLoop loop;
+    QTimer::singleShot(kBetweenCountsMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QElapsedTimer waited;
+    waited.start();
+    while (settled && !settled() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    runUntilIdle();
+}
+
+// The program's main window and data module as after a sign-in and a job start; shown on the screen when the
+// work measured includes what the window shows.
+void startProgramState(bool shown = false) {
     frmMain = new TfrmMain;
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
@@ -484,9 +489,19 @@ void startProgramState() {
     frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
     frmMain->FServiceDate = kPickup;
     frmMain->FRouteInBagList = true;
+    if (shown) {
+        // Signed in already: the window's first showing takes up the running job (its box is recorded, and
+        // dropped here: it belongs to the start, not to the work measured).
+        frmMain->FLoginOK = true;
+        frmMain->show();
+        frmMain->FRouteInBagList = true;
+        DmQ740->FPickupDate = kPickup;
+        DmQ740->FReceiveDate = kReceive;
+    }
     // As in the program, the event loop has run once the window is up (the widgets polished, the grids laid out)
     // before the first booth comes: that work belongs to the start, not to the first count measured.
-    QCoreApplication::processEvents();
+    runUntilIdle();
+    plat::MessageHook::clear();
 }
 
 void stopProgramState() {
@@ -513,7 +528,8 @@ struct ChildResult {
     QString error;
 };
 
-ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
+// Runs a measured child: this program in a child mode, or another program of the benchmark's (a reference).
+ChildResult runChild(const QStringList& args, int timeoutMs = 300000, const QString& program = QString()) {
     ChildResult result;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -522,7 +538,10 @@ ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
     child.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kChildArg)} + args);
+    if (program.isEmpty())
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kChildArg)} + args);
+    else
+        child.start(program, args);
     const bool finished = child.waitForFinished(timeoutMs);
     result.wallMs = double(clock.nsecsElapsed()) / 1e6;
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
@@ -545,11 +564,12 @@ ChildResult runChild(const QStringList& args, int timeoutMs = 300000) {
 }
 
 // Runs a child per iteration; the iteration's time is the child's own measure (or its whole life).
-void runChildren(benchmark::State& state, const std::function<QStringList()>& args, bool wholeLife = false) {
+void runChildren(benchmark::State& state, const std::function<QStringList()>& args, bool wholeLife = false,
+                 const QString& program = QString()) {
     double peak = 0;
     double added = -1;
     for (auto _ : state) {
-        const ChildResult r = runChild(args());
+        const ChildResult r = runChild(args(), 300000, program);
         if (!r.ok) {
             state.SkipWithError(qPrintable(r.error));
             return;
@@ -990,40 +1010,6 @@ int childStartup(int argc, char** argv, const QString& folder) {
     return result == 0 ? 3 : 2;
 }
 
-// A minimal Qt Widgets program that opens the database and shows a sign-in over its user list.
-class MinimalSignIn : public QDialog {
-public:
-    explicit MinimalSignIn(const QStringList& users) {
-        auto* form = new QFormLayout(this);
-        auto* names = new QComboBox(this);
-        names->setEditable(true);
-        names->addItems(users);
-        auto* password = new QLineEdit(this);
-        password->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("User"), names);
-        form->addRow(QStringLiteral("Password"), password);
-        form->addRow(new QPushButton(QStringLiteral("OK"), this));
-    }
-};
-
-int childStartupReference(int argc, char** argv, const QString& mainFile) {
-    QApplication app(argc, argv);
-    SignInStop stop("MinimalSignIn");
-    app.installEventFilter(&stop);
-    RawDb db(mainFile);
-    QSqlQuery q(db.db());
-    QStringList users;
-    if (!db.ok() || !q.exec(QStringLiteral("select Username from Tbpassword")))
-        return 2;
-    while (q.next())
-        users << q.value(0).toString();
-    MinimalSignIn dialog(users);
-    dialog.setObjectName(QStringLiteral("MinimalSignIn"));
-    dialog.show();
-    app.exec();
-    return 3;
-}
-
 // The program's route import of a workbook into an empty installation.
 int childImport(int argc, char** argv, const QString& folder, const QString& workbook, int rows) {
     plat::Application app(argc, argv);
@@ -1196,8 +1182,6 @@ int runChildMode(int argc, char** argv) {
         return childArchiveSheetReference(argc, argv, a);
     if (mode == QLatin1String("startup"))
         return childStartup(argc, argv, a);
-    if (mode == QLatin1String("startup-ref"))
-        return childStartupReference(argc, argv, a);
     if (mode == QLatin1String("import"))
         return childImport(argc, argv, a, b, n);
     if (mode == QLatin1String("import-ref"))
@@ -1438,14 +1422,85 @@ private:
     bool m_ok = false;
 };
 
-// The count directly: the lookup's selects, then the count row, the room stock and the bag progress in one
-// durable transaction.
-// One count done directly: the booth looked up by its three selects, then in one durable transaction the row
-// numbered from the stored table and inserted, the room stock's coins, notes and money in the room added to,
-// the receipt's count set to the job's rows.
+// What the references show of a booth and its count, in plain Qt widgets: the booth's fields, a banknote dialog
+// (answered as the program's is), the count's new row in a grid and its summary.
+class DirectCountWindow : public QWidget {
+public:
+    DirectCountWindow() : m_dialog(this) {
+        auto* layout = new QVBoxLayout(this);
+        auto* fields = new QHBoxLayout;
+        for (int i = 0; i < 5; ++i) {
+            m_fields[i] = new QLineEdit(this);
+            fields->addWidget(m_fields[i]);
+        }
+        layout->addLayout(fields);
+        m_grid = new QTableView(this);
+        m_grid->setModel(&m_model);
+        layout->addWidget(m_grid, 1);
+        m_summary = new QLabel(this);
+        layout->addWidget(m_summary);
+
+        m_dialog.setObjectName(QStringLiteral("DirectNoteDialog"));
+        auto* notes = new QFormLayout(&m_dialog);
+        for (const char* name : {"EdtBN20", "EdtBN50", "EdtBN100", "EdtBN500", "EdtBN1000"}) {
+            auto* edit = new QLineEdit(&m_dialog);
+            edit->setObjectName(QLatin1String(name));
+            notes->addRow(QLatin1String(name).mid(5) + QStringLiteral(" บาท"), edit);
+            m_notes.append(edit);
+        }
+        auto* save = new QPushButton(QStringLiteral("ตกลง"), &m_dialog);
+        save->setObjectName(QStringLiteral("Btnsave"));
+        QObject::connect(save, &QPushButton::clicked, &m_dialog, &QDialog::accept);
+        notes->addRow(save);
+
+        resize(1024, 700);
+        show();
+        runUntilIdle();
+    }
+
+    void showBooth(const QStringList& fields) {
+        for (int i = 0; i < 5; ++i)
+            m_fields[i]->setText(fields.value(i));
+    }
+    void clearBooth() {
+        for (QLineEdit* field : m_fields)
+            field->clear();
+    }
+    // The 100-baht notes of the booth, as answered in the dialog; -1 when it was not saved.
+    int askNotes() {
+        for (QLineEdit* edit : m_notes)
+            edit->setText(QStringLiteral("0"));
+        if (m_dialog.exec() != QDialog::Accepted)
+            return -1;
+        return m_notes.at(2)->text().toInt();
+    }
+    void showCount(const QStringList& cells, const QString& summary) {
+        QList<QStandardItem*> row;
+        for (const QString& cell : cells)
+            row.append(new QStandardItem(cell));
+        m_model.appendRow(row);
+        m_grid->scrollToBottom();
+        m_grid->setCurrentIndex(m_model.index(m_model.rowCount() - 1, 0));
+        m_summary->setText(summary);
+    }
+
+private:
+    std::array<QLineEdit*, 5> m_fields{};
+    QTableView* m_grid = nullptr;
+    QStandardItemModel m_model;
+    QLabel* m_summary = nullptr;
+    QDialog m_dialog;
+    QList<QLineEdit*> m_notes;
+};
+
+// One count done directly: the booth looked up by its three selects and its fields shown, the notes asked for
+// in a dialog, then in one durable transaction the row numbered from the stored table and inserted, the room
+// stock's coins, notes and money in the room added to, the receipt's count set to the job's rows; after the
+// commit the slip written to the printer's device and the row and its summary shown.
 class DirectCount {
 public:
-    DirectCount(QSqlDatabase db, int rows) : m_db(db), m_lookup(db), m_index(db), m_insert(db), m_stock(db), m_bag(db) {
+    DirectCount(QSqlDatabase db, int rows, DirectCountWindow* window, const QString& printer)
+        : m_db(db), m_lookup(db), m_index(db), m_insert(db), m_stock(db), m_bag(db), m_window(window) {
         QStringList names;
         QStringList marks;
         for (const ovex::FieldDef& f : ovex::countFields()) {
@@ -1453,7 +1508,8 @@ public:
             marks << QStringLiteral("?");
         }
         m_index.setForwardOnly(true);
-        m_ok = m_lookup.ok() &&
+        m_printer = ::open(QFile::encodeName(printer).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        m_ok = m_printer >= 0 && m_lookup.ok() &&
                m_index.prepare(QStringLiteral("select coalesce(max(\"Index\"), 0) + 1 from Tbcount")) &&
                m_insert.prepare(QStringLiteral("insert into Tbcount (%1) values (%2)")
                                     .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))) &&
@@ -1464,13 +1520,23 @@ public:
                m_bag.prepare(QStringLiteral("update TbBagRcv set Count_num = ? where rowid = ?"));
         m_expected = rows;
     }
+    ~DirectCount() {
+        if (m_printer >= 0)
+            ::close(m_printer);
+    }
+    DirectCount(const DirectCount&) = delete;
+    DirectCount& operator=(const DirectCount&) = delete;
     bool ok() const { return m_ok; }
 
     // The count of a booth; false when any step failed.
     bool count(const QString& id) {
         QStringList booth;
         qint64 receipt = 0;
-        if (!m_ok || !m_lookup.find(id, &booth, &receipt) || !m_db.transaction())
+        if (!m_ok || !m_lookup.find(id, &booth, &receipt))
+            return m_ok = false;
+        m_window->showBooth(booth);
+        const int notes = m_window->askNotes();
+        if (notes < 0 || !m_db.transaction())
             return m_ok = false;
         if (!m_index.exec() || !m_index.next()) {
             m_db.rollback();
@@ -1478,6 +1544,7 @@ public:
         }
         const qint64 number = m_index.value(0).toLongLong();
         m_index.finish();
+        QStringList cells;
         for (int i = 0; i < ovex::countFields().size(); ++i) {
             const ovex::FieldDef& f = ovex::countFields().at(i);
             QVariant v;
@@ -1495,11 +1562,14 @@ public:
                 v = booth.at(3);
             else if (f.name == QLatin1String("MapeBoothType"))
                 v = booth.at(4);
+            else if (f.name == QLatin1String("BN100"))
+                v = notes;
             else if (countTexts().count(f.name))
                 v = countTexts().at(f.name);
             else
                 v = f.type == ovex::FieldType::Text ? QVariant(QString()) : QVariant(3);
             m_insert.bindValue(i, v);
+            cells << v.toString();
         }
         for (int i = 0; i < 5; ++i)
             m_stock.bindValue(i, (i + 1) * 10);
@@ -1512,6 +1582,17 @@ public:
             return m_ok = false;
         }
         ++m_expected;
+        // A slip of the program's length: a line per count and value, the booth's texts, the dates.
+        QByteArray slip;
+        for (const QString& cell : cells)
+            slip += cell.toUtf8().left(30).leftJustified(32, ' ') + "\r\n";
+        if (::write(m_printer, slip.constData(), size_t(slip.size())) != slip.size())
+            return m_ok = false;
+        QString summary;
+        for (int line = 0; line < 17; ++line)
+            summary += QStringLiteral("%1 %2\n").arg(cells.value(line), 12).arg(cells.value(line + 17), 12);
+        m_window->showCount(cells, summary);
+        QTimer::singleShot(kBetweenCountsMs, m_window, [w = m_window] { w->clearBooth(); });
         return true;
     }
 
@@ -1539,37 +1620,44 @@ private:
     QSqlDatabase m_db;
     DirectLookup m_lookup;
     QSqlQuery m_index, m_insert, m_stock, m_bag;
+    DirectCountWindow* m_window;
+    int m_printer = -1;
     qint64 m_expected = 0;
     bool m_ok = false;
 };
 
-// From the booth ID entered (the lookup's delay over) to the count's row stored and its slip on the printer, and
-// the same count directly (DirectCount), taken in turns on two copies of the installation: each pair meets the
-// same machine and the same disk, whose syncs wander on a shared machine more than the work does. Counts come
-// apart: each starts at least kBetweenCountsMs after the last one, as the program's next booth waits for its
-// fields to clear. The program's time is the benchmark's; the reference's is its counter reference_s.
+// From the booth ID entered (the lookup's delay over) to the event loop idle after the count: the booth's fields
+// shown, the banknote dialog answered, the row stored, its slip on the printer, the grid's new row and the
+// summary drawn. The same count directly (DirectCount, with its own window, dialog and slip) is taken in turns on
+// two copies of the installation: each pair meets the same machine and the same disk, whose syncs wander on a
+// shared machine more than the work does. Both sides wait alike between counts, the event loop running, as the
+// program's next booth waits for its fields to clear. The program's time is the benchmark's; the reference's is
+// its counter reference_s.
 void BM_CountWithLookup(benchmark::State& state) {
     const int rows = int(state.range(0));
     // Copies are made (and every connection closed) before the program starts.
     FixtureCopy referenceCopy(fixture(rows));
     FixtureCopy copy(fixture(rows));
     SlipPrinter printer;
+    SlipPrinter referencePrinter;
     QString error;
-    if (!copy.ok() || !referenceCopy.ok() || !printer.valid() || !prepareCounting(copy, printer, &error)) {
+    if (!copy.ok() || !referenceCopy.ok() || !printer.valid() || !referencePrinter.valid() ||
+        !prepareCounting(copy, printer, &error)) {
         state.SkipWithError(qPrintable(QStringLiteral("installation: ") + error));
         return;
     }
+    CountDialogAnswerer answerer;
     RawDb referenceDb(referenceCopy.mainFile());
-    DirectCount direct(referenceDb.db(), rows);
+    DirectCountWindow referenceWindow;
+    DirectCount direct(referenceDb.db(), rows, &referenceWindow, referencePrinter.devicePath());
     if (!referenceDb.ok() || !direct.ok()) {
         state.SkipWithError(qPrintable(QStringLiteral("reference: ") + referenceDb.error()));
         return;
     }
     enterFolder(copy.folder());
     plat::MessageHook::clear();
-    CountDialogAnswerer answerer;
     plat::Timer::setManualClock(true);
-    startProgramState();
+    startProgramState(true);
     plat::Timer::advance(1000); // the printer port opens after its delay
     plat::Timer::setManualClock(false);
     if (!DmQ740->VaComm3->isOpen()) {
@@ -1579,17 +1667,12 @@ void BM_CountWithLookup(benchmark::State& state) {
     }
     const QString body = frameBody(3, 2, 1, 4);
     qint64 slipBytes = 0;
+    qint64 referenceSlipBytes = 0;
     int n = 0;
     bool found = true;
     double referenceSeconds = 0;
     for (auto _ : state) {
-        // The previous count empties the booth fields shortly after it ends; that happens before the next booth.
-        QElapsedTimer settle;
-        settle.start();
-        while ((DmQ740->Timer4->enabled() || settle.elapsed() < kBetweenCountsMs) && settle.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            usleep(1000);
-        }
+        pauseBetweenCounts([] { return !DmQ740->Timer4->enabled(); });
         const QString id = lookedUpBooth(n++);
         frmMain->Edt_BoothID->setText(id);
         frmMain->Timer1->setEnabled(false);
@@ -1599,18 +1682,24 @@ void BM_CountWithLookup(benchmark::State& state) {
         frmMain->Timer1Timer();
         found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
         DmQ740->process_data(body);
+        runUntilIdle();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         slipBytes += printer.drain(2000);
 
-        usleep(kBetweenCountsMs * 1000);
+        pauseBetweenCounts();
+        referencePrinter.drain(0);
         timer.restart();
         direct.count(id);
+        runUntilIdle();
         referenceSeconds += double(timer.nsecsElapsed()) / 1e9;
+        referenceSlipBytes += referencePrinter.drain(2000);
     }
     state.counters["reference_s"] = referenceSeconds / double(state.iterations());
     const QStringList messages = plat::MessageHook::texts();
     stopProgramState();
-    const QString reference = direct.check();
+    QString reference = direct.check();
+    if (referenceSlipBytes == 0)
+        reference += QStringLiteral(" no slip");
     RawDb check(copy.mainFile(), false);
     const qint64 stored = check.count(QStringLiteral("Tbcount"));
     if (stored != rows + state.iterations() || slipBytes == 0 || !found || !messages.isEmpty() || !reference.isEmpty())
@@ -1621,6 +1710,8 @@ void BM_CountWithLookup(benchmark::State& state) {
                                            .arg(messages.join(QStringLiteral(" / ")), reference)));
 }
 
+// The booth lookup from the booth ID entered to its fields shown on the main window, and the reference's three
+// selects with the same fields shown in plain edits. What the screen then draws is left to the pause between.
 void BM_BoothLookup(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     if (!f.ok()) {
@@ -1629,18 +1720,20 @@ void BM_BoothLookup(benchmark::State& state) {
     }
     enterFolder(f.folder());
     plat::MessageHook::clear();
-    startProgramState();
+    startProgramState(true);
     int n = 0;
     bool found = true;
     for (auto _ : state) {
         state.PauseTiming();
         frmMain->Edt_BoothID->setText(lookedUpBooth(n++));
         frmMain->Timer1->setEnabled(false);
+        runUntilIdle();
         state.ResumeTiming();
         frmMain->Timer1Timer();
         state.PauseTiming();
         found = found && frmMain->Edt_LOCATION_->text().startsWith(QStringLiteral("ตลาดสด"));
         frmMain->Timer1->setEnabled(false);
+        runUntilIdle();
         state.ResumeTiming();
     }
     const QStringList messages = plat::MessageHook::texts();
@@ -1659,12 +1752,17 @@ void BM_BoothLookupReference(benchmark::State& state) {
         state.SkipWithError("the reference lookup could not be prepared");
         return;
     }
+    DirectCountWindow window;
     int n = 0;
     bool found = true;
     for (auto _ : state) {
         QStringList booth;
         qint64 receipt = 0;
         found = found && lookup.find(lookedUpBooth(n++), &booth, &receipt) && booth.at(2).startsWith("ตลาดสด");
+        window.showBooth(booth);
+        state.PauseTiming();
+        runUntilIdle();
+        state.ResumeTiming();
     }
     if (!found)
         state.SkipWithError("a booth was not found");
@@ -1713,19 +1811,34 @@ void BM_StartupAfterUncleanEnd(benchmark::State& state) {
     startupAfter(state, false);
 }
 
-void BM_StartupReference(benchmark::State& state) {
+// The reference start: a separate minimal program (ovex_startup_reference, beside this one) that opens the
+// file, reads the users and shows a sign-in; after an unclean end it first runs the same whole-file check.
+void startupReference(benchmark::State& state, bool cleanEnd) {
     Fixture& f = fixture(int(state.range(0)));
     if (!f.ok()) {
         state.SkipWithError(qPrintable(f.error()));
         return;
     }
     plat::Database::closeAll();
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ovex_startup_reference"));
     runChildren(
         state,
-        [&f] {
-            return QStringList{QStringLiteral("startup-ref"), f.mainFile()};
+        [&f, cleanEnd] {
+            QStringList args{f.mainFile()};
+            if (!cleanEnd)
+                args << QStringLiteral("--whole-file-check");
+            return args;
         },
-        true);
+        true, program);
+}
+
+void BM_StartupReference(benchmark::State& state) {
+    startupReference(state, true);
+}
+
+void BM_StartupAfterUncleanEndReference(benchmark::State& state) {
+    startupReference(state, false);
 }
 
 // ---- Route import ----
@@ -1956,36 +2069,29 @@ void BM_GridRouteTotalsReference(benchmark::State& state) {
         state.SkipWithError("the reference grid failed");
 }
 
-// The main window's count grid, from which a count is corrected: the count query opened and moved to its last
-// row on the screen.
+// The main window's count grid, from which a count is corrected: the window on the screen, its count query
+// opened and moved to its last row.
 void BM_GridCounts(benchmark::State& state) {
     const int rows = int(state.range(0));
     Fixture& f = fixture(rows);
     enterFolder(f.folder());
     plat::MessageHook::clear();
     bool ok = f.ok();
-    startProgramState();
-    // The main window itself would ask for a sign-in when shown: a grid of the same kind over its count query
-    // stands on the screen instead.
-    auto grid = std::make_unique<plat::DBGrid>();
-    grid->setDataSet(DmQ740->QrCount);
-    grid->resize(900, 600);
-    grid->show();
-    QCoreApplication::processEvents();
+    startProgramState(true);
+    ok = ok && frmMain->DbgBooth->isVisible();
     for (auto _ : state) {
         state.PauseTiming();
         DmQ740->QrCount->close();
-        QCoreApplication::processEvents();
+        runUntilIdle();
         state.ResumeTiming();
         DmQ740->QrCount->open();
         DmQ740->QrCount->last();
-        QCoreApplication::processEvents();
+        runUntilIdle();
         state.PauseTiming();
         ok = ok && DmQ740->QrCount->recNo() == rows;
         state.ResumeTiming();
     }
     const QStringList messages = plat::MessageHook::texts();
-    grid.reset();
     stopProgramState();
     if (!ok || !messages.isEmpty())
         state.SkipWithError("the last count row was not reached");
@@ -1999,7 +2105,7 @@ void BM_GridCountsReference(benchmark::State& state) {
     DirectGrid grid;
     for (auto _ : state) {
         ok = ok && grid.showLast(main.db(), QStringLiteral("Tbcount"), {});
-        QCoreApplication::processEvents();
+        runUntilIdle();
     }
     if (!ok)
         state.SkipWithError("the reference grid failed");
@@ -2115,10 +2221,11 @@ QList<RatioRow> ratioRows() {
     for (int n : kSizes)
         rows.append({QStringLiteral("Start-up to the sign-in (time)"), rowsText(n), named("BM_Startup", n),
                      named("BM_StartupReference", n), 1.5, RatioRow::Time});
-    // After a crash or a kill the start reads the whole file once: shown for information, without a goal.
+    // After a crash or a kill the start reads the whole file once; so does its reference.
     for (int n : kSizes)
         rows.append({QStringLiteral("Start-up to the sign-in after an unclean end (whole-file check)"), rowsText(n),
-                     named("BM_StartupAfterUncleanEnd", n), named("BM_StartupReference", n), 0, RatioRow::Time});
+                     named("BM_StartupAfterUncleanEnd", n), named("BM_StartupAfterUncleanEndReference", n), 1.5,
+                     RatioRow::Time});
     for (int n : kSizes)
         rows.append({QStringLiteral("One count with its booth lookup"), rowsText(n), named("BM_CountWithLookup", n),
                      named("BM_CountWithLookupReference", n), 2, RatioRow::Time});
@@ -2218,6 +2325,9 @@ void registerBenchmarks() {
         manual(benchmark::RegisterBenchmark("BM_Startup", BM_Startup)->Arg(n), 3);
         manual(benchmark::RegisterBenchmark("BM_StartupReference", BM_StartupReference)->Arg(n), 3);
         manual(benchmark::RegisterBenchmark("BM_StartupAfterUncleanEnd", BM_StartupAfterUncleanEnd)->Arg(n), 3);
+        manual(benchmark::RegisterBenchmark("BM_StartupAfterUncleanEndReference", BM_StartupAfterUncleanEndReference)
+                   ->Arg(n),
+               3);
     }
     for (int n : kSizes) {
         manual(benchmark::RegisterBenchmark("BM_CountWithLookup", BM_CountWithLookup)->Arg(n), 20, 5);
@@ -2240,9 +2350,9 @@ int main(int argc, char** argv) {
     if (argc >= 3 && qstrcmp(argv[1], kChildArg) == 0)
         return runChildMode(argc, argv);
 
-    // The windows are made but never shown on a screen.
+    // The windows are shown on an offscreen screen of the room's size, 1024x768 (the children inherit it).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVEX_SCREEN_CONFIG);
     plat::Application app(argc, argv);
     ovex::installEdition(nullptr);
     // No box, sound or preview window stops a measurement in this process: messages are recorded (and checked),

@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -75,42 +76,70 @@ enum Action {
 // The state of both database files as another program reads them: every table's rows in table order.
 using Files = QMap<QString, QStringList>;
 
+const QString kOutputsDue = QStringLiteral("Q740KAVO12.TbCountOutputDue");
+
+// The two states are the same but for one table.
+bool sameBut(Files a, Files b, const QString& table) {
+    a.remove(table);
+    b.remove(table);
+    return a == b;
+}
+
 Files readFiles(bool* intact) {
     Files files;
     *intact = true;
     const QString name = QStringLiteral("write-faults-probe");
-    for (const QString& alias : {plat::kMainAlias, plat::kArchiveAlias}) {
+    // Reads one file: false when a failed write left a journal to roll back, which a read-only connection cannot.
+    auto probe = [&](const QString& alias, bool readOnly) {
+        bool read = true;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(plat::Database::aliasFile(alias));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+            db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000")
+                                          : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
             if (!db.open()) {
+                qWarning("probe: %s does not open: %s", qPrintable(alias), qPrintable(db.lastError().text()));
                 *intact = false;
-                continue;
-            }
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != "ok")
-                *intact = false;
-            QStringList tables;
-            q.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
-            while (q.next())
-                tables.append(q.value(0).toString());
-            for (const QString& table : tables) {
-                QStringList rows;
-                QSqlQuery r(db);
-                r.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(table)));
-                while (r.next()) {
-                    QStringList values;
-                    for (int i = 0; i < r.record().count(); ++i)
-                        values.append(r.value(i).isNull() ? QStringLiteral("<null>") : r.value(i).toString());
-                    rows.append(values.join(QLatin1Char('|')));
+            } else {
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != "ok") {
+                    if (readOnly && (q.lastError().nativeErrorCode().toInt() & 0xff) == 8) {
+                        read = false;
+                    } else {
+                        qWarning("probe: %s fails its check: %s %s", qPrintable(alias),
+                                 qPrintable(q.lastError().text()), qPrintable(q.value(0).toString()));
+                        *intact = false;
+                    }
                 }
-                files.insert(alias + QLatin1Char('.') + table, rows);
+                QStringList tables;
+                if (read)
+                    q.exec(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+                while (read && q.next())
+                    tables.append(q.value(0).toString());
+                for (const QString& table : tables) {
+                    QStringList rows;
+                    QSqlQuery r(db);
+                    r.exec(
+                        QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(table)));
+                    while (r.next()) {
+                        QStringList values;
+                        for (int i = 0; i < r.record().count(); ++i)
+                            values.append(r.value(i).isNull() ? QStringLiteral("<null>") : r.value(i).toString());
+                        rows.append(values.join(QLatin1Char('|')));
+                    }
+                    files.insert(alias + QLatin1Char('.') + table, rows);
+                }
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
-    }
+        return read;
+    };
+    // Read-only first; a file whose failed write left a journal to roll back is read as the next program opens
+    // it, which rolls that journal back.
+    for (const QString& alias : {plat::kMainAlias, plat::kArchiveAlias})
+        if (!probe(alias, true))
+            probe(alias, false);
     // The second edition's route count files, one line per stored count.
     const QDir data(plat::PlatformSettings::dataFolder());
     QDirIterator it(data.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -692,7 +721,9 @@ void TestWriteFaults::everyWriteFails() {
             return;
         QVERIFY2(got.intact, qPrintable(at));
         const bool isAbsent = got.files == absent || got.files == cancelled;
-        const bool isWhole = got.files == whole.files;
+        // A count stored whole whose outputs' record could not be cleared after its line and slip went out: the
+        // next start finds the line there and only names the count.
+        const bool isWhole = got.files == whole.files || sameBut(got.files, whole.files, kOutputsDue);
         // A close whose archive could not be made is closed with the archive due, made at the next start.
         const bool archiveLeftDue = archiveDue(got.files) && !archiveDue(whole.files);
         CHECK_SOUND(isAbsent || isWhole || archiveLeftDue,
@@ -760,7 +791,12 @@ void TestWriteFaults::everyWriteFails() {
                         qPrintable(at + QStringLiteral(": late archive:\n") +
                                    difference(archiveSide(restarted), archiveSide(whole.files))));
         } else {
-            CHECK_SOUND(withoutStartRecord(restarted) == withoutStartRecord(left),
+            // The start also clears a count's outputs record whose line it finds written.
+            Files leftCleared = withoutStartRecord(left);
+            leftCleared.remove(kOutputsDue);
+            Files restartedCleared = withoutStartRecord(restarted);
+            restartedCleared.remove(kOutputsDue);
+            CHECK_SOUND(restartedCleared == leftCleared,
                         qPrintable(at + QStringLiteral(": restart changed:\n") + difference(restarted, left)));
         }
         finish();

@@ -85,6 +85,9 @@ Words whatOf(WriteAction action, const QString& subject) {
     case WriteAction::RouteClose:
         return {QStringLiteral("ยังไม่ได้ปิด Route %1 ไม่มีสิ่งใดถูกบันทึก").arg(subject),
                 QStringLiteral("Route %1 was not closed; nothing of the close was stored").arg(subject)};
+    case WriteAction::BagEdit:
+        return {QStringLiteral("ไม่ได้บันทึกการแก้ไขจำนวนถุงของ Route %1 จำนวนถุงยังเท่าเดิม").arg(subject),
+                QStringLiteral("The bag count of route %1 was not changed; it stays as it was").arg(subject)};
     case WriteAction::RouteArchive:
         return {QStringLiteral("ปิด Route %1 แล้ว แต่ยังเก็บรายการนับเข้าประวัติไม่ได้ "
                                "โปรแกรมจะเก็บให้เมื่อเริ่มงานใหม่ ล้างงานค้างนับ หรือเปิดโปรแกรมครั้งถัดไป")

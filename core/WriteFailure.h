@@ -24,6 +24,7 @@ enum class WriteAction {
     JobStart,
     RouteImport,  // subject: the number of rows stored before the failure
     RouteClose,   // subject: the route
+    BagEdit,      // a received bag count changed in the main window's bag panel; subject: the route
     RouteArchive, // the route is closed, only its archive failed; subject: the route
 };
 

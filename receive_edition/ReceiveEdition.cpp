@@ -1,6 +1,8 @@
 #include "receive_edition/ReceiveEdition.h"
 
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
+#include "platform/Database.h"
 #include "receive_edition/CountVariants.h"
 #include "receive_edition/MainVariants.h"
 #include "receive_edition/RouteCountFile.h"
@@ -54,7 +56,16 @@ public:
     }
     bool archiveLeavesIndexOnLast() const override { return true; }
     void bagEditRouteClosing(TfrmMain& w) override { receive_main::routeClosing(&w); }
-    void bagEditRouteClosed(TfrmMain& w) override { w.save_old_report(); }
+    void bagEditRouteClosed(TfrmMain& w) override {
+        try {
+            w.save_old_report();
+        } catch (...) {
+            // The route is closed; its archive stays due for the next completion, job start or start.
+            DmQ740->QrCount->last();
+            ovex::tellWriteFailure(ovex::WriteAction::RouteArchive,
+                                   DmQ740->QrCount->fieldByName(QStringLiteral("Route_name")).asString(), &w);
+        }
+    }
     bool rereadsReceiptsAfterBagEdit() const override { return true; }
 
     void showList(TfrmMain& w) override { receive_main::show_list(&w); }

@@ -28,6 +28,8 @@
 #include "records/uRoute_sum.h"
 #include "shell/uLogin.h"
 #include "shell/uMain.h"
+
+#include "core/WriteFailure.h"
 #include "shell/urefresh_rate.h"
 
 #include <QAction>
@@ -177,7 +179,11 @@ void TfrmMain::RzBitBtn2Click() {
     const QString pickTime = plat::Clock::now().time().toString(QStringLiteral("HH-mm-ss"));
     bag->fieldByName(QStringLiteral("PICK_Time")).setAsString(pickTime);
     const BagReceiptFileRecord receipt = bagReceiptOf(bag);
-    bag->postAndRefresh();
+    try {
+        bag->postAndRefresh();
+    } catch (...) {
+        ovex::rethrowWriteFailure(ovex::WriteAction::BagEdit, receipt.routeName);
+    }
     browse();
     Timer2->start();
 

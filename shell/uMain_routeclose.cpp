@@ -111,7 +111,12 @@ void TfrmMain::Timer2Timer() {
     plat::Table* shared = DmQ740->TbBag;
     if (shared->fieldByName(QStringLiteral("Receive_num")).asInteger() ==
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
-        closeRouteInOneCommit(shared, [this] { ovex::edition().bagEditRouteClosing(*this); });
+        const QString route = shared->fieldByName(QStringLiteral("Route_Name")).asString();
+        try {
+            closeRouteInOneCommit(shared, [this] { ovex::edition().bagEditRouteClosing(*this); });
+        } catch (...) {
+            ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
+        }
         DmQ740->show_route_sheet();
         DmQ740->QrCount->last();
         ovex::edition().bagEditRouteClosed(*this);

@@ -667,8 +667,9 @@ void TestBooks::leftByEscOrItsExitButton() {
     ModalDriver::onNext([&](QWidget* w) {
         typeAndSave(static_cast<Taccount*>(w), {{"Edit9", "100"}}); // a save, which the close carries on
         if (escape) {
-            w->findChild<QPushButton*>("Button4")->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // Esc pressed in one of its buttons: the key goes up to the window (no wait for the focus, which an
+            // offscreen window on a busy machine may get late).
+            QTest::keyClick(w->findChild<QPushButton*>("Button4"), Qt::Key_Escape);
         } else {
             auto* exit = w->findChild<QPushButton*>("BtnExit");
             QVERIFY(exit && exit->isVisible() && !exit->text().isEmpty());

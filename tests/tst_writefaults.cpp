@@ -166,6 +166,14 @@ Files archiveSide(const Files& files) {
     return out;
 }
 
+// The main file's tables but the archive index and the mark of the rows archived.
+Files countSide(Files files) {
+    for (const Files::key_type& key : archiveSide(files).keys())
+        files.remove(key);
+    files.remove(plat::kMainAlias + QStringLiteral(".TbCountArchived"));
+    return files;
+}
+
 // Without the working date that every start records.
 Files withoutStartRecord(Files files) {
     files.remove(plat::kMainAlias + QStringLiteral(".Tbworking_route"));
@@ -637,12 +645,6 @@ void TestWriteFaults::everyWriteFails_data() {
         const char* gap = "";
     };
     // What today's program still lacks.
-    const char* const kLateArchive = "an archive made after its close copies the count rows of the next counts too";
-    const char* const kBagPanelTold = "a failed completion from the bag panel is told in the database engine's own "
-                                      "English only";
-    const char* const kBagPanelToldAndLateArchive =
-        "a failed completion from the bag panel is told in the database engine's own English only, and an archive "
-        "made after its close copies the count rows of the next counts too";
     const char* const kReceiptBeforeJobStart =
         "a failed deletion of the finished receipt before the job-start dialog is "
         "told in the engine's own English, and the job then starts all the same";
@@ -660,13 +662,13 @@ void TestWriteFaults::everyWriteFails_data() {
         {"money receipt from a bag", ReceiveBag, true},
         {"money receipt into the room", ReceiveRoom, true},
         {"payout", Payout, false},
-        {"route close", RouteClose, false, kLateArchive},
-        {"route close, second edition", RouteClose, true, kLateArchive},
-        {"bag panel completion", BagPanel, false, kBagPanelTold},
-        {"bag panel completion, second edition", BagPanel, true, kBagPanelToldAndLateArchive},
+        {"route close", RouteClose, false},
+        {"route close, second edition", RouteClose, true},
+        {"bag panel completion", BagPanel, false},
+        {"bag panel completion, second edition", BagPanel, true},
         {"job start", JobStart, false},
         {"job start, second edition", JobStart, true, kReceiptBeforeJobStart},
-        {"clear", Clear, false, kLateArchive},
+        {"clear", Clear, false},
         {"books new day", NewDay, false},
         {"books save", BooksSave, false},
         {"route import", RouteImport, false},
@@ -726,7 +728,11 @@ void TestWriteFaults::everyWriteFails() {
         const bool isWhole = got.files == whole.files || sameBut(got.files, whole.files, kOutputsDue);
         // A close whose archive could not be made is closed with the archive due, made at the next start.
         const bool archiveLeftDue = archiveDue(got.files) && !archiveDue(whole.files);
-        CHECK_SOUND(isAbsent || isWhole || archiveLeftDue,
+        // "Clear" keeps its rows in an archive before it deletes them: a failure after that archive leaves them
+        // archived and still in the count table, the next "Clear" deleting them without archiving them again.
+        const bool archivedNotCleared = a == Clear && countSide(got.files) == countSide(absent) &&
+                                        archiveSide(got.files) == archiveSide(whole.files);
+        CHECK_SOUND(isAbsent || isWhole || archiveLeftDue || archivedNotCleared,
                     qPrintable(at + QStringLiteral(": neither absent nor whole; against whole:\n") +
                                difference(got.files, whole.files) + QStringLiteral("\nagainst absent:\n") +
                                difference(got.files, absent)));

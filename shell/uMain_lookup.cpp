@@ -53,6 +53,21 @@ void forgetBooth() {
     DmQ740->clr_BN();
 }
 
+// The booth's fields of the main window emptied.
+void clearBoothFields(TfrmMain& w) {
+    w.Edt_BoothID->clear();
+    w.Edt_BoothType->clear();
+    w.Edt_LOCATION_->clear();
+    w.edt_RouteName->clear();
+    w.edt_RouteOpt->clear();
+}
+
+// A refused booth: its fields emptied, then the booth and its notes forgotten.
+void clearBooth(TfrmMain& w) {
+    clearBoothFields(w);
+    forgetBooth();
+}
+
 void sendReject() {
     // Dropped without notice when the keypad's link is not open.
     DmQ740->VaComm2->writeText(QStringLiteral("E"));
@@ -142,24 +157,14 @@ void TfrmMain::Timer1Timer() {
     // An ID longer than any booth's is a slip of the keypad or the hand; it is not looked up.
     const QString tooLong = ovex::boothIdRefusal(typed);
     if (!tooLong.isEmpty()) {
-        Edt_BoothID->clear();
-        Edt_BoothType->clear();
-        Edt_LOCATION_->clear();
-        edt_RouteName->clear();
-        edt_RouteOpt->clear();
-        forgetBooth();
+        clearBooth(*this);
         sendReject();
         lookupWarning(this, tooLong);
         return;
     }
 
     if (disp_receive_date->caption().length() < kJobCaptionLength) {
-        Edt_BoothID->clear();
-        Edt_BoothType->clear();
-        Edt_LOCATION_->clear();
-        edt_RouteName->clear();
-        edt_RouteOpt->clear();
-        forgetBooth();
+        clearBooth(*this);
         sendReject();
         lookupWarning(this, QStringLiteral("ท่านยังไม่ได้สั่งให้มีการเริ่มงาน"));
         return;
@@ -188,11 +193,7 @@ void TfrmMain::Timer1Timer() {
         // while the warning is open or after it.
         {
             LookupWrites writes;
-            Edt_BoothID->clear();
-            Edt_BoothType->clear();
-            Edt_LOCATION_->clear();
-            edt_RouteName->clear();
-            edt_RouteOpt->clear();
+            clearBoothFields(*this);
         }
         forgetBooth();
         lookupWarning(this, QStringLiteral("หมายเลขตู้ ID ") + id + QStringLiteral("ไม่ได้อยู่ใน route ที่กำลังนับโปรดตรวจสอบ") +

@@ -673,7 +673,11 @@ void TestBooks::leftByEscOrItsExitButton() {
         } else {
             auto* exit = w->findChild<QPushButton*>("BtnExit");
             QVERIFY(exit && exit->isVisible() && !exit->text().isEmpty());
+            // Enter presses the button that has the focus of the active window: made active here at once, since
+            // an offscreen window on a busy machine may be activated late or not at all.
+            QApplication::setActiveWindow(w);
             exit->setFocus();
+            QVERIFY(exit->hasFocus());
             QTest::keyClick(exit, Qt::Key_Return);
         }
     });

@@ -116,6 +116,10 @@ void poll(Pending* p) {
         const std::function<void(QWidget*)> action = p->action;
         dispose(p);
         action(modal);
+        // A check that failed inside the action left its window open: closed, the code under test returns and
+        // the test ends with that failure instead of waiting in the modal loop until the watchdog kills it.
+        if (QTest::currentTestFailed())
+            closeOpenModals();
         return;
     }
     if (p->waited.elapsed() > p->timeoutMs) {

@@ -569,6 +569,17 @@ bool replaceMainFile() {
     const QString copy = file + QStringLiteral(".restored");
     return QFile::copy(file, copy) && QFile::remove(file) && QFile::rename(copy, file);
 }
+
+// Queues the clerk's answer to the next job-start dialog: operator 007, the dates of the open receipt, OK.
+void answerJobStart() {
+    ModalDriver::onNext([](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+        d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+        d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+    });
+}
 } // namespace
 
 void TstJobStart::jobStartAndClearWholeOrAbsent_data() {
@@ -613,13 +624,7 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
             frmMain->Clear1Click();
             return;
         }
-        ModalDriver::onNext([](QWidget* w) {
-            TfrmJobLogin* d = dialogOf(w);
-            ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
-            d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
-            d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
-            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
-        });
+        answerJobStart();
         frmMain->menu_newjobClick();
         QVERIFY(ModalDriver::failures().isEmpty());
     };
@@ -739,13 +744,7 @@ void TstJobStart::failedReceiptDeletionStopsJobStart() {
     };
     auto newJob = [] {
         plat::MessageHook::clear();
-        ModalDriver::onNext([](QWidget* w) {
-            TfrmJobLogin* d = dialogOf(w);
-            ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
-            d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
-            d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
-            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
-        });
+        answerJobStart();
         frmMain->menu_newjobClick();
         // A dialog that closed before it was answered leaves its answer waiting.
         ModalDriver::cancelAll();

@@ -1,5 +1,6 @@
 #include "platform/Report.h"
 #include "platform/ReportPreview.h"
+#include "platform/ThaiFonts.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -39,17 +40,13 @@ struct StandIn {
     double factor = 1.0;
 };
 
-QHash<QString, StandIn>& standIns() {
-    // The layouts name the Thai fonts of the office machines; the Thai fonts of this system draw larger
-    // glyphs for the same point size, hence the factor.
-    static QHash<QString, StandIn> map{
-        {QStringLiteral("browalliaupc"), {QStringLiteral("Loma"), 0.8}},
-        {QStringLiteral("browallia new"), {QStringLiteral("Loma"), 0.8}},
-        {QStringLiteral("angsanaupc"), {QStringLiteral("Norasi"), 0.8}},
-        {QStringLiteral("angsana new"), {QStringLiteral("Norasi"), 0.8}},
-        {QStringLiteral("cordiaupc"), {QStringLiteral("Loma"), 0.8}},
-        {QStringLiteral("cordia new"), {QStringLiteral("Loma"), 0.8}},
-    };
+// The layouts name the Windows Thai fonts of the office machines, which draw much smaller than their point size:
+// an installed Thai face stands in for them at three quarters of the size asked.
+const QHash<QString, StandIn>& standIns() {
+    static const QHash<QString, StandIn> map = [] {
+        const StandIn thai{thaiFontFamily(ThaiFontUse::Reports), 0.75};
+        return QHash<QString, StandIn>{{QStringLiteral("browalliaupc"), thai}, {QStringLiteral("browallia new"), thai}};
+    }();
     return map;
 }
 
@@ -487,7 +484,11 @@ double ReportBuilder::textHeight(const ReportItem& item) {
     thread_local QHash<MeasureKey, double> measured;
     const MeasureKey key{item.fontFamily.isEmpty() ? QStringLiteral("\u0001") + QGuiApplication::font().key()
                                                    : item.fontFamily,
-                         item.fontSize, item.bold, width, flags, item.text};
+                         item.fontSize,
+                         item.bold,
+                         width,
+                         flags,
+                         item.text};
     const auto it = measured.constFind(key);
     if (it != measured.constEnd())
         return it.value();
@@ -888,10 +889,6 @@ QString formatReportNumber(double value, const QString& pattern) {
     if (!decimals.isEmpty())
         result += QLatin1Char('.') + decimals;
     return result;
-}
-
-void setFontStandIn(const QString& family, const QString& standIn, double sizeFactor) {
-    standIns().insert(family.toLower(), {standIn, sizeFactor > 0 ? sizeFactor : 1.0});
 }
 
 void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm) {

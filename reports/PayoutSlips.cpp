@@ -1,10 +1,8 @@
 #include "reports/PayoutSlips.h"
 
-#include <QFontDatabase>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
-#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -34,21 +32,6 @@ constexpr double kAdvanceTitleHeight = 40;
 constexpr double kAdvanceSummaryHeight = 85;
 // The advance's comment starts at y 22 and must end above the date row at y 30.
 constexpr double kAdvanceCommentHeight = 8;
-
-// The slips' Windows Thai font draws much smaller than its point size; an installed Thai font stands in.
-void ensureStandIns() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& candidate : {QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Norasi")}) {
-        if (installed.contains(candidate)) {
-            plat::setFontStandIn(kFont, candidate, 0.75);
-            return;
-        }
-    }
-}
 
 plat::ReportItem& text(plat::ReportBand& band, double top, double x, double y, double w, const QString& value,
                        bool bold = false, Qt::Alignment alignment = kLeft, double size = kSize) {
@@ -270,7 +253,6 @@ plat::ReportDocument layOut(plat::ReportBuilder& builder, const QList<QVariantMa
 } // namespace
 
 plat::ReportDocument buildPayoutSlip(const QList<QVariantMap>& payRows) {
-    ensureStandIns();
     plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(0, 0, 0, 0));
     builder.setTitle(QStringLiteral("รายงานการเบิก"));
     builder.setPageFooter(pageFooter());
@@ -278,7 +260,6 @@ plat::ReportDocument buildPayoutSlip(const QList<QVariantMap>& payRows) {
 }
 
 plat::ReportDocument buildAdvanceSlip(const QList<QVariantMap>& advanceRows) {
-    ensureStandIns();
     plat::ReportBuilder builder(QSizeF(200, 130), QMarginsF(0, 0, 0, 0));
     builder.setTitle(QStringLiteral("ใบเบิกเงินสาขา"));
     return layOut(builder, advanceRows, advanceTitle, advanceSummary);

@@ -484,11 +484,7 @@ double ReportBuilder::textHeight(const ReportItem& item) {
     thread_local QHash<MeasureKey, double> measured;
     const MeasureKey key{item.fontFamily.isEmpty() ? QStringLiteral("\u0001") + QGuiApplication::font().key()
                                                    : item.fontFamily,
-                         item.fontSize,
-                         item.bold,
-                         width,
-                         flags,
-                         item.text};
+                         item.fontSize, item.bold, width, flags, item.text};
     const auto it = measured.constFind(key);
     if (it != measured.constEnd())
         return it.value();

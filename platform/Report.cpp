@@ -1,7 +1,9 @@
 #include "platform/Report.h"
+#include "platform/PdfText.h"
 #include "platform/ReportPreview.h"
 #include "platform/ThaiFonts.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
@@ -958,17 +960,22 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
 }
 
 bool writePdf(ReportPages& pages, const QString& path) {
+    // A file that cannot be written is told before any page is laid out.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
     {
-        // QPdfWriter does not report a file it cannot open until painting starts; find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
+        QPdfWriter writer(&made);
+        writer.setResolution(kMeasureDpi);
+        writer.setTitle(pages.title());
+        writer.setCreator(QStringLiteral("Ovex_Link"));
+        if (!paintPages(&writer, pages, 0, std::numeric_limits<int>::max()))
             return false;
     }
-    QPdfWriter writer(path);
-    writer.setResolution(kMeasureDpi);
-    writer.setTitle(pages.title());
-    writer.setCreator(QStringLiteral("Ovex_Link"));
-    return paintPages(&writer, pages, 0, std::numeric_limits<int>::max());
+    const QByteArray pdf = withThaiTextMaps(made.data());
+    return file.write(pdf) == pdf.size() && file.flush();
 }
 
 bool writePdf(const ReportDocument& document, const QString& path) {

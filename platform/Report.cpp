@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -469,6 +470,48 @@ bool fitsOneLine(MeasureFont& font, const QString& text, double width) {
             return false;
     }
     return true;
+}
+// A line of a text item as every device draws it: its text and its top, in mm from the top of the item's text.
+struct DrawnLine {
+    QString text;
+    double top = 0;
+};
+
+// The lines of a text item broken where the layout measures them, at the PDF writer's resolution, as the text
+// drawing of the class library breaks them there; and the height they take (mm). A device of another resolution
+// draws its letters a little wider or narrower and would break them elsewhere, showing other lines than the paper.
+QList<DrawnLine> drawnLines(const ReportItem& item, double* height) {
+    const double dotsPerMm = kMeasureDpi / kMmPerInch;
+    const double width = std::max(1.0, item.rect.width() * dotsPerMm);
+    MeasureFont& font = measureFont(item);
+    if (!item.text.contains(QLatin1Char('\n')) &&
+        (!item.wordWrap || (item.text.size() <= 64 && fitsOneLine(font, item.text, width)))) {
+        *height = font.lineHeight / dotsPerMm;
+        return {{item.text, 0}};
+    }
+    QString text = item.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, itemFont(item), &measureDevice());
+    QTextOption option;
+    option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double leading = font.metrics->leading();
+    double y = -leading;
+    QList<DrawnLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        y = std::ceil(y + leading);
+        line.setPosition(QPointF(0, y));
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && (shown.back() == QChar::LineSeparator || shown.back().isSpace()))
+            shown.chop(1);
+        lines.append({shown, y / dotsPerMm});
+        y += line.height();
+    }
+    layout.endLayout();
+    *height = std::max(0.0, y) / dotsPerMm;
+    return lines;
 }
 } // namespace
 
@@ -946,7 +989,20 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
                     fontOf = &item;
                 }
                 useTextPen();
-                painter->drawText(r, textFlags(item), item.text);
+                // Each line where the layout put it, never clipped: a device whose letters come out a little
+                // wider shows them past the box rather than losing the end of the text.
+                double height = 0;
+                const QList<DrawnLine> lines = drawnLines(item, &height);
+                double top = item.rect.top();
+                if (item.alignment & Qt::AlignBottom)
+                    top = item.rect.bottom() - height;
+                else if (item.alignment & Qt::AlignVCenter)
+                    top = item.rect.center().y() - height / 2;
+                const int flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
+                for (const DrawnLine& line : lines)
+                    painter->drawText(
+                        toDevice(QRectF(item.rect.left(), top + line.top, item.rect.width(), height), dotsPerMm), flags,
+                        line.text);
             }
             if (item.frame != ReportItem::NoFrame) {
                 useRule(item);

@@ -228,7 +228,7 @@ QList<Edit> mendObject(const QByteArray& pdf, int number) {
         ++at;
     if (pdf.mid(at, 1) == "\n")
         ++at;
-    if (!pdf.mid(at).startsWith("stream"))
+    if (pdf.mid(at, 6) != "stream")
         return {};
     at += 6;
     if (pdf.mid(at, 2) == "\r\n")
@@ -270,7 +270,7 @@ bool moveReferences(const QByteArray& pdf, QList<Edit>* edits) {
         ++digitsEnd;
     bool ok = false;
     const qsizetype table = pdf.mid(at, digitsEnd - at).toLongLong(&ok);
-    if (!ok || table <= 0 || !pdf.mid(table).startsWith("xref") || pdf.indexOf("/Prev", table) >= 0)
+    if (!ok || table <= 0 || pdf.mid(table, 4) != "xref" || pdf.indexOf("/Prev", table) >= 0)
         return false;
     QList<Edit> moves;
     const QList<Edit> made = *edits;
@@ -279,7 +279,7 @@ bool moveReferences(const QByteArray& pdf, QList<Edit>* edits) {
 
     // Subsections: a line "first count", then count entries of 20 bytes "oooooooooo ggggg n" and an end of line.
     qsizetype line = pdf.indexOf('\n', table) + 1;
-    while (line > 0 && line < pdf.size() && !pdf.mid(line).startsWith("trailer")) {
+    while (line > 0 && line < pdf.size() && pdf.mid(line, 7) != "trailer") {
         const qsizetype lineEnd = pdf.indexOf('\n', line);
         if (lineEnd < 0)
             return false;

@@ -489,6 +489,11 @@ QList<DrawnLine> drawnLines(const ReportItem& item, double* height) {
         *height = font.lineHeight / dotsPerMm;
         return {{item.text, 0}};
     }
+    // Most texts were measured when their page was laid out: one found to take a single line needs no breaking.
+    if (!item.text.contains(QLatin1Char('\n')) && ReportBuilder::textHeight(item) < 1.5 * font.lineHeight / dotsPerMm) {
+        *height = font.lineHeight / dotsPerMm;
+        return {{item.text, 0}};
+    }
     QString text = item.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, itemFont(item), &measureDevice());

@@ -61,6 +61,14 @@ int pageOf(const ReportDocument& doc, const QString& text) {
     return 0;
 }
 
+// The file writePdf makes of a document at path, read back; empty when it was not written.
+QByteArray writtenPdf(const ReportDocument& doc, const QString& path) {
+    QFile file(path);
+    if (!writePdf(doc, path) || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -412,11 +420,7 @@ void TestReport::pdfWritten() {
         doc.pages << page;
     }
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    QVERIFY(writePdf(doc, path));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray data = file.readAll();
+    const QByteArray data = writtenPdf(doc, dir.filePath(QStringLiteral("out.pdf")));
     QVERIFY(data.startsWith("%PDF-"));
     QVERIFY(data.trimmed().endsWith("%%EOF"));
 
@@ -533,12 +537,9 @@ void TestReport::thaiTextOfPdfSearches() {
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("thai.pdf"));
-    QVERIFY(writePdf(doc, path));
+    const QByteArray data = writtenPdf(doc, path);
 
     // The file stays whole: every object is where the cross-reference table says.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray data = file.readAll();
     const qsizetype startxref = data.lastIndexOf("startxref");
     QVERIFY(startxref > 0);
     const qsizetype table = data.mid(startxref + 9, 24).simplified().split(' ').value(0).toLongLong();

@@ -65,7 +65,7 @@ void TReferenceGridForm::DBGrid1KeyPress() {
 }
 
 bool TReferenceGridForm::eventFilter(QObject* watched, QEvent* event) {
-    // Keys typed into an open cell editor go to the editor, not here.
+    // An Enter that an open cell editor leaves alone comes here too: moving the focus hands the cell over.
     if (watched == DBGrid1 && m_enterWalks && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

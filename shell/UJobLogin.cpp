@@ -7,6 +7,7 @@
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "shell/EditionWindows.h"
 #include "shell/uMain.h"
 
 #include <QDateEdit>
@@ -218,7 +219,7 @@ void TfrmJobLogin::Edt_OPT_IDChange() {
 }
 
 void TfrmJobLogin::OkBtnClick() {
-    ovex::edition().jobStartOkClicked(*this);
+    ovex::editionWindows().jobStartOkClicked(*this);
     const QString service = plat::dateText(Edt_PICK_Date->date());
     const QString received = plat::dateText(Edt_Recive_Date->date());
     const QString id = Edt_OPT_ID->currentText();

@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/EditionWindows.h"
 #include "shell/Startup.h"
 #include "shell/uInsert_BN.h"
 #include "shell/uLogin.h"
@@ -456,7 +457,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     wireBoothLookup();
     wireRouteClose();
     wireBagPanel();
-    ovex::edition().installMainWindow(*this);
+    ovex::editionWindows().installMainWindow(*this);
 
     // Sees every event of the application before it is delivered (the wheel translation).
     qApp->installEventFilter(this);
@@ -904,7 +905,7 @@ void TfrmMain::FormShow() {
         menu_admin->menuAction()->setVisible(FIsAdmin);
     }
 
-    if (ovex::edition().startUp(*this))
+    if (ovex::editionWindows().startUp(*this))
         return;
 
     updateWorkingDate();
@@ -1170,7 +1171,7 @@ void TfrmMain::show_PRINTERconnect_status() {
 }
 
 void TfrmMain::show_list() {
-    ovex::edition().showList(*this);
+    ovex::editionWindows().showList(*this);
 }
 
 void TfrmMain::DbgBoothCellClick() {

@@ -26,6 +26,7 @@
 #include "records/uReceive_name.h"
 #include "records/uRouteImport.h"
 #include "records/uRoute_sum.h"
+#include "shell/EditionWindows.h"
 #include "shell/uLogin.h"
 #include "shell/uMain.h"
 
@@ -234,7 +235,7 @@ void TfrmMain::SpeedButton3Click() {
 }
 
 void TfrmMain::SpeedButton4Click() {
-    if (ovex::edition().moneyReceiveButton(*this))
+    if (ovex::editionWindows().moneyReceiveButton(*this))
         return;
     if (Edt_BoothID->text().isEmpty()) {
         plat::ShowWarning(QStringLiteral("กรุณาใส่ ID ตู้ก่อน"), this);

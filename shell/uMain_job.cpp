@@ -5,6 +5,7 @@
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "shell/EditionWindows.h"
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 
@@ -49,7 +50,7 @@ void TfrmMain::menu_newjobClick() {
     Label5->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
     Label9->setText(QStringLiteral("0"));
-    ovex::edition().listNewJobReceipts(*this);
+    ovex::editionWindows().listNewJobReceipts(*this);
     // The next route close archives again.
     FReportSaved = false;
 }

@@ -53,7 +53,7 @@ const char* const kChildReceive = "OVEX_CLOSE_CHILD_RECEIVE";
 const char* const kChildAction = "OVEX_CLOSE_CHILD_ACTION";
 const char* const kChildKillAt = "OVEX_CLOSE_CHILD_KILL_AT";
 
-std::unique_ptr<ovex::EditionBehaviour> editionOf(bool receive) {
+ovex::Edition editionOf(bool receive) {
     return receive ? receive::makeEdition() : ovex::makeMainEdition();
 }
 

@@ -206,7 +206,7 @@ QString body(int c1, int c10) {
     return q740::frameBody(buildTestFrame(a, b, c, d));
 }
 
-std::unique_ptr<ovex::EditionBehaviour> editionOf(bool receive) {
+ovex::Edition editionOf(bool receive) {
     return receive ? receive::makeEdition() : ovex::makeMainEdition();
 }
 

@@ -26,9 +26,7 @@ void TfrmMain::menu_newjobClick() {
     // filter it last had (the closed route's receipt after a route close), as it stands in the table now.
     if (ovex::edition().deletesFinishedReceiptBeforeJob()) {
         try {
-            TbBag->refresh();
-            if (TbBag->locate(QStringLiteral("Status"), {QStringLiteral("finish")}, plat::loCaseInsensitive))
-                TbBag->deleteRecord();
+            deleteFinishedReceipt();
         } catch (...) {
             try {
                 TbBag->refresh();

@@ -160,13 +160,8 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     const QString routeOpt = DBEdit4->text();
     const QString location = DBEdit5->text();
     // Opened before anything is written: a record that cannot be opened leaves the row as it is.
-    ovex::StoredCount corrected;
-    corrected.countDate = FRowCountDate;
-    corrected.receiveDate = FRowRcvDate;
-    corrected.serviceDate = FRowPickupDate;
-    corrected.routeName = route;
-    corrected.boothId = boothId;
-    corrected.operatorCaption = FRowOperatorCaption;
+    const ovex::StoredCount corrected{FRowCountDate,       FRowRcvDate, FRowPickupDate, route, boothId,
+                                      FRowOperatorCaption, {}};
     QStringList typed;
     for (int i = 0; i < 9; ++i)
         typed << countEdit(i)->text();

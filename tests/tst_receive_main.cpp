@@ -13,6 +13,7 @@
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -28,8 +29,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QString kToday = QStringLiteral("2024/01/08");
 const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
 

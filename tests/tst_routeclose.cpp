@@ -10,6 +10,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 
@@ -19,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -27,8 +29,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QString kToday = QStringLiteral("2024/01/08");
 const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
 
@@ -141,10 +141,7 @@ void TestRouteClose::cleanup() {
 }
 
 void TestRouteClose::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     DmQ740->FPickupDate = kPickup;
     DmQ740->FReceiveDate = kReceive;
 }

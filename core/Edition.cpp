@@ -3,8 +3,6 @@
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
 
-#include <QPushButton>
-
 namespace ovex {
 
 namespace {
@@ -18,8 +16,6 @@ public:
                               "and archive,\nthe room's stock and books.");
     }
     QString servicePrefix() const override { return QStringLiteral("วันที่Service:"); }
-    void installMainWindow(TfrmMain&) override {}
-    bool startUp(TfrmMain&) override { return false; }
     void newWorkingDay(TDmQ740&) override {}
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
@@ -40,39 +36,29 @@ public:
         dm.TbBag->setFiltered(false);
     }
     bool unfilterAfterIncompleteProgress() const override { return false; }
-    bool routeClose(TfrmMain&) override { return false; }
     bool archiveLeavesIndexOnLast() const override { return false; }
-    void bagEditRouteClosing(TfrmMain&) override {}
-    void bagEditRouteClosed(TfrmMain&) override {}
     bool rereadsReceiptsAfterBagEdit() const override { return false; }
 
-    void showList(TfrmMain&) override {
-        // The main edition lists whatever the shared receipt cursor lets through; nothing to refresh here.
-    }
     bool deletesFinishedReceiptBeforeJob() const override { return true; }
-    void listNewJobReceipts(TfrmMain&) override {
-        DmQ740->TbBag->setFilterText(QStringLiteral("status='not finish'"));
-        DmQ740->TbBag->setFiltered(true);
-    }
-    void jobStartOkClicked(TfrmJobLogin&) override {}
     bool clearingListsOpenReceipts() const override { return true; }
-    bool moneyReceiveButton(TfrmMain&) override { return false; }
     bool repositionsAfterBagReceipt() const override { return true; }
 
     BagReceiptRules bagReceiptRules() const override { return {}; }
     bool correctionMovesRoomStock() const override { return true; }
-    std::unique_ptr<CorrectionRecord> openCorrectionRecord(TfrmBag_Edit&) override { return nullptr; }
+    std::unique_ptr<CorrectionRecord> openCorrectionRecord(const StoredCount&, const QStringList&) override {
+        return nullptr;
+    }
     QString correctionSlipOperatorId(const QString& operatorCaption) const override {
         return operatorCaption.mid(3).trimmed();
     }
     bool banknoteEscapeCloses() const override { return true; }
     bool booksCarryRemainingOnClose() const override { return false; }
-    void captionRouteImport(QPushButton*, QPushButton*) const override {}
+    RouteImportCaptions routeImportCaptions() const override { return {}; }
     JobStartForm jobStartForm() const override { return {}; }
 };
 
 std::unique_ptr<EditionBehaviour>& installed() {
-    static std::unique_ptr<EditionBehaviour> behaviour = makeMainEdition();
+    static std::unique_ptr<EditionBehaviour> behaviour = makeMainEditionBehaviour();
     return behaviour;
 }
 
@@ -82,11 +68,11 @@ EditionBehaviour& edition() {
     return *installed();
 }
 
-void installEdition(std::unique_ptr<EditionBehaviour> behaviour) {
-    installed() = behaviour ? std::move(behaviour) : makeMainEdition();
+void installEditionBehaviour(std::unique_ptr<EditionBehaviour> behaviour) {
+    installed() = behaviour ? std::move(behaviour) : makeMainEditionBehaviour();
 }
 
-std::unique_ptr<EditionBehaviour> makeMainEdition() {
+std::unique_ptr<EditionBehaviour> makeMainEditionBehaviour() {
     return std::make_unique<MainEdition>();
 }
 

@@ -1,29 +1,27 @@
 #pragma once
 
-// The two programs built from this tree differ only through the edition installed at start. This header is the
-// whole list of what differs: every point where the second edition (Ovex_Link_Receive) does something else than
-// the main edition (Ovex_Link) is one virtual below, with what each edition does. Nothing outside this interface
-// asks which edition runs.
+// The two programs built from this tree differ only through the edition installed at start. This header lists
+// what differs in the data steps and in the windows below the main window; shell/EditionWindows.h lists what
+// differs in the main window and the job-start dialog, and installs both parts together. Every point where the
+// second edition (Ovex_Link_Receive) does something else than the main edition (Ovex_Link) is one virtual of the
+// two interfaces, with what each edition does. Nothing outside them asks which edition runs.
 //
 // Handlers that the second edition replaces whole return bool: true when the edition did the whole work, false
 // when the shared code (the main edition's steps, beside it in its unit) goes on. Where the two editions share
-// most steps, the shared code runs them and asks only the variant points below.
+// most steps, the shared code runs them and asks only the variant points.
 
 #include "core/CountLimits.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "core/CountOutputs.h"
 
 #include <memory>
 
-class QPushButton;
 class TDmQ740;
-class TfrmBag_Edit;
-class TfrmJobLogin;
-class TfrmMain;
 
 namespace plat {
 class Table;
@@ -70,6 +68,12 @@ struct JobStartForm {
     bool centredOnDesktop = false;
 };
 
+// The route import window's two buttons.
+struct RouteImportCaptions {
+    QString search = QStringLiteral("ค้นหา");
+    QString import = QStringLiteral("IMPORT");
+};
+
 class EditionBehaviour {
 public:
     virtual ~EditionBehaviour() = default;
@@ -82,13 +86,6 @@ public:
     virtual QString commandLineSummary() const = 0;
     // Prefix of the service pane while a job runs: main "วันที่Service:", second "วันที่จัดเก็บ:" (both 14 characters).
     virtual QString servicePrefix() const = 0;
-    // Adds the edition's menus, tool buttons and hidden test controls to a new main window. Main: nothing. Second:
-    // money-receive, payout, payout-slip return, archive viewer and books commands; no shading of the bag list.
-    virtual void installMainWindow(TfrmMain& w) = 0;
-    // Start-up after the sign-in. Main: false (working date, pending check, job restored from the last count
-    // row). Second: the same working date and pending check, then lists the open receipts and restores only the
-    // operator.
-    virtual bool startUp(TfrmMain& w) = 0;
     // The working date found on an earlier day at start-up. Main: nothing. Second: every finished receipt of any
     // route and date deleted.
     virtual void newWorkingDay(TDmQ740& dm) = 0;
@@ -119,37 +116,19 @@ public:
     virtual void routeCompleted(TDmQ740& dm) = 0;
     // Bag progress that completes nothing leaves the shared cursor on the receipt (main) or unfiltered (second).
     virtual bool unfilterAfterIncompleteProgress() const = 0;
-    // Report command. Main: false. Second: receipt found without the receive date, archive on every
-    // completion, the finished receipt deleted.
-    virtual bool routeClose(TfrmMain& w) = 0;
     // Archive of the count table that a close recorded as due (the close's record says whether the route's
     // table of the day is reused, main, or a new one made every time, second). Afterwards the archive index
     // stays where the archive left it (main) or is on its last entry (second).
     virtual bool archiveLeavesIndexOnLast() const = 0;
-    // Completion check after a bag count edit: a complete route is closed in one commit with what the edition
-    // adds to it (main: nothing; second: the archive recorded as due and the first finished receipt the window's
-    // own cursor finds deleted), then its sheet shown and what follows it done (main: nothing; second: the
-    // archive made).
-    virtual void bagEditRouteClosing(TfrmMain& w) = 0;
-    virtual void bagEditRouteClosed(TfrmMain& w) = 0;
     // At the end of that check the shared receipt cursor is unfiltered (main), and also read again (second).
     virtual bool rereadsReceiptsAfterBagEdit() const = 0;
 
-    // ---- Bag panel, job and main window commands
-    // The bag list filter (`show_list`). Main: nothing. Second: the receipts of the checked status radio button.
-    virtual void showList(TfrmMain& w) = 0;
+    // ---- Bag panel and job
     // New job: before the dialog a finished receipt is deleted through the window's own cursor (main) or not
     // (second).
     virtual bool deletesFinishedReceiptBeforeJob() const = 0;
-    // After a started job the bag list shows the open receipts (main) or those of the new service date (second).
-    virtual void listNewJobReceipts(TfrmMain& w) = 0;
-    // Job-start OK click. Main: nothing. Second: first deletes one finished receipt through the dialog's own
-    // cursor, whatever the outcome.
-    virtual void jobStartOkClicked(TfrmJobLogin& d) = 0;
     // Clearing a pending count: the bag list back to the open receipts (main), or as it is (second).
     virtual bool clearingListsOpenReceipts() const = 0;
-    // Tool button "รับเหรียญ-ธนบัตรเข้าระบบ". Main: false (hand entry). Second: admin sign-in, money-receive window.
-    virtual bool moneyReceiveButton(TfrmMain& w) = 0;
     // Tool button "รับถุงเหรียญ": the shared receipt cursor is put back on the job's receipt afterwards (main), or
     // left as the window left it (second).
     virtual bool repositionsAfterBagReceipt() const = 0;
@@ -160,10 +139,11 @@ public:
     // Count correction Save: the shared code rewrites the row and then prints the slip. The room stock is moved by
     // the change and the counters shown afresh (main), or never changed (second).
     virtual bool correctionMovesRoomStock() const = 0;
-    // Main: nothing (nullptr). Second: the route's count file of today opened for appending before anything is
-    // written (it must exist, else plat::EInOutError and nothing is done); once the row is stored, a line with the
-    // edits as typed.
-    virtual std::unique_ptr<CorrectionRecord> openCorrectionRecord(TfrmBag_Edit& w) = 0;
+    // Main: nothing (nullptr). Second: the count file of today of the route in `row` opened for appending before
+    // anything is written (it must exist, else plat::EInOutError and nothing is done); once the row is stored, a
+    // line of `row` (its counts not used) with the nine counts as typed (`typedCounts`, C1 to BN1000).
+    virtual std::unique_ptr<CorrectionRecord> openCorrectionRecord(const StoredCount& row,
+                                                                   const QStringList& typedCounts) = 0;
     // The operator ID on a correction's slip: the caption without its first three characters, blanks trimmed
     // (main), or blanks and control characters trimmed (second).
     virtual QString correctionSlipOperatorId(const QString& operatorCaption) const = 0;
@@ -172,16 +152,17 @@ public:
     // Closing the books window. Main: nothing. Second: the remaining coins carried into the current stock.
     virtual bool booksCarryRemainingOnClose() const = 0;
     // Route import buttons. Main: "ค้นหา" and "IMPORT". Second: "    ค้นหา" and "IMPORT ROUTE".
-    virtual void captionRouteImport(QPushButton* search, QPushButton* import) const = 0;
+    virtual RouteImportCaptions routeImportCaptions() const = 0;
     // Row order and place of the job-start dialog.
     virtual JobStartForm jobStartForm() const = 0;
 };
 
-// The edition the program runs as: the main edition unless another was installed.
+// The data steps of the edition the program runs as: the main edition's unless another was installed.
 EditionBehaviour& edition();
-// Installs the edition the program runs as (the executables and the tests do); nullptr puts back the main one.
-void installEdition(std::unique_ptr<EditionBehaviour> behaviour);
-// The main edition.
-std::unique_ptr<EditionBehaviour> makeMainEdition();
+// Installs the data steps of the edition; nullptr puts back the main edition's. Only ovex::installEdition
+// (shell/EditionWindows.h) calls it, so that the window steps always come with them.
+void installEditionBehaviour(std::unique_ptr<EditionBehaviour> behaviour);
+// The main edition's data steps.
+std::unique_ptr<EditionBehaviour> makeMainEditionBehaviour();
 
 } // namespace ovex

@@ -7,11 +7,8 @@
 #include "platform/Errors.h"
 #include "platform/PlatformSettings.h"
 #include "receive_edition/RouteCountFile.h"
-#include "records/uBag_Edit.h"
 #include "records/uInsert_coin_BN.h"
 #include "shell/uMain.h"
-
-#include <QLineEdit>
 
 namespace receive {
 
@@ -53,17 +50,9 @@ namespace {
 
 class CorrectionLine final : public ovex::CorrectionRecord {
 public:
-    explicit CorrectionLine(TfrmBag_Edit& w)
-        : m_file(plat::PlatformSettings::dataFolder(), plat::Clock::now().date(), w.DBEdit2->text()) {
-        m_line.countDate = w.FRowCountDate;
-        m_line.receiveDate = w.FRowRcvDate;
-        m_line.serviceDate = w.FRowPickupDate;
-        m_line.routeName = w.DBEdit2->text();
-        m_line.boothId = w.DBEdit1->text();
-        m_line.operatorCaption = w.FRowOperatorCaption;
-        for (int i = 0; i < 9; ++i)
-            m_typed << w.countEdit(i)->text();
-    }
+    CorrectionLine(const RouteCountRecord& row, const QStringList& typedCounts)
+        : m_file(plat::PlatformSettings::dataFolder(), plat::Clock::now().date(), row.routeName), m_line(row),
+          m_typed(typedCounts) {}
     void write() override { m_file.write(routeCountLine(m_line, m_typed, plat::Clock::now().time())); }
 
 private:
@@ -74,8 +63,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ovex::CorrectionRecord> openCorrectionLine(TfrmBag_Edit& w) {
-    return std::make_unique<CorrectionLine>(w);
+std::unique_ptr<ovex::CorrectionRecord> openCorrectionLine(const RouteCountRecord& row,
+                                                           const QStringList& typedCounts) {
+    return std::make_unique<CorrectionLine>(row, typedCounts);
 }
 
 } // namespace receive

@@ -3,11 +3,11 @@
 #include "receive_edition/RouteCountFile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class TDmQ740;
-class TfrmBag_Edit;
 
 namespace plat {
 class Table;
@@ -27,9 +27,9 @@ ovex::CountFileLine routeCountFileLine(const RouteCountRecord& count, bool newTe
 // Deletes every finished receipt of any route and date through the cursor and leaves it unfiltered.
 void deleteFinishedReceipts(plat::Table* bags);
 
-// The count correction's line: the route count file of today for the route in the window's edit opened for
-// appending (it must exist: a missing file raises plat::EInOutError), to take the line of the corrected row
-// with the edits as typed once the row is stored.
-std::unique_ptr<ovex::CorrectionRecord> openCorrectionLine(TfrmBag_Edit& w);
+// The count correction's line: the route count file of today for the route of `row` opened for appending (it must
+// exist: a missing file raises plat::EInOutError), to take the line of the corrected row with the nine counts as
+// typed once the row is stored.
+std::unique_ptr<ovex::CorrectionRecord> openCorrectionLine(const RouteCountRecord& row, const QStringList& typedCounts);
 
 } // namespace receive

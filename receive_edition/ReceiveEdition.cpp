@@ -6,15 +6,15 @@
 #include "receive_edition/CountVariants.h"
 #include "receive_edition/MainVariants.h"
 #include "receive_edition/RouteCountFile.h"
+#include "shell/EditionWindows.h"
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
-
-#include <QPushButton>
 
 namespace receive {
 
 namespace {
 
+// The second edition's data steps.
 class ReceiveEdition final : public ovex::EditionBehaviour {
 public:
     QString programName() const override { return QStringLiteral("Ovex_Link_Receive"); }
@@ -24,13 +24,6 @@ public:
                               "Data/.");
     }
     QString servicePrefix() const override { return receive_main::servicePrefix(); }
-    void installMainWindow(TfrmMain& w) override { receive_main::install(&w); }
-    bool startUp(TfrmMain& w) override {
-        w.updateWorkingDate();
-        w.check_continue_job();
-        receive_main::restoreAfterPendingCheck(&w);
-        return true;
-    }
 
     void newWorkingDay(TDmQ740& dm) override { deleteFinishedReceipts(dm.TbBag); }
 
@@ -50,11 +43,55 @@ public:
     void routeFinishing(TDmQ740& dm) override { receive_main::routeFinishing(&dm); }
     void routeCompleted(TDmQ740& dm) override { receive_main::routeCompleted(&dm); }
     bool unfilterAfterIncompleteProgress() const override { return true; }
+    bool archiveLeavesIndexOnLast() const override { return true; }
+    bool rereadsReceiptsAfterBagEdit() const override { return true; }
+
+    bool deletesFinishedReceiptBeforeJob() const override { return false; }
+    bool clearingListsOpenReceipts() const override { return false; }
+    bool repositionsAfterBagReceipt() const override { return false; }
+
+    ovex::BagReceiptRules bagReceiptRules() const override {
+        ovex::BagReceiptRules rules;
+        rules.oneReceiptPerRoute = false;
+        rules.noRestoresAmount = false;
+        rules.exitListsOpenReceipts = true;
+        return rules;
+    }
+    bool correctionMovesRoomStock() const override { return false; }
+    std::unique_ptr<ovex::CorrectionRecord> openCorrectionRecord(const ovex::StoredCount& row,
+                                                                 const QStringList& typedCounts) override {
+        return receive::openCorrectionLine(row, typedCounts);
+    }
+    QString correctionSlipOperatorId(const QString& operatorCaption) const override {
+        return routeCountOperatorId(operatorCaption);
+    }
+    bool banknoteEscapeCloses() const override { return false; }
+    bool booksCarryRemainingOnClose() const override { return true; }
+    ovex::RouteImportCaptions routeImportCaptions() const override {
+        return {QStringLiteral("    ค้นหา"), QStringLiteral("IMPORT ROUTE")};
+    }
+    ovex::JobStartForm jobStartForm() const override {
+        ovex::JobStartForm form;
+        form.serviceDateAbove = true;
+        form.centredOnDesktop = true;
+        return form;
+    }
+};
+
+// The second edition's steps in the main window and the job-start dialog.
+class ReceiveEditionWindows final : public ovex::EditionWindows {
+public:
+    void installMainWindow(TfrmMain& w) override { receive_main::install(&w); }
+    bool startUp(TfrmMain& w) override {
+        w.updateWorkingDate();
+        w.check_continue_job();
+        receive_main::restoreAfterPendingCheck(&w);
+        return true;
+    }
     bool routeClose(TfrmMain& w) override {
         receive_main::btn_printClick(&w);
         return true;
     }
-    bool archiveLeavesIndexOnLast() const override { return true; }
     void bagEditRouteClosing(TfrmMain& w) override { receive_main::routeClosing(&w); }
     void bagEditRouteClosed(TfrmMain& w) override {
         try {
@@ -66,54 +103,22 @@ public:
                                    DmQ740->QrCount->fieldByName(QStringLiteral("Route_name")).asString(), &w);
         }
     }
-    bool rereadsReceiptsAfterBagEdit() const override { return true; }
-
     void showList(TfrmMain& w) override { receive_main::show_list(&w); }
-    bool deletesFinishedReceiptBeforeJob() const override { return false; }
     void listNewJobReceipts(TfrmMain& w) override { receive_main::listNewJobReceipts(&w); }
     void jobStartOkClicked(TfrmJobLogin& d) override {
         // One finished receipt goes with every OK click, whether the job starts or not.
         d.delete_first_finished();
     }
-    bool clearingListsOpenReceipts() const override { return false; }
     bool moneyReceiveButton(TfrmMain& w) override {
         receive_main::SpeedButton4Click(&w);
         return true;
-    }
-    bool repositionsAfterBagReceipt() const override { return false; }
-
-    ovex::BagReceiptRules bagReceiptRules() const override {
-        ovex::BagReceiptRules rules;
-        rules.oneReceiptPerRoute = false;
-        rules.noRestoresAmount = false;
-        rules.exitListsOpenReceipts = true;
-        return rules;
-    }
-    bool correctionMovesRoomStock() const override { return false; }
-    std::unique_ptr<ovex::CorrectionRecord> openCorrectionRecord(TfrmBag_Edit& w) override {
-        return receive::openCorrectionLine(w);
-    }
-    QString correctionSlipOperatorId(const QString& operatorCaption) const override {
-        return routeCountOperatorId(operatorCaption);
-    }
-    bool banknoteEscapeCloses() const override { return false; }
-    bool booksCarryRemainingOnClose() const override { return true; }
-    void captionRouteImport(QPushButton* search, QPushButton* import) const override {
-        search->setText(QStringLiteral("    ค้นหา"));
-        import->setText(QStringLiteral("IMPORT ROUTE"));
-    }
-    ovex::JobStartForm jobStartForm() const override {
-        ovex::JobStartForm form;
-        form.serviceDateAbove = true;
-        form.centredOnDesktop = true;
-        return form;
     }
 };
 
 } // namespace
 
-std::unique_ptr<ovex::EditionBehaviour> makeEdition() {
-    return std::make_unique<ReceiveEdition>();
+ovex::Edition makeEdition() {
+    return {std::make_unique<ReceiveEdition>(), std::make_unique<ReceiveEditionWindows>()};
 }
 
 } // namespace receive

@@ -7,7 +7,6 @@
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
-#include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
@@ -21,18 +20,13 @@
 #include "shell/uMain.h"
 
 #include <QAction>
-#include <QBoxLayout>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 
 namespace {
 
-const QString kFinish = QStringLiteral("finish");
 const QString kNotFinish = QStringLiteral("not finish");
 
 // ---- Windows opened from the menus and the tool bar.
@@ -53,14 +47,6 @@ void openPayouts(TfrmMain* owner) {
     openSpendWindow(owner);
     // A payout lowers the room's money through the window's own table.
     DmQ740->TbMoney_in_room->refresh();
-}
-
-// The first finished receipt the window's own receipt cursor lets through is deleted.
-void deleteFinishedReceipt(TfrmMain* w) {
-    plat::Table* bag = w->TbBag;
-    bag->refresh();
-    if (bag->locate(QStringLiteral("Status"), {kFinish}, plat::loCaseInsensitive))
-        bag->deleteRecord();
 }
 
 // The shared receipt cursor unfiltered, with what the window's own cursor changed in the table.
@@ -117,88 +103,49 @@ void install(TfrmMain* w) {
     c->N4->setObjectName(QStringLiteral("N4"));
     c->N4->setSeparator(true);
     c->menu_ReturnStatus = item(QStringLiteral("menu_ReturnStatus"), QStringLiteral("บันทึกการนำกลับของใบเบิกจ่าย"));
-    QMenu* job = w->menu_job;
-    job->clear();
-    job->addAction(w->menu_newjob);
-    job->addSeparator();
-    job->addAction(c->menu_receive);
-    job->addAction(c->menu_Spend);
-    job->addAction(w->N2);
-    job->addAction(c->N4);
-    job->addAction(c->menu_ReturnStatus);
-    job->addSeparator();
-    job->addAction(w->Clear1);
-    job->addAction(w->menu_endjob);
+    w->addJobCommands({c->menu_receive, c->menu_Spend}, {c->N4, c->menu_ReturnStatus});
 
     // Menu "Data" with an item that only shows; import and screen resolution reachable from the menu bar.
     c->menu_data = new QMenu(QStringLiteral("Data"), w);
     c->menu_data->setObjectName(QStringLiteral("menu_data"));
-    w->menuBar()->insertMenu(w->menu_admin->menuAction(), c->menu_data);
+    w->addMenuBeforeAdmin(c->menu_data);
     c->menu_money = item(QStringLiteral("menu_money"), QStringLiteral("ยอดเหรียญปัจจุบัน"));
     c->menu_data->addAction(c->menu_money);
-    w->Menu_ImportRoute->setVisible(true);
-    w->menu_resolution->menuAction()->setVisible(true);
+    w->showImportAndResolutionMenus();
 
     // Tool bar: import, report, archive report, archive viewer, bag receipt, money receive, books, exit.
-    c->SpeedButton1 = new QToolButton(w->ToolBar1);
+    c->SpeedButton1 = new QToolButton(w);
     c->SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     c->SpeedButton1->setToolTip(QStringLiteral("แก้ไขรายการ"));
-    c->SpeedButton1->setAutoRaise(true);
-    c->SpeedButton1->setFixedSize(w->Edit_BagData->size());
-    c->SpeedButton1->setIcon(w->Edit_BagData->icon());
-    c->SpeedButton1->setIconSize(w->Edit_BagData->iconSize());
-    c->SpeedButton9 = new QToolButton(w->ToolBar1);
+    c->SpeedButton9 = new QToolButton(w);
     c->SpeedButton9->setObjectName(QStringLiteral("SpeedButton9"));
     c->SpeedButton9->setToolTip(QStringLiteral("ปรับยอด"));
     c->SpeedButton9->setText(QStringLiteral("ปรับยอด"));
-    if (auto* bar = qobject_cast<QBoxLayout*>(w->ToolBar1->layout())) {
-        const QList<QWidget*> order{w->SpeedButton2, w->btn_print,    w->old_report,   c->SpeedButton1,
-                                    w->SpeedButton5, w->SpeedButton4, w->SpeedButton3, c->SpeedButton9,
-                                    w->Button3,      w->SpeedButton6};
-        for (QWidget* b : order)
-            bar->removeWidget(b);
-        bar->removeWidget(w->Edit_BagData);
-        bar->removeWidget(w->Button1);
-        for (int i = 0; i < order.size(); ++i)
-            bar->insertWidget(i, order.at(i));
-    }
-    w->Edit_BagData->setVisible(false);
-    w->old_report->setVisible(true);
+    w->arrangeBooksToolBar(c->SpeedButton1, c->SpeedButton9);
     c->SpeedButton1->setVisible(true);
-    w->SpeedButton3->setVisible(false);
     c->SpeedButton9->setVisible(false);
-    w->Button3->setVisible(true);
-    w->Button3->setEnabled(true);
 
     // The hidden test controls sit on the booth panel.
-    QWidget* boothPanel = w->Edt_BoothID->parentWidget();
-    w->Button1->setParent(boothPanel);
-    c->Button2 = new QPushButton(QStringLiteral("keypad"), boothPanel);
+    c->Button2 = new QPushButton(QStringLiteral("keypad"), w);
     c->Button2->setObjectName(QStringLiteral("Button2"));
-    c->Edit1 = new QLineEdit(boothPanel);
+    c->Edit1 = new QLineEdit(w);
     c->Edit1->setObjectName(QStringLiteral("Edit1"));
-    w->Button1->setVisible(false);
-    c->Button2->setVisible(false);
-    c->Edit1->setVisible(false);
+    w->placeTestControls({c->Button2, c->Edit1}, [w] { Button1Click(w); });
 
     // The bag list shades nothing here.
-    w->DBGrid1->setCellColours({});
+    w->showBagListUnshaded();
 
     QObject::connect(c->menu_receive, &QAction::triggered, w, [w] { openMoneyReceive(w); });
     QObject::connect(c->menu_Spend, &QAction::triggered, w, [w] { openPayouts(w); });
     QObject::connect(c->menu_ReturnStatus, &QAction::triggered, w, [w] { openReturnStatus(w); });
     QObject::connect(c->SpeedButton1, &QToolButton::clicked, w, [w] { openArchiveViewer(w); });
-    QObject::disconnect(w->Button1, nullptr, w, nullptr);
-    QObject::connect(w->Button1, &QPushButton::clicked, w, [w] { Button1Click(w); });
     QObject::connect(c->Button2, &QPushButton::clicked, w, [w] { Button2Click(w); });
 }
 
 void show_list(TfrmMain* w) {
-    plat::Table* bag = DmQ740->TbBag;
-    if (w->chb_not_finish->isChecked())
-        setStatusFilter(bag, kNotFinish);
-    if (w->chb_finish->isChecked())
-        setStatusFilter(bag, kFinish);
+    const QString status = w->listedReceiptStatus();
+    if (!status.isEmpty())
+        setStatusFilter(DmQ740->TbBag, status);
 }
 
 void btn_printClick(TfrmMain* w) {
@@ -207,11 +154,8 @@ void btn_printClick(TfrmMain* w) {
     const QString serviceDate = counts->fieldByName(QStringLiteral("Pickup_Date")).asString();
     const QString route = counts->fieldByName(QStringLiteral("Route_Name")).asString();
 
-    plat::Table* bag = w->TbBag;
-    bag->setFiltered(false);
-    bag->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
-    bag->setFiltered(true);
-    bag->refresh();
+    plat::Table* bag =
+        w->ownReceiptsWhere({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
 
     // Without a receipt of the route there is nothing to finish: a completed route's receipt is already gone, and
     // finishing on an empty cursor would write a receipt of its own.
@@ -238,7 +182,7 @@ void btn_printClick(TfrmMain* w) {
 
 void routeClosing(TfrmMain* w) {
     ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
-    deleteFinishedReceipt(w);
+    w->deleteFinishedReceipt();
 }
 
 void routeFinishing(TDmQ740* dm) {
@@ -267,7 +211,7 @@ void listNewJobReceipts(TfrmMain* w) {
     plat::Table* bag = DmQ740->TbBag;
     bag->setFiltered(false);
     bag->setFilterConditions(
-        {{QStringLiteral("Pickup_date"), w->FServiceDate}, {QStringLiteral("status"), kNotFinish}});
+        {{QStringLiteral("Pickup_date"), w->serviceDate()}, {QStringLiteral("status"), kNotFinish}});
     bag->setFiltered(true);
 }
 
@@ -311,8 +255,8 @@ void restoreAfterPendingCheck(TfrmMain* w) {
     if (count->isEmpty())
         return;
     count->last();
-    w->disp_opt_id->setCaption(count->fieldByName(QStringLiteral("O_id")).asString());
-    w->disp_opt_name->setCaption(count->fieldByName(QStringLiteral("O_name")).asString());
+    w->showOperator(count->fieldByName(QStringLiteral("O_id")).asString(),
+                    count->fieldByName(QStringLiteral("O_name")).asString());
 }
 
 } // namespace receive_main

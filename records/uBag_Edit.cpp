@@ -160,7 +160,12 @@ void TfrmBag_Edit::RzBitBtn2Click() {
     const QString routeOpt = DBEdit4->text();
     const QString location = DBEdit5->text();
     // Opened before anything is written: a record that cannot be opened leaves the row as it is.
-    const std::unique_ptr<ovex::CorrectionRecord> record = ovex::edition().openCorrectionRecord(*this);
+    const ovex::StoredCount corrected{FRowCountDate,       FRowRcvDate, FRowPickupDate, route, boothId,
+                                      FRowOperatorCaption, {}};
+    QStringList typed;
+    for (int i = 0; i < 9; ++i)
+        typed << countEdit(i)->text();
+    const std::unique_ptr<ovex::CorrectionRecord> record = ovex::edition().openCorrectionRecord(corrected, typed);
     const bool movesStock = ovex::edition().correctionMovesRoomStock();
 
     const ovex::BoothCounts change = c.minus(FStored);

@@ -338,7 +338,9 @@ TfrmRouthImport::TfrmRouthImport(QWidget* parent) : QDialog(parent) {
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(bottom);
 
-    ovex::edition().captionRouteImport(RzButton1, RzButton2);
+    const ovex::RouteImportCaptions captions = ovex::edition().routeImportCaptions();
+    RzButton1->setText(captions.search);
+    RzButton2->setText(captions.import);
 
     for (QPushButton* b : {RzButton1, RzButton2, RzButton3, RzButton4})
         b->setAutoDefault(false);

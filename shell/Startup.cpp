@@ -169,7 +169,7 @@ private:
 
 } // namespace
 
-bool startProgram(const QString& workDir, std::unique_ptr<EditionBehaviour> edition) {
+bool startProgram(const QString& workDir, Edition edition) {
     installEdition(std::move(edition));
     return startInstalled(workDir);
 }
@@ -224,10 +224,12 @@ int runInFolder(const QString& workDir, const std::function<void()>& beforeFirst
     return result;
 }
 
-int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition) {
+int runProgram(int argc, char** argv, Edition edition) {
     // Answered before the application object is made: no window, and no display needed.
+    if (!edition.steps)
+        edition.steps = makeMainEditionBehaviour();
     if (const std::optional<int> answered =
-            answerCommandLine(argc, argv, edition->programName(), edition->commandLineSummary()))
+            answerCommandLine(argc, argv, edition.steps->programName(), edition.steps->commandLineSummary()))
         return *answered;
     plat::Application app(argc, argv);
     ThaiBreaksReader thai;

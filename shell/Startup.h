@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Edition.h"
+#include "shell/EditionWindows.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ namespace ovex {
 // the main window and then the data module are made behind it. Then shows the main window (its first showing
 // finishes the start). Returns false when the program is to end because the sign-in failed. Needs a running
 // application object.
-bool startProgram(const QString& workDir, std::unique_ptr<EditionBehaviour> edition);
+bool startProgram(const QString& workDir, Edition edition);
 
 // Frees the main window (when still there) and the data module.
 void finishProgram();
@@ -27,7 +27,7 @@ bool terminateRequested();
 
 // The whole program: "--help" and "--version" answered without a window, else application object, start-up in
 // the current folder, message loop, shut-down. Returns the exit status (core/CommandLine.h).
-int runProgram(int argc, char** argv, std::unique_ptr<EditionBehaviour> edition);
+int runProgram(int argc, char** argv, Edition edition);
 
 // The program's run in workDir once the application object exists and the edition is installed: start checks,
 // sign-in, message loop, shut-down. beforeFirstBox runs before anything is laid out or shown. Returns the exit

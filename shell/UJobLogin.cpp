@@ -9,6 +9,7 @@
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "shell/EditionWindows.h"
 #include "shell/uMain.h"
 
 #include <QDateEdit>
@@ -237,7 +238,7 @@ void TfrmJobLogin::Edt_OPT_IDChange() {
 }
 
 void TfrmJobLogin::OkBtnClick() {
-    ovex::edition().jobStartOkClicked(*this);
+    ovex::editionWindows().jobStartOkClicked(*this);
     if (m_writeFailed)
         return; // told; the dialog closes without a job
     const QString service = plat::dateText(Edt_PICK_Date->date());

@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "platform/Timer.h"
+#include "shell/EditionWindows.h"
 #include "shell/Startup.h"
 #include "shell/uInsert_BN.h"
 #include "shell/uLogin.h"
@@ -457,7 +458,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     wireBoothLookup();
     wireRouteClose();
     wireBagPanel();
-    ovex::edition().installMainWindow(*this);
+    ovex::editionWindows().installMainWindow(*this);
 
     // Sees every event of the application before it is delivered (the wheel translation).
     qApp->installEventFilter(this);
@@ -905,7 +906,7 @@ void TfrmMain::FormShow() {
         menu_admin->menuAction()->setVisible(FIsAdmin);
     }
 
-    if (ovex::edition().startUp(*this))
+    if (ovex::editionWindows().startUp(*this))
         return;
 
     updateWorkingDate();
@@ -1180,7 +1181,7 @@ void TfrmMain::show_PRINTERconnect_status() {
 }
 
 void TfrmMain::show_list() {
-    ovex::edition().showList(*this);
+    ovex::editionWindows().showList(*this);
 }
 
 void TfrmMain::DbgBoothCellClick() {

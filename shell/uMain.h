@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -275,6 +276,37 @@ public:
     plat::Table* oldReportTable();
     // Binds the grids to the data module's datasets; the data module is created after the window.
     void bindDataModule();
+
+    // ---- What an edition's window steps use (uMain_edition.cpp) ----
+    // The job menu with the edition's commands: the new job, a separator, `beforeBagReceipt`, the bag receipt,
+    // `afterBagReceipt`, a separator, "Clear" and the exit.
+    void addJobCommands(const QList<QAction*>& beforeBagReceipt, const QList<QAction*>& afterBagReceipt);
+    // An edition's menu in the menu bar, before Admin.
+    void addMenuBeforeAdmin(QMenu* menu);
+    // The route import and screen resolution commands shown in the menu bar.
+    void showImportAndResolutionMenus();
+    // The tool bar of an edition that keeps the archive viewer and the books there: the archive report and the
+    // books button (enabled) shown, the payouts button hidden; `archiveViewer` takes the hidden viewer's size and
+    // glyph and its place after the archive report, `adjustment` goes before the books button, and the hidden
+    // viewer and the frame test button leave the bar.
+    void arrangeBooksToolBar(QToolButton* archiveViewer, QToolButton* adjustment);
+    // The hidden test controls on the booth panel: the frame test button, whose click runs `frameTest` instead,
+    // and `extra`; all hidden.
+    void placeTestControls(const QList<QWidget*>& extra, const std::function<void()>& frameTest);
+    // The bag list shades no receipt.
+    void showBagListUnshaded();
+    // The receipt status the bag panel's radio buttons ask for: "not finish", "finish", or empty when neither is
+    // checked.
+    QString listedReceiptStatus() const;
+    // The window's own receipt cursor filtered to `conditions` and read afresh.
+    plat::Table* ownReceiptsWhere(const QList<QPair<QString, QString>>& conditions);
+    // The first finished receipt that the window's own receipt cursor lets through (its filter as last set),
+    // deleted. Raises when the delete fails.
+    void deleteFinishedReceipt();
+    // The service date of the running job.
+    QString serviceDate() const { return FServiceDate; }
+    // The operator panes of the status bar.
+    void showOperator(const QString& id, const QString& name);
 
     // ---- The view the data module and the windows below reach (uMain_view.cpp) ----
     QWidget* viewWidget() override;

@@ -21,6 +21,7 @@
 #include "records/uOldReport.h"
 #include "records/uRouteImport.h"
 #include "records/uRoute_sum.h"
+#include "shell/EditionWindows.h"
 #include "shell/uLogin.h"
 #include "shell/uMain.h"
 
@@ -232,7 +233,7 @@ void TfrmMain::SpeedButton3Click() {
 }
 
 void TfrmMain::SpeedButton4Click() {
-    if (ovex::edition().moneyReceiveButton(*this))
+    if (ovex::editionWindows().moneyReceiveButton(*this))
         return;
     if (Edt_BoothID->text().isEmpty()) {
         plat::ShowWarning(QStringLiteral("กรุณาใส่ ID ตู้ก่อน"), this);

@@ -5,6 +5,7 @@
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "shell/EditionWindows.h"
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 
@@ -25,9 +26,7 @@ void TfrmMain::menu_newjobClick() {
     // filter it last had (the closed route's receipt after a route close), as it stands in the table now.
     if (ovex::edition().deletesFinishedReceiptBeforeJob()) {
         try {
-            TbBag->refresh();
-            if (TbBag->locate(QStringLiteral("Status"), {QStringLiteral("finish")}, plat::loCaseInsensitive))
-                TbBag->deleteRecord();
+            deleteFinishedReceipt();
         } catch (...) {
             try {
                 TbBag->refresh();
@@ -49,7 +48,7 @@ void TfrmMain::menu_newjobClick() {
     Label5->setText(QStringLiteral("0"));
     Label7->setText(QStringLiteral("0"));
     Label9->setText(QStringLiteral("0"));
-    ovex::edition().listNewJobReceipts(*this);
+    ovex::editionWindows().listNewJobReceipts(*this);
     // The next route close archives again.
     FReportSaved = false;
 }

@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Timer.h"
+#include "shell/EditionWindows.h"
 #include "shell/uMain.h"
 
 #include <QToolButton>
@@ -31,7 +32,7 @@ void TfrmMain::wireRouteClose() {
 }
 
 void TfrmMain::btn_printClick() {
-    if (ovex::edition().routeClose(*this))
+    if (ovex::editionWindows().routeClose(*this))
         return;
     plat::Query* counts = DmQ740->QrCount;
     // Without count rows there is no job to close: the read of the last row fails as a conversion.
@@ -113,13 +114,13 @@ void TfrmMain::Timer2Timer() {
         shared->fieldByName(QStringLiteral("Count_num")).asInteger()) {
         const QString route = shared->fieldByName(QStringLiteral("Route_Name")).asString();
         try {
-            closeRouteInOneCommit(shared, [this] { ovex::edition().bagEditRouteClosing(*this); });
+            closeRouteInOneCommit(shared, [this] { ovex::editionWindows().bagEditRouteClosing(*this); });
         } catch (...) {
             ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
         }
         DmQ740->show_route_sheet();
         DmQ740->QrCount->last();
-        ovex::edition().bagEditRouteClosed(*this);
+        ovex::editionWindows().bagEditRouteClosed(*this);
     }
     shared->setFiltered(false);
     if (ovex::edition().rereadsReceiptsAfterBagEdit()) {

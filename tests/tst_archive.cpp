@@ -24,8 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -33,23 +31,6 @@
 namespace {
 
 const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 30, 5));
-
-QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
-    QList<QVariantMap> result;
-    const QString stored = plat::Database::resolveTable(alias, table);
-    if (stored.isEmpty())
-        return result;
-    QSqlQuery q(plat::Database::connection(alias));
-    q.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i), q.value(i));
-        result.append(m);
-    }
-    return result;
-}
 
 QVariantMap stock() {
     return rowsOf(plat::kMainAlias, QStringLiteral("tbMoney_in_room")).value(0);

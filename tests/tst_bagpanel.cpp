@@ -145,10 +145,7 @@ void TstBagPanel::cleanup() {
 }
 
 void TstBagPanel::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     plat::MessageHook::clear();
 }
 

@@ -127,10 +127,7 @@ void TstBagRcv::cleanup() {
 }
 
 void TstBagRcv::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     plat::MessageHook::clear();
 }
 

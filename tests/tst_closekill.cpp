@@ -18,6 +18,7 @@
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 
@@ -35,8 +36,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
 const QString kAdmin = QStringLiteral("admin");
 const QString kAdminPassword = QStringLiteral("admin-pass");
@@ -53,7 +52,7 @@ const char* const kChildReceive = "OVEX_CLOSE_CHILD_RECEIVE";
 const char* const kChildAction = "OVEX_CLOSE_CHILD_ACTION";
 const char* const kChildKillAt = "OVEX_CLOSE_CHILD_KILL_AT";
 
-std::unique_ptr<ovex::EditionBehaviour> editionOf(bool receive) {
+ovex::Edition editionOf(bool receive) {
     return receive ? receive::makeEdition() : ovex::makeMainEdition();
 }
 

@@ -110,10 +110,7 @@ void TestCountCorrection::cleanup() {
 
 // The running job's operator is 007; the rows were counted by 0042.
 void TestCountCorrection::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     DmQ740->FPickupDate = kPickup;
     DmQ740->FReceiveDate = kReceive;
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));

@@ -47,10 +47,7 @@ void TstCountScale::countAfterManyRowsReadsFewRows() {
         {earlier});
     m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 20000);
 
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     QCOMPARE(frmMain->Label7->text(), QString::number(earlier));
     QCOMPARE(frmMain->Label9->text(), QStringLiteral("210,000"));
 

@@ -109,10 +109,7 @@ void TestHandEntry::cleanup() {
 
 // The program as a started job leaves it, with booth 1234 of route R01 looked up.
 void TestHandEntry::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     DmQ740->FPickupDate = kJobPickup;
     DmQ740->FReceiveDate = kJobReceive;
     DmQ740->FJobPickupDate = kJobPickup;

@@ -11,6 +11,7 @@
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 
@@ -29,8 +30,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
+const QString& kService = kPickup;
 const QString kNoReceiptWarning =
     QStringLiteral("ระบุวันที่ Service ให้ถูกต้อง\r\nหรือ ตรวจสอบว่าได้ทำรายการรับถุงเงินเข้าถูกต้องหรือไม่");
 
@@ -110,10 +110,7 @@ void TstJobStart::cleanup() {
 }
 
 void TstJobStart::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
 }
 
 // ---- Starting a job ----

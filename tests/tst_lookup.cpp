@@ -11,6 +11,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
@@ -27,8 +28,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
+const QString& kService = kPickup;
 const QString kNoJob = QStringLiteral("ท่านยังไม่ได้สั่งให้มีการเริ่มงาน");
 const QString kNotFound = QStringLiteral("ไม่พบหมายเลขตู้ในฐานข้อมูล");
 const QString kNoReceipt = QStringLiteral("ไม่พบชื่อ Route ในรายการนำเข้าถุงเหรียญ\r\nโปรดทำรายการนำเข้าถุงเหรียญก่อนทำการ\r\n"
@@ -124,10 +124,7 @@ void TstLookup::cleanup() {
 }
 
 void TstLookup::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
 }
 
 void TstLookup::openKeypad(Pty& pty) {

@@ -16,6 +16,7 @@
 #include "records/uInsert_coin_BN.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
 
 enum Writer { Pipeline, HandEntry, MoneyReceive };

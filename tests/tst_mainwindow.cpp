@@ -12,6 +12,7 @@
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -29,13 +30,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
-
-} // namespace
 
 class TstMainWindow : public QObject {
     Q_OBJECT

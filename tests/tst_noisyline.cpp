@@ -19,6 +19,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
 const QString kTooLong =
     QStringLiteral("เครื่องนับเหรียญส่งข้อมูลยาวเกิน 1024 ตัวอักษร ข้อมูลนั้นถูกทิ้งและไม่ได้นับ "

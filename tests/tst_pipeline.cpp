@@ -20,6 +20,7 @@
 #include "shell/uInsert_BN.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
@@ -43,8 +44,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
 const QString kNoBoothWarning = QStringLiteral("ใส่หมายเลขตู้ก่อน แล้วกดลส่งข้อมูลจากเครื่องนับ");
 const QString kNoReceiptWarning = QStringLiteral("Route หรือวันที่จัดเก็บของตู้ที่กำลังจะนับ\r\nไม่ตรงกับรายการรับถุงเหรียญโปรดตรวจสอบ");

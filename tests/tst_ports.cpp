@@ -188,10 +188,7 @@ void TstPorts::setFlags(bool q740, bool keypad, bool printer) {
 }
 
 void TstPorts::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     m_modalCloser->start(20);
 }
 

@@ -135,10 +135,7 @@ void TestReceive::setStock(int c1, int c2, int c5, int c10, int totalBN, int bla
 }
 
 void TestReceive::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     DmQ740->FPickupDate = kJobPickup;
     DmQ740->FReceiveDate = kJobReceive;
     DmQ740->FJobPickupDate = kJobPickup;

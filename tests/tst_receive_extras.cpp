@@ -413,10 +413,7 @@ void TstReceiveExtras::viewerPrintShowsRunningJob() {
     makeArchive(QStringLiteral("1"),
                 {Installation::countRow(1, QStringLiteral("Z9999"), QStringLiteral("R09"), QStringLiteral("2023/11/30"),
                                         QStringLiteral("2023/12/01"))});
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
 
     std::unique_ptr<Tfrmedit_data> w(new Tfrmedit_data);
     w->d1->setDate(QDate(2023, 12, 1));

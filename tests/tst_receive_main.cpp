@@ -13,6 +13,7 @@
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,27 +29,8 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QString kToday = QStringLiteral("2024/01/08");
 const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
-
-QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
-    QList<QVariantMap> result;
-    const QString stored = plat::Database::resolveTable(alias, table);
-    if (stored.isEmpty())
-        return result;
-    QSqlQuery q(plat::Database::connection(alias));
-    q.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i), q.value(i));
-        result.append(m);
-    }
-    return result;
-}
 
 QList<QVariantMap> rows(const QString& table) {
     return rowsOf(plat::kMainAlias, table);

@@ -524,10 +524,7 @@ void TstRefLists::opensModallyAndFreesItself() {
 // ---- A picker added from the bag receipt window ----
 
 void TstRefLists::pickerAddedShowsInBagReceiptList() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
 
     std::unique_ptr<TfrmBag_Rcv> bag(new TfrmBag_Rcv);
     bag->cbpicker_nameDropDown();

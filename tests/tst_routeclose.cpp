@@ -10,6 +10,7 @@
 #include "platform/Timer.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 
@@ -28,27 +29,8 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QString kToday = QStringLiteral("2024/01/08");
 const QDateTime kNow(QDate(2024, 1, 8), QTime(16, 0, 0));
-
-QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
-    QList<QVariantMap> result;
-    const QString stored = plat::Database::resolveTable(alias, table);
-    if (stored.isEmpty())
-        return result;
-    QSqlQuery q(plat::Database::connection(alias));
-    q.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
-    while (q.next()) {
-        QVariantMap m;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m.insert(rec.fieldName(i), q.value(i));
-        result.append(m);
-    }
-    return result;
-}
 
 QList<QVariantMap> archive(const QString& number) {
     return rowsOf(plat::kArchiveAlias, number);
@@ -159,10 +141,7 @@ void TestRouteClose::cleanup() {
 }
 
 void TestRouteClose::start() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
     DmQ740->FPickupDate = kPickup;
     DmQ740->FReceiveDate = kReceive;
 }

@@ -70,10 +70,7 @@ void TstSummary::cleanup() {
 }
 
 void TstSummary::makeWindow() {
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
 }
 
 // ---- Pure text helpers ----

@@ -152,10 +152,7 @@ void TstUserList::init() {
     m_inst = std::make_unique<Installation>();
     QVERIFY2(m_inst->isValid(), qPrintable(m_inst->error()));
     plat::MessageHook::install();
-    frmMain = new TfrmMain;
-    DmQ740 = new TDmQ740;
-    frmMain->bindDataModule();
-    DmQ740->DataModuleCreate();
+    makeMainWindowAndDataModule();
 }
 
 void TstUserList::cleanup() {

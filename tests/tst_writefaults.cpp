@@ -27,6 +27,7 @@
 #include "shell/uMain.h"
 #include "support/FaultyVfs.h"
 #include "support/Installation.h"
+#include "support/JobDates.h"
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 #include "support/Pty.h"
@@ -49,8 +50,6 @@
 
 namespace {
 
-const QString kPickup = QStringLiteral("2024/01/05");
-const QString kReceive = QStringLiteral("2024/01/06");
 const QDateTime kNow(QDate(2024, 1, 6), QTime(10, 20, 30));
 const QString kAdmin = QStringLiteral("admin");
 const QString kAdminPassword = QStringLiteral("admin-pass");
@@ -206,7 +205,7 @@ QString body(int c1, int c10) {
     return q740::frameBody(buildTestFrame(a, b, c, d));
 }
 
-std::unique_ptr<ovex::EditionBehaviour> editionOf(bool receive) {
+ovex::Edition editionOf(bool receive) {
     return receive ? receive::makeEdition() : ovex::makeMainEdition();
 }
 

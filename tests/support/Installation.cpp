@@ -212,10 +212,16 @@ QStringList Installation::archiveIndex() {
 }
 
 QList<QVariantMap> Installation::rows(const QString& table) {
-    QSqlQuery q(plat::Database::connection(plat::kMainAlias));
-    q.exec(QStringLiteral("select * from %1 order by rowid")
-               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kMainAlias, table))));
+    return rowsOf(plat::kMainAlias, table);
+}
+
+QList<QVariantMap> rowsOf(const QString& alias, const QString& table) {
     QList<QVariantMap> result;
+    const QString stored = plat::Database::resolveTable(alias, table);
+    if (stored.isEmpty())
+        return result;
+    QSqlQuery q(plat::Database::connection(alias));
+    q.exec(QStringLiteral("select * from %1 order by rowid").arg(plat::Database::quoteIdentifier(stored)));
     while (q.next()) {
         QVariantMap m;
         const QSqlRecord rec = q.record();

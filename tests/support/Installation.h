@@ -48,7 +48,7 @@ public:
     void exec(const QString& sql, const QVariantList& values = {});
 
     // Every row of a table of the main database in table order, values by field name, read straight from the
-    // file (no dataset in between).
+    // file (no dataset in between); rowsOf below for another database.
     static QList<QVariantMap> rows(const QString& table);
     // Record 0 of the room stock.
     static QVariantMap stock();
@@ -61,3 +61,8 @@ private:
     bool m_valid = false;
     QString m_error;
 };
+
+// Every row of a table of the database of `alias` (a table name as the program gives it, resolved as the
+// database layer does) in table order, values by field name, read straight from the file; none when the table
+// does not exist.
+QList<QVariantMap> rowsOf(const QString& alias, const QString& table);

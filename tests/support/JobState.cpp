@@ -3,12 +3,16 @@
 #include "core/uDmQ740.h"
 #include "shell/uMain.h"
 
-void startJobState(const QString& pickupDate, const QString& receiveDate, const QString& operatorId,
-                   const QString& servicePrefix) {
+void makeMainWindowAndDataModule() {
     frmMain = new TfrmMain;
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
+}
+
+void startJobState(const QString& pickupDate, const QString& receiveDate, const QString& operatorId,
+                   const QString& servicePrefix) {
+    makeMainWindowAndDataModule();
     DmQ740->FPickupDate = pickupDate;
     DmQ740->FReceiveDate = receiveDate;
     frmMain->disp_opt_id->setCaption(operatorId);

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// Builds the main window and the data module (frmMain, DmQ740) as the start-up makes them, the window bound to the
+// data module's datasets; no job runs.
+void makeMainWindowAndDataModule();
+
 // Builds the main window and the data module (frmMain, DmQ740) as the program has them while a job runs: the
 // job's service and receive dates, the operator's panes and the service pane set, nothing counted yet.
 void startJobState(const QString& pickupDate, const QString& receiveDate,

@@ -109,7 +109,7 @@ const QList<Member>& members() {
 }
 
 // Every row of a table, each as its fields joined by "|", in table order.
-QStringList rowsOf(const QString& table, const QStringList& fields) {
+QStringList storedRows(const QString& table, const QStringList& fields) {
     QSqlQuery q(plat::Database::connection(plat::kMainAlias));
     QStringList cols;
     for (const QString& f : fields)
@@ -252,7 +252,7 @@ void TstRefLists::deleteAsksOnlyWhereItShould() {
             row.insert(f, v);
         m_inst->insertRow(table, row);
     }
-    const QStringList before = rowsOf(table, fields);
+    const QStringList before = storedRows(table, fields);
 
     std::unique_ptr<QWidget> holder;
     std::function<void()> del;
@@ -281,7 +281,7 @@ void TstRefLists::deleteAsksOnlyWhereItShould() {
     QStringList expected = before;
     if (answerYes || !asks)
         expected.removeAt(1); // the current row, not the first or last
-    QCOMPARE(rowsOf(table, fields), expected);
+    QCOMPARE(storedRows(table, fields), expected);
     QCOMPARE(ds->recordCount(), expected.size());
 }
 
@@ -339,10 +339,10 @@ void TstRefLists::addThenSaveStoresRow() {
         typeInto(w->DBGrid1, c, typed.last());
     }
     // Nothing is written before Save.
-    QCOMPARE(rowsOf(m.table, m.fields).size(), 1);
+    QCOMPARE(storedRows(m.table, m.fields).size(), 1);
     w->SaveBtnClick();
 
-    QCOMPARE(rowsOf(m.table, m.fields),
+    QCOMPARE(storedRows(m.table, m.fields),
              (QStringList{QStringList(m.fields.size(), QStringLiteral("เดิม")).join('|'), typed.join('|')}));
     QVERIFY(w->AddBtn->isEnabled());
     QVERIFY(!w->SaveBtn->isEnabled());
@@ -371,7 +371,7 @@ void TstRefLists::cancelAfterAddDropsRowGridStillEditable() {
     w->CancelBtnClick();
 
     QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
-    QCOMPARE(rowsOf(m.table, m.fields).size(), 1);
+    QCOMPARE(storedRows(m.table, m.fields).size(), 1);
     QVERIFY(w->AddBtn->isEnabled());
     QVERIFY(!w->SaveBtn->isEnabled());
     QVERIFY(!w->CancelBtn->isEnabled());
@@ -381,7 +381,7 @@ void TstRefLists::cancelAfterAddDropsRowGridStillEditable() {
     w->dataSet()->first();
     typeInto(w->DBGrid1, 0, QStringLiteral("แก้แล้ว"));
     w->ExitBtnClick(); // the row changed in place is posted when the window is left
-    QVERIFY(rowsOf(m.table, m.fields).constFirst().startsWith(QStringLiteral("แก้แล้ว")));
+    QVERIFY(storedRows(m.table, m.fields).constFirst().startsWith(QStringLiteral("แก้แล้ว")));
 }
 
 // ---- Enter in the grid ----
@@ -451,9 +451,9 @@ void TstRefLists::mappingWindow() {
     typeInto(w->DBGrid1, 0, QStringLiteral("B2"));
     typeInto(w->DBGrid1, 1, QStringLiteral("ตู้น้ำ"));
     typeInto(w->DBGrid1, 2, QStringLiteral("02"));
-    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields).size(), 1);
+    QCOMPARE(storedRows(QStringLiteral("TbMapeBoothType"), fields).size(), 1);
     w->SaveBtnClick();
-    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields),
+    QCOMPARE(storedRows(QStringLiteral("TbMapeBoothType"), fields),
              (QStringList{QStringLiteral("A1|ตู้เติมเงิน|01"), QStringLiteral("B2|ตู้น้ำ|02")}));
     QVERIFY(w->DBGrid1->isEnabled());
 
@@ -461,7 +461,7 @@ void TstRefLists::mappingWindow() {
     w->EditBtnClick();
     typeInto(w->DBGrid1, 1, QStringLiteral("ตู้เติมเงินใหม่"));
     w->SaveBtnClick();
-    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields).constFirst(), QStringLiteral("A1|ตู้เติมเงินใหม่|01"));
+    QCOMPARE(storedRows(QStringLiteral("TbMapeBoothType"), fields).constFirst(), QStringLiteral("A1|ตู้เติมเงินใหม่|01"));
 
     for (QToolButton* b : {w->AddBtn, w->EditBtn, w->DeleteBtn, w->SaveBtn, w->CanCelBtn, w->CloseBtn})
         QVERIFY(b->isEnabled());
@@ -479,7 +479,7 @@ void TstRefLists::mappingCancelDiscardsEdit() {
     w->AddBtnClick();
     w->CanCelBtnClick();
     w->SaveBtnClick(); // nothing pending any more
-    QCOMPARE(rowsOf(QStringLiteral("TbMapeBoothType"), fields), QStringList{QStringLiteral("A1|ตู้เติมเงิน|01")});
+    QCOMPARE(storedRows(QStringLiteral("TbMapeBoothType"), fields), QStringList{QStringLiteral("A1|ตู้เติมเงิน|01")});
     QCOMPARE(w->dataSet()->recordCount(), 1);
 }
 
@@ -589,7 +589,7 @@ void TstRefLists::blankNameRefused() {
     QVERIFY2(errors.first().contains(QRegularExpression(QStringLiteral("^[\u0E00-\u0E7F].*\r\n.*[A-Za-z]"),
                                                         QRegularExpression::DotMatchesEverythingOption)),
              qPrintable(errors.first()));
-    QCOMPARE(rowsOf(m.table, m.fields), QStringList{QStringLiteral("เดิม")});
+    QCOMPARE(storedRows(m.table, m.fields), QStringList{QStringLiteral("เดิม")});
     if (adding) {
         // Still adding: the name can be typed now and saved.
         QVERIFY(w->SaveBtn->isEnabled());
@@ -599,7 +599,7 @@ void TstRefLists::blankNameRefused() {
         typeKeys(QStringLiteral("new"));
         pressKey(Qt::Key_Return);
         QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
-        QCOMPARE(rowsOf(m.table, m.fields), (QStringList{QStringLiteral("เดิม"), QStringLiteral("new")}));
+        QCOMPARE(storedRows(m.table, m.fields), (QStringList{QStringLiteral("เดิม"), QStringLiteral("new")}));
         QVERIFY(w->AddBtn->isEnabled());
     }
     QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Error).size(), 1);
@@ -640,20 +640,20 @@ void TstRefLists::strayKeyTakenBack() {
                  qPrintable(focus ? focus->metaObject()->className() : "no focus"));
         QCOMPARE(w->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("x"));
     }
-    QCOMPARE(rowsOf(m.table, m.fields), stored);
+    QCOMPARE(storedRows(m.table, m.fields), stored);
     pressKey(Qt::Key_Escape);
 
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->DBGrid1->model()->index(0, 0).data().toString(), stored.first());
     QCOMPARE(w->dataSet()->state(), plat::DataSetState::Browse);
-    QCOMPARE(rowsOf(m.table, m.fields), stored);
+    QCOMPARE(storedRows(m.table, m.fields), stored);
     QVERIFY(plat::MessageHook::messages().isEmpty());
     // Nothing left to take back: Esc leaves, and leaving stores nothing either.
     if (QApplication::focusWidget() == nullptr)
         w->DBGrid1->setFocus();
     pressKey(Qt::Key_Escape);
     QTRY_VERIFY(!w || !w->isVisible());
-    QCOMPARE(rowsOf(m.table, m.fields), stored);
+    QCOMPARE(storedRows(m.table, m.fields), stored);
 }
 
 // Enter in a cell's editor hands the cell over once: neither the list's own Enter (which moves to the next
@@ -693,7 +693,7 @@ void TstRefLists::enterInCellEditorCommitsOnce() {
         stored = QStringLiteral("ก");
         QVERIFY(showForKeys(w, w->DBGrid1));
     }
-    QStringList expected = rowsOf(table, {field});
+    QStringList expected = storedRows(table, {field});
     const int row = int(expected.indexOf(stored));
     QVERIFY(row >= 0);
     expected[row] = QStringLiteral("abc");
@@ -711,7 +711,7 @@ void TstRefLists::enterInCellEditorCommitsOnce() {
         w->SaveBtnClick();
     else
         w->ExitBtnClick();
-    QCOMPARE(rowsOf(table, {field}), expected);
+    QCOMPARE(storedRows(table, {field}), expected);
 }
 
 OVEX_APP_TEST_MAIN(TstRefLists)

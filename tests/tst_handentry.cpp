@@ -81,6 +81,8 @@ private slots:
 private:
     void start();
     void openPrinter();
+    // start() with the slip printer on a pseudo-terminal, its port open.
+    void startWithPrinter();
     // Opens the window, types the nine counts (in the order of the edits) and presses Save.
     void enter(const QStringList& counts);
 
@@ -137,6 +139,16 @@ void TestHandEntry::openPrinter() {
     m_printer = std::make_unique<Pty>();
     QVERIFY(m_printer->isValid());
     m_inst->usePrinterDevice(m_printer->devicePath());
+}
+
+void TestHandEntry::startWithPrinter() {
+    openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
+    start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 }
 
 void TestHandEntry::enter(const QStringList& counts) {
@@ -252,13 +264,7 @@ void TestHandEntry::storesRowStockAndProgress() {
 
 void TestHandEntry::slipCarriesOperatorIdAndRawType() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
 
     enter({"1", "0", "0", "2", "0", "0", "1"});
 
@@ -327,13 +333,7 @@ void TestHandEntry::badCountStoresNothing() {
     QFETCH(QString, text);
     setStock(*m_inst, 1, 2, 5, 10, 20);
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
     const QVariantMap before = Installation::stock();
 
     bool stayedOpen = false;
@@ -491,13 +491,7 @@ void TestHandEntry::boothCountedBeforeAsks() {
     m_inst->addCountRow(
         Installation::countRow(1, QStringLiteral("1234"), QStringLiteral("R01"), kJobPickup, kJobReceive, 3));
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 4, 1);
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
     const QVariantMap before = Installation::stock();
 
     plat::MessageHook::queueAnswer(anotherBag);

@@ -92,6 +92,13 @@ private slots:
 private:
     // The main window and the data module of a running job, with the slip printer on a pseudo-terminal.
     void startJob();
+    // A window the test keeps until its end, shown without waiting in its own loop.
+    template <class Window> Window* shown(Window* w) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_windows.append(w);
+        w->show();
+        return w;
+    }
     // Opens the row's window over the prepared job, types one form into it and presses Enter twice on its save.
     void enterTwice(Form form);
 
@@ -183,10 +190,7 @@ void TestSaveOnce::enterTwice(Form form) {
         break;
     case Form::Payout:
     case Form::Advance: {
-        auto* w = new TfrmSpend;
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_windows.append(w);
-        w->show();
+        auto* w = shown(new TfrmSpend);
         setText(w, QStringLiteral("cb_Dep_name"), QStringLiteral("ACC"));
         if (form == Form::Payout) {
             w->PageControl1->setCurrentIndex(1);
@@ -201,10 +205,7 @@ void TestSaveOnce::enterTwice(Form form) {
     }
     case Form::BagReceipt:
     case Form::RoomReceipt: {
-        auto* w = new TfrmReceive;
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        m_windows.append(w);
-        w->show();
+        auto* w = shown(new TfrmReceive);
         w->Timer2->stop();
         if (form == Form::BagReceipt) {
             w->edt_id->setText(QStringLiteral("5678"));

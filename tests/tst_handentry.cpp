@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -77,6 +78,7 @@ private slots:
     void collectorOfTheBoothsReceipt();
     void boothCountedBeforeAsks_data();
     void boothCountedBeforeAsks();
+    void enterTwiceOnBoothCountedBefore();
 
 private:
     void start();
@@ -543,6 +545,54 @@ void TestHandEntry::boothCountedBeforeAsks() {
         QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
     }
     QVERIFY(errors().isEmpty());
+    QTRY_VERIFY(frmInsert_coin_BN == nullptr);
+}
+
+// Enter pressed twice on Save for a booth counted before: the first opens the question, the second answers it as
+// Enter answers it, No, so the same bag is not stored again; the box that says so is closed with Enter too. The
+// real boxes, answered by keys.
+void TestHandEntry::enterTwiceOnBoothCountedBefore() {
+    plat::MessageHook::uninstall();
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1234"), QStringLiteral("R01"), kJobPickup, kJobReceive, 3));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 4, 1);
+    startWithPrinter();
+    const QVariantMap before = Installation::stock();
+
+    QStringList boxes;
+    const auto pressEnter = [&boxes](QWidget* box) {
+        auto* shown = qobject_cast<QMessageBox*>(box);
+        QVERIFY(shown);
+        boxes << shown->text();
+        QApplication::setActiveWindow(box);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    };
+    bool stayedOpen = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("5"));
+        ModalDriver::onNext([&](QWidget* question) {
+            pressEnter(question);
+            // Queued once the question has gone, so that it waits for the box that follows it.
+            ModalDriver::onNext(pressEnter);
+        });
+        auto* save = w->findChild<QPushButton*>(QStringLiteral("RzBitBtn2"));
+        QApplication::setActiveWindow(w);
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);
+        stayedOpen = w->isVisible();
+        ModalDriver::closeWindow(w);
+    });
+    openHandEntryWindow(frmMain);
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.at(0).startsWith(QStringLiteral("ตู้ 1234 นับไปแล้วในงานนี้")));
+    QVERIFY(boxes.at(1).startsWith(QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234")));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
+    QCOMPARE(Installation::stock(), before);
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 1);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
     QTRY_VERIFY(frmInsert_coin_BN == nullptr);
 }
 

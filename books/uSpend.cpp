@@ -723,6 +723,8 @@ void TfrmSpend::RzBitBtn3Click() {
     RzBitBtn2->setEnabled(true);
     load_coin_in_room();
     load_bn_in_room();
+    // The next payout begins at its amounts; a second Enter is no save of the emptied form.
+    plat::focusAfterSave(amountEdits.at(0));
 }
 
 void TfrmSpend::RzBitBtn2Click() {
@@ -802,9 +804,8 @@ void TfrmSpend::RzBitBtn6Click() {
     Memo1->setPlainText(QStringLiteral("-"));
     show_price();
     previewAdvanceSlip(saved);
-    // The focus leaves the save button: a second Enter pays nothing out again.
-    Edit5->setFocus();
-    Edit5->selectAll();
+    // A second Enter pays nothing out again.
+    plat::focusAfterSave(Edit5);
 }
 
 void TfrmSpend::previewAdvanceSlip(const QVariantMap& chosen) {

@@ -38,7 +38,7 @@ bool confirmAnotherBag(const QString& boothId, QWidget* parent) {
                                       "Booth %1 was already counted in this job. Is this another bag of it?\r\n"
                                       "If it is the same bag counted again, answer No and use the count correction.")
                            .arg(id),
-                       parent))
+                       parent, plat::EnterAnswers::No))
         return true;
     plat::ShowWarning(QStringLiteral("ไม่ได้บันทึกการนับของตู้ %1 ยอดที่บันทึกไว้แล้วยังคงเดิม\r\n"
                                      "The count of booth %1 was not stored; the count stored before stays as it was.")

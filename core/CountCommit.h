@@ -20,7 +20,8 @@ bool boothAlreadyCounted(const QString& boothId);
 
 // One bag is stored once: a count of a booth the running job already counted is stored only when the clerk
 // confirms that it is another bag of that booth (a recount of the same bag goes through the count correction).
-// True when the count may be stored. A refused one is told as not stored.
+// True when the count may be stored. A refused one is told as not stored. Enter answers No: a save pressed twice
+// does not store the same bag again.
 bool confirmAnotherBag(const QString& boothId, QWidget* parent);
 
 // The bags counted of a route: the running job's count rows of that route.

@@ -284,6 +284,15 @@ QString currentExceptionMessage() {
     }
 }
 
+void focusAfterSave(QWidget* next) {
+    if (!next)
+        return;
+    next->setFocus(Qt::OtherFocusReason);
+    // Selected here too: a window that is not active gets no focus event, so the rule above does not run.
+    if (auto* edit = qobject_cast<QLineEdit*>(next))
+        edit->selectAll();
+}
+
 void handleException() {
     if (!std::current_exception())
         return;

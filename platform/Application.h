@@ -42,6 +42,11 @@ QRect plannedGeometry(const QSize& frameSize);
 // does not fit and is to open maximised.
 bool fitOnScreen(const QSize& frameSize, const QPoint* at, const QRect& area, QRect* frame);
 
+// After a save that stored its form: the focus leaves the save button for next, the entry where the next form
+// begins, with its text selected so typing replaces it. Enter presses the focused button, so a second Enter would
+// otherwise store the form again, or warn about the entries the save has just emptied.
+void focusAfterSave(QWidget* next);
+
 // For a place that must report an exception itself: call inside a catch block; shows the exception in the
 // default error box as the application object would. Outside a catch block it does nothing.
 void handleException();

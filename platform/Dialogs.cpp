@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -50,16 +51,20 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& text,
     QMessageBox box(icon, QApplication::applicationName(), shown, buttons, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
+    // Enter presses the focused button: the default one has the focus, so Enter gives the default answer.
+    if (QAbstractButton* button = box.button(defaultButton))
+        button->setFocus();
     box.setWindowModality(Qt::ApplicationModal);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-bool ask(QMessageBox::Icon icon, const QString& text, QWidget* parent) {
+bool ask(QMessageBox::Icon icon, const QString& text, QWidget* parent,
+         QMessageBox::StandardButton defaultButton = QMessageBox::Yes) {
     if (recorded(MsgKind::Question, text)) {
         HookState& h = hook();
         return h.answers.isEmpty() ? true : h.answers.takeFirst();
     }
-    return showBox(icon, text, parent, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return showBox(icon, text, parent, QMessageBox::Yes | QMessageBox::No, defaultButton) == QMessageBox::Yes;
 }
 
 } // namespace
@@ -74,8 +79,8 @@ void ShowInformation(const QString& text, QWidget* parent) {
         showBox(QMessageBox::Information, text, parent, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskYesNo(const QString& text, QWidget* parent) {
-    return ask(QMessageBox::Warning, text, parent);
+bool AskYesNo(const QString& text, QWidget* parent, EnterAnswers onEnter) {
+    return ask(QMessageBox::Warning, text, parent, onEnter == EnterAnswers::No ? QMessageBox::No : QMessageBox::Yes);
 }
 
 bool AskQuestion(const QString& text, QWidget* parent) {

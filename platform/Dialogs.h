@@ -15,8 +15,13 @@ enum class MsgKind { Warning, Information, Question, Error };
 
 void ShowWarning(const QString& text, QWidget* parent = nullptr);
 void ShowInformation(const QString& text, QWidget* parent = nullptr);
-// True when the user answered Yes. The system asks its questions with the warning icon.
-bool AskYesNo(const QString& text, QWidget* parent = nullptr);
+// The answer Enter gives to a question: its default button, which also has the focus when the box opens.
+enum class EnterAnswers { Yes, No };
+
+// True when the user answered Yes. The system asks its questions with the warning icon. A question whose Yes
+// stores money that may be stored already is asked with No on Enter, so an Enter meant for the window behind it
+// (a save pressed twice) stores nothing.
+bool AskYesNo(const QString& text, QWidget* parent = nullptr, EnterAnswers onEnter = EnterAnswers::Yes);
 // The same Yes/No question with the question icon (the grids' own confirmation before a delete).
 bool AskQuestion(const QString& text, QWidget* parent = nullptr);
 // The application's default error box (for exceptions that reach the event loop): stop icon, one OK.

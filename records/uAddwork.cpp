@@ -256,6 +256,8 @@ void TAddWork::Btn_SaveClick() {
     edt_RouteOPT->clear();
     for (int i = 0; i < 9; ++i)
         countEdit(i)->setText(QStringLiteral("0"));
+    // The next booth begins at its ID; a second Enter is no save of the emptied form.
+    plat::focusAfterSave(edt_id);
 }
 
 bool TAddWork::eventFilter(QObject* watched, QEvent* event) {

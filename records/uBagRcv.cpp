@@ -3,6 +3,7 @@
 #include "core/Edition.h"
 #include "core/MainView.h"
 #include "core/uDmQ740.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
@@ -339,7 +340,7 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
     // receipt per date), and the focus leaves the save button: one press stores one receipt, a second Enter
     // stores nothing.
     edt_route_nameChange();
-    edt_bag_amount->setFocus();
+    plat::focusAfterSave(edt_bag_amount);
 }
 
 void TfrmBag_Rcv::RzBitBtn3Click() {

@@ -680,8 +680,7 @@ void TstBagRcv::enterTwiceStoresOneReceipt() {
         ovex::installEdition(receive::makeEdition());
     openWindow();
     m_win->show();
-    m_win->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win));
+    QApplication::setActiveWindow(m_win);
     m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));
     chooseRoute(QStringLiteral("R01"));
     m_win->edt_bag_amount->setText(QStringLiteral("3"));

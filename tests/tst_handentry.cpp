@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -75,10 +76,15 @@ private slots:
     void enterWalksTheEdits();
     void closingStoresNothing();
     void collectorOfTheBoothsReceipt();
+    void boothCountedBeforeAsks_data();
+    void boothCountedBeforeAsks();
+    void enterTwiceOnBoothCountedBefore();
 
 private:
     void start();
     void openPrinter();
+    // start() with the slip printer on a pseudo-terminal, its port open.
+    void startWithPrinter();
     // Opens the window, types the nine counts (in the order of the edits) and presses Save.
     void enter(const QStringList& counts);
 
@@ -132,6 +138,16 @@ void TestHandEntry::openPrinter() {
     m_printer = std::make_unique<Pty>();
     QVERIFY(m_printer->isValid());
     m_inst->usePrinterDevice(m_printer->devicePath());
+}
+
+void TestHandEntry::startWithPrinter() {
+    openPrinter();
+    // The printer port opens after its delay on the test's clock.
+    plat::Timer::setManualClock(true);
+    start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 }
 
 void TestHandEntry::enter(const QStringList& counts) {
@@ -247,13 +263,7 @@ void TestHandEntry::storesRowStockAndProgress() {
 
 void TestHandEntry::slipCarriesOperatorIdAndRawType() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
 
     enter({"1", "0", "0", "2", "0", "0", "1"});
 
@@ -322,13 +332,7 @@ void TestHandEntry::badCountStoresNothing() {
     QFETCH(QString, text);
     setStock(*m_inst, 1, 2, 5, 10, 20);
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
     const QVariantMap before = Installation::stock();
 
     bool stayedOpen = false;
@@ -469,6 +473,124 @@ void TestHandEntry::collectorOfTheBoothsReceipt() {
     const QList<QVariantMap> receipts = Installation::rows(QStringLiteral("TbBagRcv"));
     QCOMPARE(receipts.at(1).value("Count_num").toInt(), 0);
     QCOMPARE(receipts.at(2).value("Count_num").toInt(), 2);
+}
+
+// Booth 1234 was counted already in the job: Save asks, in Thai and then English, whether this is another bag of
+// it. Yes stores the second bag with its slip and stock; No stores, prints and moves nothing, says so, and leaves
+// the window open with the counts typed.
+void TestHandEntry::boothCountedBeforeAsks_data() {
+    QTest::addColumn<bool>("anotherBag");
+    QTest::newRow("another bag of the booth") << true;
+    QTest::newRow("the same bag again") << false;
+}
+
+void TestHandEntry::boothCountedBeforeAsks() {
+    QFETCH(bool, anotherBag);
+    setStock(*m_inst, 3, 0, 0, 0, 0);
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1234"), QStringLiteral("R01"), kJobPickup, kJobReceive, 3));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 4, 1);
+    startWithPrinter();
+    const QVariantMap before = Installation::stock();
+
+    plat::MessageHook::queueAnswer(anotherBag);
+    bool stayedOpen = false;
+    QString coinsLeft;
+    ModalDriver::onNext([&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("5"));
+        ModalDriver::setText(w, QStringLiteral("Edit7"), QStringLiteral("2"));
+        ModalDriver::clickButton(w, QStringLiteral("Save"));
+        stayedOpen = w->isVisible();
+        if (stayedOpen) {
+            coinsLeft = w->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+            ModalDriver::closeWindow(w);
+        }
+    });
+    openHandEntryWindow(frmMain);
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    const QStringList questions = plat::MessageHook::texts(plat::MsgKind::Question);
+    QCOMPARE(questions.size(), 1);
+    const qsizetype english = questions.first().indexOf(QStringLiteral("Booth 1234 was already counted in this job."));
+    QVERIFY(questions.first().startsWith(QStringLiteral("ตู้ 1234 นับไปแล้วในงานนี้")));
+    QVERIFY(english > 0);
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    if (anotherBag) {
+        QVERIFY(!stayedOpen);
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.last().value("BoothID").toString(), QStringLiteral("1234"));
+        QCOMPARE(stored.last().value("Coin1").toInt(), 5);
+        QCOMPARE(stored.last().value("BN100").toInt(), 2);
+        QCOMPARE(Installation::stock().value("C1").toInt(), 8);
+        QCOMPARE(Installation::stock().value("Money_in_room").toInt(), 208);
+        QCOMPARE(receipt("R01").value("Count_num").toInt(), 2);
+        QVERIFY(m_printer->readAvailable(2000).contains("1234"));
+        QVERIFY(plat::MessageHook::texts(plat::MsgKind::Warning).isEmpty());
+        QCOMPARE(frmMain->Edt_BoothID->text(), QString());
+    } else {
+        QVERIFY(stayedOpen);
+        QCOMPARE(coinsLeft, QStringLiteral("5"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value("Coin1").toInt(), 3);
+        QCOMPARE(Installation::stock(), before);
+        QCOMPARE(receipt("R01").value("Count_num").toInt(), 1);
+        QCOMPARE(m_printer->readAvailable(200), QByteArray());
+        QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Warning),
+                 QStringList{QStringLiteral(
+                     "ไม่ได้บันทึกการนับของตู้ 1234 ยอดที่บันทึกไว้แล้วยังคงเดิม\r\n"
+                     "The count of booth 1234 was not stored; the count stored before stays as it was.")});
+        QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
+    }
+    QVERIFY(errors().isEmpty());
+    QTRY_VERIFY(frmInsert_coin_BN == nullptr);
+}
+
+// Enter pressed twice on Save for a booth counted before: the first opens the question, the second answers it as
+// Enter answers it, No, so the same bag is not stored again; the box that says so is closed with Enter too. The
+// real boxes, answered by keys.
+void TestHandEntry::enterTwiceOnBoothCountedBefore() {
+    plat::MessageHook::uninstall();
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1234"), QStringLiteral("R01"), kJobPickup, kJobReceive, 3));
+    m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 4, 1);
+    startWithPrinter();
+    const QVariantMap before = Installation::stock();
+
+    QStringList boxes;
+    const auto pressEnter = [&boxes](QWidget* box) {
+        auto* shown = qobject_cast<QMessageBox*>(box);
+        QVERIFY(shown);
+        boxes << shown->text();
+        QApplication::setActiveWindow(box);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    };
+    bool stayedOpen = false;
+    ModalDriver::onNext([&](QWidget* w) {
+        ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("5"));
+        ModalDriver::onNext([&](QWidget* question) {
+            pressEnter(question);
+            // Queued once the question has gone, so that it waits for the box that follows it.
+            ModalDriver::onNext(pressEnter);
+        });
+        auto* save = w->findChild<QPushButton*>(QStringLiteral("RzBitBtn2"));
+        QApplication::setActiveWindow(w);
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);
+        stayedOpen = w->isVisible();
+        ModalDriver::closeWindow(w);
+    });
+    openHandEntryWindow(frmMain);
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    QVERIFY(stayedOpen);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.at(0).startsWith(QStringLiteral("ตู้ 1234 นับไปแล้วในงานนี้")));
+    QVERIFY(boxes.at(1).startsWith(QStringLiteral("ไม่ได้บันทึกการนับของตู้ 1234")));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
+    QCOMPARE(Installation::stock(), before);
+    QCOMPARE(receipt("R01").value("Count_num").toInt(), 1);
+    QCOMPARE(m_printer->readAvailable(200), QByteArray());
+    QTRY_VERIFY(frmInsert_coin_BN == nullptr);
 }
 
 OVEX_APP_TEST_MAIN(TestHandEntry)

@@ -23,8 +23,8 @@ public:
     void newWorkingDay(TDmQ740&) override {}
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
-        return {{QStringLiteral("Pickup_date"), dm.FPickupDate},
-                {QStringLiteral("Receive_date"), dm.FReceiveDate},
+        return {{QStringLiteral("Pickup_date"), dm.job().pickupDate},
+                {QStringLiteral("Receive_date"), dm.job().receiveDate},
                 {QStringLiteral("Route_name"), dm.FRouteName}};
     }
     bool unfilterRejectedCount() const override { return false; }

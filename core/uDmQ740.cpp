@@ -178,6 +178,50 @@ void TDmQ740::clr_BN() {
     FBNBoothID.clear();
 }
 
+TJob TDmQ740::job() const {
+    TJob job;
+    job.operatorId = FOperatorID;
+    job.operatorName = FOperatorName;
+    job.pickupDate = FPickupDate;
+    job.receiveDate = FReceiveDate;
+    job.jobPickupDate = FJobPickupDate;
+    job.jobReceiveDate = FJobReceiveDate;
+    job.newTextFile = FNewTextFile;
+    return job;
+}
+
+void TDmQ740::setJob(const TJob& job) {
+    FOperatorID = job.operatorId;
+    FOperatorName = job.operatorName;
+    FPickupDate = job.pickupDate;
+    FReceiveDate = job.receiveDate;
+    FJobPickupDate = job.jobPickupDate;
+    FJobReceiveDate = job.jobReceiveDate;
+    FNewTextFile = job.newTextFile;
+}
+
+void TDmQ740::startJob(const QString& operatorId, const QString& operatorName, const QString& pickup,
+                       const QString& received) {
+    FOperatorID = operatorId;
+    FOperatorName = operatorName;
+    restoreJobDates(pickup, received);
+}
+
+void TDmQ740::setCountDates(const QString& pickup, const QString& received) {
+    FPickupDate = pickup;
+    FReceiveDate = received;
+}
+
+void TDmQ740::restoreJobDates(const QString& pickup, const QString& received) {
+    setCountDates(pickup, received);
+    FJobPickupDate = pickup;
+    FJobReceiveDate = received;
+}
+
+void TDmQ740::startNewTextFile() {
+    FNewTextFile = true;
+}
+
 void TDmQ740::load_coin_in_room() {
     TbMoney_in_room->first();
     FRoomC1 = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger();

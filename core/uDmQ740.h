@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CountingState.h"
 #include "core/Edition.h"
 
 #include <QObject>
@@ -62,14 +63,19 @@ public:
     // of the file alone holds the day's work.
     plat::Timer* FCheckpointTimer = nullptr;
 
-    // Job.
-    QString FOperatorID;
-    QString FOperatorName;
-    QString FPickupDate;
-    QString FReceiveDate;
-    QString FJobPickupDate;
-    QString FJobReceiveDate;
-    bool FNewTextFile = false;
+    // The running job. The job-start dialog sets it whole, and a start whose storing failed puts back the one before;
+    // each count takes the operator afresh from the main window's captions.
+    TJob job() const;
+    void setJob(const TJob& job);
+    // The job-start dialog's accepted values: the operator and the two dates with their second copies.
+    void startJob(const QString& operatorId, const QString& operatorName, const QString& pickup,
+                  const QString& received);
+    // A job found in the stored count rows at start-up: the dates its counts take (the pending-count check), or
+    // those and their second copies (the job restored from the last count row).
+    void setCountDates(const QString& pickup, const QString& received);
+    void restoreJobDates(const QString& pickup, const QString& received);
+    // A job start whose receipts were found: its first count line starts the route's count file afresh.
+    void startNewTextFile();
     // Booth being counted.
     QString FBoothID;
     QString FBoothType;
@@ -226,6 +232,15 @@ public:
     static void setCountStageHook(const std::function<void(const QString&)>& hook);
 
 private:
+    // The running job (see job()).
+    QString FOperatorID;
+    QString FOperatorName;
+    QString FPickupDate;
+    QString FReceiveDate;
+    QString FJobPickupDate;
+    QString FJobReceiveDate;
+    bool FNewTextFile = false;
+
     std::function<void()> m_dueTotals; // the totals DataModuleCreate(true) put off, until shown
     void createComponents();
     // Count pipeline pieces.

@@ -577,9 +577,9 @@ void TfrmReceive::N2Click() {
     // The header shows the new job only once it is stored.
     if (!frmMain->storeStartedJob(before))
         return;
-    lb_date->setText(QLatin1Char(' ') + DmQ740->FPickupDate + QLatin1Char(' '));
-    lb_id->setText(QLatin1Char(' ') + DmQ740->FOperatorID + QLatin1Char(' '));
-    lb_name->setText(QLatin1Char(' ') + DmQ740->FOperatorName + QLatin1Char(' '));
+    lb_date->setText(QLatin1Char(' ') + DmQ740->job().pickupDate + QLatin1Char(' '));
+    lb_id->setText(QLatin1Char(' ') + DmQ740->job().operatorId + QLatin1Char(' '));
+    lb_name->setText(QLatin1Char(' ') + DmQ740->job().operatorName + QLatin1Char(' '));
     frmMain->show_list();
 }
 
@@ -699,8 +699,9 @@ void TfrmReceive::Btn_SaveClick() {
         if (!FRoomEntryMode) {
             mapped = mapbooth_type();
             dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
-                                     dm->FOperatorName, route, lb_date->text().trimmed(), countDate, operatorCaption,
-                                     captionOf(QStringLiteral("Name: "), lb_name->text()), dm->FReceiveDate);
+                                     dm->job().operatorName, route, lb_date->text().trimmed(), countDate,
+                                     operatorCaption, captionOf(QStringLiteral("Name: "), lb_name->text()),
+                                     dm->job().receiveDate);
             routeComplete = dm->write_bag_progress();
             if (routeComplete)
                 dm->route_sum();
@@ -720,7 +721,7 @@ void TfrmReceive::Btn_SaveClick() {
     if (!FRoomEntryMode) {
         dm->write_count_line();
         dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
-                       operatorCaption.mid(3), route, dm->FPickupDate, countDate);
+                       operatorCaption.mid(3), route, dm->job().pickupDate, countDate);
         dm->count_outputs_sent();
         dm->finish_bag_progress(routeComplete);
     }

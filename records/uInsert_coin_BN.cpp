@@ -66,7 +66,7 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     // counted by the machine; the booth lookup leaves the receipt cursor on the first receipt of the table.
     dm->TbBag->setFiltered(false);
     dm->TbBag->setFilterConditions(
-        {{QStringLiteral("Pickup_date"), dm->FJobPickupDate}, {QStringLiteral("Route_name"), route}});
+        {{QStringLiteral("Pickup_date"), dm->job().jobPickupDate}, {QStringLiteral("Route_name"), route}});
     dm->TbBag->setFiltered(true);
 
     // The row, the stock, the bag progress and a finished route's sum are committed before anything leaves the
@@ -75,8 +75,8 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     try {
         plat::Transaction transaction(plat::kMainAlias);
         dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId,
-                                 route, dm->FJobPickupDate, countDate, operatorCaption, main->operatorNameCaption(),
-                                 dm->FJobReceiveDate);
+                                 route, dm->job().jobPickupDate, countDate, operatorCaption,
+                                 main->operatorNameCaption(), dm->job().jobReceiveDate);
         dm->current_grantotal();
         moveRoomStock(c);
         routeComplete = dm->write_bag_progress();
@@ -96,7 +96,7 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     }
 
     dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId, route,
-                   dm->FJobPickupDate, countDate);
+                   dm->job().jobPickupDate, countDate);
     if (routeComplete) {
         dm->show_route_sheet();
         dm->QrCount->last();

@@ -114,8 +114,7 @@ void TestCountCorrection::start() {
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    DmQ740->setCountDates(kPickup, kReceive);
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     DmQ740->QrCount->refresh();

@@ -113,10 +113,7 @@ void TestHandEntry::start() {
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kJobPickup;
-    DmQ740->FReceiveDate = kJobReceive;
-    DmQ740->FJobPickupDate = kJobPickup;
-    DmQ740->FJobReceiveDate = kJobReceive;
+    DmQ740->restoreJobDates(kJobPickup, kJobReceive);
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 0042"));
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kJobPickup);

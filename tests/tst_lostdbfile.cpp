@@ -178,8 +178,7 @@ void TestLostDbFile::countRefused() {
     if (writer == MoneyReceive)
         ovex::installEdition(receive::makeEdition());
     startJobState(kPickup, kReceive);
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->restoreJobDates(kPickup, kReceive);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
 
     const QString file = plat::Database::aliasFile(plat::kMainAlias);

@@ -264,8 +264,7 @@ void TestMoneyRules::cleanup() {
 
 void TestMoneyRules::start() {
     startJobState(kPickup, kReceive);
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->restoreJobDates(kPickup, kReceive);
     setBooth(QStringLiteral("1234"));
 }
 

@@ -139,12 +139,7 @@ void TestReceive::start() {
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kJobPickup;
-    DmQ740->FReceiveDate = kJobReceive;
-    DmQ740->FJobPickupDate = kJobPickup;
-    DmQ740->FJobReceiveDate = kJobReceive;
-    DmQ740->FOperatorID = QStringLiteral("0042");
-    DmQ740->FOperatorName = QStringLiteral("สมศรี");
+    DmQ740->startJob(QStringLiteral("0042"), QStringLiteral("สมศรี"), kJobPickup, kJobReceive);
     frmMain->Timer1->setEnabled(false);
     m_win = new TfrmReceive;
     m_win->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -553,7 +548,7 @@ void TestReceive::slipNamesOperatorWhoStored() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
     start();
     QTRY_VERIFY_WITH_TIMEOUT(DmQ740->VaComm3->isOpen(), 5000);
-    DmQ740->FOperatorID.clear(); // as a machine count leaves it
+    DmQ740->job().operatorId.clear(); // as a machine count leaves it
     m_win->lb_date->setText(kJobPickup);
     m_win->lb_id->setText(QStringLiteral(" 17 "));
     m_win->lb_name->setText(QStringLiteral(" สมศรี "));

@@ -261,8 +261,8 @@ void TstReceiveMain::restartWithPendingCounts() {
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID:17"));
     QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name:สมชาย"));
     QVERIFY(frmMain->FServiceDate.isEmpty());
-    QCOMPARE(DmQ740->FPickupDate, kPickup);
-    QCOMPARE(DmQ740->FReceiveDate, kReceive);
+    QCOMPARE(DmQ740->job().pickupDate, kPickup);
+    QCOMPARE(DmQ740->job().receiveDate, kReceive);
     QCOMPARE(listed(), QStringList{"R01|2024/01/05"});
 }
 

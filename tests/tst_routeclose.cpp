@@ -163,8 +163,7 @@ void TestRouteClose::start() {
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    DmQ740->setCountDates(kPickup, kReceive);
 }
 
 void TestRouteClose::stop() {

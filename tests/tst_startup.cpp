@@ -303,10 +303,10 @@ void TstStartup::pendingCountIsRestored() {
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 007"));
     QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name: สมศรี"));
     QCOMPARE(frmMain->FServiceDate, QStringLiteral("2024/01/05"));
-    QCOMPARE(DmQ740->FPickupDate, QStringLiteral("2024/01/05"));
-    QCOMPARE(DmQ740->FJobPickupDate, QStringLiteral("2024/01/05"));
-    QCOMPARE(DmQ740->FReceiveDate, QStringLiteral("2024/01/06"));
-    QCOMPARE(DmQ740->FJobReceiveDate, QStringLiteral("2024/01/06"));
+    QCOMPARE(DmQ740->job().pickupDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->job().jobPickupDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->job().receiveDate, QStringLiteral("2024/01/06"));
+    QCOMPARE(DmQ740->job().jobReceiveDate, QStringLiteral("2024/01/06"));
     QCOMPARE(frmMain->FBagReceived, bagReceived);
     QCOMPARE(frmMain->FBagCounted, bagCounted);
 

@@ -422,10 +422,7 @@ void TestWriteFaults::prepare(Action action, bool receive) {
 void TestWriteFaults::startJob(bool receive) {
     ovex::installEdition(editionOf(receive));
     startJobState(kPickup, kReceive, QStringLiteral("ID: 007"), ovex::edition().servicePrefix());
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
-    DmQ740->FOperatorID = QStringLiteral("007");
-    DmQ740->FOperatorName = QStringLiteral("สมศรี");
+    DmQ740->startJob(QStringLiteral("007"), QStringLiteral("สมศรี"), kPickup, kReceive);
     frmMain->Timer1->setEnabled(false);
     // The printer's port at once rather than a second later.
     DmQ740->Timer5Timer();
@@ -585,10 +582,7 @@ void TestWriteFaults::restart(bool receive) {
     // The job as the room goes on with it.
     frmMain->disp_receive_date->setCaption(ovex::edition().servicePrefix() + kPickup);
     frmMain->FServiceDate = kPickup;
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->restoreJobDates(kPickup, kReceive);
     frmMain->Timer1->setEnabled(false);
     DmQ740->Timer5Timer();
 }

@@ -9,8 +9,7 @@ void startJobState(const QString& pickupDate, const QString& receiveDate, const 
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = pickupDate;
-    DmQ740->FReceiveDate = receiveDate;
+    DmQ740->setCountDates(pickupDate, receiveDate);
     frmMain->disp_opt_id->setCaption(operatorId);
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     frmMain->disp_receive_date->setCaption(servicePrefix + pickupDate);

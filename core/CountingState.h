@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CountLimits.h"
+
 #include <QString>
 
 // The running job as one value: who counts, and the dates its counts belong to.
@@ -12,4 +14,15 @@ struct TJob {
     QString jobPickupDate;
     QString jobReceiveDate;
     bool newTextFile = false; // the next count line starts the route's count file afresh
+};
+
+// The booth being counted as one value.
+struct TBooth {
+    QString boothId;
+    QString boothType;
+    QString location;
+    QString routeName;    // as the last count took it from the main window
+    QString routeOptName; // as the last count took it from the main window
+    ovex::BoothCounts counts;
+    QString notesBoothId; // the booth the keypad sent the note counts with
 };

@@ -25,7 +25,7 @@ public:
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
         return {{QStringLiteral("Pickup_date"), dm.job().pickupDate},
                 {QStringLiteral("Receive_date"), dm.job().receiveDate},
-                {QStringLiteral("Route_name"), dm.FRouteName}};
+                {QStringLiteral("Route_name"), dm.booth().routeName}};
     }
     bool unfilterRejectedCount() const override { return false; }
     QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {

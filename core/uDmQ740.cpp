@@ -222,6 +222,56 @@ void TDmQ740::startNewTextFile() {
     FNewTextFile = true;
 }
 
+TBooth TDmQ740::booth() const {
+    TBooth booth;
+    booth.boothId = FBoothID;
+    booth.boothType = FBoothType;
+    booth.location = FLocation;
+    booth.routeName = FRouteName;
+    booth.routeOptName = FRouteOptName;
+    booth.counts = counts();
+    booth.notesBoothId = FBNBoothID;
+    return booth;
+}
+
+void TDmQ740::setBooth(const TBooth& booth) {
+    FBoothID = booth.boothId;
+    FBoothType = booth.boothType;
+    FLocation = booth.location;
+    FRouteName = booth.routeName;
+    FRouteOptName = booth.routeOptName;
+    int* const pieces[ovex::kCountKinds] = {&FCoin1, &FCoin2, &FCoin5, &FCoin10, &FBN20,
+                                            &FBN50,  &FBN100, &FBN500, &FBN1000};
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        *pieces[i] = int(booth.counts.n[i]);
+    FBNBoothID = booth.notesBoothId;
+}
+
+void TDmQ740::takeBooth(const QString& boothId) {
+    if (boothId != FBNBoothID)
+        clr_BN();
+    FBoothID = boothId;
+}
+
+void TDmQ740::forgetBooth() {
+    FBoothID.clear();
+    clr_BN();
+}
+
+void TDmQ740::setBoothType(const QString& boothType) {
+    FBoothType = boothType;
+}
+
+void TDmQ740::setLocation(const QString& location) {
+    FLocation = location;
+}
+
+void TDmQ740::setNoteCount(int kind, qint64 count) {
+    int* const notes[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
+    if (kind >= ovex::kBN20 && kind <= ovex::kBN1000)
+        *notes[kind - ovex::kBN20] = int(count);
+}
+
 void TDmQ740::load_coin_in_room() {
     TbMoney_in_room->first();
     FRoomC1 = TbMoney_in_room->fieldByName(QStringLiteral("C1")).asInteger();

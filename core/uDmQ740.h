@@ -76,21 +76,19 @@ public:
     void restoreJobDates(const QString& pickup, const QString& received);
     // A job start whose receipts were found: its first count line starts the route's count file afresh.
     void startNewTextFile();
-    // Booth being counted.
-    QString FBoothID;
-    QString FBoothType;
-    QString FMapeBoothType;
-    QString FLocation;
-    QString FRouteName;
-    QString FRouteOptName;
-    QString FMCType;
-    QString FCountDate;
-    // Its pieces as the counting machine, the keypad and the note dialog gave them; a count takes them whole
-    // (counts()) and checks them against the count limits before anything is stored.
-    int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
-    int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
-    // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
-    QString FBNBoothID;
+    // The booth being counted. The booth lookup and the keypad name it, the note dialog gives its notes, and each
+    // count takes the rest from the main window's booth fields and clears it.
+    TBooth booth() const;
+    void setBooth(const TBooth& booth);
+    // The booth entered for the next count: the keypad's note counts stay only when they came with this booth.
+    void takeBooth(const QString& boothId);
+    // A refused booth: it and the keypad's note counts are gone, so nothing waiting counts them.
+    void forgetBooth();
+    void setBoothType(const QString& boothType);
+    void setLocation(const QString& location);
+    // One note count as the note dialog took it (kind ovex::kBN20 to ovex::kBN1000), within the count limits.
+    void setNoteCount(int kind, qint64 count);
+    // Its pieces whole; a count checks them against the count limits before anything is stored.
     ovex::BoothCounts counts() const;
     // Room stock record 0 as last loaded.
     int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
@@ -232,6 +230,20 @@ public:
     static void setCountStageHook(const std::function<void(const QString&)>& hook);
 
 private:
+    // The booth being counted (see booth()).
+    QString FBoothID;
+    QString FBoothType;
+    QString FMapeBoothType;
+    QString FLocation;
+    QString FRouteName;
+    QString FRouteOptName;
+    QString FMCType;
+    QString FCountDate;
+    // Its pieces as the counting machine, the keypad and the note dialog gave them.
+    int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
+    int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
+    QString FBNBoothID;
     // The running job (see job()).
     QString FOperatorID;
     QString FOperatorName;

@@ -1057,12 +1057,12 @@ void TfrmMain::Edt_BoothTypeChange() {
         return;
     }
     if (DmQ740)
-        DmQ740->FBoothType = text;
+        DmQ740->setBoothType(text);
 }
 
 void TfrmMain::Edt_LOCATION_Change() {
     if (DmQ740)
-        DmQ740->FLocation = Edt_LOCATION_->text();
+        DmQ740->setLocation(Edt_LOCATION_->text());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

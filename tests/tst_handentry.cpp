@@ -183,8 +183,10 @@ void TestHandEntry::storesRowStockAndProgress() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3, 1);
     start();
     DmQ740->FEditMode = true; // left over: hand entry always appends
-    DmQ740->FCoin1 = 5;
-    DmQ740->FBN100 = 2;
+    TBooth before = DmQ740->booth();
+    before.counts.n[ovex::kCoin1] = 5;
+    before.counts.n[ovex::kBN100] = 2;
+    DmQ740->setBooth(before);
 
     enter(counts);
 
@@ -237,8 +239,8 @@ void TestHandEntry::storesRowStockAndProgress() {
     QCOMPARE(frmMain->Edt_LOCATION_->text(), QString());
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
     QCOMPARE(frmMain->edt_RouteOpt->text(), QString());
-    QCOMPARE(DmQ740->FCoin1, 0);
-    QCOMPARE(DmQ740->FBN100, 0);
+    QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 0);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN100], 0);
     QVERIFY(!DmQ740->FEditMode);
     QCOMPARE(frmMain->Label9->text(), FillComma(QString::number(1 + amountCoin + amountBN)));
     QVERIFY(errors().isEmpty());

@@ -113,7 +113,7 @@ void TestLostDbFile::count(Writer writer) {
     frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
     frmMain->edt_RouteName->setText(QStringLiteral("R01"));
     frmMain->Edt_BoothID->setText(QStringLiteral("1234"));
-    DmQ740->FBoothID = QStringLiteral("1234");
+    DmQ740->takeBooth(QStringLiteral("1234"));
     frmMain->Timer1->setEnabled(false);
     switch (writer) {
     case Pipeline:

@@ -180,7 +180,7 @@ void TestReceiveCounting::countBooth(const QString& booth, const QString& route,
     frmMain->edt_RouteName->setText(route);
     frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
     frmMain->Edt_BoothID->setText(booth);
-    DmQ740->FBoothID = booth;
+    DmQ740->takeBooth(booth);
     frmMain->Timer1->setEnabled(false);
     ModalDriver::onNext([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));
@@ -587,7 +587,7 @@ void TestReceiveCounting::escapeKeepsBanknoteDialog() {
     QFETCH(QString, focus);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
-    DmQ740->FBoothID = QStringLiteral("1234");
+    DmQ740->takeBooth(QStringLiteral("1234"));
     bool stillOpen = false;
     QString bn20;
     ModalDriver::onNext([&](QWidget* w) {
@@ -606,7 +606,7 @@ void TestReceiveCounting::escapeKeepsBanknoteDialog() {
     QVERIFY(ModalDriver::failures().isEmpty());
     QVERIFY(stillOpen);
     QCOMPARE(bn20, QStringLiteral("4"));
-    QCOMPARE(DmQ740->FBN20, 4);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN20], 4);
 }
 
 QTEST_MAIN(TestReceiveCounting)

@@ -877,13 +877,13 @@ void TstStartup::boothTypeField() {
     prepare();
     QVERIFY(start());
     frmMain->Edt_BoothType->setText(QStringLiteral("x"));
-    DmQ740->FBoothType = QStringLiteral("before");
+    DmQ740->setBoothType(QStringLiteral("before"));
     frmMain->Edt_BoothType->setText(typed);
     QCOMPARE(frmMain->Edt_BoothType->text(), shown);
-    QCOMPARE(DmQ740->FBoothType, boothType);
+    QCOMPARE(DmQ740->booth().boothType, boothType);
 
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
-    QCOMPARE(DmQ740->FLocation, QStringLiteral("ตลาดสด"));
+    QCOMPARE(DmQ740->booth().location, QStringLiteral("ตลาดสด"));
 }
 
 void TstStartup::wheelMovesOneRowPerNotch() {

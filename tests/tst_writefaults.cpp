@@ -436,7 +436,7 @@ void TestWriteFaults::act(Action action, bool receive) {
         frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
         frmMain->edt_RouteName->setText(route);
         frmMain->Edt_BoothID->setText(booth);
-        DmQ740->FBoothID = booth;
+        DmQ740->takeBooth(booth);
         frmMain->Timer1->setEnabled(false); // as the lookup leaves the fields
     };
     auto count = [](int c1, int c10) {
@@ -593,7 +593,7 @@ void TestWriteFaults::nextCount() {
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
     frmMain->edt_RouteName->setText(QStringLiteral("R01"));
     frmMain->Edt_BoothID->setText(QStringLiteral("4321"));
-    DmQ740->FBoothID = QStringLiteral("4321");
+    DmQ740->takeBooth(QStringLiteral("4321"));
     frmMain->Timer1->setEnabled(false);
     ModalDriver::onNext([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));

@@ -1,6 +1,7 @@
 #include "core/uDmQ740.h"
 
 #include "core/MainView.h"
+#include "core/RoomStock.h"
 #include "core/TextFormat.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
@@ -270,6 +271,25 @@ void TDmQ740::setNoteCount(int kind, qint64 count) {
     int* const notes[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     if (kind >= ovex::kBN20 && kind <= ovex::kBN1000)
         *notes[kind - ovex::kBN20] = int(count);
+}
+
+void TDmQ740::addCountsToRoomStock(const ovex::BoothCounts& counts) {
+    const ovex::StockValues stock = ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
+    FRoomC1 = stock.c1;
+    FRoomC2 = stock.c2;
+    FRoomC5 = stock.c5;
+    FRoomC10 = stock.c10;
+    FRoomTotalBN = stock.notes;
+    FRoomCoinValue = stock.coinValue();
+    FRoomBNValue = stock.notes;
+}
+
+bool TDmQ740::editMode() const {
+    return FEditMode;
+}
+
+void TDmQ740::setEditMode(bool on) {
+    FEditMode = on;
 }
 
 void TDmQ740::load_coin_in_room() {

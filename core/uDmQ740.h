@@ -90,11 +90,14 @@ public:
     void setNoteCount(int kind, qint64 count);
     // Its pieces whole; a count checks them against the count limits before anything is stored.
     ovex::BoothCounts counts() const;
-    // Room stock record 0 as last loaded.
-    int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
-    int FRoomCoinValue = 0, FRoomBNValue = 0;
+    // A count's money added to the stored room stock (record 0, which other windows and programs write too),
+    // and the new values kept.
+    void addCountsToRoomStock(const ovex::BoothCounts& counts);
+    // The next save rewrites the current count row instead of appending one (the count correction); every save
+    // clears it, and a caller whose save failed clears it itself.
+    bool editMode() const;
+    void setEditMode(bool on);
     int FRecordIndex = 0;
-    bool FEditMode = false;
     // The line of the count row appended last, waiting for its commit.
     bool FCountLinePending = false;
     bool FCountLineWritten = false;
@@ -230,6 +233,10 @@ public:
     static void setCountStageHook(const std::function<void(const QString&)>& hook);
 
 private:
+    // Room stock record 0 as last loaded.
+    int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
+    int FRoomCoinValue = 0, FRoomBNValue = 0;
+    bool FEditMode = false;
     // The booth being counted (see booth()).
     QString FBoothID;
     QString FBoothType;

@@ -641,7 +641,7 @@ void TfrmReceive::updateStock(const ovex::BoothCounts& counts) {
 void TfrmReceive::Btn_SaveClick() {
     TDmQ740* dm = DmQ740;
     plat::Table* bag = dm->TbBag;
-    dm->FEditMode = false;
+    dm->setEditMode(false);
     if (!FRoomEntryMode) {
         if (edt_route->currentText().isEmpty() || edt_id->text().isEmpty()) {
             plat::ShowWarning(QStringLiteral("บันทึกข้อมูลไม่ได้\nกรุณาใส่หมาเลขตู้"), this);
@@ -711,7 +711,7 @@ void TfrmReceive::Btn_SaveClick() {
         transaction.commit();
     } catch (...) {
         dm->drop_count_line();
-        dm->FEditMode = false;
+        dm->setEditMode(false);
         ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum, TbMoney_in_room});
         ovex::tellWriteFailure(FRoomEntryMode ? ovex::WriteAction::RoomReceipt : ovex::WriteAction::MoneyReceipt,
                                boothId, this);

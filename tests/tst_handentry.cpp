@@ -182,7 +182,7 @@ void TestHandEntry::storesRowStockAndProgress() {
         Installation::countRow(4, QStringLiteral("9999"), QStringLiteral("R01"), kJobPickup, kJobReceive, 1));
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3, 1);
     start();
-    DmQ740->FEditMode = true; // left over: hand entry always appends
+    DmQ740->setEditMode(true); // left over: hand entry always appends
     TBooth before = DmQ740->booth();
     before.counts.n[ovex::kCoin1] = 5;
     before.counts.n[ovex::kBN100] = 2;
@@ -241,7 +241,7 @@ void TestHandEntry::storesRowStockAndProgress() {
     QCOMPARE(frmMain->edt_RouteOpt->text(), QString());
     QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 0);
     QCOMPARE(DmQ740->counts().n[ovex::kBN100], 0);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(frmMain->Label9->text(), FillComma(QString::number(1 + amountCoin + amountBN)));
     QVERIFY(errors().isEmpty());
     QTRY_VERIFY(frmInsert_coin_BN == nullptr); // the window freed itself
@@ -374,7 +374,7 @@ void TestHandEntry::failedStockKeepsNothing() {
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(DmQ740->QrCount->recordCount(), 0);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
 }
 

@@ -580,7 +580,7 @@ void TestPipeline::editModeKeepsIndex() {
             Installation::countRow(i, QStringLiteral("B%1").arg(i), QStringLiteral("R01"), kPickup, kReceive, i));
     start();
     QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {2}));
-    DmQ740->FEditMode = true;
+    DmQ740->setEditMode(true);
     DmQ740->SaveData_To_Database(QStringLiteral("9999"), QStringLiteral("CAN"), QStringLiteral("CAN"),
                                  QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ที่ใหม่"),
                                  ovex::BoothCounts{{5, 0, 0, 1, 1, 0, 0, 0, 0}}, QStringLiteral("-"),
@@ -595,7 +595,7 @@ void TestPipeline::editModeKeepsIndex() {
     QCOMPARE(stored[1].value("Total").toInt(), 35);
     QCOMPARE(stored[0].value("BoothID").toString(), QStringLiteral("B1"));
     QCOMPARE(stored[2].value("BoothID").toString(), QStringLiteral("B3"));
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(DmQ740->QrCount->recNo(), 3);
 
     // The next save appends again.

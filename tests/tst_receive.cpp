@@ -180,7 +180,7 @@ void TestReceive::bagModeStoresRowStockAndProgress() {
     prepareJob(*m_inst);
     start();
     QCOMPARE(m_win->lb_date->text(), kJobPickup);
-    DmQ740->FEditMode = true; // left over: a hand-entered booth is always appended
+    DmQ740->setEditMode(true); // left over: a hand-entered booth is always appended
     m_win->edt_id->setText(QStringLiteral("AB12"));
     m_win->Timer3->stop();
     typeCounts(counts);
@@ -218,7 +218,7 @@ void TestReceive::bagModeStoresRowStockAndProgress() {
     QCOMPARE(m_win->Edit10_->text(), QStringLiteral("0"));
     QCOMPARE(m_win->Edit10->text(), QStringLiteral("0"));
     QCOMPARE(m_win->Edit5->text().remove(QLatin1Char(',')).toInt(), coins + 1000 + stockGain[4]);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
 }
 
 // The booth completes its route; the archive then fails (the last archive number is no number). The count, its

@@ -324,7 +324,7 @@ void TestReceiveCounting::editModeWritesNoLine() {
     m_inst->addCountRow(Installation::countRow(2, QStringLiteral("B2"), QStringLiteral("R01"), kPickup, kReceive, 6));
     start();
     QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
-    DmQ740->FEditMode = true;
+    DmQ740->setEditMode(true);
     DmQ740->startNewTextFile();
     DmQ740->SaveData_To_Database(
         QStringLiteral("B1"), QStringLiteral("CAN"), QStringLiteral("CAN"), QStringLiteral("R01"), QString(), QString(),
@@ -335,7 +335,7 @@ void TestReceiveCounting::editModeWritesNoLine() {
     QCOMPARE(stored[0].value("Index").toInt(), 1);
     QCOMPARE(stored[0].value("Coin1").toInt(), 7);
     QCOMPARE(stored[0].value("Route_Name").toString(), QStringLiteral("-"));
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     // No line, and the job start's fresh file still waits for the next appended row.
     QVERIFY(!QFile::exists(dayFile(QStringLiteral("-"))));
     QVERIFY(!QFile::exists(dayFile(QStringLiteral("R01"))));

@@ -733,7 +733,7 @@ void TstJobStart::failedReceiptDeletionStopsJobStart() {
     startJobState(kOldService, kOldReceive, QStringLiteral("ID: 005"),
                   secondEdition ? QStringLiteral("วันที่จัดเก็บ:") : QStringLiteral("วันที่Service:"));
     const QString serviceCaption = frmMain->disp_receive_date->caption();
-    const QString operatorBefore = DmQ740->FOperatorID;
+    const QString operatorBefore = DmQ740->job().operatorId;
     m_inst->exec(QStringLiteral("create trigger disk_fails before delete on TbBagRcv when old.Route_name = 'R08' "
                                 "begin select raise(abort, 'disk I/O error'); end"));
     auto routes = [] {
@@ -762,15 +762,15 @@ void TstJobStart::failedReceiptDeletionStopsJobStart() {
     QCOMPARE(countRows(), 1);
     QCOMPARE(frmMain->disp_receive_date->caption(), serviceCaption);
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 005"));
-    QCOMPARE(DmQ740->FPickupDate, kOldService);
-    QCOMPARE(DmQ740->FOperatorID, operatorBefore);
+    QCOMPARE(DmQ740->job().pickupDate, kOldService);
+    QCOMPARE(DmQ740->job().operatorId, operatorBefore);
 
     // Once the disk is back the next new job starts as usual.
     m_inst->exec(QStringLiteral("drop trigger disk_fails"));
     newJob();
     QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Error), QStringList());
     QVERIFY(frmMain->FJobStarted);
-    QCOMPARE(DmQ740->FPickupDate, kService);
+    QCOMPARE(DmQ740->job().pickupDate, kService);
     QCOMPARE(countRows(), 0);
 }
 

@@ -486,8 +486,7 @@ void startProgramState(bool shown = false) {
     DmQ740 = new TDmQ740;
     frmMain->bindDataModule();
     DmQ740->DataModuleCreate();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    DmQ740->setCountDates(kPickup, kReceive);
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kPickup);
@@ -499,8 +498,7 @@ void startProgramState(bool shown = false) {
         frmMain->FLoginOK = true;
         frmMain->show();
         frmMain->FRouteInBagList = true;
-        DmQ740->FPickupDate = kPickup;
-        DmQ740->FReceiveDate = kReceive;
+        DmQ740->setCountDates(kPickup, kReceive);
     }
     // As in the program, the event loop has run once the window is up (the widgets polished, the grids laid out)
     // before the first booth comes: that work belongs to the start, not to the first count measured.

@@ -19,9 +19,9 @@ public:
     void newWorkingDay(TDmQ740&) override {}
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
-        return {{QStringLiteral("Pickup_date"), dm.FPickupDate},
-                {QStringLiteral("Receive_date"), dm.FReceiveDate},
-                {QStringLiteral("Route_name"), dm.FRouteName}};
+        return {{QStringLiteral("Pickup_date"), dm.job().pickupDate},
+                {QStringLiteral("Receive_date"), dm.job().receiveDate},
+                {QStringLiteral("Route_name"), dm.booth().routeName}};
     }
     bool unfilterRejectedCount() const override { return false; }
     QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {

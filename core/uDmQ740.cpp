@@ -1,6 +1,7 @@
 #include "core/uDmQ740.h"
 
 #include "core/MainView.h"
+#include "core/RoomStock.h"
 #include "core/TextFormat.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
@@ -176,6 +177,119 @@ void TDmQ740::clr_coin() {
 void TDmQ740::clr_BN() {
     FBN20 = FBN50 = FBN100 = FBN500 = FBN1000 = 0;
     FBNBoothID.clear();
+}
+
+TJob TDmQ740::job() const {
+    TJob job;
+    job.operatorId = FOperatorID;
+    job.operatorName = FOperatorName;
+    job.pickupDate = FPickupDate;
+    job.receiveDate = FReceiveDate;
+    job.jobPickupDate = FJobPickupDate;
+    job.jobReceiveDate = FJobReceiveDate;
+    job.newTextFile = FNewTextFile;
+    return job;
+}
+
+void TDmQ740::setJob(const TJob& job) {
+    FOperatorID = job.operatorId;
+    FOperatorName = job.operatorName;
+    FPickupDate = job.pickupDate;
+    FReceiveDate = job.receiveDate;
+    FJobPickupDate = job.jobPickupDate;
+    FJobReceiveDate = job.jobReceiveDate;
+    FNewTextFile = job.newTextFile;
+}
+
+void TDmQ740::startJob(const QString& operatorId, const QString& operatorName, const QString& pickup,
+                       const QString& received) {
+    FOperatorID = operatorId;
+    FOperatorName = operatorName;
+    restoreJobDates(pickup, received);
+}
+
+void TDmQ740::setCountDates(const QString& pickup, const QString& received) {
+    FPickupDate = pickup;
+    FReceiveDate = received;
+}
+
+void TDmQ740::restoreJobDates(const QString& pickup, const QString& received) {
+    setCountDates(pickup, received);
+    FJobPickupDate = pickup;
+    FJobReceiveDate = received;
+}
+
+void TDmQ740::startNewTextFile() {
+    FNewTextFile = true;
+}
+
+TBooth TDmQ740::booth() const {
+    TBooth booth;
+    booth.boothId = FBoothID;
+    booth.boothType = FBoothType;
+    booth.location = FLocation;
+    booth.routeName = FRouteName;
+    booth.routeOptName = FRouteOptName;
+    booth.counts = counts();
+    booth.notesBoothId = FBNBoothID;
+    return booth;
+}
+
+void TDmQ740::setBooth(const TBooth& booth) {
+    FBoothID = booth.boothId;
+    FBoothType = booth.boothType;
+    FLocation = booth.location;
+    FRouteName = booth.routeName;
+    FRouteOptName = booth.routeOptName;
+    int* const pieces[ovex::kCountKinds] = {&FCoin1, &FCoin2, &FCoin5, &FCoin10, &FBN20,
+                                            &FBN50,  &FBN100, &FBN500, &FBN1000};
+    for (int i = 0; i < ovex::kCountKinds; ++i)
+        *pieces[i] = int(booth.counts.n[i]);
+    FBNBoothID = booth.notesBoothId;
+}
+
+void TDmQ740::takeBooth(const QString& boothId) {
+    if (boothId != FBNBoothID)
+        clr_BN();
+    FBoothID = boothId;
+}
+
+void TDmQ740::forgetBooth() {
+    FBoothID.clear();
+    clr_BN();
+}
+
+void TDmQ740::setBoothType(const QString& boothType) {
+    FBoothType = boothType;
+}
+
+void TDmQ740::setLocation(const QString& location) {
+    FLocation = location;
+}
+
+void TDmQ740::setNoteCount(int kind, qint64 count) {
+    int* const notes[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
+    if (kind >= ovex::kBN20 && kind <= ovex::kBN1000)
+        *notes[kind - ovex::kBN20] = int(count);
+}
+
+void TDmQ740::addCountsToRoomStock(const ovex::BoothCounts& counts) {
+    const ovex::StockValues stock = ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
+    FRoomC1 = stock.c1;
+    FRoomC2 = stock.c2;
+    FRoomC5 = stock.c5;
+    FRoomC10 = stock.c10;
+    FRoomTotalBN = stock.notes;
+    FRoomCoinValue = stock.coinValue();
+    FRoomBNValue = stock.notes;
+}
+
+bool TDmQ740::editMode() const {
+    return FEditMode;
+}
+
+void TDmQ740::setEditMode(bool on) {
+    FEditMode = on;
 }
 
 void TDmQ740::load_coin_in_room() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CountingState.h"
 #include "core/Edition.h"
 
 #include <QObject>
@@ -62,35 +63,41 @@ public:
     // of the file alone holds the day's work.
     plat::Timer* FCheckpointTimer = nullptr;
 
-    // Job.
-    QString FOperatorID;
-    QString FOperatorName;
-    QString FPickupDate;
-    QString FReceiveDate;
-    QString FJobPickupDate;
-    QString FJobReceiveDate;
-    bool FNewTextFile = false;
-    // Booth being counted.
-    QString FBoothID;
-    QString FBoothType;
-    QString FMapeBoothType;
-    QString FLocation;
-    QString FRouteName;
-    QString FRouteOptName;
-    QString FMCType;
-    QString FCountDate;
-    // Its pieces as the counting machine, the keypad and the note dialog gave them; a count takes them whole
-    // (counts()) and checks them against the count limits before anything is stored.
-    int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
-    int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
-    // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
-    QString FBNBoothID;
+    // The running job. The job-start dialog sets it whole, and a start whose storing failed puts back the one before;
+    // each count takes the operator afresh from the main window's captions.
+    TJob job() const;
+    void setJob(const TJob& job);
+    // The job-start dialog's accepted values: the operator and the two dates with their second copies.
+    void startJob(const QString& operatorId, const QString& operatorName, const QString& pickup,
+                  const QString& received);
+    // A job found in the stored count rows at start-up: the dates its counts take (the pending-count check), or
+    // those and their second copies (the job restored from the last count row).
+    void setCountDates(const QString& pickup, const QString& received);
+    void restoreJobDates(const QString& pickup, const QString& received);
+    // A job start whose receipts were found: its first count line starts the route's count file afresh.
+    void startNewTextFile();
+    // The booth being counted. The booth lookup and the keypad name it, the note dialog gives its notes, and each
+    // count takes the rest from the main window's booth fields and clears it.
+    TBooth booth() const;
+    void setBooth(const TBooth& booth);
+    // The booth entered for the next count: the keypad's note counts stay only when they came with this booth.
+    void takeBooth(const QString& boothId);
+    // A refused booth: it and the keypad's note counts are gone, so nothing waiting counts them.
+    void forgetBooth();
+    void setBoothType(const QString& boothType);
+    void setLocation(const QString& location);
+    // One note count as the note dialog took it (kind ovex::kBN20 to ovex::kBN1000), within the count limits.
+    void setNoteCount(int kind, qint64 count);
+    // Its pieces whole; a count checks them against the count limits before anything is stored.
     ovex::BoothCounts counts() const;
-    // Room stock record 0 as last loaded.
-    int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
-    int FRoomCoinValue = 0, FRoomBNValue = 0;
+    // A count's money added to the stored room stock (record 0, which other windows and programs write too),
+    // and the new values kept.
+    void addCountsToRoomStock(const ovex::BoothCounts& counts);
+    // The next save rewrites the current count row instead of appending one (the count correction); every save
+    // clears it, and a caller whose save failed clears it itself.
+    bool editMode() const;
+    void setEditMode(bool on);
     int FRecordIndex = 0;
-    bool FEditMode = false;
     // The line of the count row appended last, waiting for its commit.
     bool FCountLinePending = false;
     bool FCountLineWritten = false;
@@ -226,6 +233,33 @@ public:
     static void setCountStageHook(const std::function<void(const QString&)>& hook);
 
 private:
+    // Room stock record 0 as last loaded.
+    int FRoomC1 = 0, FRoomC2 = 0, FRoomC5 = 0, FRoomC10 = 0, FRoomTotalBN = 0;
+    int FRoomCoinValue = 0, FRoomBNValue = 0;
+    bool FEditMode = false;
+    // The booth being counted (see booth()).
+    QString FBoothID;
+    QString FBoothType;
+    QString FMapeBoothType;
+    QString FLocation;
+    QString FRouteName;
+    QString FRouteOptName;
+    QString FMCType;
+    QString FCountDate;
+    // Its pieces as the counting machine, the keypad and the note dialog gave them.
+    int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
+    int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
+    QString FBNBoothID;
+    // The running job (see job()).
+    QString FOperatorID;
+    QString FOperatorName;
+    QString FPickupDate;
+    QString FReceiveDate;
+    QString FJobPickupDate;
+    QString FJobReceiveDate;
+    bool FNewTextFile = false;
+
     std::function<void()> m_dueTotals; // the totals DataModuleCreate(true) put off, until shown
     void createComponents();
     // Count pipeline pieces.

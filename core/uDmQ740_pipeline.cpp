@@ -416,14 +416,7 @@ void TDmQ740::run_count(const QString& body) {
 
         // Room stock, record 0: the booth's money is added to the stored values (other windows and programs
         // write the stock too), then the totals over the new values.
-        const ovex::StockValues stock = ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
-        FRoomC1 = stock.c1;
-        FRoomC2 = stock.c2;
-        FRoomC5 = stock.c5;
-        FRoomC10 = stock.c10;
-        FRoomTotalBN = stock.notes;
-        FRoomCoinValue = stock.coinValue();
-        FRoomBNValue = stock.notes;
+        addCountsToRoomStock(counts);
         // The stock's cursor reads the new values at its next move (the write is announced to it).
         reachStage(QStringLiteral("stock"));
 

@@ -29,7 +29,8 @@ public:
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
         // A bag of the route and service date whatever day it was received.
-        return {{QStringLiteral("Pickup_date"), dm.FPickupDate}, {QStringLiteral("Route_name"), dm.FRouteName}};
+        return {{QStringLiteral("Pickup_date"), dm.job().pickupDate},
+                {QStringLiteral("Route_name"), dm.booth().routeName}};
     }
     bool unfilterRejectedCount() const override { return true; }
     QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {

@@ -577,9 +577,9 @@ void TfrmReceive::N2Click() {
     // The header shows the new job only once it is stored.
     if (!frmMain->storeStartedJob(before))
         return;
-    lb_date->setText(QLatin1Char(' ') + DmQ740->FPickupDate + QLatin1Char(' '));
-    lb_id->setText(QLatin1Char(' ') + DmQ740->FOperatorID + QLatin1Char(' '));
-    lb_name->setText(QLatin1Char(' ') + DmQ740->FOperatorName + QLatin1Char(' '));
+    lb_date->setText(QLatin1Char(' ') + DmQ740->job().pickupDate + QLatin1Char(' '));
+    lb_id->setText(QLatin1Char(' ') + DmQ740->job().operatorId + QLatin1Char(' '));
+    lb_name->setText(QLatin1Char(' ') + DmQ740->job().operatorName + QLatin1Char(' '));
     frmMain->show_list();
 }
 
@@ -641,7 +641,7 @@ void TfrmReceive::updateStock(const ovex::BoothCounts& counts) {
 void TfrmReceive::Btn_SaveClick() {
     TDmQ740* dm = DmQ740;
     plat::Table* bag = dm->TbBag;
-    dm->FEditMode = false;
+    dm->setEditMode(false);
     if (!FRoomEntryMode) {
         if (edt_route->currentText().isEmpty() || edt_id->text().isEmpty()) {
             plat::ShowWarning(QStringLiteral("บันทึกข้อมูลไม่ได้\nกรุณาใส่หมาเลขตู้"), this);
@@ -699,8 +699,9 @@ void TfrmReceive::Btn_SaveClick() {
         if (!FRoomEntryMode) {
             mapped = mapbooth_type();
             dm->SaveData_To_Database(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
-                                     dm->FOperatorName, route, lb_date->text().trimmed(), countDate, operatorCaption,
-                                     captionOf(QStringLiteral("Name: "), lb_name->text()), dm->FReceiveDate);
+                                     dm->job().operatorName, route, lb_date->text().trimmed(), countDate,
+                                     operatorCaption, captionOf(QStringLiteral("Name: "), lb_name->text()),
+                                     dm->job().receiveDate);
             routeComplete = dm->write_bag_progress();
             if (routeComplete)
                 dm->route_sum();
@@ -710,7 +711,7 @@ void TfrmReceive::Btn_SaveClick() {
         transaction.commit();
     } catch (...) {
         dm->drop_count_line();
-        dm->FEditMode = false;
+        dm->setEditMode(false);
         ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum, TbMoney_in_room});
         ovex::tellWriteFailure(FRoomEntryMode ? ovex::WriteAction::RoomReceipt : ovex::WriteAction::MoneyReceipt,
                                boothId, this);
@@ -720,7 +721,7 @@ void TfrmReceive::Btn_SaveClick() {
     if (!FRoomEntryMode) {
         dm->write_count_line();
         dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
-                       operatorCaption.mid(3), route, dm->FPickupDate, countDate);
+                       operatorCaption.mid(3), route, dm->job().pickupDate, countDate);
         dm->count_outputs_sent();
         dm->finish_bag_progress(routeComplete);
     }

@@ -172,7 +172,7 @@ void TfrmBag_Edit::RzBitBtn2Click() {
 
     try {
         plat::Transaction transaction(plat::kMainAlias);
-        dm->FEditMode = true;
+        dm->setEditMode(true);
         dm->SaveData_To_Database(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c, FRowMCType,
                                  FRowOperatorName, route, FRowPickupDate, FRowCountDate,
                                  ovex::mainView()->operatorIdCaption(), ovex::mainView()->operatorNameCaption(),
@@ -184,7 +184,7 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         transaction.commit();
     } catch (...) {
         // A failed rewrite must not leave the next count rewriting a row instead of appending.
-        dm->FEditMode = false;
+        dm->setEditMode(false);
         if (movesStock) {
             ovex::rereadAfterRollback({dm->QrCount, dm->TbMoney_in_room});
             ovex::mainView()->showCountSummary();

@@ -36,14 +36,7 @@ QString operatorIdFromCaption(const QString& caption) {
 void moveRoomStock(const ovex::BoothCounts& counts) {
     TDmQ740* dm = DmQ740;
     // The stored stock is moved, not a copy: the books and payout windows and other programs write it too.
-    const ovex::StockValues stock = ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
-    dm->FRoomC1 = stock.c1;
-    dm->FRoomC2 = stock.c2;
-    dm->FRoomC5 = stock.c5;
-    dm->FRoomC10 = stock.c10;
-    dm->FRoomTotalBN = stock.notes;
-    dm->FRoomCoinValue = stock.coinValue();
-    dm->FRoomBNValue = stock.notes;
+    dm->addCountsToRoomStock(counts);
     dm->TbMoney_in_room->refresh();
 }
 
@@ -61,12 +54,12 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     const QString operatorId = operatorIdFromCaption(operatorCaption);
     const QString machineType = QStringLiteral("-");
 
-    dm->FEditMode = false;
+    dm->setEditMode(false);
     // The row's collector is that of the booth's receipt (its route and the job's service date), as for a booth
     // counted by the machine; the booth lookup leaves the receipt cursor on the first receipt of the table.
     dm->TbBag->setFiltered(false);
     dm->TbBag->setFilterConditions(
-        {{QStringLiteral("Pickup_date"), dm->FJobPickupDate}, {QStringLiteral("Route_name"), route}});
+        {{QStringLiteral("Pickup_date"), dm->job().jobPickupDate}, {QStringLiteral("Route_name"), route}});
     dm->TbBag->setFiltered(true);
 
     // The row, the stock, the bag progress and a finished route's sum are committed before anything leaves the
@@ -75,8 +68,8 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     try {
         plat::Transaction transaction(plat::kMainAlias);
         dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId,
-                                 route, dm->FJobPickupDate, countDate, operatorCaption, main->operatorNameCaption(),
-                                 dm->FJobReceiveDate);
+                                 route, dm->job().jobPickupDate, countDate, operatorCaption,
+                                 main->operatorNameCaption(), dm->job().jobReceiveDate);
         dm->current_grantotal();
         moveRoomStock(c);
         routeComplete = dm->write_bag_progress();
@@ -85,7 +78,7 @@ void storeHandEntry(const ovex::BoothCounts& c) {
         ovex::checkCountCanBeKept(boothId);
         transaction.commit();
     } catch (...) {
-        dm->FEditMode = false;
+        dm->setEditMode(false);
         ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum});
         try {
             dm->TbBag->setFiltered(false);
@@ -96,7 +89,7 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     }
 
     dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId, route,
-                   dm->FJobPickupDate, countDate);
+                   dm->job().jobPickupDate, countDate);
     if (routeComplete) {
         dm->show_route_sheet();
         dm->QrCount->last();

@@ -246,12 +246,7 @@ void TfrmJobLogin::OkBtnClick() {
     const QString id = Edt_OPT_ID->currentText();
     const QString name = Edt_Name->text();
 
-    DmQ740->FOperatorID = id;
-    DmQ740->FOperatorName = name;
-    DmQ740->FPickupDate = service;
-    DmQ740->FReceiveDate = received;
-    DmQ740->FJobPickupDate = service;
-    DmQ740->FJobReceiveDate = received;
+    DmQ740->startJob(id, name, service, received);
 
     frmMain->FServiceDate = service;
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: ") + name);
@@ -269,7 +264,7 @@ void TfrmJobLogin::OkBtnClick() {
     if (!bag->isEmpty()) {
         frmMain->FBagReceived = QStringLiteral("0");
         frmMain->FBagCounted = QStringLiteral("0");
-        DmQ740->FNewTextFile = true;
+        DmQ740->startNewTextFile();
         frmMain->FJobStarted = true;
         close();
         return;

@@ -195,14 +195,13 @@ void TInsert_BN::FormShow() {
     // window has been shown, and the dialog would stand lower from the second count on.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(QRect(screen->availableGeometry().center() - rect().center(), size()));
-    showLabelTexts(frmMain ? frmMain->edt_RouteName->text() : QString(), DmQ740 ? DmQ740->FBoothID : QString());
+    showLabelTexts(frmMain ? frmMain->edt_RouteName->text() : QString(), DmQ740 ? DmQ740->booth().boothId : QString());
     // The edits show the counts already received for this booth (the keypad's, or 0), so that "ตกลง" keeps
     // them unless the operator types others.
-    const int counts[5] = {DmQ740 ? DmQ740->FBN20 : 0, DmQ740 ? DmQ740->FBN50 : 0, DmQ740 ? DmQ740->FBN100 : 0,
-                           DmQ740 ? DmQ740->FBN500 : 0, DmQ740 ? DmQ740->FBN1000 : 0};
+    const ovex::BoothCounts counts = DmQ740 ? DmQ740->counts() : ovex::BoothCounts();
     QLineEdit* const edits[5] = {EdtBN20, EdtBN50, EdtBN100, EdtBN500, EdtBN1000};
     for (int i = 0; i < 5; ++i)
-        showCount(edits[i], QString::number(counts[i]));
+        showCount(edits[i], QString::number(counts.n[ovex::kBN20 + i]));
     focusCount(EdtBN20);
 }
 
@@ -273,26 +272,22 @@ void TInsert_BN::done(int result) {
 
 void TInsert_BN::BtnsaveClick() {
     // Each count is stored as soon as it converts, so a bad entry leaves the earlier ones stored.
-    const QList<QPair<QLineEdit*, int*>> fields = {{EdtBN20, &DmQ740->FBN20},
-                                                   {EdtBN50, &DmQ740->FBN50},
-                                                   {EdtBN100, &DmQ740->FBN100},
-                                                   {EdtBN500, &DmQ740->FBN500},
-                                                   {EdtBN1000, &DmQ740->FBN1000}};
-    for (int i = 0; i < int(fields.size()); ++i) {
-        const auto& f = fields.at(i);
-        if (f.first->text().isEmpty())
+    QLineEdit* const edits[5] = {EdtBN20, EdtBN50, EdtBN100, EdtBN500, EdtBN1000};
+    for (int i = 0; i < 5; ++i) {
+        QLineEdit* const edit = edits[i];
+        if (edit->text().isEmpty())
             continue;
-        const qint64 count = ovex::countFromText(f.first->text());
+        const qint64 count = ovex::countFromText(edit->text());
         // A count no bag can hold is a typing slip: said at once, with the dialog still open to mend it.
         ovex::BoothCounts one;
         one.n[ovex::kBN20 + i] = count;
         const QString refusal = ovex::countsRefusal(one);
         if (!refusal.isEmpty()) {
             plat::ShowWarning(refusal, this);
-            f.first->setFocus();
+            edit->setFocus();
             return;
         }
-        *f.second = int(count); // within the limits
+        DmQ740->setNoteCount(ovex::kBN20 + i, count);
     }
     accept();
 }

@@ -923,11 +923,8 @@ void TfrmMain::FormShow() {
     disp_receive_date->setCaption(kServicePrefix + requiredText(count, QStringLiteral("Pickup_date")));
 
     const QString pickup = requiredText(count, QStringLiteral("Pickup_date"));
-    DmQ740->FPickupDate = pickup;
-    DmQ740->FJobPickupDate = pickup;
     const QString received = requiredText(count, QStringLiteral("RCV_date"));
-    DmQ740->FReceiveDate = received;
-    DmQ740->FJobReceiveDate = received;
+    DmQ740->restoreJobDates(pickup, received);
     FServiceDate = pickup;
 
     DmQ740->TbBag->setFiltered(false);
@@ -973,14 +970,14 @@ void TfrmMain::check_continue_job() {
     count->last();
     const QString route = requiredText(count, QStringLiteral("Route_name"));
     const QString serviceDate = requiredText(count, QStringLiteral("Pickup_date"));
-    DmQ740->FReceiveDate = requiredText(count, QStringLiteral("RCV_date"));
+    // The dates the pending counts were taken with are the ones the next counts take.
+    DmQ740->setCountDates(serviceDate, requiredText(count, QStringLiteral("RCV_date")));
 
     plat::ShowWarning(QStringLiteral("Route:") + route + QStringLiteral("\r\n") + QStringLiteral("วันที่จัดเก็บ:") +
                           serviceDate + QStringLiteral("\r\n") + QStringLiteral("ค้างในระบบการนับ"),
                       this);
 
     disp_receive_date->setCaption(ovex::edition().servicePrefix() + serviceDate);
-    DmQ740->FPickupDate = serviceDate;
 
     bag->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
     bag->setFiltered(true);
@@ -1071,12 +1068,12 @@ void TfrmMain::Edt_BoothTypeChange() {
         return;
     }
     if (DmQ740)
-        DmQ740->FBoothType = text;
+        DmQ740->setBoothType(text);
 }
 
 void TfrmMain::Edt_LOCATION_Change() {
     if (DmQ740)
-        DmQ740->FLocation = Edt_LOCATION_->text();
+        DmQ740->setLocation(Edt_LOCATION_->text());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CountSummary.h"
+#include "core/CountingState.h"
 #include "core/MainView.h"
 
 #include <QColor>
@@ -237,8 +238,7 @@ public:
 
     // The running job as the job-start dialog finds it; put back when the job it accepted cannot be stored.
     struct JobSnapshot {
-        QString operatorId, operatorName, pickupDate, receiveDate, jobPickupDate, jobReceiveDate;
-        bool newTextFile = false;
+        TJob job;
         QString serviceDate, bagReceived, bagCounted;
         bool jobStarted = false;
         QString serviceCaption, operatorIdCaption, operatorNameCaption;

@@ -55,13 +55,7 @@ void TfrmMain::menu_newjobClick() {
 
 TfrmMain::JobSnapshot TfrmMain::jobSnapshot() const {
     JobSnapshot s;
-    s.operatorId = DmQ740->FOperatorID;
-    s.operatorName = DmQ740->FOperatorName;
-    s.pickupDate = DmQ740->FPickupDate;
-    s.receiveDate = DmQ740->FReceiveDate;
-    s.jobPickupDate = DmQ740->FJobPickupDate;
-    s.jobReceiveDate = DmQ740->FJobReceiveDate;
-    s.newTextFile = DmQ740->FNewTextFile;
+    s.job = DmQ740->job();
     s.serviceDate = FServiceDate;
     s.bagReceived = FBagReceived;
     s.bagCounted = FBagCounted;
@@ -87,13 +81,7 @@ bool TfrmMain::storeStartedJob(const JobSnapshot& before) {
         transaction.commit();
     } catch (...) {
         // Nothing of the new job shows: the old job, as stored and as shown, is the running one.
-        dm->FOperatorID = before.operatorId;
-        dm->FOperatorName = before.operatorName;
-        dm->FPickupDate = before.pickupDate;
-        dm->FReceiveDate = before.receiveDate;
-        dm->FJobPickupDate = before.jobPickupDate;
-        dm->FJobReceiveDate = before.jobReceiveDate;
-        dm->FNewTextFile = before.newTextFile;
+        dm->setJob(before.job);
         FServiceDate = before.serviceDate;
         FBagReceived = before.bagReceived;
         FBagCounted = before.bagCounted;

@@ -49,8 +49,7 @@ struct LookupWrites {
 // A refused booth cannot be counted: the data module's booth and the keypad's notes are gone before its warning
 // shows (frames arriving while it is open find no booth).
 void forgetBooth() {
-    DmQ740->FBoothID.clear();
-    DmQ740->clr_BN();
+    DmQ740->forgetBooth();
 }
 
 // The booth's fields of the main window emptied.
@@ -172,14 +171,12 @@ void TfrmMain::Timer1Timer() {
 
     // The warning below names the booth as it was entered, also when an earlier warning emptied its field.
     const QString id = Edt_BoothID->text();
-    if (id != DmQ740->FBNBoothID)
-        DmQ740->clr_BN();
-    DmQ740->FBoothID = id;
+    DmQ740->takeBooth(id);
     {
         LookupWrites writes;
         GetBoothDetail();
     }
-    if (DmQ740->FBoothID.isEmpty())
+    if (DmQ740->booth().boothId.isEmpty())
         return; // refused and told
 
     plat::Query* count = DmQ740->QrCount;
@@ -221,8 +218,7 @@ void TfrmMain::GetBoothDetail() {
         showText(edt_RouteOpt, textOf(detail, 1));
         showText(edt_RouteName, textOf(detail, 2));
         showText(Edt_BoothType, textOf(detail, 3));
-        DmQ740->FBoothType.clear();
-        DmQ740->FBoothType = boothTypeName(Edt_BoothType->text().trimmed());
+        DmQ740->setBoothType(boothTypeName(Edt_BoothType->text().trimmed()));
         SearchRoute();
         if (!FRouteInBagList) {
             FRouteInBagList = true;

@@ -163,8 +163,7 @@ void TestCloseKill::restart(bool receive) {
     ModalDriver::answerSignIn(kAdmin, kAdminPassword);
     QVERIFY(ovex::startProgram(m_inst->folder(), editionOf(receive)));
     QVERIFY(ModalDriver::failures().isEmpty());
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    DmQ740->setCountDates(kPickup, kReceive);
 }
 
 void TestCloseKill::killedAtEveryCommit_data() {

@@ -111,8 +111,7 @@ void TestCountCorrection::cleanup() {
 // The running job's operator is 007; the rows were counted by 0042.
 void TestCountCorrection::start() {
     makeMainWindowAndDataModule();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    DmQ740->setCountDates(kPickup, kReceive);
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 007"));
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     DmQ740->QrCount->refresh();
@@ -209,7 +208,7 @@ void TestCountCorrection::savedCorrection() {
 
     // A correction does not touch the bag progress.
     QCOMPARE(Installation::rows(QStringLiteral("TbBagRcv")).first(), bagBefore);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QVERIFY(errors().isEmpty());
 }
 
@@ -335,7 +334,7 @@ void TestCountCorrection::badCountWritesNothing() {
     QCOMPARE(Installation::stock(), before);
     QCOMPARE(m_printer->readAvailable(200), QByteArray());
     // The next count is appended, not written over this row.
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
 }
 
 // A count stored while the window is open moves the count query to the new last row; the save still rewrites the
@@ -385,7 +384,7 @@ void TestCountCorrection::failedStockKeepsStoredRow() {
                  errors().first().contains(QStringLiteral("\r\nThe correction of booth 1234 was not stored")),
              qPrintable(errors().first()));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).first(), rowBefore);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(DmQ740->QrCount->fieldByName(QStringLiteral("Coin1")).asInteger(), 4);
 }
 
@@ -409,7 +408,7 @@ void TestCountCorrection::removedDatabaseFileRefused() {
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().contains(QStringLiteral("is no longer there")), qPrintable(shown.first()));
         QVERIFY(m_printer->readAvailable(200).isEmpty());
-        QVERIFY(!DmQ740->FEditMode);
+        QVERIFY(!DmQ740->editMode());
     }
 }
 
@@ -442,7 +441,7 @@ void TestCountCorrection::receiveEditionCorrection() {
         stayedOpen = w->isVisible();
         errorsAtFirst = errors();
         rowsAfterFirst = Installation::rows(QStringLiteral("Tbcount"));
-        editModeAfterFirst = DmQ740->FEditMode;
+        editModeAfterFirst = DmQ740->editMode();
 
         QFile earlier(file);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -472,7 +471,7 @@ void TestCountCorrection::receiveEditionCorrection() {
     QCOMPARE(all.first().value("O_id").toString(), QStringLiteral("ID: 007"));
     QCOMPARE(all.last(), rowsBefore.last());
     QCOMPARE(Installation::stock(), stockBefore);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
 
     // The printer's first bytes are the slip of the stored correction: the failed Save printed nothing.
     CountSlipValues v;
@@ -525,7 +524,7 @@ void TestCountCorrection::receiveEditionBadCountWritesNoLine() {
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("earlier line\r\n"));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")), rowsBefore);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
 }
 
 OVEX_APP_TEST_MAIN(TestCountCorrection)

@@ -53,7 +53,7 @@ void TstCountScale::countAfterManyRowsReadsFewRows() {
 
     plat::Query* count = DmQ740->QrCount;
     const qint64 before = count->rowsFetched();
-    DmQ740->FPickupDate = QStringLiteral("2024/01/05");
+    DmQ740->setCountDates(QStringLiteral("2024/01/05"), DmQ740->job().receiveDate);
     {
         plat::Transaction transaction;
         DmQ740->SaveData_To_Database(

@@ -116,10 +116,7 @@ void TestHandEntry::cleanup() {
 // The program as a started job leaves it, with booth 1234 of route R01 looked up.
 void TestHandEntry::start() {
     makeMainWindowAndDataModule();
-    DmQ740->FPickupDate = kJobPickup;
-    DmQ740->FReceiveDate = kJobReceive;
-    DmQ740->FJobPickupDate = kJobPickup;
-    DmQ740->FJobReceiveDate = kJobReceive;
+    DmQ740->restoreJobDates(kJobPickup, kJobReceive);
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: 0042"));
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     frmMain->disp_receive_date->setCaption(QStringLiteral("วันที่Service:") + kJobPickup);
@@ -198,9 +195,11 @@ void TestHandEntry::storesRowStockAndProgress() {
         Installation::countRow(4, QStringLiteral("9999"), QStringLiteral("R01"), kJobPickup, kJobReceive, 1));
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3, 1);
     start();
-    DmQ740->FEditMode = true; // left over: hand entry always appends
-    DmQ740->FCoin1 = 5;
-    DmQ740->FBN100 = 2;
+    DmQ740->setEditMode(true); // left over: hand entry always appends
+    TBooth before = DmQ740->booth();
+    before.counts.n[ovex::kCoin1] = 5;
+    before.counts.n[ovex::kBN100] = 2;
+    DmQ740->setBooth(before);
 
     enter(counts);
 
@@ -253,9 +252,9 @@ void TestHandEntry::storesRowStockAndProgress() {
     QCOMPARE(frmMain->Edt_LOCATION_->text(), QString());
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
     QCOMPARE(frmMain->edt_RouteOpt->text(), QString());
-    QCOMPARE(DmQ740->FCoin1, 0);
-    QCOMPARE(DmQ740->FBN100, 0);
-    QVERIFY(!DmQ740->FEditMode);
+    QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 0);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN100], 0);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(frmMain->Label9->text(), FillComma(QString::number(1 + amountCoin + amountBN)));
     QVERIFY(errors().isEmpty());
     QTRY_VERIFY(frmInsert_coin_BN == nullptr); // the window freed itself
@@ -376,7 +375,7 @@ void TestHandEntry::failedStockKeepsNothing() {
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(DmQ740->QrCount->recordCount(), 0);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
 }
 

@@ -168,12 +168,12 @@ void TstJobStart::jobStartNeedsOpenReceipt() {
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 007"));
     QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name: สมศรี"));
     QCOMPARE(frmMain->FServiceDate, kService);
-    QCOMPARE(DmQ740->FOperatorID, QStringLiteral("007"));
-    QCOMPARE(DmQ740->FOperatorName, QStringLiteral("สมศรี"));
-    QCOMPARE(DmQ740->FPickupDate, kService);
-    QCOMPARE(DmQ740->FJobPickupDate, kService);
-    QCOMPARE(DmQ740->FReceiveDate, kReceive);
-    QCOMPARE(DmQ740->FJobReceiveDate, kReceive);
+    QCOMPARE(DmQ740->job().operatorId, QStringLiteral("007"));
+    QCOMPARE(DmQ740->job().operatorName, QStringLiteral("สมศรี"));
+    QCOMPARE(DmQ740->job().pickupDate, kService);
+    QCOMPARE(DmQ740->job().jobPickupDate, kService);
+    QCOMPARE(DmQ740->job().receiveDate, kReceive);
+    QCOMPARE(DmQ740->job().jobReceiveDate, kReceive);
 
     plat::Table* bag = DmQ740->TbBag;
     if (starts) {
@@ -186,7 +186,7 @@ void TstJobStart::jobStartNeedsOpenReceipt() {
                  (QStringList{"-", "0", "0", "0"}));
         QCOMPARE(frmMain->FBagReceived, QStringLiteral("0"));
         QCOMPARE(frmMain->FBagCounted, QStringLiteral("0"));
-        QVERIFY(DmQ740->FNewTextFile);
+        QVERIFY(DmQ740->job().newTextFile);
         QVERIFY(!frmMain->FReportSaved);
         // The bag panel lists the open receipts.
         QVERIFY(bag->filtered());
@@ -199,7 +199,7 @@ void TstJobStart::jobStartNeedsOpenReceipt() {
         QCOMPARE(frmMain->Memo1->toPlainText(), QStringLiteral("summary of the last job"));
         QCOMPARE(frmMain->Label4->text(), QStringLiteral("R09"));
         QVERIFY(frmMain->FReportSaved);
-        QVERIFY(!DmQ740->FNewTextFile);
+        QVERIFY(!DmQ740->job().newTextFile);
         QVERIFY(!bag->filtered());
     }
 }
@@ -495,8 +495,8 @@ void TstJobStart::typedDatesStartJob() {
     });
     frmMain->menu_newjobClick();
     QVERIFY(ModalDriver::failures().isEmpty());
-    QCOMPARE(DmQ740->FPickupDate, service);
-    QCOMPARE(DmQ740->FReceiveDate, receive);
+    QCOMPARE(DmQ740->job().pickupDate, service);
+    QCOMPARE(DmQ740->job().receiveDate, receive);
     QVERIFY(frmMain->FJobStarted);
 }
 
@@ -545,10 +545,10 @@ void TstJobStart::keysAloneStartJob() {
              (QStringList{QStringLiteral("Edt_OPT_ID"), QStringLiteral("Edt_Name"), QStringLiteral("Edt_PICK_Date"),
                           QStringLiteral("Edt_Recive_Date"), QStringLiteral("OkBtn")}));
     QVERIFY(frmMain->FJobStarted);
-    QCOMPARE(DmQ740->FOperatorID, QStringLiteral("007"));
-    QCOMPARE(DmQ740->FOperatorName, QStringLiteral("สมศรี"));
-    QCOMPARE(DmQ740->FPickupDate, kService);
-    QCOMPARE(DmQ740->FReceiveDate, kReceive);
+    QCOMPARE(DmQ740->job().operatorId, QStringLiteral("007"));
+    QCOMPARE(DmQ740->job().operatorName, QStringLiteral("สมศรี"));
+    QCOMPARE(DmQ740->job().pickupDate, kService);
+    QCOMPARE(DmQ740->job().receiveDate, kReceive);
 }
 
 // ---- A failed job start or "Clear" keeps the old job whole ----
@@ -604,7 +604,9 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
                                                    kOldReceive, 10 * i));
     startJobState(kOldService, kOldReceive, QStringLiteral("ID: 005"),
                   secondEdition ? QStringLiteral("วันที่จัดเก็บ:") : QStringLiteral("วันที่Service:"));
-    DmQ740->FJobPickupDate = kOldService;
+    TJob job = DmQ740->job();
+    job.jobPickupDate = kOldService;
+    DmQ740->setJob(job);
     frmMain->FJobStarted = true;
     frmMain->Label9->setText(QStringLiteral("60"));
     frmMain->Label7->setText(QStringLiteral("3"));
@@ -638,8 +640,8 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
     QCOMPARE(frmMain->Label7->text(), QStringLiteral("3"));
     QCOMPARE(frmMain->disp_receive_date->caption(), serviceCaption);
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 005"));
-    QCOMPARE(DmQ740->FPickupDate, kOldService);
-    QCOMPARE(DmQ740->FJobPickupDate, kOldService);
+    QCOMPARE(DmQ740->job().pickupDate, kOldService);
+    QCOMPARE(DmQ740->job().jobPickupDate, kOldService);
     QCOMPARE(frmMain->FServiceDate, kOldService);
     QVERIFY(frmMain->FJobStarted || clear);
     if (replaced)
@@ -654,7 +656,7 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
     QCOMPARE(frmMain->Label9->text(), QStringLiteral("0"));
     if (!clear) {
         QVERIFY(frmMain->FJobStarted);
-        QCOMPARE(DmQ740->FPickupDate, kService);
+        QCOMPARE(DmQ740->job().pickupDate, kService);
     }
     // "Clear" archived the rows no archive held, once, before the first attempt deleted anything.
     QCOMPARE(Installation::archiveIndex().size(), clear ? 1 : 0);
@@ -728,7 +730,7 @@ void TstJobStart::failedReceiptDeletionStopsJobStart() {
     startJobState(kOldService, kOldReceive, QStringLiteral("ID: 005"),
                   secondEdition ? QStringLiteral("วันที่จัดเก็บ:") : QStringLiteral("วันที่Service:"));
     const QString serviceCaption = frmMain->disp_receive_date->caption();
-    const QString operatorBefore = DmQ740->FOperatorID;
+    const QString operatorBefore = DmQ740->job().operatorId;
     m_inst->exec(QStringLiteral("create trigger disk_fails before delete on TbBagRcv when old.Route_name = 'R08' "
                                 "begin select raise(abort, 'disk I/O error'); end"));
     auto routes = [] {
@@ -757,15 +759,15 @@ void TstJobStart::failedReceiptDeletionStopsJobStart() {
     QCOMPARE(countRows(), 1);
     QCOMPARE(frmMain->disp_receive_date->caption(), serviceCaption);
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 005"));
-    QCOMPARE(DmQ740->FPickupDate, kOldService);
-    QCOMPARE(DmQ740->FOperatorID, operatorBefore);
+    QCOMPARE(DmQ740->job().pickupDate, kOldService);
+    QCOMPARE(DmQ740->job().operatorId, operatorBefore);
 
     // Once the disk is back the next new job starts as usual.
     m_inst->exec(QStringLiteral("drop trigger disk_fails"));
     newJob();
     QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Error), QStringList());
     QVERIFY(frmMain->FJobStarted);
-    QCOMPARE(DmQ740->FPickupDate, kService);
+    QCOMPARE(DmQ740->job().pickupDate, kService);
     QCOMPARE(countRows(), 0);
 }
 

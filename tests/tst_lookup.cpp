@@ -302,9 +302,9 @@ void TstLookup::lookup() {
         startJob();
     frmMain->FRouteInBagList = true;
     frmMain->FBagReceived = QStringLiteral("3");
-    DmQ740->FBoothID = QStringLiteral("prev");
+    DmQ740->takeBooth(QStringLiteral("prev"));
     frmMain->Edt_BoothID->setText(typed);
-    DmQ740->FBoothType = QStringLiteral("prev");
+    DmQ740->setBoothType(QStringLiteral("prev"));
 
     frmMain->Timer1Timer();
 
@@ -314,8 +314,8 @@ void TstLookup::lookup() {
         QCOMPARE(m.kind, plat::MsgKind::Warning);
     QCOMPARE(pty.readAvailable(300), reject ? QByteArray("E") : QByteArray());
     QCOMPARE(frmMain->FBagReceived, bagReceived);
-    QCOMPARE(DmQ740->FBoothID, boothId);
-    QCOMPARE(DmQ740->FBoothType, boothType);
+    QCOMPARE(DmQ740->booth().boothId, boothId);
+    QCOMPARE(DmQ740->booth().boothType, boothType);
     QVERIFY(frmMain->FRouteInBagList);
     QCOMPARE(DmQ740->TbBag->filtered(), bagFiltered);
     if (bagFiltered)
@@ -401,7 +401,7 @@ void TstLookup::typingSlowly() {
     QCOMPARE(frmMain->edt_RouteName->text(), QStringLiteral("-"));
     plat::Timer::advance(1);
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("1001"));
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
 }
 
@@ -430,7 +430,7 @@ void TstLookup::lookupDuringOtherRouteWarning() {
             }
         });
         closer.start(10);
-        QVERIFY(DmQ740->FBoothID.isEmpty());
+        QVERIFY(DmQ740->booth().boothId.isEmpty());
         QVERIFY(frmMain->boothLookupDue()); // a frame waits until the warning is answered
         frmMain->Timer1Timer();
         closer.stop();
@@ -444,7 +444,7 @@ void TstLookup::lookupDuringOtherRouteWarning() {
     QCOMPARE(boxesDuringSecond, 0);
     QCOMPARE(fieldsAfterSecond, (QStringList{"", "", "", "", ""}));
     QCOMPARE(boothFields(), (QStringList{"", "", "", "", ""}));
-    QVERIFY(DmQ740->FBoothID.isEmpty());
+    QVERIFY(DmQ740->booth().boothId.isEmpty());
 }
 
 // The keypad sends a booth that is not in the route details. The lookup's own write of "-" into the route field
@@ -502,7 +502,7 @@ void TstLookup::unknownKeypadBoothWarnsOnce() {
     plat::Timer::advance(1000);
     QCOMPARE(plat::MessageHook::texts(), QStringList());
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("1001"));
     QCOMPARE(pty.readAvailable(200), QByteArray());
 }
 
@@ -525,12 +525,12 @@ void TstLookup::unknownBoothAnsweredAtOnceIsRefusedOnce() {
     QCOMPARE(pty.readAvailable(300), QByteArray());
 
     QCOMPARE(frmMain->Edt_BoothID->selectedText(), QStringLiteral("9999"));
-    QVERIFY(DmQ740->FBoothID.isEmpty());
+    QVERIFY(DmQ740->booth().boothId.isEmpty());
     ModalDriver::typeText(frmMain->Edt_BoothID, QStringLiteral("1001"));
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1001"));
     plat::Timer::advance(1000);
     QCOMPARE(boothFields(), (QStringList{"1001", "CAN ", "ตลาดสด", "R01", "สมชาย"}));
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1001"));
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("1001"));
     QCOMPARE(plat::MessageHook::texts(), QStringList{kNotFound});
 }
 

@@ -112,7 +112,7 @@ void TestLostDbFile::count(Writer writer) {
     frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
     frmMain->edt_RouteName->setText(QStringLiteral("R01"));
     frmMain->Edt_BoothID->setText(QStringLiteral("1234"));
-    DmQ740->FBoothID = QStringLiteral("1234");
+    DmQ740->takeBooth(QStringLiteral("1234"));
     frmMain->Timer1->setEnabled(false);
     switch (writer) {
     case Pipeline:
@@ -177,8 +177,7 @@ void TestLostDbFile::countRefused() {
     if (writer == MoneyReceive)
         ovex::installEdition(receive::makeEdition());
     startJobState(kPickup, kReceive);
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->restoreJobDates(kPickup, kReceive);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 20000));
 
     const QString file = plat::Database::aliasFile(plat::kMainAlias);

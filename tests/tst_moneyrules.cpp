@@ -263,8 +263,7 @@ void TestMoneyRules::cleanup() {
 
 void TestMoneyRules::start() {
     startJobState(kPickup, kReceive);
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->restoreJobDates(kPickup, kReceive);
     setBooth(QStringLiteral("1234"));
 }
 
@@ -273,7 +272,7 @@ void TestMoneyRules::setBooth(const QString& boothId) {
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
     frmMain->edt_RouteName->setText(QStringLiteral("R01"));
     frmMain->Edt_BoothID->setText(boothId);
-    DmQ740->FBoothID = boothId;
+    DmQ740->takeBooth(boothId);
     frmMain->Timer1->setEnabled(false); // as the lookup leaves the fields
     DmQ740->TbBag->refresh();
     DmQ740->TbBag->locate(QStringLiteral("Route_name"), {QStringLiteral("R01")});
@@ -563,7 +562,7 @@ void TestMoneyRules::banknoteDialogRefusesImpossibleCount() {
         ModalDriver::setText(w, QStringLiteral("EdtBN50"), typed);
         ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
         stayedOpen = w->isVisible();
-        storedWhileOpen = DmQ740->FBN50;
+        storedWhileOpen = DmQ740->counts().n[ovex::kBN50];
         ModalDriver::setText(w, QStringLiteral("EdtBN50"), QStringLiteral("2"));
         ModalDriver::clickButton(w, QStringLiteral("Btnsave"));
     });
@@ -906,11 +905,11 @@ void TestMoneyRules::boothIdLimitAtLookup() {
     if (length > ovex::kMaxBoothIdLength) {
         QCOMPARE(frmMain->Edt_BoothID->text(), QString());
         QCOMPARE(frmMain->edt_RouteName->text(), QString());
-        QCOMPARE(DmQ740->FBoothID, QString());
+        QCOMPARE(DmQ740->booth().boothId, QString());
     } else {
         // Looked up and refused: the field shows it, nothing counts it.
         QCOMPARE(frmMain->Edt_BoothID->text(), id);
-        QCOMPARE(DmQ740->FBoothID, QString());
+        QCOMPARE(DmQ740->booth().boothId, QString());
     }
 }
 

@@ -99,7 +99,7 @@ void setBooth(const QString& boothId) {
     frmMain->edt_RouteName->setText(QStringLiteral("R01"));
     frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
     frmMain->Edt_BoothID->setText(boothId);
-    DmQ740->FBoothID = boothId;
+    DmQ740->takeBooth(boothId);
     frmMain->Timer1->setEnabled(false);
 }
 
@@ -376,8 +376,8 @@ void TstNoisyLine::keypadRubbish() {
     QCOMPARE(mostOpen, 1);
 
     QVERIFY(sendKeypad("ID:5678|BN20:9|BN50:0|BN100:0|BN500:0|BN1000:0|"));
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("5678"));
-    QCOMPARE(DmQ740->FBN20, 9);
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("5678"));
+    QCOMPARE(DmQ740->counts().n[ovex::kBN20], 9);
     QCOMPARE(errors().size(), 2);
 }
 
@@ -401,8 +401,8 @@ void TstNoisyLine::keypadFlood() {
     QCOMPARE(plat::MessageHook::mostOpenAtOnce(), 1);
 
     QVERIFY(sendKeypad("ID:5678|BN20:9|BN50:1|BN100:0|BN500:0|BN1000:0|"));
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("5678"));
-    QCOMPARE(DmQ740->FBN50, 1);
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("5678"));
+    QCOMPARE(DmQ740->counts().n[ovex::kBN50], 1);
     QCOMPARE(errors(), expected);
 
     plat::Timer::advance(BadInputBurst::kQuietMs);
@@ -430,15 +430,15 @@ void TstNoisyLine::badKeypadMessageChangesNothing() {
     plat::Timer::advance(1000); // the lookup of the booth keyed first
     m_keypad->readAvailable(200);
     plat::MessageHook::clear();
-    const QString boothBefore = DmQ740->FBoothID;
-    const int bn20Before = DmQ740->FBN20, bn100Before = DmQ740->FBN100;
+    const QString boothBefore = DmQ740->booth().boothId;
+    const int bn20Before = DmQ740->counts().n[ovex::kBN20], bn100Before = DmQ740->counts().n[ovex::kBN100];
 
     QVERIFY(sendKeypad(message));
     plat::Timer::advance(1000); // when a lookup would run
     QCOMPARE(plat::MessageHook::texts(), QStringList{plat::invalidIntegerMessage(shown)});
-    QCOMPARE(DmQ740->FBoothID, boothBefore);
-    QCOMPARE(DmQ740->FBN20, bn20Before);
-    QCOMPARE(DmQ740->FBN100, bn100Before);
+    QCOMPARE(DmQ740->booth().boothId, boothBefore);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN20], bn20Before);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN100], bn100Before);
     QCOMPARE(m_keypad->readAvailable(300), QByteArray());
 }
 

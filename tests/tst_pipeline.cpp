@@ -71,13 +71,20 @@ void setStock(Installation& inst, int c1, int c2, int c5, int c10, int totalBN, 
 }
 
 // The job and the booth as the job start and the booth lookup leave them.
+// The coin counts the last frame left, 1-baht first.
+QList<int> coins() {
+    const ovex::BoothCounts counts = DmQ740->counts();
+    return {int(counts.n[ovex::kCoin1]), int(counts.n[ovex::kCoin2]), int(counts.n[ovex::kCoin5]),
+            int(counts.n[ovex::kCoin10])};
+}
+
 void setBooth(const QString& boothId, const QString& route) {
     frmMain->Edt_BoothType->setText(QStringLiteral("CAN"));
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
     frmMain->edt_RouteName->setText(route);
     frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
     frmMain->Edt_BoothID->setText(boothId);
-    DmQ740->FBoothID = boothId;
+    DmQ740->takeBooth(boothId);
     // The fields stand as the lookup leaves them: no second lookup is due.
     frmMain->Timer1->setEnabled(false);
 }
@@ -372,9 +379,9 @@ void TestPipeline::storesCountRowAndStock() {
     QVERIFY(warnings().isEmpty());
 
     // The booth is cleared at once, the main window's booth fields 100 ms later.
-    QCOMPARE(DmQ740->FBoothID, QString());
-    QCOMPARE(DmQ740->FBN100, 0);
-    QCOMPARE(DmQ740->FCoin1, 0);
+    QCOMPARE(DmQ740->booth().boothId, QString());
+    QCOMPARE(DmQ740->counts().n[ovex::kBN100], 0);
+    QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 0);
     QVERIFY(!DmQ740->TbBag->filtered());
     QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
@@ -572,7 +579,7 @@ void TestPipeline::editModeKeepsIndex() {
             Installation::countRow(i, QStringLiteral("B%1").arg(i), QStringLiteral("R01"), kPickup, kReceive, i));
     start();
     QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {2}));
-    DmQ740->FEditMode = true;
+    DmQ740->setEditMode(true);
     DmQ740->SaveData_To_Database(QStringLiteral("9999"), QStringLiteral("CAN"), QStringLiteral("CAN"),
                                  QStringLiteral("R01"), QStringLiteral("สมชาย"), QStringLiteral("ที่ใหม่"),
                                  ovex::BoothCounts{{5, 0, 0, 1, 1, 0, 0, 0, 0}}, QStringLiteral("-"),
@@ -587,7 +594,7 @@ void TestPipeline::editModeKeepsIndex() {
     QCOMPARE(stored[1].value("Total").toInt(), 35);
     QCOMPARE(stored[0].value("BoothID").toString(), QStringLiteral("B1"));
     QCOMPARE(stored[2].value("BoothID").toString(), QStringLiteral("B3"));
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     QCOMPARE(DmQ740->QrCount->recNo(), 3);
 
     // The next save appends again.
@@ -678,9 +685,11 @@ void TestPipeline::dialogAnswers() {
     QFETCH(QList<int>, notes);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
     start();
-    DmQ740->FBN20 = 1;
-    DmQ740->FBN50 = 2;
-    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
+    TBooth keyed = DmQ740->booth();
+    keyed.counts.n[ovex::kBN20] = 1;
+    keyed.counts.n[ovex::kBN50] = 2;
+    keyed.notesBoothId = keyed.boothId; // the keypad sent them with this booth
+    DmQ740->setBooth(keyed);
     answerDialog([action](QWidget* w) {
         // The edits start with the counts the keypad sent, 0 where it sent none.
         QCOMPARE(edit(w, "EdtBN20")->text(), QStringLiteral("1"));
@@ -733,8 +742,10 @@ void TestPipeline::dialogAnswers() {
 void TestPipeline::dialogBadCountStaysOpen() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
     start();
-    DmQ740->FBN50 = 2;
-    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
+    TBooth keyed = DmQ740->booth();
+    keyed.counts.n[ovex::kBN50] = 2;
+    keyed.notesBoothId = keyed.boothId; // the keypad sent them with this booth
+    DmQ740->setBooth(keyed);
     answerDialog([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("EdtBN20"), QStringLiteral("5"));
         ModalDriver::setText(w, QStringLiteral("EdtBN50"), QStringLiteral("x"));
@@ -742,8 +753,8 @@ void TestPipeline::dialogBadCountStaysOpen() {
         // The conversion error is shown and the dialog waits; the count before the bad one is already stored.
         QCOMPARE(errors(), QStringList{plat::invalidIntegerMessage(QStringLiteral("x"))});
         QVERIFY(w->isVisible());
-        QCOMPARE(DmQ740->FBN20, 5);
-        QCOMPARE(DmQ740->FBN50, 2);
+        QCOMPARE(DmQ740->counts().n[ovex::kBN20], 5);
+        QCOMPARE(DmQ740->counts().n[ovex::kBN50], 2);
         pressEsc(w);
     });
     DmQ740->process_data(body(1, 0, 0, 0));
@@ -783,7 +794,7 @@ void TestPipeline::dialogLayoutFollowsTexts() {
     kept.prepare();
     for (int i = 0; i < routes.size(); ++i) {
         frmMain->edt_RouteName->setText(routes.at(i));
-        DmQ740->FBoothID = bags.at(i);
+        DmQ740->takeBooth(bags.at(i));
         kept.show();
         QCoreApplication::processEvents();
         if (i + 1 < routes.size())
@@ -812,8 +823,10 @@ void TestPipeline::dialogEditsStartAfresh_data() {
 void TestPipeline::dialogEditsStartAfresh() {
     QFETCH(QString, keys);
     start();
-    DmQ740->FBN50 = 2;
-    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
+    TBooth keyed = DmQ740->booth();
+    keyed.counts.n[ovex::kBN50] = 2;
+    keyed.notesBoothId = keyed.boothId; // the keypad sent them with this booth
+    DmQ740->setBooth(keyed);
     QString typedOver;
     answerDialog([keys, &typedOver](QWidget* w) {
         ModalDriver::pressKey(w, Qt::Key_Return); // on to the 50-baht edit, its count selected
@@ -830,7 +843,7 @@ void TestPipeline::dialogEditsStartAfresh() {
     });
     frmMain->askBanknotes();
     QCOMPARE(typedOver, QStringLiteral("2"));
-    QCOMPARE(DmQ740->FBN50, 2);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN50], 2);
 
     // What each edit holds when the next dialog opens: undo or modified state, cursor, selection.
     QStringList states;
@@ -887,7 +900,7 @@ void TestPipeline::keypadNotesInDialog() {
 
     answerDialog(answer(typed));
     QVERIFY(m_keypad->write("ID:1234|TYPE:1|BN20:1|BN50:2|BN100:00|BN500:00|BN1000:00|"));
-    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBN50, 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->counts().n[ovex::kBN50], 2, 2000);
     QVERIFY(m_machine->write(plat::toCp874(frameText(3, 2, 1, 4))));
     QTRY_COMPARE_WITH_TIMEOUT(Installation::rows(QStringLiteral("Tbcount")).size(), 1, 5000);
     QVERIFY(ModalDriver::failures().isEmpty());
@@ -899,7 +912,7 @@ void TestPipeline::keypadNotesInDialog() {
     shown.clear();
     answerDialog(answer(QString()));
     QVERIFY(m_keypad->write("ID:5678|TYPE:1|BN20:0|BN50:0|BN100:3|BN500:00|BN1000:00|"));
-    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("5678"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->booth().boothId, QStringLiteral("5678"), 3000);
     // The booth lookup fills the route a second after the ID.
     QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_LOCATION_->text(), QStringLiteral("หน้าโรงเรียน"), 5000);
     QVERIFY(m_machine->write(plat::toCp874(frameText(1, 0, 0, 0))));
@@ -917,7 +930,7 @@ void TestPipeline::keypadNotesInDialog() {
 void TestPipeline::undecodableFrameStopsCount() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 3);
     start();
-    DmQ740->FBN20 = 1;
+    DmQ740->setNoteCount(ovex::kBN20, 1);
     // "05." missing: the 2-baht count is an empty text.
     QString broken = body(3, 2, 1, 4);
     broken.replace(QStringLiteral("05."), QStringLiteral("xx."));
@@ -925,8 +938,8 @@ void TestPipeline::undecodableFrameStopsCount() {
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QVERIFY(!DmQ740->count_running());
     // The booth and the keypad's counts stay for the next frame.
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
-    QCOMPARE(DmQ740->FBN20, 1);
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("1234"));
+    QCOMPARE(DmQ740->counts().n[ovex::kBN20], 1);
     answerDialog(pressEsc);
     DmQ740->process_data(body(3, 2, 1, 4));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
@@ -959,23 +972,23 @@ void TestPipeline::coinItemEditsTakeEffectAtNextFrame() {
     QFETCH(int, items);
     start();
     DmQ740->decode_frame(body(9, 8, 7, 6));
-    QCOMPARE(DmQ740->FCoin1, 9);
+    QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 9);
     QCOMPARE(DmQ740->FCoinItemCount, 4);
     for (const QString& statement : edit.split(QStringLiteral("; "), Qt::SkipEmptyParts))
         m_inst->exec(statement);
     DmQ740->decode_frame(body(3, 2, 1, 4));
-    QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), counts);
+    QCOMPARE(coins(), counts);
     QCOMPARE(DmQ740->FCoinItemCount, items);
     // A later frame after the edit decodes the same way.
     DmQ740->decode_frame(body(3, 2, 1, 4));
-    QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), counts);
+    QCOMPARE(coins(), counts);
 }
 
 // The settings window writes the items through the program's own connection, which no other connection sees.
 void TestPipeline::coinItemEditInTheProgramTakesEffectAtNextFrame() {
     start();
     DmQ740->decode_frame(body(9, 8, 7, 6));
-    QCOMPARE(DmQ740->FCoin2, 8);
+    QCOMPARE(DmQ740->counts().n[ovex::kCoin2], 8);
     plat::Table items(plat::kMainAlias, QStringLiteral("Q740_KAVO12_Item.DB"));
     items.open();
     const QList<QPair<QString, QString>> swaps = {{QStringLiteral("02."), QStringLiteral("tmp")},
@@ -988,7 +1001,7 @@ void TestPipeline::coinItemEditInTheProgramTakesEffectAtNextFrame() {
         items.post();
     }
     DmQ740->decode_frame(body(3, 2, 1, 4));
-    QCOMPARE((QList<int>{DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10}), (QList<int>{2, 3, 1, 4}));
+    QCOMPARE(coins(), (QList<int>{2, 3, 1, 4}));
 }
 
 void TestPipeline::boothTypeNames_data() {
@@ -1034,9 +1047,9 @@ void TestPipeline::endToEndThroughPorts() {
     frmMain->Edt_BoothID->clear();
 
     QVERIFY(m_keypad->write("ID:1234|TYPE:1|BN20:1|BN50:2|BN100:00|BN500:00|BN1000:00|"));
-    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("1234"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->booth().boothId, QStringLiteral("1234"), 2000);
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
-    QCOMPARE(DmQ740->FBN50, 2);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN50], 2);
 
     answerDialog(pressEsc);
     QVERIFY(m_machine->write(plat::toCp874(frameText(3, 2, 1, 4))));
@@ -1070,9 +1083,11 @@ void TestPipeline::endToEndThroughPorts() {
 void TestPipeline::inputDuringCountWaitsItsTurn() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     openPorts();
-    DmQ740->FBN20 = 1;
-    DmQ740->FBN50 = 2;
-    DmQ740->FBNBoothID = DmQ740->FBoothID; // the keypad sent them with this booth
+    TBooth keyed = DmQ740->booth();
+    keyed.counts.n[ovex::kBN20] = 1;
+    keyed.counts.n[ovex::kBN50] = 2;
+    keyed.notesBoothId = keyed.boothId; // the keypad sent them with this booth
+    DmQ740->setBooth(keyed);
     // Stands in for the main window's booth lookup: the booth ID fills the booth fields from the route details.
     connect(frmMain->Edt_BoothID, &QLineEdit::textChanged, this, [](const QString& id) {
         if (id == QLatin1String("5678")) {
@@ -1089,9 +1104,9 @@ void TestPipeline::inputDuringCountWaitsItsTurn() {
         QVERIFY(m_machine->write(plat::toCp874(frameText(7, 0, 0, 0))));
         QTest::qWait(900);
         QVERIFY(DmQ740->count_running());
-        QCOMPARE(DmQ740->FBoothID, QStringLiteral("1234"));
-        QCOMPARE(DmQ740->FBN20, 1);
-        QCOMPARE(DmQ740->FCoin1, 3);
+        QCOMPARE(DmQ740->booth().boothId, QStringLiteral("1234"));
+        QCOMPARE(DmQ740->counts().n[ovex::kBN20], 1);
+        QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 3);
         QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("1234"));
         QCOMPARE(w, QApplication::activeModalWidget());
         pressEsc(w);
@@ -1253,7 +1268,7 @@ void TestPipeline::keypadNotesOnlyForTheirBooth() {
         QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_LOCATION_->text(), QStringLiteral("ตลาดสด"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!frmMain->boothLookupDue(), 5000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->FBoothID, QStringLiteral("1234"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(DmQ740->booth().boothId, QStringLiteral("1234"), 5000);
     QVERIFY(errors().isEmpty());
 
     QStringList shown;
@@ -1353,7 +1368,7 @@ void TestPipeline::secondCountOfBoothAsks() {
         QCOMPARE(warnings(), QStringList{QStringLiteral(
                                  "ไม่ได้บันทึกการนับของตู้ 1234 ยอดที่บันทึกไว้แล้วยังคงเดิม\r\n"
                                  "The count of booth 1234 was not stored; the count stored before stays as it was.")});
-        QVERIFY(DmQ740->FBoothID.isEmpty());
+        QVERIFY(DmQ740->booth().boothId.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 2000);
     }
 }

@@ -52,12 +52,20 @@ QByteArray machineFrame(int c1, int c2, int c5, int c10) {
            pad(c10) + "00.0000000000.0000" + "000000.000000000004201005041604" + ETX;
 }
 
+QList<int> pieces(int from, int to) {
+    const ovex::BoothCounts counts = DmQ740->counts();
+    QList<int> list;
+    for (int kind = from; kind <= to; ++kind)
+        list.append(int(counts.n[kind]));
+    return list;
+}
+
 QList<int> coins() {
-    return {DmQ740->FCoin1, DmQ740->FCoin2, DmQ740->FCoin5, DmQ740->FCoin10};
+    return pieces(ovex::kCoin1, ovex::kCoin10);
 }
 
 QList<int> notes() {
-    return {DmQ740->FBN20, DmQ740->FBN50, DmQ740->FBN100, DmQ740->FBN500, DmQ740->FBN1000};
+    return pieces(ovex::kBN20, ovex::kBN1000);
 }
 
 QStringList errorTexts() {
@@ -404,7 +412,7 @@ void TstPorts::keypadMessages() {
     Pty pty;
     startWithOpenPort(QStringLiteral("KEYPAD"), 1, pty);
     frmMain->Edt_BoothID->setText(QStringLiteral("old"));
-    DmQ740->FBN20 = 99;
+    DmQ740->setNoteCount(ovex::kBN20, 99);
     ReceivedBytes received(DmQ740->VaComm2);
     int written = 0;
     for (const QByteArray& p : pieces) {
@@ -417,9 +425,10 @@ void TstPorts::keypadMessages() {
     QVERIFY(ModalDriver::waitFor([] { return frmMain->Edt_BoothID->text() != QLatin1String("old"); }, 1000));
     plat::Timer::advance(qMax(0, 500 - int(pieces.size()) * pauseMs));
     QVERIFY(ModalDriver::waitFor(
-        [&] { return errors.isEmpty() ? !DmQ740->FBoothID.isEmpty() : errorTexts().size() >= errors.size(); }, 2000));
+        [&] { return errors.isEmpty() ? !DmQ740->booth().boothId.isEmpty() : errorTexts().size() >= errors.size(); },
+        2000));
     settle(100);
-    QCOMPARE(DmQ740->FBoothID, boothId);
+    QCOMPARE(DmQ740->booth().boothId, boothId);
     QCOMPARE(frmMain->Edt_BoothID->text(), boothId);
     QCOMPARE(notes(), counts);
     QCOMPARE(errorTexts(), errors);
@@ -438,13 +447,13 @@ void TstPorts::keypadParseRunsFromFirstBytes() {
     QVERIFY(pty.write(first));
     QVERIFY(received.waitFor(int(first.size())));
     plat::Timer::advance(400);
-    QVERIFY(DmQ740->FBoothID.isEmpty());
+    QVERIFY(DmQ740->booth().boothId.isEmpty());
     QVERIFY(pty.write(rest));
     QVERIFY(received.waitFor(int(first.size() + rest.size())));
     plat::Timer::advance(99);
-    QVERIFY(DmQ740->FBoothID.isEmpty());
+    QVERIFY(DmQ740->booth().boothId.isEmpty());
     plat::Timer::advance(1);
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("321"));
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("321"));
     QCOMPARE(notes(), (QList<int>{1, 2, 3, 4, 5}));
 }
 
@@ -777,7 +786,7 @@ void TstPorts::coinItemGridEditsTable() {
     m_modalCloser->start(20);
 
     QVERIFY(pty.write(machineFrame(12, 8, 3, 150)));
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->FCoin10 == 150; }, 3000));
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->counts().n[ovex::kCoin10] == 150; }, 3000));
     QCOMPARE(coins(), (QList<int>{8, 8, 3, 150}));
     QCOMPARE(DmQ740->FCoinItems[0].key, QStringLiteral("05."));
 }

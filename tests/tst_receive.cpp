@@ -136,12 +136,7 @@ void TestReceive::setStock(int c1, int c2, int c5, int c10, int totalBN, int bla
 
 void TestReceive::start() {
     makeMainWindowAndDataModule();
-    DmQ740->FPickupDate = kJobPickup;
-    DmQ740->FReceiveDate = kJobReceive;
-    DmQ740->FJobPickupDate = kJobPickup;
-    DmQ740->FJobReceiveDate = kJobReceive;
-    DmQ740->FOperatorID = QStringLiteral("0042");
-    DmQ740->FOperatorName = QStringLiteral("สมศรี");
+    DmQ740->startJob(QStringLiteral("0042"), QStringLiteral("สมศรี"), kJobPickup, kJobReceive);
     frmMain->Timer1->setEnabled(false);
     m_win = new TfrmReceive;
     m_win->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -182,7 +177,7 @@ void TestReceive::bagModeStoresRowStockAndProgress() {
     prepareJob(*m_inst);
     start();
     QCOMPARE(m_win->lb_date->text(), kJobPickup);
-    DmQ740->FEditMode = true; // left over: a hand-entered booth is always appended
+    DmQ740->setEditMode(true); // left over: a hand-entered booth is always appended
     m_win->edt_id->setText(QStringLiteral("AB12"));
     m_win->Timer3->stop();
     typeCounts(counts);
@@ -220,7 +215,7 @@ void TestReceive::bagModeStoresRowStockAndProgress() {
     QCOMPARE(m_win->Edit10_->text(), QStringLiteral("0"));
     QCOMPARE(m_win->Edit10->text(), QStringLiteral("0"));
     QCOMPARE(m_win->Edit5->text().remove(QLatin1Char(',')).toInt(), coins + 1000 + stockGain[4]);
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
 }
 
 // The booth completes its route; the archive then fails (the last archive number is no number). The count, its
@@ -550,7 +545,7 @@ void TestReceive::slipNamesOperatorWhoStored() {
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3);
     start();
     QTRY_VERIFY_WITH_TIMEOUT(DmQ740->VaComm3->isOpen(), 5000);
-    DmQ740->FOperatorID.clear(); // as a machine count leaves it
+    DmQ740->job().operatorId.clear(); // as a machine count leaves it
     m_win->lb_date->setText(kJobPickup);
     m_win->lb_id->setText(QStringLiteral(" 17 "));
     m_win->lb_name->setText(QStringLiteral(" สมศรี "));

@@ -180,7 +180,7 @@ void TestReceiveCounting::countBooth(const QString& booth, const QString& route,
     frmMain->edt_RouteName->setText(route);
     frmMain->edt_RouteOpt->setText(QStringLiteral("สมชาย"));
     frmMain->Edt_BoothID->setText(booth);
-    DmQ740->FBoothID = booth;
+    DmQ740->takeBooth(booth);
     frmMain->Timer1->setEnabled(false);
     ModalDriver::onNext([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));
@@ -324,8 +324,8 @@ void TestReceiveCounting::editModeWritesNoLine() {
     m_inst->addCountRow(Installation::countRow(2, QStringLiteral("B2"), QStringLiteral("R01"), kPickup, kReceive, 6));
     start();
     QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
-    DmQ740->FEditMode = true;
-    DmQ740->FNewTextFile = true;
+    DmQ740->setEditMode(true);
+    DmQ740->startNewTextFile();
     DmQ740->SaveData_To_Database(
         QStringLiteral("B1"), QStringLiteral("CAN"), QStringLiteral("CAN"), QStringLiteral("R01"), QString(), QString(),
         ovex::BoothCounts{{7, 0, 0, 0, 0, 0, 0, 0, 0}}, QStringLiteral("-"), QString(), QStringLiteral("R01"), kPickup,
@@ -335,11 +335,11 @@ void TestReceiveCounting::editModeWritesNoLine() {
     QCOMPARE(stored[0].value("Index").toInt(), 1);
     QCOMPARE(stored[0].value("Coin1").toInt(), 7);
     QCOMPARE(stored[0].value("Route_Name").toString(), QStringLiteral("-"));
-    QVERIFY(!DmQ740->FEditMode);
+    QVERIFY(!DmQ740->editMode());
     // No line, and the job start's fresh file still waits for the next appended row.
     QVERIFY(!QFile::exists(dayFile(QStringLiteral("-"))));
     QVERIFY(!QFile::exists(dayFile(QStringLiteral("R01"))));
-    QVERIFY(DmQ740->FNewTextFile);
+    QVERIFY(DmQ740->job().newTextFile);
 }
 
 void TestReceiveCounting::jobStartEmptiesRouteFile() {
@@ -352,13 +352,13 @@ void TestReceiveCounting::jobStartEmptiesRouteFile() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("earlier line\r\n");
     }
-    QVERIFY(!DmQ740->FNewTextFile); // clear after the program starts
+    QVERIFY(!DmQ740->job().newTextFile); // clear after the program starts
 
-    DmQ740->FNewTextFile = true; // as an accepted job start leaves it
+    DmQ740->startNewTextFile(); // as an accepted job start leaves it
     countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
     countBooth(QStringLiteral("5678"), QStringLiteral("R01"), 6);
     countBooth(QStringLiteral("9999"), QStringLiteral("R02"), 8);
-    QVERIFY(!DmQ740->FNewTextFile);
+    QVERIFY(!DmQ740->job().newTextFile);
 
     const QList<QByteArray> r01 = fileBytes(dayFile(QStringLiteral("R01"))).split('\n');
     QCOMPARE(r01.size(), 3); // two lines and the empty rest after the last line ending
@@ -375,7 +375,7 @@ void TestReceiveCounting::mainEditionWritesNoFile() {
     ovex::installEdition(nullptr);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
-    DmQ740->FNewTextFile = true;
+    DmQ740->startNewTextFile();
     countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 1);
     QVERIFY(!QFile::exists(dayFile(QStringLiteral("R01"))));
@@ -587,7 +587,7 @@ void TestReceiveCounting::escapeKeepsBanknoteDialog() {
     QFETCH(QString, focus);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
-    DmQ740->FBoothID = QStringLiteral("1234");
+    DmQ740->takeBooth(QStringLiteral("1234"));
     bool stillOpen = false;
     QString bn20;
     ModalDriver::onNext([&](QWidget* w) {
@@ -606,7 +606,7 @@ void TestReceiveCounting::escapeKeepsBanknoteDialog() {
     QVERIFY(ModalDriver::failures().isEmpty());
     QVERIFY(stillOpen);
     QCOMPARE(bn20, QStringLiteral("4"));
-    QCOMPARE(DmQ740->FBN20, 4);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN20], 4);
 }
 
 QTEST_MAIN(TestReceiveCounting)

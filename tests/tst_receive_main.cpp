@@ -260,8 +260,8 @@ void TstReceiveMain::restartWithPendingCounts() {
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID:17"));
     QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name:สมชาย"));
     QVERIFY(frmMain->FServiceDate.isEmpty());
-    QCOMPARE(DmQ740->FPickupDate, kPickup);
-    QCOMPARE(DmQ740->FReceiveDate, kReceive);
+    QCOMPARE(DmQ740->job().pickupDate, kPickup);
+    QCOMPARE(DmQ740->job().receiveDate, kReceive);
     QCOMPARE(listed(), QStringList{"R01|2024/01/05"});
 }
 
@@ -442,12 +442,12 @@ void TstReceiveMain::keypadTestMessage() {
     c->Button2->click();
     QVERIFY(DmQ740->Timer1->enabled());
     DmQ740->Timer1Timer();
-    QCOMPARE(DmQ740->FBoothID, QStringLiteral("B0001"));
-    QCOMPARE(DmQ740->FBN20, 2);
-    QCOMPARE(DmQ740->FBN50, 2);
-    QCOMPARE(DmQ740->FBN100, 0);
-    QCOMPARE(DmQ740->FBN500, 0);
-    QCOMPARE(DmQ740->FBN1000, 0);
+    QCOMPARE(DmQ740->booth().boothId, QStringLiteral("B0001"));
+    QCOMPARE(DmQ740->counts().n[ovex::kBN20], 2);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN50], 2);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN100], 0);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN500], 0);
+    QCOMPARE(DmQ740->counts().n[ovex::kBN1000], 0);
     QCOMPARE(receive_main::testFrame().size(), 123);
 }
 

@@ -142,8 +142,7 @@ void TestRouteClose::cleanup() {
 
 void TestRouteClose::start() {
     makeMainWindowAndDataModule();
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
+    DmQ740->setCountDates(kPickup, kReceive);
 }
 
 void TestRouteClose::stop() {

@@ -303,10 +303,10 @@ void TstStartup::pendingCountIsRestored() {
     QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 007"));
     QCOMPARE(frmMain->disp_opt_name->caption(), QStringLiteral("Name: สมศรี"));
     QCOMPARE(frmMain->FServiceDate, QStringLiteral("2024/01/05"));
-    QCOMPARE(DmQ740->FPickupDate, QStringLiteral("2024/01/05"));
-    QCOMPARE(DmQ740->FJobPickupDate, QStringLiteral("2024/01/05"));
-    QCOMPARE(DmQ740->FReceiveDate, QStringLiteral("2024/01/06"));
-    QCOMPARE(DmQ740->FJobReceiveDate, QStringLiteral("2024/01/06"));
+    QCOMPARE(DmQ740->job().pickupDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->job().jobPickupDate, QStringLiteral("2024/01/05"));
+    QCOMPARE(DmQ740->job().receiveDate, QStringLiteral("2024/01/06"));
+    QCOMPARE(DmQ740->job().jobReceiveDate, QStringLiteral("2024/01/06"));
     QCOMPARE(frmMain->FBagReceived, bagReceived);
     QCOMPARE(frmMain->FBagCounted, bagCounted);
 
@@ -877,13 +877,13 @@ void TstStartup::boothTypeField() {
     prepare();
     QVERIFY(start());
     frmMain->Edt_BoothType->setText(QStringLiteral("x"));
-    DmQ740->FBoothType = QStringLiteral("before");
+    DmQ740->setBoothType(QStringLiteral("before"));
     frmMain->Edt_BoothType->setText(typed);
     QCOMPARE(frmMain->Edt_BoothType->text(), shown);
-    QCOMPARE(DmQ740->FBoothType, boothType);
+    QCOMPARE(DmQ740->booth().boothType, boothType);
 
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
-    QCOMPARE(DmQ740->FLocation, QStringLiteral("ตลาดสด"));
+    QCOMPARE(DmQ740->booth().location, QStringLiteral("ตลาดสด"));
 }
 
 void TstStartup::wheelMovesOneRowPerNotch() {

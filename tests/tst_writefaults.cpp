@@ -421,10 +421,7 @@ void TestWriteFaults::prepare(Action action, bool receive) {
 void TestWriteFaults::startJob(bool receive) {
     ovex::installEdition(editionOf(receive));
     startJobState(kPickup, kReceive, QStringLiteral("ID: 007"), ovex::edition().servicePrefix());
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
-    DmQ740->FOperatorID = QStringLiteral("007");
-    DmQ740->FOperatorName = QStringLiteral("สมศรี");
+    DmQ740->startJob(QStringLiteral("007"), QStringLiteral("สมศรี"), kPickup, kReceive);
     frmMain->Timer1->setEnabled(false);
     // The printer's port at once rather than a second later.
     DmQ740->Timer5Timer();
@@ -438,7 +435,7 @@ void TestWriteFaults::act(Action action, bool receive) {
         frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
         frmMain->edt_RouteName->setText(route);
         frmMain->Edt_BoothID->setText(booth);
-        DmQ740->FBoothID = booth;
+        DmQ740->takeBooth(booth);
         frmMain->Timer1->setEnabled(false); // as the lookup leaves the fields
     };
     auto count = [](int c1, int c10) {
@@ -584,10 +581,7 @@ void TestWriteFaults::restart(bool receive) {
     // The job as the room goes on with it.
     frmMain->disp_receive_date->setCaption(ovex::edition().servicePrefix() + kPickup);
     frmMain->FServiceDate = kPickup;
-    DmQ740->FPickupDate = kPickup;
-    DmQ740->FReceiveDate = kReceive;
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
+    DmQ740->restoreJobDates(kPickup, kReceive);
     frmMain->Timer1->setEnabled(false);
     DmQ740->Timer5Timer();
 }
@@ -598,7 +592,7 @@ void TestWriteFaults::nextCount() {
     frmMain->Edt_LOCATION_->setText(QStringLiteral("ตลาดสด"));
     frmMain->edt_RouteName->setText(QStringLiteral("R01"));
     frmMain->Edt_BoothID->setText(QStringLiteral("4321"));
-    DmQ740->FBoothID = QStringLiteral("4321");
+    DmQ740->takeBooth(QStringLiteral("4321"));
     frmMain->Timer1->setEnabled(false);
     ModalDriver::onNext([](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("EdtBN100"), QStringLiteral("1"));

@@ -13,8 +13,7 @@ void makeMainWindowAndDataModule() {
 void startJobState(const QString& pickupDate, const QString& receiveDate, const QString& operatorId,
                    const QString& servicePrefix) {
     makeMainWindowAndDataModule();
-    DmQ740->FPickupDate = pickupDate;
-    DmQ740->FReceiveDate = receiveDate;
+    DmQ740->setCountDates(pickupDate, receiveDate);
     frmMain->disp_opt_id->setCaption(operatorId);
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     frmMain->disp_receive_date->setCaption(servicePrefix + pickupDate);

@@ -143,10 +143,7 @@ void TestSaveOnce::startJob() {
     plat::Timer::advance(1000);
     plat::Timer::setManualClock(false);
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
-    DmQ740->FJobPickupDate = kPickup;
-    DmQ740->FJobReceiveDate = kReceive;
-    DmQ740->FOperatorID = QStringLiteral("0042");
-    DmQ740->FOperatorName = QStringLiteral("สมศรี");
+    DmQ740->startJob(QStringLiteral("0042"), QStringLiteral("สมศรี"), kPickup, kReceive);
     frmMain->Timer1->setEnabled(false);
 }
 

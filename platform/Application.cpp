@@ -250,10 +250,9 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setBrush(Qt::NoBrush);
+        // Around the caption, never over it: a button sized to its caption keeps it whole.
         painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Highlight), 2));
         painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
-        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::ButtonText), 1, Qt::DotLine));
-        painter->drawRect(option->rect.adjusted(4, 4, -5, -5));
         painter->restore();
     }
 };

@@ -879,6 +879,8 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::showAtStart() {
     const bool wasShown = isVisible();
+    // The window stays until its start is done: a close asked for while it is being drawn waits for the start.
+    m_starting = true;
     show();
     // A box of the start (a pending count, an error) opens over the window, not on an empty screen before it.
     if (!wasShown)
@@ -888,6 +890,7 @@ void TfrmMain::showAtStart() {
     } catch (...) {
         plat::handleException();
     }
+    m_starting = false;
 }
 
 void TfrmMain::FormShow() {
@@ -989,6 +992,10 @@ void TfrmMain::check_continue_job() {
 // Closing, display mode
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_starting) {
+        event->ignore();
+        return;
+    }
     // Give the screen back the mode it had when the program started.
     if (FStartWidth > 0 && FStartHeight > 0)
         DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh);

@@ -311,6 +311,7 @@ private:
     void refreshPortPane(GlyphStatusPane* pane, bool open);
     // The route checks through the shared receipt cursor (the first booth of a job, and unusual fields).
     void searchRouteThroughCursor(const QString& route);
+    bool m_starting = false; // showAtStart() is running
     // The banknote dialog, made with the window and shown for every count.
     QPointer<TInsert_BN> m_banknoteDialog;
     TInsert_BN* banknoteDialog();

@@ -431,8 +431,8 @@ void TstReceiveMain::moneyReceiveSaveShowsTheKeyboard() {
         auto* receive = qobject_cast<TfrmReceive*>(w);
         QVERIFY(receive);
         opened = true;
-        receive->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(receive));
+        QApplication::setActiveWindow(receive);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(receive));
         const QImage unfocused = receive->Btn_Save->grab().toImage();
         receive->Edit1->setFocus();
         for (int i = 0; i < 9; ++i)

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/ThaiFonts.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -10,7 +11,6 @@
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,7 +18,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringList>
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
@@ -363,14 +362,10 @@ void handleException() {
 }
 
 QString useThaiFont() {
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("Garuda"), QStringLiteral("Loma"), QStringLiteral("Norasi")}) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            QApplication::setFont(QFont(family, 10));
-            return family;
-        }
-    }
-    return QString();
+    const QString family = thaiFontFamily(ThaiFontUse::Windows);
+    if (!family.isEmpty())
+        QApplication::setFont(QFont(family, 10));
+    return family;
 }
 
 } // namespace plat

@@ -496,7 +496,7 @@ void startProgramState(bool shown = false) {
         // Signed in already: the window's first showing takes up the running job (its box is recorded, and
         // dropped here: it belongs to the start, not to the work measured).
         frmMain->FLoginOK = true;
-        frmMain->show();
+        frmMain->showAtStart();
         frmMain->FRouteInBagList = true;
         DmQ740->setCountDates(kPickup, kReceive);
     }

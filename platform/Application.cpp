@@ -8,13 +8,18 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <exception>
@@ -161,9 +166,31 @@ bool before(QObject* receiver, QEvent* event) {
     }
 }
 
+// A window of the program has gone. When it had the keyboard, the window the user works in gets it back: the modal
+// window still open, else the window that opened it. The window manager is not left to choose: it may hand the
+// keyboard to a window that is itself going (a window closed right after the preview it opened), and then no
+// window of the program takes keys until a mouse click.
+void giveKeyboardBack(QWidget* gone) {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target && gone->parentWidget())
+        target = gone->parentWidget()->window();
+    if (!target || target == gone || !target->isVisible() || (target->windowState() & Qt::WindowMinimized))
+        return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != gone && active != target && active->isVisible())
+        return; // the keyboard is in another window of the program
+    target->activateWindow();
+}
+
 // Rules applied after the event was delivered.
 void after(QObject* receiver, QEvent* event) {
     switch (event->type()) {
+    case QEvent::Hide: {
+        auto* w = qobject_cast<QWidget*>(receiver);
+        if (w && !event->spontaneous() && isPlainWindow(w))
+            giveKeyboardBack(w);
+        return;
+    }
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason &&
@@ -208,6 +235,27 @@ void after(QObject* receiver, QEvent* event) {
     }
 }
 
+// The style of the program's windows: the platform's own, with a push button that has the keyboard framed so that
+// it shows from across the room. The platform style marks such a button only after a Tab, and then so faintly that
+// it looks like the default button; the counting room moves the focus with Enter, so the button that Enter is
+// about to press must show itself whatever brought the focus there.
+class FocusFrameStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !(option->state & State_HasFocus) || !(option->state & State_Enabled))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        // Around the caption, never over it: a button sized to its caption keeps it whole.
+        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Highlight), 2));
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 bool fitOnScreen(const QSize& frameSize, const QPoint* at, const QRect& area, QRect* frame) {
@@ -247,6 +295,7 @@ void placeWindow(QWidget* window, const QRect& frameRect) {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setStyle(new FocusFrameStyle); // the platform's style underneath; the application owns it
     useThaiFont();
 }
 
@@ -256,7 +305,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
             return true;
         const QEvent::Type type = event->type();
         if (type != QEvent::FocusIn && type != QEvent::Move && type != QEvent::Resize && type != QEvent::Expose &&
-            type != QEvent::WindowActivate)
+            type != QEvent::WindowActivate && type != QEvent::Hide)
             return QApplication::notify(receiver, event);
         const QPointer<QObject> alive(receiver);
         const bool result = QApplication::notify(receiver, event);
@@ -267,6 +316,23 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         handleException();
     }
     return false;
+}
+
+void waitUntilDrawn(QWidget* window, int timeoutMs) {
+    if (!window->isVisible())
+        return;
+    struct Watch : QObject {
+        QEventLoop loop;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                loop.quit();
+            return false;
+        }
+    } watch;
+    window->installEventFilter(&watch);
+    QTimer::singleShot(timeoutMs, &watch.loop, &QEventLoop::quit);
+    watch.loop.exec(QEventLoop::ExcludeUserInputEvents);
+    window->removeEventFilter(&watch);
 }
 
 QString currentExceptionMessage() {

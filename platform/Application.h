@@ -23,6 +23,9 @@ public:
     //   (a click places the cursor as usual).
     // - Tab leaves a date editor at once instead of stepping through its day, month and year.
     // - A window opens on its screen whole (see placeWindow).
+    // - A window that goes while it has the keyboard gives it back to the window the user works in: the modal
+    //   window still open, else the window that opened it.
+    // - A push button that has the keyboard is framed, however the focus came to it.
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
@@ -46,6 +49,10 @@ bool fitOnScreen(const QSize& frameSize, const QPoint* at, const QRect& area, QR
 // begins, with its text selected so typing replaces it. Enter presses the focused button, so a second Enter would
 // otherwise store the form again, or warn about the entries the save has just emptied.
 void focusAfterSave(QWidget* next);
+
+// Runs the event loop, without user input, until the window has been drawn once, or for timeoutMs at most (a
+// display that never draws it). For a window just shown: a box opened after it then opens over it.
+void waitUntilDrawn(QWidget* window, int timeoutMs);
 
 // For a place that must report an exception itself: call inside a catch block; shows the exception in the
 // default error box as the application object would. Outside a catch block it does nothing.

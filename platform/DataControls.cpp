@@ -8,12 +8,15 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -360,6 +363,43 @@ void DBGrid::applyWidths() {
     const QList<DataColumn> columns = m_model->columns();
     for (int i = 0; i < columns.size() && i < m_model->columnCount(); ++i)
         setColumnWidth(i, shownWidth(columns.at(i)));
+}
+
+QString DBGrid::cutText(const QModelIndex& index) const {
+    if (!index.isValid())
+        return QString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return QString();
+    const QVariant cellFont = index.data(Qt::FontRole);
+    const QFontMetrics metrics(cellFont.canConvert<QFont>() ? cellFont.value<QFont>() : font());
+    const int room = columnWidth(index.column()) - 2 * fontMeasures().margin - 1;
+    return metrics.horizontalAdvance(text) > room ? text : QString();
+}
+
+void DBGrid::showWholeText(const QModelIndex& index) {
+    const QString text = cutText(index);
+    const QRect cell = visualRect(index);
+    if (text.isEmpty() || !cell.isValid()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), text, viewport(), cell);
+}
+
+bool DBGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = cutText(index);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    }
+    return true;
 }
 
 void DBGrid::changeEvent(QEvent* event) {

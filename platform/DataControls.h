@@ -121,7 +121,13 @@ public:
     double widthScale() const;
     int shownWidth(const DataColumn& column) const;
 
+    // The whole text of a cell that its column shows cut, else an empty text. A cut cell shows its whole text in a
+    // tip when the mouse rests on it; showWholeText() shows that tip at the cell (a row reached by the keys).
+    QString cutText(const QModelIndex& index) const;
+    void showWholeText(const QModelIndex& index);
+
 protected:
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

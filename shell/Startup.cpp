@@ -137,9 +137,9 @@ bool startInstalled(const QString& workDir) {
     signInAtStart();
     // The window never shows the totals' placeholders, even when the sign-in was answered before they came.
     DmQ740->showDueTotals();
-    // Shown whatever the sign-in gave: its first showing finishes the start and, after a failed sign-in, asks
-    // the program to end.
-    frmMain->show();
+    // Shown whatever the sign-in gave: the start is finished over it and, after a failed sign-in, asks the program
+    // to end.
+    frmMain->showAtStart();
     return !g_terminate;
 }
 

@@ -42,7 +42,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +61,8 @@ const QColor kRed(255, 0, 0);
 const QColor kAqua(0, 255, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kNavy(0, 0, 128);
+// The count grid's location column, the one that takes the room the others leave.
+constexpr int kLocationColumn = 4;
 
 const QString kServicePrefix = QStringLiteral("วันที่Service:");
 
@@ -452,6 +453,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
                     // Told here: the grid is in the middle of moving its cursor.
                     plat::handleException();
                 }
+                // The location column is cut on a 1024- or 1366-pixel screen: the row reached shows its whole
+                // location at the cell.
+                DbgBooth->showWholeText(current.sibling(current.row(), kLocationColumn));
             });
     connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     wireJobCommands();
@@ -736,7 +740,7 @@ QWidget* TfrmMain::createCountArea() {
     DbgBooth->setReadOnly(true);
     // The location takes the room the other columns leave, so that the amounts stay in view on a 1024-pixel
     // screen.
-    DbgBooth->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    DbgBooth->horizontalHeader()->setSectionResizeMode(kLocationColumn, QHeaderView::Stretch);
     auto* gridMargin = new QHBoxLayout;
     gridMargin->setContentsMargins(4, 0, 0, 0);
     gridMargin->addWidget(DbgBooth);
@@ -875,16 +879,20 @@ void TfrmMain::FormCreate() {
     FBoothWarned = false;
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (m_shownOnce || event->spontaneous())
-        return;
-    m_shownOnce = true;
+void TfrmMain::showAtStart() {
+    const bool wasShown = isVisible();
+    // The window stays until its start is done: a close asked for while it is being drawn waits for the start.
+    m_starting = true;
+    show();
+    // A box of the start (a pending count, an error) opens over the window, not on an empty screen before it.
+    if (!wasShown)
+        plat::waitUntilDrawn(this, 10000);
     try {
         FormShow();
     } catch (...) {
         plat::handleException();
     }
+    m_starting = false;
 }
 
 void TfrmMain::FormShow() {
@@ -992,6 +1000,10 @@ void TfrmMain::check_continue_job() {
 // Closing, display mode
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (m_starting) {
+        event->ignore();
+        return;
+    }
     // Give the screen back the mode it had when the program started.
     if (FStartWidth > 0 && FStartHeight > 0)
         DisplaySettings(32, FStartWidth, FStartHeight, FStartRefresh);

@@ -24,7 +24,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QShowEvent;
 class QToolButton;
 class TInsert_BN;
 
@@ -182,7 +181,10 @@ public:
 
     // ---- Routines ----
     void FormCreate();
-    // The start after the sign-in: run when the window is first shown.
+    // Shows the window and, once it is drawn on the screen, runs the start after the sign-in (FormShow), so that
+    // the boxes of the start open over the window. Returns when the start is done.
+    void showAtStart();
+    // The start after the sign-in.
     void FormShow();
     // The working date of the job tables set to today; a new day is the edition's to handle.
     void updateWorkingDate();
@@ -327,7 +329,6 @@ public:
     QString bagsCounted() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -342,7 +343,7 @@ private:
     void refreshPortPane(GlyphStatusPane* pane, bool open);
     // The route checks through the shared receipt cursor (the first booth of a job, and unusual fields).
     void searchRouteThroughCursor(const QString& route);
-    bool m_shownOnce = false;
+    bool m_starting = false; // showAtStart() is running
     // The banknote dialog, made with the window and shown for every count.
     QPointer<TInsert_BN> m_banknoteDialog;
     TInsert_BN* banknoteDialog();

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -53,6 +54,9 @@ private slots:
     void boothIdShownWhole();
     void focusBackInBoothId_data();
     void focusBackInBoothId();
+    void focusBackAfterTheRouteSheet();
+    void locationShownWholeOnTheCurrentRow_data();
+    void locationShownWholeOnTheCurrentRow();
 
 private:
     void start(const QString& user);
@@ -436,12 +440,107 @@ void TstMainWindow::focusBackInBoothId() {
     QVERIFY(opened);
     QVERIFY(ModalDriver::failures().isEmpty());
     QCOMPARE(frmMain->focusWidget(), frmMain->Edt_BoothID);
-    frmMain->activateWindow(); // as the window manager does when the dialog has gone
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
-    QTRY_VERIFY(QApplication::focusWidget() == frmMain->Edt_BoothID);
+    // The program gives the window the keyboard back itself: a window manager may not.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frmMain));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmMain->Edt_BoothID));
     // The next booth ID goes where it belongs.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B0"));
     QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("B0"));
+}
+
+// A hand entry completes the route: its window is still open under the route sheet's preview. Esc closes the
+// preview, the hand entry closes after it, and the keyboard is in the booth ID, ready for the next booth.
+void TstMainWindow::focusBackAfterTheRouteSheet() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2, 1);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("B001001"), QStringLiteral("R01"), kPickup, kReceive));
+    m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("Route_Name"), QStringLiteral("R01")},
+                                                        {QStringLiteral("BoothID"), QStringLiteral("B001002")},
+                                                        {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                        {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")},
+                                                        {QStringLiteral("Location"), QStringLiteral("ตลาดสด")}});
+    start(QStringLiteral("admin"));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    QTest::keyClicks(frmMain->Edt_BoothID, QStringLiteral("B001002"));
+    QTRY_COMPARE_WITH_TIMEOUT(frmMain->edt_RouteName->text(), QStringLiteral("R01"), 10000);
+
+    bool previewed = false;
+    ModalDriver::onNext([&previewed](QWidget* entry) {
+        QCOMPARE(entry->windowTitle(), QStringLiteral("COIN & BN"));
+        QTest::keyClicks(entry->focusWidget(), QStringLiteral("5"));
+        ModalDriver::onNext([&previewed](QWidget* preview) {
+            previewed = true;
+            QTest::keyClick(preview, Qt::Key_Escape);
+        });
+        // Enter walks the nine counts to Save and presses it.
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(entry->focusWidget(), Qt::Key_Return);
+    });
+    auto* handEntry = frmMain->findChild<QToolButton*>(QStringLiteral("SpeedButton4"));
+    QVERIFY(handEntry);
+    handEntry->click();
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QVERIFY(previewed);
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 2);
+
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frmMain));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmMain->Edt_BoothID));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B0"));
+    QCOMPARE(frmMain->Edt_BoothID->text(), QStringLiteral("B0"));
+}
+
+// The count grid's location column is narrower than a long location on a 1024-pixel screen: the row the user
+// reaches, by the keys or with the mouse resting on the cell, shows the whole location; a short one needs no tip.
+void TstMainWindow::locationShownWholeOnTheCurrentRow_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("long") << QStringLiteral("โรงพยาบาลรามาธิบดี อาคารสมเด็จพระเทพรัตน์ ชั้น 3 หน้าห้องฉุกเฉิน") << true;
+    QTest::newRow("short") << QStringLiteral("ตลาดสด") << false;
+}
+
+void TstMainWindow::locationShownWholeOnTheCurrentRow() {
+    QFETCH(QString, location);
+    QFETCH(bool, cut);
+    QVariantMap first =
+        Installation::countRow(1, QStringLiteral("B001001"), QStringLiteral("R01"), kPickup, kReceive, 1);
+    first.insert(QStringLiteral("Location"), location);
+    m_inst->addCountRow(first);
+    QVariantMap second =
+        Installation::countRow(2, QStringLiteral("B001002"), QStringLiteral("R01"), kPickup, kReceive, 2);
+    second.insert(QStringLiteral("Location"), QStringLiteral("ตลาด"));
+    m_inst->addCountRow(second);
+    start(QStringLiteral("admin"));
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    plat::DBGrid* grid = frmMain->DbgBooth;
+    const QModelIndex cell = grid->model()->index(0, 4);
+    QCOMPARE(cell.data().toString(), location);
+    QCOMPARE(grid->cutText(cell), cut ? location : QString());
+
+    // By the keys: the row reached shows its location at the cell.
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    if (cut) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), location);
+    } else {
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // The mouse resting on the cell.
+    const QRect rect = grid->visualRect(cell);
+    QHelpEvent help(QEvent::ToolTip, rect.center(), grid->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(grid->viewport(), &help);
+    if (cut) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), location);
+    } else {
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
 }
 
 OVEX_APP_TEST_MAIN(TstMainWindow)

@@ -10,6 +10,7 @@
 #include "platform/Timer.h"
 #include "receive_edition/MainVariants.h"
 #include "receive_edition/ReceiveEdition.h"
+#include "receive_edition/uReceive.h"
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
@@ -84,6 +85,7 @@ private slots:
     void showListFollowsStatusButtons();
     void moneyReceiveGates_data();
     void moneyReceiveGates();
+    void moneyReceiveSaveShowsTheKeyboard();
     void clearKeepsReceiptList();
     void keypadTestMessage();
     void mainEditionUnchanged();
@@ -417,6 +419,30 @@ void TstReceiveMain::moneyReceiveGates() {
     QCOMPARE(shown, texts);
     QCOMPARE(receipts(), before);
     QCOMPARE(DmQ740->QrCount->isEmpty(), !withCounts);
+}
+
+// Enter walks the money-receive window's counts to Save: the button then shows that Enter will press it.
+void TstReceiveMain::moneyReceiveSaveShowsTheKeyboard() {
+    start();
+    ModalDriver::answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    bool opened = false;
+    ModalDriver::onNext([&opened](QWidget* w) {
+        auto* receive = qobject_cast<TfrmReceive*>(w);
+        QVERIFY(receive);
+        opened = true;
+        QApplication::setActiveWindow(receive);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(receive));
+        const QImage unfocused = receive->Btn_Save->grab().toImage();
+        receive->Edit1->setFocus();
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(receive->Btn_Save));
+        QVERIFY(receive->Btn_Save->grab().toImage() != unfocused);
+        ModalDriver::closeWindow(receive);
+    });
+    frmMain->SpeedButton4->click();
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QVERIFY(opened);
 }
 
 void TstReceiveMain::clearKeepsReceiptList() {

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +170,7 @@ private slots:
     void emptyTables();
     void pendingCountIsRestored_data();
     void pendingCountIsRestored();
+    void pendingCountWarningOverTheMainWindow();
     void signIn_data();
     void signIn();
     void closedSignInEndsProgram();
@@ -322,6 +324,32 @@ void TstStartup::pendingCountIsRestored() {
 }
 
 // ---- Sign-in ----
+
+// The pending count's warning opens over the main window once that is on the screen, not on an empty screen
+// before it; answered with Enter, it leaves the keyboard in the booth ID.
+void TstStartup::pendingCountWarningOverTheMainWindow() {
+    prepare();
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 12, 1);
+    m_inst->addCountRow(Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R01"),
+                                               QStringLiteral("2024/01/05"), QStringLiteral("2024/01/06"), 150));
+    plat::MessageHook::uninstall(); // the real box
+    ModalDriver::answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QString warning;
+    ModalDriver::onNext([&warning](QWidget* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            warning += label->text();
+        QVERIFY(frmMain);
+        QCOMPARE(box->parentWidget(), static_cast<QWidget*>(frmMain));
+        QVERIFY(frmMain->windowHandle() && frmMain->windowHandle()->isExposed());
+        QVERIFY(frmMain->frameGeometry().contains(box->frameGeometry()));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QVERIFY(ovex::startProgram(m_inst->folder(), ovex::makeMainEdition()));
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QVERIFY2(warning.contains(QStringLiteral("ค้างในระบบการนับ")), qPrintable(warning));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frmMain));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmMain->Edt_BoothID));
+}
 
 void TstStartup::signIn_data() {
     QTest::addColumn<QString>("storedName");

@@ -198,8 +198,8 @@ void TInsert_BN::FormShow() {
     showLabelTexts(frmMain ? frmMain->edt_RouteName->text() : QString(), DmQ740 ? DmQ740->FBoothID : QString());
     // The edits show the counts already received for this booth (the keypad's, or 0), so that "ตกลง" keeps
     // them unless the operator types others.
-    const int counts[5] = {DmQ740 ? DmQ740->FBN20 : 0, DmQ740 ? DmQ740->FBN50 : 0, DmQ740 ? DmQ740->FBN100 : 0,
-                           DmQ740 ? DmQ740->FBN500 : 0, DmQ740 ? DmQ740->FBN1000 : 0};
+    const qint64 counts[5] = {DmQ740 ? DmQ740->FBN20 : 0, DmQ740 ? DmQ740->FBN50 : 0, DmQ740 ? DmQ740->FBN100 : 0,
+                              DmQ740 ? DmQ740->FBN500 : 0, DmQ740 ? DmQ740->FBN1000 : 0};
     QLineEdit* const edits[5] = {EdtBN20, EdtBN50, EdtBN100, EdtBN500, EdtBN1000};
     for (int i = 0; i < 5; ++i)
         showCount(edits[i], QString::number(counts[i]));
@@ -273,11 +273,11 @@ void TInsert_BN::done(int result) {
 
 void TInsert_BN::BtnsaveClick() {
     // Each count is stored as soon as it converts, so a bad entry leaves the earlier ones stored.
-    const QList<QPair<QLineEdit*, int*>> fields = {{EdtBN20, &DmQ740->FBN20},
-                                                   {EdtBN50, &DmQ740->FBN50},
-                                                   {EdtBN100, &DmQ740->FBN100},
-                                                   {EdtBN500, &DmQ740->FBN500},
-                                                   {EdtBN1000, &DmQ740->FBN1000}};
+    const QList<QPair<QLineEdit*, qint64*>> fields = {{EdtBN20, &DmQ740->FBN20},
+                                                      {EdtBN50, &DmQ740->FBN50},
+                                                      {EdtBN100, &DmQ740->FBN100},
+                                                      {EdtBN500, &DmQ740->FBN500},
+                                                      {EdtBN1000, &DmQ740->FBN1000}};
     for (int i = 0; i < int(fields.size()); ++i) {
         const auto& f = fields.at(i);
         if (f.first->text().isEmpty())
@@ -292,7 +292,7 @@ void TInsert_BN::BtnsaveClick() {
             f.first->setFocus();
             return;
         }
-        *f.second = int(count); // within the limits
+        *f.second = count;
     }
     accept();
 }

@@ -655,10 +655,7 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
     // The job start and "Clear" archived the rows no archive held (those of route R09, which was never closed),
     // once, before the first attempt deleted anything.
     QCOMPARE(Installation::archiveIndex().size(), 1);
-    QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
-    QVERIFY(q.exec(QStringLiteral("select group_concat(BoothID) from (select BoothID from \"1\" order by rowid)")));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("1001,1002,1003"));
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("1")), (QStringList{"1001", "1002", "1003"}));
 }
 
 // "Clear" asks nothing, but rows that no archive holds go into one before they are deleted.

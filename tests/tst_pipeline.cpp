@@ -1405,15 +1405,6 @@ void TestPipeline::routeCloseArchivesOnlyItsRows() {
         DmQ740->process_data(body(c1, 0, 0, 0));
         QVERIFY(ModalDriver::failures().isEmpty());
     };
-    const auto archiveBooths = [](const QString& number) {
-        QStringList booths;
-        QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
-        q.exec(QStringLiteral("select BoothID from %1 order by rowid")
-                   .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kArchiveAlias, number))));
-        while (q.next())
-            booths.append(q.value(0).toString());
-        return booths;
-    };
     const auto sums = [] {
         QStringList out;
         for (const QVariantMap& r : Installation::rows(QStringLiteral("TbRoute_Sum")))
@@ -1433,12 +1424,14 @@ void TestPipeline::routeCloseArchivesOnlyItsRows() {
     const QStringList sheet = m_previews.first().texts();
     QVERIFY(sheet.contains(QStringLiteral("1002")) && !sheet.contains(QStringLiteral("2001")) &&
             !sheet.contains(QStringLiteral("3001")));
-    QCOMPARE(archiveBooths(QStringLiteral("1")), (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("1")),
+             (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
     QCOMPARE(sums(), QStringList{QStringLiteral("R01|5|1")});
 
     count(QStringLiteral("2002"), QStringLiteral("R02"), 50);
     frmMain->btn_print->click();
-    QCOMPARE(archiveBooths(QStringLiteral("2")), (QStringList{QStringLiteral("2001"), QStringLiteral("2002")}));
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("2")),
+             (QStringList{QStringLiteral("2001"), QStringLiteral("2002")}));
     QCOMPARE(sums(), (QStringList{QStringLiteral("R01|5|1"), QStringLiteral("R02|70|2")}));
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 5);
 
@@ -1448,7 +1441,7 @@ void TestPipeline::routeCloseArchivesOnlyItsRows() {
     QCOMPARE(Installation::archiveIndex(),
              (QStringList{QStringLiteral("1|R01|2024/01/06"), QStringLiteral("2|R02|2024/01/06"),
                           QStringLiteral("3|R03|2024/01/06")}));
-    QCOMPARE(archiveBooths(QStringLiteral("3")), QStringList{QStringLiteral("3001")});
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("3")), QStringList{QStringLiteral("3001")});
 }
 
 int main(int argc, char** argv) {

@@ -89,17 +89,6 @@ QStringList errors() {
     return plat::MessageHook::texts(plat::MsgKind::Error);
 }
 
-// The booths of an archive table, in its order.
-QStringList archiveBooths(const QString& number) {
-    QStringList booths;
-    QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
-    q.exec(QStringLiteral("select BoothID from %1 order by rowid")
-               .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kArchiveAlias, number))));
-    while (q.next())
-        booths.append(q.value(0).toString());
-    return booths;
-}
-
 QStringList warnings() {
     QStringList texts;
     for (const plat::RecordedMessage& m : plat::MessageHook::messages())
@@ -565,7 +554,7 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QVERIFY(!DmQ740->TbBag->filtered());
 
     // Each route's archive holds that route's rows only.
-    QCOMPARE(archiveBooths(first), QStringList{QStringLiteral("1234")});
+    QCOMPARE(Installation::archiveBooths(first), QStringList{QStringLiteral("1234")});
     countBooth(QStringLiteral("5678"), QStringLiteral("R02"), 6);
     QCOMPARE(m_previews, 1);
     countBooth(QStringLiteral("5679"), QStringLiteral("R02"), 7);
@@ -578,8 +567,8 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QVERIFY(second != first);
     const QList<QVariantMap> index = Installation::rows(QStringLiteral("OldReport"));
     QCOMPARE(index.size(), 2);
-    QCOMPARE(archiveBooths(second), (QStringList{QStringLiteral("5678"), QStringLiteral("5679")}));
-    QCOMPARE(archiveBooths(first), QStringList{QStringLiteral("1234")});
+    QCOMPARE(Installation::archiveBooths(second), (QStringList{QStringLiteral("5678"), QStringLiteral("5679")}));
+    QCOMPARE(Installation::archiveBooths(first), QStringList{QStringLiteral("1234")});
     QVERIFY(!DmQ740->TbBag->filtered());
 
     // The open route's row stayed in the count table; "Clear" archives it, and only it, before it goes.
@@ -589,7 +578,7 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(Installation::archiveIndex().size(), 3);
     QVERIFY(Installation::archiveIndex().last().startsWith(QStringLiteral("3|R03|")));
-    QCOMPARE(archiveBooths(QStringLiteral("3")), QStringList{QStringLiteral("9001")});
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("3")), QStringList{QStringLiteral("9001")});
 }
 
 // ---- The banknote dialog ----

@@ -200,8 +200,11 @@ const std::map<QString, QString>& countTexts() {
 QString countExpression(const ovex::FieldDef& f) {
     if (f.name == QLatin1String("Index"))
         return QStringLiteral("i + 1");
-    if (f.name == QLatin1String("BoothID"))
-        return QStringLiteral("printf('B%06d', i % %1)").arg(kRouteDetails);
+    if (f.name == QLatin1String("BoothID")) {
+        // Booths of every route but R01, whose booths the counts look up: a booth's first count of the job is
+        // the room's usual case (a second one asks whether it is another bag).
+        return QStringLiteral("printf('B%06d', i % %1 + 100 * (i % %1 / 100 % 100 = 1))").arg(kRouteDetails);
+    }
     if (f.name == QLatin1String("Coin1") || f.name == QLatin1String("AmountCoin") || f.name == QLatin1String("Total"))
         return QStringLiteral("3");
     const auto it = countTexts().find(f.name);
@@ -294,9 +297,10 @@ public:
                 .arg(today()),
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
                            "INSERT INTO TbRoute_Sum (route_name, count_date, pick_date, coin1, total_coin, "
-                           "Gran_total, File) SELECT 'R01', '%2', '%3', 3, 3, 3, '1' FROM n")
+                           "Gran_total, File) SELECT 'R01', '%2', strftime('%Y/%m/%d', '%3', '+' || i || ' days'), "
+                           "3, 3, 3, '1' FROM n")
                 .arg(rows)
-                .arg(kReceive, kPickup),
+                .arg(kReceive, QString(kPickup).replace(QLatin1Char('/'), QLatin1Char('-'))),
             QStringLiteral("COMMIT"),
             QStringLiteral("ATTACH DATABASE '%1' AS arch").arg(QString(m_archiveFile).replace("'", "''")),
             QStringLiteral("PRAGMA arch.journal_mode=WAL"),
@@ -1495,12 +1499,13 @@ private:
 
 // One count done directly: the booth looked up by its three selects and its fields shown, the notes asked for
 // in a dialog, then in one durable transaction the row numbered from the stored table and inserted, the room
-// stock's coins, notes and money in the room added to, the receipt's count set to the job's rows; after the
+// stock's coins, notes and money in the room added to, the receipt's count set to its route's rows; after the
 // commit the slip written to the printer's device and the row and its summary shown.
 class DirectCount {
 public:
     DirectCount(QSqlDatabase db, int rows, DirectCountWindow* window, const QString& printer)
-        : m_db(db), m_lookup(db), m_index(db), m_insert(db), m_stock(db), m_bag(db), m_window(window) {
+        : m_db(db), m_lookup(db), m_counted(db), m_index(db), m_insert(db), m_stock(db), m_bag(db),
+          m_window(window) {
         QStringList names;
         QStringList marks;
         for (const ovex::FieldDef& f : ovex::countFields()) {
@@ -1508,8 +1513,10 @@ public:
             marks << QStringLiteral("?");
         }
         m_index.setForwardOnly(true);
+        m_counted.setForwardOnly(true);
         m_printer = ::open(QFile::encodeName(printer).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         m_ok = m_printer >= 0 && m_lookup.ok() &&
+               m_counted.prepare(QStringLiteral("select 1 from Tbcount where BoothID in (?, ?) limit 1")) &&
                m_index.prepare(QStringLiteral("select coalesce(max(\"Index\"), 0) + 1 from Tbcount")) &&
                m_insert.prepare(QStringLiteral("insert into Tbcount (%1) values (%2)")
                                     .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))) &&
@@ -1517,7 +1524,8 @@ public:
                                               "C10 = C10 + ?, Total_BN = Total_BN + ?, Money_in_room = C1 + C2 + C5 + "
                                               "C10 + Total_BN + ?, Amount = C1 + C2 + C5 + C10 + Total_BN + ? where "
                                               "rowid = (select min(rowid) from tbMoney_in_room)")) &&
-               m_bag.prepare(QStringLiteral("update TbBagRcv set Count_num = ? where rowid = ?"));
+               m_bag.prepare(QStringLiteral("update TbBagRcv set Count_num = (select count(*) from Tbcount where "
+                                            "Route_Name = ?) where rowid = ?"));
         m_expected = rows;
     }
     ~DirectCount() {
@@ -1534,6 +1542,12 @@ public:
         qint64 receipt = 0;
         if (!m_ok || !m_lookup.find(id, &booth, &receipt))
             return m_ok = false;
+        // Whether the booth was counted before in the job (it never is here: no question follows).
+        m_counted.bindValue(0, id);
+        m_counted.bindValue(1, id.trimmed());
+        if (!m_counted.exec() || m_counted.next())
+            return m_ok = false;
+        m_counted.finish();
         m_window->showBooth(booth);
         const int notes = m_window->askNotes();
         if (notes < 0 || !m_db.transaction())
@@ -1575,7 +1589,7 @@ public:
             m_stock.bindValue(i, (i + 1) * 10);
         m_stock.bindValue(5, 150); // what the five add to the money in the room
         m_stock.bindValue(6, 150);
-        m_bag.bindValue(0, number);
+        m_bag.bindValue(0, booth.at(0)); // the receipt counts the rows of its route
         m_bag.bindValue(1, receipt);
         if (!m_insert.exec() || !m_stock.exec() || !m_bag.exec() || !m_db.commit()) {
             m_db.rollback();
@@ -1619,7 +1633,7 @@ public:
 private:
     QSqlDatabase m_db;
     DirectLookup m_lookup;
-    QSqlQuery m_index, m_insert, m_stock, m_bag;
+    QSqlQuery m_counted, m_index, m_insert, m_stock, m_bag;
     DirectCountWindow* m_window;
     int m_printer = -1;
     qint64 m_expected = 0;
@@ -2059,9 +2073,18 @@ void BM_GridRouteTotalsReference(benchmark::State& state) {
     DirectGrid sums;
     DirectGrid grid;
     for (auto _ : state) {
-        ok = ok &&
-             sums.showLast(main.db(), QStringLiteral("TbRoute_Sum where count_date between ? and ? and route_name = ?"),
-                           {kReceive, kReceive, QStringLiteral("R01")});
+        // The window's rows: one per route and service date, the last route sum of each, with the archive
+        // that holds it.
+        ok = ok && sums.showLast(main.db(),
+                                 QStringLiteral(
+                                     "(select s.rowid as rowid, s.route_name, s.count_date, s.pick_date, s.coin1, "
+                                     "s.coin2, s.coin5, s.coin10, s.BN20, s.BN50, s.BN100, s.BN500, s.BN1000, "
+                                     "s.total_coin, s.total_bn, s.Gran_total, (select f.File from TbRoute_Sum f "
+                                     "where f.route_name = s.route_name and f.pick_date = s.pick_date and "
+                                     "coalesce(f.File, '') <> '' order by f.rowid desc limit 1) as File from "
+                                     "TbRoute_Sum s where s.rowid in (select max(rowid) from TbRoute_Sum group by "
+                                     "route_name, pick_date)) where count_date between ? and ? and route_name = ?"),
+                                 {kReceive, kReceive, QStringLiteral("R01")});
         ok = ok && grid.showLast(archive.db(), QStringLiteral("\"1\""), {});
         QCoreApplication::processEvents();
     }

@@ -1,6 +1,7 @@
 #include "core/RouteArchive.h"
 
 #include "core/CountCommit.h"
+#include "core/WriteFailure.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -262,28 +263,6 @@ QString dueRoutes() {
     return routes.join(QStringLiteral(", "));
 }
 
-QString archiveNotMadeText(const QString& routes, const QString& reason) {
-    const QString file = plat::Database::aliasFile(plat::kArchiveAlias);
-    return QStringLiteral("ยังไม่ได้เก็บข้อมูลการนับของสาย %1 ที่ปิดแล้ว ลงแฟ้มข้อมูลเก่า\r\n"
-                          "ข้อมูลการนับยังอยู่ครบในระบบ โปรดตรวจสอบแฟ้ม %2 และที่ว่างบนดิสก์ แล้วเปิดโปรแกรมใหม่ "
-                          "โปรแกรมจะเก็บให้เมื่อเปิดโปรแกรม และก่อนเริ่มงานใหม่หรือ Clear\r\n"
-                          "The archive of closed route %1 is not made yet: %3\r\n"
-                          "Its counts are kept in the count table. Check the archive file %2 and the free disk space, "
-                          "then restart the program: the archive is made at the next start, and before a new job or "
-                          "Clear empties the count table.")
-        .arg(routes, file, reason);
-}
-
-QString dueUnknownText(const QString& reason) {
-    const QString file = plat::Database::aliasFile(plat::kMainAlias);
-    return QStringLiteral("อ่านฐานข้อมูลไม่ได้ จึงไม่รู้ว่ามีข้อมูลการนับของสายที่ปิดแล้วที่ยังไม่ได้เก็บลงแฟ้มข้อมูลเก่าหรือไม่\r\n"
-                          "โปรดตรวจสอบแฟ้ม %1 และดิสก์ แล้วเปิดโปรแกรมใหม่\r\n"
-                          "The database could not be read to know whether a closed route's archive is still to be "
-                          "made: %2\r\n"
-                          "Check the database file %1 and the disk, then restart the program.")
-        .arg(file, reason);
-}
-
 } // namespace
 
 void noteArchiveDue(const ArchiveDue& due) {
@@ -337,7 +316,7 @@ QString finishDueArchives() {
     try {
         due = archiveDue();
     } catch (...) {
-        return dueUnknownText(plat::currentExceptionMessage());
+        return writeFailureMessage(WriteAction::DueArchiveCheck, plat::currentExceptionMessage());
     }
     if (!due)
         return QString();
@@ -345,7 +324,7 @@ QString finishDueArchives() {
         makeDueArchive();
     } catch (...) {
         const QString reason = plat::currentExceptionMessage();
-        return archiveNotMadeText(dueRoutes(), reason);
+        return writeFailureMessage(WriteAction::DueArchive, reason, dueRoutes());
     }
     return QString();
 }

@@ -158,6 +158,9 @@ QList<IndexDef> buildMainIndexes() {
         {QStringLiteral("IxOldReport_Route"), QStringLiteral("OldReport"),
          QStringLiteral("\"Routename\", \"Countdate\"")},
         {QStringLiteral("IxOldReport_File"), QStringLiteral("OldReport"), QStringLiteral("\"Filename\"")},
+        // The route totals keep the last sum of each route and service date, and find the archive holding it.
+        {QStringLiteral("IxRouteSum_RouteDay"), QStringLiteral("TbRoute_Sum"),
+         QStringLiteral("\"route_name\", \"pick_date\"")},
     };
 }
 

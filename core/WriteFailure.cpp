@@ -22,26 +22,46 @@ struct Reason {
     Words todo;
 };
 
-Reason reasonOf(const QString& error) {
+// What to do after the reason is put right: the action again, or, for what the start does, the start again.
+Words again(bool atStart) {
+    if (atStart)
+        return {QStringLiteral("เปิดโปรแกรมใหม่"), QStringLiteral("restart the program")};
+    return {QStringLiteral("ทำรายการนี้ใหม่"), QStringLiteral("do it again")};
+}
+
+Reason reasonOf(const QString& error, bool atStart) {
     const QString e = error.toLower();
+    const Words redo = again(atStart);
     if (e.contains(QLatin1String("database file")) &&
         (e.contains(QLatin1String("no longer there")) || e.contains(QLatin1String("was replaced"))))
         return {{QStringLiteral("ไฟล์ฐานข้อมูลถูกลบหรือถูกแทนที่ระหว่างที่โปรแกรมทำงาน"), error},
                 {QStringLiteral("ปิดโปรแกรมแล้วเปิดใหม่เมื่อไฟล์กลับมาอยู่ที่เดิม"), QString()}};
     if (e.contains(QLatin1String("full")))
-        return {
-            {QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
-            {QStringLiteral("ทำที่ว่างบนดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Make room on the disk, then do it again.")}};
+        return {{QStringLiteral("ดิสก์เต็ม"), QStringLiteral("the disk is full (%1)").arg(error)},
+                {QStringLiteral("ทำที่ว่างบนดิสก์แล้ว") + redo.thai,
+                 QStringLiteral("Make room on the disk, then %1.").arg(redo.english)}};
     if (e.contains(QLatin1String("i/o error")) || e.contains(QLatin1String("disk")))
         return {{QStringLiteral("เขียนข้อมูลลงดิสก์ไม่ได้"), QStringLiteral("the disk could not be written (%1)").arg(error)},
-                {QStringLiteral("ตรวจสอบดิสก์แล้วทำรายการนี้ใหม่"), QStringLiteral("Check the disk, then do it again.")}};
+                {QStringLiteral("ตรวจสอบดิสก์แล้ว") + redo.thai,
+                 QStringLiteral("Check the disk, then %1.").arg(redo.english)}};
     if (e.contains(QLatin1String("locked")) || e.contains(QLatin1String("busy")))
         return {{QStringLiteral("ฐานข้อมูลกำลังถูกใช้โดยโปรแกรมอื่น"),
                  QStringLiteral("the database is busy with another program (%1)").arg(error)},
-                {QStringLiteral("รอสักครู่แล้วทำรายการนี้ใหม่"), QStringLiteral("Wait a moment, then do it again.")}};
+                {QStringLiteral("รอสักครู่แล้ว") + redo.thai, QStringLiteral("Wait a moment, then %1.").arg(redo.english)}};
+    if (atStart)
+        return {{QStringLiteral("เกิดข้อผิดพลาด"), error},
+                {QStringLiteral("ตรวจสอบแฟ้มฐานข้อมูลและดิสก์แล้วเปิดโปรแกรมใหม่ หากยังไม่ได้ให้แจ้งผู้ดูแลระบบ"),
+                 QStringLiteral("Check the database files and the disk, then restart the program; if it fails again, "
+                                "call the administrator.")}};
     return {{QStringLiteral("เกิดข้อผิดพลาด"), error},
             {QStringLiteral("ทำรายการนี้ใหม่ หากยังไม่ได้ให้แจ้งผู้ดูแลระบบ"),
              QStringLiteral("Do it again; if it fails again, call the administrator.")}};
+}
+
+// The actions the start does on its own: what puts their failure right is the next start.
+bool doneAtStart(WriteAction action) {
+    return action == WriteAction::DueArchive || action == WriteAction::DueArchiveCheck ||
+           action == WriteAction::WorkingDate;
 }
 
 // What was (not) stored, by action.
@@ -95,6 +115,23 @@ Words whatOf(WriteAction action, const QString& subject) {
                 QStringLiteral("Route %1 is closed, but its counts could not be archived yet; the archive will be "
                                "made at the next job start, \"Clear\" or program start")
                     .arg(subject)};
+    case WriteAction::DueArchive:
+        return {QStringLiteral("ยังไม่ได้เก็บข้อมูลการนับของสาย %1 ที่ปิดแล้ว ลงแฟ้มข้อมูลเก่า ข้อมูลการนับยังอยู่ครบในระบบ "
+                               "โปรแกรมจะเก็บให้เมื่อเปิดโปรแกรม และก่อนเริ่มงานใหม่หรือ Clear")
+                    .arg(subject),
+                QStringLiteral("The archive of closed route %1 is not made yet; its counts are kept in the count "
+                               "table, and the archive is made at the next start, and before a new job or \"Clear\" "
+                               "empties the count table")
+                    .arg(subject)};
+    case WriteAction::DueArchiveCheck:
+        return {QStringLiteral("อ่านฐานข้อมูลไม่ได้ จึงไม่รู้ว่ามีข้อมูลการนับของสายที่ปิดแล้วที่ยังไม่ได้เก็บลงแฟ้มข้อมูลเก่าหรือไม่"),
+                QStringLiteral("The database could not be read to know whether a closed route's archive is still "
+                               "to be made")};
+    case WriteAction::WorkingDate:
+        return {QStringLiteral("ยังไม่ได้บันทึกวันทำงานของวันนี้ ข้อมูลอื่นยังอยู่ครบ "
+                               "โปรแกรมจะบันทึกให้เมื่อเปิดโปรแกรมครั้งถัดไป"),
+                QStringLiteral("Today's working date was not stored; nothing else was changed, and the date is "
+                               "stored at the next program start")};
     }
     return {};
 }
@@ -113,7 +150,7 @@ QString writeFailureMessage(WriteAction action, const QString& error, const QStr
     const Words what = whatOf(action, subject);
     if (saidForTheRoom(error))
         return QStringLiteral("%1\r\n%2: %3").arg(what.thai, what.english, error);
-    const Reason reason = reasonOf(error);
+    const Reason reason = reasonOf(error, doneAtStart(action));
     if (reason.todo.english.isEmpty())
         return QStringLiteral("%1\r\nสาเหตุ: %2 %3\r\n%4: %5")
             .arg(what.thai, reason.why.thai, reason.todo.thai, what.english, reason.why.english);

@@ -26,6 +26,10 @@ enum class WriteAction {
     RouteClose,   // subject: the route
     BagEdit,      // a received bag count changed in the main window's bag panel; subject: the route
     RouteArchive, // the route is closed, only its archive failed; subject: the route
+    // What the start does before the sign-in and after it.
+    DueArchive,      // the archives a close left due; subject: their routes and days
+    DueArchiveCheck, // the database could not be read to know whether an archive is due
+    WorkingDate,     // the record of the working day, with what a new day clears out
 };
 
 // The text told when the action failed with error (the message of the error raised). The error is put in plain

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/ThaiFonts.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -9,13 +10,11 @@
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringList>
 #include <QToolButton>
 #include <QWindow>
 #include <exception>
@@ -297,14 +296,10 @@ void handleException() {
 }
 
 QString useThaiFont() {
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("Garuda"), QStringLiteral("Loma"), QStringLiteral("Norasi")}) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            QApplication::setFont(QFont(family, 10));
-            return family;
-        }
-    }
-    return QString();
+    const QString family = thaiFontFamily(ThaiFontUse::Windows);
+    if (!family.isEmpty())
+        QApplication::setFont(QFont(family, 10));
+    return family;
 }
 
 } // namespace plat

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontInfo>
@@ -435,6 +436,45 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (editing && index.isValid()) {
+        if (QWidget* editor = indexWidget(index)) {
+            // Editors closed since are forgotten first.
+            for (auto it = m_editors.begin(); it != m_editors.end();)
+                it = holdsEditor(it.key()) ? std::next(it) : m_editors.erase(it);
+            m_editors.insert(editor, QPersistentModelIndex(index));
+        }
+    }
+    return editing;
+}
+
+bool DBGrid::holdsEditor(QWidget* editor) const {
+    const auto it = m_editors.constFind(editor);
+    // Compared as pointers only: a closed editor may be gone already.
+    return it != m_editors.constEnd() && it->isValid() && indexWidget(*it) == editor;
+}
+
+void DBGrid::commitData(QWidget* editor) {
+    if (!holdsEditor(editor))
+        return;
+    QTableView::commitData(editor);
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!holdsEditor(editor))
+        return;
+    m_editors.remove(editor);
+    const bool tabOut = !tabKeyNavigation() && (hint == QAbstractItemDelegate::EditNextItem ||
+                                                hint == QAbstractItemDelegate::EditPreviousItem);
+    if (!tabOut) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
 void DBGrid::wheelEvent(QWheelEvent* event) {
     DataSet* ds = m_model->dataSet();
     if (!ds || !ds->active()) {
@@ -452,6 +492,29 @@ void DBGrid::wheelEvent(QWheelEvent* event) {
     } catch (const Exception& e) {
         ShowError(e.message(), this);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// PickListDelegate
+
+PickListDelegate::PickListDelegate(const QStringList& items, QObject* parent)
+    : QStyledItemDelegate(parent), m_items(items) {}
+
+QWidget* PickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(m_items);
+    box->setCompleter(nullptr);
+    return box;
+}
+
+void PickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+}
+
+void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

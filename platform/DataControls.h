@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QDate>
 #include <QDateEdit>
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -94,7 +97,8 @@ private:
 // cursor in step both ways. Edits of a row are posted when the cursor leaves the row (or by the window).
 // Unless read-only: Insert appends a row at the end, Ctrl+Delete deletes the current row after the question
 // "Delete record?", Escape (once the cell editor is closed) cancels the row's edits. A wheel notch moves the
-// cursor by one row.
+// cursor by one row. With tab key navigation switched off, Tab leaves the grid from a cell's editor too (the cell
+// keeps what was typed), instead of opening the next cell.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -109,6 +113,7 @@ public:
     // See DataSetModel::setHoldRowEdits.
     void setHoldRowEdits(bool hold);
     DataSetModel* dataModel() const { return m_model; }
+    using QTableView::edit;
 
     // The column widths are given in pixels for the face they were laid out in (Tahoma); the grid widens them
     // by how much wider its own font's digits run, never narrows them, and gives a column at least the room
@@ -121,11 +126,20 @@ protected:
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+protected slots:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private slots:
     void followCursor();
 
 private:
+    // Whether the editor is one this grid still has open. Enter in an editor hands its cell over later, once the
+    // editor has seen the key; by then a second Enter, or the focus leaving the editor, may have handed it over and
+    // closed it already, and there is nothing left to hand over.
+    bool holdsEditor(QWidget* editor) const;
     void applyWidths();
     struct FontMeasures {
         bool valid = false;
@@ -139,6 +153,21 @@ private:
     DataSetModel* m_model;
     bool m_syncing = false;
     int m_wheelRest = 0;
+    // The cell of each editor opened; an editor the grid no longer shows at its cell is closed.
+    QHash<QWidget*, QPersistentModelIndex> m_editors;
+};
+
+// A grid cell editor that offers a pick list but keeps any typed text: no completion turns "adm" into "admin".
+class PickListDelegate : public QStyledItemDelegate {
+public:
+    PickListDelegate(const QStringList& items, QObject* parent);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    QStringList m_items;
 };
 
 // Date picker: the arrows, the calendar, or a date typed as day, month and year ("05/01/2024", "05012024",

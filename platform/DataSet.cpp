@@ -759,6 +759,14 @@ struct DataSet::Private {
     }
     bool settling = false;
 
+    // The cursor on the first row held (on none when there is none), at the start of the rows.
+    void toFirstRow() {
+        cur = size() == 0 ? -1 : 0;
+        settle();
+        bof = true;
+        eof = size() == 0;
+    }
+
     // A refresh asked for while nothing showed or followed the rows: made when the dataset is next used, without a
     // word to anyone, since whoever uses it reads the rows as they are now (a view bound meanwhile, while it takes
     // its first count).
@@ -1001,10 +1009,7 @@ void DataSet::open() {
     }
     d->active = true;
     d->state = DataSetState::Browse;
-    d->cur = d->size() == 0 ? -1 : 0;
-    d->settle();
-    d->bof = true;
-    d->eof = d->size() == 0;
+    d->toFirstRow();
     emit stateChanged();
     emit dataReset();
     emit afterOpen();
@@ -1260,10 +1265,7 @@ void DataSet::first() {
     checkActive(this);
     checkBrowseMode(this);
     d->catchUp();
-    d->cur = d->size() == 0 ? -1 : 0;
-    d->settle();
-    d->bof = true;
-    d->eof = d->size() == 0;
+    d->toFirstRow();
     emit afterScroll();
 }
 
@@ -1868,10 +1870,7 @@ void DataSet::setFilterConditions(const QList<FilterCondition>& conditions) {
         d->recount();
     else
         d->rebuildVisible();
-    d->cur = d->size() == 0 ? -1 : 0;
-    d->settle();
-    d->bof = true;
-    d->eof = d->size() == 0;
+    d->toFirstRow();
     emit dataReset();
     emit afterScroll();
 }
@@ -1897,10 +1896,7 @@ void DataSet::setFiltered(bool on) {
         if (on == d->filtered) {
             // Nothing to switch: the rows held are those on disk (just caught up), so only the cursor goes to the
             // first row; views keep what they show instead of taking every row afresh.
-            d->cur = d->size() == 0 ? -1 : 0;
-            d->settle();
-            d->bof = true;
-            d->eof = d->size() == 0;
+            d->toFirstRow();
             emit afterScroll();
             return;
         }
@@ -1914,10 +1910,7 @@ void DataSet::setFiltered(bool on) {
         d->recount();
     else
         d->rebuildVisible();
-    d->cur = d->size() == 0 ? -1 : 0;
-    d->settle();
-    d->bof = true;
-    d->eof = d->size() == 0;
+    d->toFirstRow();
     emit dataReset();
     emit afterScroll();
 }

@@ -1,6 +1,9 @@
 #include "platform/Report.h"
+#include "platform/PdfText.h"
 #include "platform/ReportPreview.h"
+#include "platform/ThaiFonts.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
@@ -18,6 +21,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +43,13 @@ struct StandIn {
     double factor = 1.0;
 };
 
-QHash<QString, StandIn>& standIns() {
-    // The layouts name the Thai fonts of the office machines; the Thai fonts of this system draw larger
-    // glyphs for the same point size, hence the factor.
-    static QHash<QString, StandIn> map{
-        {QStringLiteral("browalliaupc"), {QStringLiteral("Loma"), 0.8}},
-        {QStringLiteral("browallia new"), {QStringLiteral("Loma"), 0.8}},
-        {QStringLiteral("angsanaupc"), {QStringLiteral("Norasi"), 0.8}},
-        {QStringLiteral("angsana new"), {QStringLiteral("Norasi"), 0.8}},
-        {QStringLiteral("cordiaupc"), {QStringLiteral("Loma"), 0.8}},
-        {QStringLiteral("cordia new"), {QStringLiteral("Loma"), 0.8}},
-    };
+// The layouts name the Windows Thai fonts of the office machines, which draw much smaller than their point size:
+// an installed Thai face stands in for them at three quarters of the size asked.
+const QHash<QString, StandIn>& standIns() {
+    static const QHash<QString, StandIn> map = [] {
+        const StandIn thai{thaiFontFamily(ThaiFontUse::Reports), 0.75};
+        return QHash<QString, StandIn>{{QStringLiteral("browalliaupc"), thai}, {QStringLiteral("browallia new"), thai}};
+    }();
     return map;
 }
 
@@ -471,6 +471,53 @@ bool fitsOneLine(MeasureFont& font, const QString& text, double width) {
     }
     return true;
 }
+// A line of a text item as every device draws it: its text and its top, in mm from the top of the item's text.
+struct DrawnLine {
+    QString text;
+    double top = 0;
+};
+
+// The lines of a text item broken where the layout measures them, at the PDF writer's resolution, as the text
+// drawing of the class library breaks them there; and the height they take (mm). A device of another resolution
+// draws its letters a little wider or narrower and would break them elsewhere, showing other lines than the paper.
+QList<DrawnLine> drawnLines(const ReportItem& item, double* height) {
+    const double dotsPerMm = kMeasureDpi / kMmPerInch;
+    const double width = std::max(1.0, item.rect.width() * dotsPerMm);
+    MeasureFont& font = measureFont(item);
+    if (!item.text.contains(QLatin1Char('\n')) &&
+        (!item.wordWrap || (item.text.size() <= 64 && fitsOneLine(font, item.text, width)))) {
+        *height = font.lineHeight / dotsPerMm;
+        return {{item.text, 0}};
+    }
+    // Most texts were measured when their page was laid out: one found to take a single line needs no breaking.
+    if (!item.text.contains(QLatin1Char('\n')) && ReportBuilder::textHeight(item) < 1.5 * font.lineHeight / dotsPerMm) {
+        *height = font.lineHeight / dotsPerMm;
+        return {{item.text, 0}};
+    }
+    QString text = item.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, itemFont(item), &measureDevice());
+    QTextOption option;
+    option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double leading = font.metrics->leading();
+    double y = -leading;
+    QList<DrawnLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        y = std::ceil(y + leading);
+        line.setPosition(QPointF(0, y));
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && (shown.back() == QChar::LineSeparator || shown.back().isSpace()))
+            shown.chop(1);
+        lines.append({shown, y / dotsPerMm});
+        y += line.height();
+    }
+    layout.endLayout();
+    *height = std::max(0.0, y) / dotsPerMm;
+    return lines;
+}
 } // namespace
 
 double ReportBuilder::textHeight(const ReportItem& item) {
@@ -890,10 +937,6 @@ QString formatReportNumber(double value, const QString& pattern) {
     return result;
 }
 
-void setFontStandIn(const QString& family, const QString& standIn, double sizeFactor) {
-    standIns().insert(family.toLower(), {standIn, sizeFactor > 0 ? sizeFactor : 1.0});
-}
-
 void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -951,7 +994,20 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
                     fontOf = &item;
                 }
                 useTextPen();
-                painter->drawText(r, textFlags(item), item.text);
+                // Each line where the layout put it, never clipped: a device whose letters come out a little
+                // wider shows them past the box rather than losing the end of the text.
+                double height = 0;
+                const QList<DrawnLine> lines = drawnLines(item, &height);
+                double top = item.rect.top();
+                if (item.alignment & Qt::AlignBottom)
+                    top = item.rect.bottom() - height;
+                else if (item.alignment & Qt::AlignVCenter)
+                    top = item.rect.center().y() - height / 2;
+                const int flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
+                for (const DrawnLine& line : lines)
+                    painter->drawText(
+                        toDevice(QRectF(item.rect.left(), top + line.top, item.rect.width(), height), dotsPerMm), flags,
+                        line.text);
             }
             if (item.frame != ReportItem::NoFrame) {
                 useRule(item);
@@ -965,17 +1021,22 @@ void paintReportPage(QPainter* painter, const ReportPage& page, double dotsPerMm
 }
 
 bool writePdf(ReportPages& pages, const QString& path) {
+    // A file that cannot be written is told before any page is laid out.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
     {
-        // QPdfWriter does not report a file it cannot open until painting starts; find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
+        QPdfWriter writer(&made);
+        writer.setResolution(kMeasureDpi);
+        writer.setTitle(pages.title());
+        writer.setCreator(QStringLiteral("Ovex_Link"));
+        if (!paintPages(&writer, pages, 0, std::numeric_limits<int>::max()))
             return false;
     }
-    QPdfWriter writer(path);
-    writer.setResolution(kMeasureDpi);
-    writer.setTitle(pages.title());
-    writer.setCreator(QStringLiteral("Ovex_Link"));
-    return paintPages(&writer, pages, 0, std::numeric_limits<int>::max());
+    const QByteArray pdf = withThaiTextMaps(made.data());
+    return file.write(pdf) == pdf.size() && file.flush();
 }
 
 bool writePdf(const ReportDocument& document, const QString& path) {

@@ -259,8 +259,4 @@ bool previewHookSet();
 // none for whole numbers), "#,##0.00" (always two decimals), "0" ... Decimal point "." and separator ",".
 QString formatReportNumber(double value, const QString& pattern);
 
-// A font family that stands in for one that is not installed, drawn at sizeFactor times the asked size
-// (the Thai fonts of the layouts draw much smaller than their point size suggests).
-void setFontStandIn(const QString& family, const QString& standIn, double sizeFactor = 1.0);
-
 } // namespace plat

@@ -3,16 +3,26 @@
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 const QString kDeleteQuestion = QStringLiteral("ต้องการลบข้อมูลหรือไม่ ");
+
+QString blankEntryMessage(const QString& column) {
+    return QStringLiteral("ช่อง \"%1\" เว้นว่างไม่ได้ รายการนี้ยังไม่ได้บันทึก โปรดพิมพ์ข้อมูล หรือกด Esc เพื่อยกเลิก\r\n"
+                          "\"%1\" cannot be empty: this entry was not saved. Type it, or press Esc to take it back.")
+        .arg(column);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -55,7 +65,7 @@ void TReferenceGridForm::DBGrid1KeyPress() {
 }
 
 bool TReferenceGridForm::eventFilter(QObject* watched, QEvent* event) {
-    // Keys typed into an open cell editor go to the editor, not here.
+    // An Enter that an open cell editor leaves alone comes here too: moving the focus hands the cell over.
     if (watched == DBGrid1 && m_enterWalks && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -107,6 +117,38 @@ TReferenceList::TReferenceList(const QString& caption, plat::DataSet* dataSet, c
     // Rows can be changed in place from the start; a changed row is posted when the cursor leaves it or the
     // window is left.
     DBGrid1->setReadOnly(false);
+    // Tab goes on to the buttons: walking the rows would post a change made by mistake on the way.
+    DBGrid1->setTabKeyNavigation(false);
+
+    // However a row comes to be posted (Save, the cursor leaving it, the window left), an entry left empty or
+    // blank is refused and the row stays as typed.
+    dataSet->setBeforePost([dataSet, columns] {
+        for (const plat::DataColumn& c : columns)
+            if (dataSet->fieldByName(c.field).asString().trimmed().isEmpty())
+                throw plat::Exception(blankEntryMessage(c.title));
+    });
+}
+
+bool TReferenceList::takeBack() {
+    plat::DataSet* ds = dataSet();
+    if (FModifyMode == 0 && ds->state() != plat::DataSetState::Edit && ds->state() != plat::DataSetState::Insert)
+        return false;
+    CancelBtnClick();
+    return true;
+}
+
+bool TReferenceList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && takeBack())
+        return true;
+    return TReferenceGridForm::eventFilter(watched, event);
+}
+
+void TReferenceList::keyPressEvent(QKeyEvent* event) {
+    // Esc anywhere in the window takes back what is not yet stored; with nothing to take back it leaves.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && takeBack())
+        return;
+    TReferenceGridForm::keyPressEvent(event);
 }
 
 void TReferenceList::showEvent(QShowEvent* event) {
@@ -186,8 +228,91 @@ void TReferenceList::ExitBtnClick() {
     });
 }
 
-plat::DataSet* referenceQuery(const QString& sql) {
-    auto* q = new plat::Query(plat::kMainAlias, sql);
-    q->setRequestLive(true);
-    return q;
+// ---------------------------------------------------------------------------------------------------------------
+// The name lists
+
+namespace {
+
+struct NameListRow {
+    NameList list;
+    QString formName;
+    QString caption;
+    QString table;
+    plat::DataColumn column;
+    bool enterWalksColumns;
+};
+
+const NameListRow& nameListRow(NameList list) {
+    static const QList<NameListRow> rows = {
+        {NameList::Pickers,
+         QStringLiteral("frmPicker_name"),
+         QStringLiteral("เจ้าหน้าที่เก็บตู้"),
+         QStringLiteral("Tbpicker_name"),
+         {QStringLiteral("Picker_name"), QStringLiteral("ชื่อ"), 200},
+         true},
+        {NameList::RouteNames,
+         QStringLiteral("frmRouth"),
+         QStringLiteral("RouthName"),
+         QStringLiteral("TbRouteName"),
+         {QStringLiteral("RouthName"), QStringLiteral("Routh"), 200},
+         false},
+        {NameList::BoothTypes,
+         QStringLiteral("frmBoothType"),
+         QStringLiteral("ประเภทตู้"),
+         QStringLiteral("TbBoothType"),
+         {QStringLiteral("BoothType"), QStringLiteral("ประเภทตู้"), 200},
+         false},
+        {NameList::Branches,
+         QStringLiteral("frmBrance_name"),
+         QStringLiteral("สาขา"),
+         QStringLiteral("Brance_list"),
+         {QStringLiteral("Brance_name"), QStringLiteral("สาขา"), 200},
+         true},
+        {NameList::Departments,
+         QStringLiteral("frmDep_name"),
+         QStringLiteral("แผนก"),
+         QStringLiteral("Dep_list"),
+         {QStringLiteral("Dep_name"), QStringLiteral("แผนก"), 200},
+         true},
+        {NameList::Requesters,
+         QStringLiteral("frmReceive_name"),
+         QStringLiteral("ผู้ขอเบิก"),
+         QStringLiteral("receive_name"),
+         {QStringLiteral("Name"), QStringLiteral("ชื่อ"), 200},
+         true},
+    };
+    for (const NameListRow& row : rows)
+        if (row.list == list)
+            return row;
+    throw plat::Exception(QStringLiteral("No such list: %1").arg(int(list)));
+}
+
+QPointer<TReferenceList>& openNameListWindow(NameList list) {
+    static std::array<QPointer<TReferenceList>, int(NameList::Requesters) + 1> windows;
+    return windows.at(size_t(list));
+}
+
+} // namespace
+
+TReferenceList* makeNameList(NameList list, QWidget* parent) {
+    const NameListRow& row = nameListRow(list);
+    // A live query: the grid edits the table's rows.
+    auto* query = new plat::Query(plat::kMainAlias, QStringLiteral("select * from %1").arg(row.table));
+    query->setRequestLive(true);
+    TReferenceList::Options options;
+    options.enterWalksColumns = row.enterWalksColumns;
+    auto* window = new TReferenceList(row.caption, query, {row.column}, options, parent);
+    window->setObjectName(row.formName);
+    return window;
+}
+
+void openNameList(NameList list, QWidget* parent) {
+    QPointer<TReferenceList>& window = openNameListWindow(list);
+    if (!window)
+        window = makeNameList(list, parent);
+    window->exec();
+}
+
+TReferenceList* nameListWindow(NameList list) {
+    return openNameListWindow(list);
 }

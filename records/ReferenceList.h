@@ -8,6 +8,7 @@
 
 #include "platform/DataControls.h"
 
+class QKeyEvent;
 class QPushButton;
 class QShowEvent;
 
@@ -48,7 +49,9 @@ private:
     bool m_enterWalks = false;
 };
 
-// The common shape of the reference lists: add, save, cancel, delete and leave.
+// The common shape of the reference lists: add, save, cancel, delete and leave. No entry is stored empty or
+// blank. Tab leaves the grid for the buttons, and Esc takes back an addition or a change not yet stored (Cancel)
+// before it leaves the window.
 class TReferenceList : public TReferenceGridForm {
     Q_OBJECT
 public:
@@ -80,6 +83,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Cancels an addition or a change not yet stored; false when there is none.
+    bool takeBack();
     // Puts the buttons and the grid into the pending state (Add off, Save and Cancel on, the grid editable).
     void enterPending(int mode);
     // Back to idle: Add on, Save and Cancel off; the grid read-only unless told otherwise.
@@ -91,5 +98,12 @@ protected:
     Options m_options;
 };
 
-// A live query over one reference table, for a list window to own.
-plat::DataSet* referenceQuery(const QString& sql);
+// The lists of one name column in the common shape, which differ only in their table, caption and column.
+enum class NameList { Pickers, RouteNames, BoothTypes, Branches, Departments, Requesters };
+
+// A new window over the list (object name after the list's form, e.g. "frmPicker_name").
+TReferenceList* makeNameList(NameList list, QWidget* parent = nullptr);
+// Opens the list modally and returns when it is closed; the window frees itself then.
+void openNameList(NameList list, QWidget* parent);
+// The list's window opened by openNameList while it exists; nullptr otherwise.
+TReferenceList* nameListWindow(NameList list);

@@ -11,7 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/SerialLink.h"
 #include "records/BagReceiptFile.h"
-#include "records/uPicker_name.h"
+#include "records/ReferenceList.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -401,7 +401,7 @@ void TfrmBag_Rcv::RzBitBtn3Click() {
 
 void TfrmBag_Rcv::RzBitBtn4Click() {
     // The drop-down reads the table afresh each time, so nothing to reload here.
-    openPickerNameWindow(this);
+    openNameList(NameList::Pickers, this);
 }
 
 void TfrmBag_Rcv::RzBitBtn2Click() {

@@ -6,7 +6,6 @@
 #include "platform/Errors.h"
 
 #include <QAbstractItemModel>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -111,27 +110,22 @@ public:
     }
 };
 
-// The level as typed, with "admin" and "user" offered.
-class LevelDelegate : public RowEditorDelegate {
+// The level as typed, with "admin" and "user" offered, on the pending row only.
+class LevelDelegate : public plat::PickListDelegate {
 public:
-    using RowEditorDelegate::RowEditorDelegate;
+    LevelDelegate(RowCheck mayEdit, QObject* parent)
+        : plat::PickListDelegate({QStringLiteral("admin"), QStringLiteral("user")}, parent),
+          m_mayEdit(std::move(mayEdit)) {}
 
-    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->addItems({QStringLiteral("admin"), QStringLiteral("user")});
-        // No completion: a completer would turn "Admin" or "adm" into "admin"; the cell keeps what was typed.
-        box->setCompleter(nullptr);
-        return box;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (!m_mayEdit(index.row()))
+            return nullptr;
+        return plat::PickListDelegate::createEditor(parent, option, index);
     }
 
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
-    }
+private:
+    RowCheck m_mayEdit;
 };
 
 plat::DataSet* userQuery() {

@@ -10,7 +10,6 @@
 #include "platform/SpreadsheetReader.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,31 +44,6 @@ const QStringList kSeries = {
     QStringLiteral("CIA372"), QStringLiteral("CIA470"),  QStringLiteral("CIA503"),   QStringLiteral("CIA-503"),
     QStringLiteral("CIA508"), QStringLiteral("CIA-508"), QStringLiteral("CIAB-372"), QStringLiteral("JVK1702"),
     QStringLiteral("JVS"),    QStringLiteral("SG460"),   QStringLiteral("SG460Z"),   QStringLiteral("SG-508J"),
-};
-
-// A grid cell editor that offers a pick list but takes any typed text.
-class PickListDelegate : public QStyledItemDelegate {
-public:
-    PickListDelegate(const QStringList& items, QObject* parent) : QStyledItemDelegate(parent), m_items(items) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->addItems(m_items);
-        // No completion: a completer would turn "JV" into "JVK1702"; the cell keeps what was typed.
-        box->setCompleter(nullptr);
-        return box;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
-    }
-
-private:
-    QStringList m_items;
 };
 
 } // namespace
@@ -345,8 +318,8 @@ TfrmRouthImport::TfrmRouthImport(QWidget* parent) : QDialog(parent) {
     });
     // A changed row is posted when the cursor leaves it, or by Save.
     DBGrid1->setHoldRowEdits(true);
-    DBGrid1->setItemDelegateForColumn(2, new PickListDelegate(kBoothTypes, DBGrid1));
-    DBGrid1->setItemDelegateForColumn(3, new PickListDelegate(kSeries, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(2, new plat::PickListDelegate(kBoothTypes, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(3, new plat::PickListDelegate(kSeries, DBGrid1));
 
     auto* bottom = new QHBoxLayout;
     RzButton2 = new QPushButton(QStringLiteral("IMPORT"), this);

@@ -1,10 +1,8 @@
 #include "reports/PayoutSlips.h"
 
-#include <QFontDatabase>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
-#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -30,25 +28,14 @@ const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
 // band the rest, so an item of the summary band is placed at its page position minus the title's height.
 constexpr double kPayTitleHeight = 40;
 constexpr double kPaySummaryHeight = 160;
-constexpr double kAdvanceTitleHeight = 40;
-constexpr double kAdvanceSummaryHeight = 85;
-// The advance's comment starts at y 22 and must end above the date row at y 30.
+// The advance's title band reaches down to the amount row at y 59, so that a long comment has room below it.
+constexpr double kAdvanceTitleHeight = 56;
+constexpr double kAdvanceSummaryHeight = 70;
+// The advance's comment starts at y 22 with one line's room above the date row at y 30. A longer comment stretches
+// down at the slip's size and the date row follows it, down to y 48 at most, clear of the amount row.
+constexpr double kAdvanceCommentTop = 22;
 constexpr double kAdvanceCommentHeight = 8;
-
-// The slips' Windows Thai font draws much smaller than its point size; an installed Thai font stands in.
-void ensureStandIns() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& candidate : {QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Norasi")}) {
-        if (installed.contains(candidate)) {
-            plat::setFontStandIn(kFont, candidate, 0.75);
-            return;
-        }
-    }
-}
+constexpr double kAdvanceLowestDateTop = 48;
 
 plat::ReportItem& text(plat::ReportBand& band, double top, double x, double y, double w, const QString& value,
                        bool bold = false, Qt::Alignment alignment = kLeft, double size = kSize) {
@@ -220,14 +207,17 @@ plat::ReportBand advanceTitle(const QVariantMap& row) {
     fitOneLine(
         text(band, 0, 118, 11, 32, QStringLiteral("เลขที่ ") + textOf(row, QStringLiteral("spend_code")), true, kCentre));
     text(band, 0, 27, 22, 32, QStringLiteral("เรื่อง"), true, kCentre);
-    // The comment wraps in the room down to the date row, drawn smaller only when its lines need more.
-    plat::ReportItem& comment = text(band, 0, 72, 22, 49, shownText(row, QStringLiteral("comment")));
-    comment.rect.setHeight(kAdvanceCommentHeight);
+    // The comment wraps over as many lines as it needs at the slip's size; only one longer than the room down to
+    // the lowest date row is drawn smaller, then cut with "...". The date row comes under its last line.
+    plat::ReportItem& comment = text(band, 0, 72, kAdvanceCommentTop, 49, shownText(row, QStringLiteral("comment")));
+    comment.rect.setHeight(kAdvanceLowestDateTop - kAdvanceCommentTop);
     fitBox(comment);
-    text(band, 0, 27, 30, 39, QStringLiteral("วัที่รับเงิน"), true, kCentre);
-    fitOneLine(text(band, 0, 72, 30, 49, textOf(row, QStringLiteral("spend_date"))));
-    text(band, 0, 119, 30, 18, QStringLiteral("เวลา"), true, kCentre);
-    fitOneLine(text(band, 0, 136, 30, 49, textOf(row, QStringLiteral("spend_time"))));
+    comment.rect.setHeight(std::max(kAdvanceCommentHeight, plat::ReportBuilder::textHeight(comment)));
+    const double dateTop = kAdvanceCommentTop + comment.rect.height();
+    text(band, 0, 27, dateTop, 39, QStringLiteral("วัที่รับเงิน"), true, kCentre);
+    fitOneLine(text(band, 0, 72, dateTop, 49, textOf(row, QStringLiteral("spend_date"))));
+    text(band, 0, 119, dateTop, 18, QStringLiteral("เวลา"), true, kCentre);
+    fitOneLine(text(band, 0, 136, dateTop, 49, textOf(row, QStringLiteral("spend_time"))));
     return band;
 }
 
@@ -270,7 +260,6 @@ plat::ReportDocument layOut(plat::ReportBuilder& builder, const QList<QVariantMa
 } // namespace
 
 plat::ReportDocument buildPayoutSlip(const QList<QVariantMap>& payRows) {
-    ensureStandIns();
     plat::ReportBuilder builder(QSizeF(297, 210), QMarginsF(0, 0, 0, 0));
     builder.setTitle(QStringLiteral("รายงานการเบิก"));
     builder.setPageFooter(pageFooter());
@@ -278,7 +267,6 @@ plat::ReportDocument buildPayoutSlip(const QList<QVariantMap>& payRows) {
 }
 
 plat::ReportDocument buildAdvanceSlip(const QList<QVariantMap>& advanceRows) {
-    ensureStandIns();
     plat::ReportBuilder builder(QSizeF(200, 130), QMarginsF(0, 0, 0, 0));
     builder.setTitle(QStringLiteral("ใบเบิกเงินสาขา"));
     return layOut(builder, advanceRows, advanceTitle, advanceSummary);

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 
-#include <QFontDatabase>
 #include <QMarginsF>
 #include <QPointer>
 #include <QRectF>
@@ -55,22 +54,6 @@ double colLeft(int column) {
 }
 double colRight(int column) {
     return kBounds.at(size_t(column) + 1);
-}
-
-// The report's stand-ins for the sheet's Windows Thai fonts, which draw much smaller than their point size.
-void ensureStandIns() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& candidate : {QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Norasi")}) {
-        if (installed.contains(candidate)) {
-            plat::setFontStandIn(kFont, candidate, 0.75);
-            plat::setFontStandIn(kAmountFont, candidate, 0.75);
-            return;
-        }
-    }
 }
 
 plat::ReportItem& text(plat::ReportBand& band, double x1, double x2, double y, const QString& value,
@@ -308,7 +291,6 @@ struct SheetState {
 };
 
 std::shared_ptr<plat::ReportPages> layOutSheet(const SheetRows& rows, const QDate& preparedOn) {
-    ensureStandIns();
 
     auto state = std::make_shared<SheetState>();
     auto rowAt = [rows](int index) {

@@ -1,6 +1,8 @@
 #include "shell/UJobLogin.h"
 
 #include "core/Edition.h"
+#include "core/Rollback.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -166,7 +168,8 @@ void TfrmJobLogin::FormShow() {
     if (frmMain)
         frmMain->FJobStarted = false;
     set_today();
-    delete_first_finished();
+    if (!delete_first_finished())
+        return;
     Edt_OPT_ID->setFocus();
 }
 
@@ -176,11 +179,27 @@ void TfrmJobLogin::set_today() {
     Edt_Recive_Date->setDate(today);
 }
 
-void TfrmJobLogin::delete_first_finished() {
-    // Other cursors post to the same table; see what is there now.
-    TbBag->refresh();
-    if (TbBag->locate(QStringLiteral("Status"), {kFinish}, plat::loCaseInsensitive))
-        TbBag->deleteRecord();
+bool TfrmJobLogin::delete_first_finished() {
+    if (m_writeFailed)
+        return false;
+    try {
+        // Other cursors post to the same table; see what is there now.
+        TbBag->refresh();
+        if (TbBag->locate(QStringLiteral("Status"), {kFinish}, plat::loCaseInsensitive))
+            TbBag->deleteRecord();
+        return true;
+    } catch (...) {
+        // The deletion commits on its own and was rolled back: the receipt stays, and no job starts after it.
+        m_writeFailed = true;
+        if (frmMain)
+            frmMain->FJobStarted = false;
+        ovex::rereadAfterRollback({TbBag});
+        ovex::tellWriteFailure(ovex::WriteAction::JobStart, QString(), this);
+        // Closed from the dialog's own loop: a failure while the dialog is being shown comes before that loop runs.
+        if (!m_closed)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
 }
 
 void TfrmJobLogin::Edt_OPT_IDDropDown() {
@@ -219,6 +238,8 @@ void TfrmJobLogin::Edt_OPT_IDChange() {
 
 void TfrmJobLogin::OkBtnClick() {
     ovex::edition().jobStartOkClicked(*this);
+    if (m_writeFailed)
+        return; // told; the dialog closes without a job
     const QString service = plat::dateText(Edt_PICK_Date->date());
     const QString received = plat::dateText(Edt_Recive_Date->date());
     const QString id = Edt_OPT_ID->currentText();

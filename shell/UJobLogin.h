@@ -15,7 +15,8 @@ class Table;
 
 // The job-start dialog: operator, service date and bag receive date of the job. An accepted OK leaves the main
 // window's FJobStarted True; every other way out leaves it False. Finished bag receipts are cleared out through
-// the dialog's own receipt cursor when it is shown and when it closes.
+// the dialog's own receipt cursor when it is shown and when it closes; a deletion that fails is told, and the
+// dialog then closes without a job and writes nothing more.
 class TfrmJobLogin : public QDialog {
     Q_OBJECT
 public:
@@ -43,14 +44,16 @@ public:
 
     // Every way of closing (buttons, close box, Esc) ends here.
     void done(int result) override;
-    // Deletes the first receipt whose status is "finish" (any letter case) that the own cursor finds.
-    void delete_first_finished();
+    // Deletes the first receipt whose status is "finish" (any letter case) that the own cursor finds. False when
+    // a deletion of this dialog failed (told, and the dialog closing).
+    bool delete_first_finished();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     bool m_closed = false;
+    bool m_writeFailed = false;
 };
 
 // The dialog while it exists; nullptr otherwise.

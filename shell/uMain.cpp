@@ -1,6 +1,7 @@
 #include "shell/uMain.h"
 
 #include "core/Edition.h"
+#include "core/Rollback.h"
 #include "core/RouteArchive.h"
 #include "core/TextFormat.h"
 #include "core/WriteFailure.h"
@@ -934,18 +935,27 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::updateWorkingDate() {
     const QString today = plat::dateText(plat::Clock::today());
-    Tbworking_date->first();
-    if (!Tbworking_date->isEmpty()) {
-        if (Tbworking_date->fieldByName(QStringLiteral("Working_date")).asString() != today) {
-            Tbworking_date->edit();
+    try {
+        // The date and what a new day clears out commit together: a failure leaves both for the next start.
+        plat::Transaction transaction(plat::kMainAlias);
+        Tbworking_date->first();
+        if (!Tbworking_date->isEmpty()) {
+            if (Tbworking_date->fieldByName(QStringLiteral("Working_date")).asString() != today) {
+                Tbworking_date->edit();
+                Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
+                Tbworking_date->postAndRefresh();
+                ovex::edition().newWorkingDay(*DmQ740);
+            }
+        } else {
+            Tbworking_date->append();
             Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
             Tbworking_date->postAndRefresh();
-            ovex::edition().newWorkingDay(*DmQ740);
         }
-    } else {
-        Tbworking_date->append();
-        Tbworking_date->fieldByName(QStringLiteral("Working_date")).setAsString(today);
-        Tbworking_date->postAndRefresh();
+        transaction.commit();
+    } catch (...) {
+        // The start goes on with the stored rows as they were.
+        ovex::rereadAfterRollback({Tbworking_date, DmQ740->TbBag});
+        ovex::tellWriteFailure(ovex::WriteAction::WorkingDate, QString(), this);
     }
 }
 

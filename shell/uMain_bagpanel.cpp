@@ -10,20 +10,15 @@
 #include "platform/PlatformSettings.h"
 #include "platform/Timer.h"
 #include "records/BagReceiptFile.h"
+#include "records/ReferenceList.h"
 #include "records/uBagRcv.h"
 #include "records/uBag_Edit.h"
-#include "records/uBrance_name.h"
-#include "records/uDep_name.h"
 #include "records/uEdit_BagData.h"
 #include "records/uInsert_coin_BN.h"
 #include "records/uMapeBoothType.h"
-#include "records/uModifyBoothType.h"
 #include "records/uModifyPassword.h"
-#include "records/uModifyRoute.h"
 #include "records/uOPList.h"
 #include "records/uOldReport.h"
-#include "records/uPicker_name.h"
-#include "records/uReceive_name.h"
 #include "records/uRouteImport.h"
 #include "records/uRoute_sum.h"
 #include "shell/uLogin.h"
@@ -92,9 +87,12 @@ void TfrmMain::wireBagPanel() {
     opens(N2, openBagReceiptWindow);
     opens(Menu_Password, openUserListWindow);
     opens(N9, openOperatorListWindow);
-    opens(Menu_Route, openRouteNameWindow);
-    opens(Menu_modifyBoothType, openBoothTypeWindow);
-    opens(N11, openPickerNameWindow);
+    auto opensList = [this](QAction* item, NameList list) {
+        connect(item, &QAction::triggered, this, [this, list] { openNameList(list, this); });
+    };
+    opensList(Menu_Route, NameList::RouteNames);
+    opensList(Menu_modifyBoothType, NameList::BoothTypes);
+    opensList(N11, NameList::Pickers);
     opens(Menu_ImportRoute, openRouteImportWindow);
     opens(N12, openRouteSumWindow);
     opens(menu_mapeboothtype, openMapeBoothTypeWindow);
@@ -106,13 +104,13 @@ void TfrmMain::wireBagPanel() {
     TfrmSpend::setReferenceListOpener([](SpendReferenceList list, QWidget* parent) {
         switch (list) {
         case SpendReferenceList::Branches:
-            openBranchNameWindow(parent);
+            openNameList(NameList::Branches, parent);
             break;
         case SpendReferenceList::Departments:
-            openDepartmentNameWindow(parent);
+            openNameList(NameList::Departments, parent);
             break;
         case SpendReferenceList::Requesters:
-            openRequesterNameWindow(parent);
+            openNameList(NameList::Requesters, parent);
             break;
         }
     });

@@ -18,12 +18,14 @@
 #include "support/ModalDriver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -102,6 +104,7 @@ private slots:
     void deleteRemovesCurrentReceipt_data();
     void deleteRemovesCurrentReceipt();
     void deleteOnEmptyListKeepsGridUsable();
+    void enterInCellEditorCommitsOnce();
     void shading_data();
     void shading();
 
@@ -341,6 +344,31 @@ void TstBagPanel::deleteOnEmptyListKeepsGridUsable() {
     QVERIFY(frmMain->DBGrid1->isEnabled());
 }
 
+// A bag count typed with real keys and Enter pressed twice (the second before the first was handled) is handed
+// to the receipt once, without the grid being asked for an editor it no longer holds, and Save stores it.
+void TstBagPanel::enterInCellEditorCommitsOnce() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+    m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/05"), 5, 1);
+    start();
+    frmMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+    QApplication::setActiveWindow(frmMain);
+    frmMain->RzBitBtn1->click();
+    frmMain->DBGrid1->setFocus();
+    frmMain->DBGrid1->setCurrentIndex(bagCell(QStringLiteral("Receive_num")));
+    QTRY_VERIFY(frmMain->DBGrid1->hasFocus());
+    QTest::keyClick(frmMain->DBGrid1, Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Receive_num")).asString(), QStringLiteral("7"));
+    QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::qWait(0);
+    frmMain->RzBitBtn2->click();
+    QCOMPARE(storedReceipt(QStringLiteral("R01")).value(QStringLiteral("Receive_num")).toInt(), 7);
+    QVERIFY(browsing());
+}
+
 void TstBagPanel::shading_data() {
     QTest::addColumn<QVariant>("countNum");
     QTest::addColumn<bool>("aqua");
@@ -434,8 +462,9 @@ void TstBagPanel::adminCommands() {
     QCOMPARE(ModalDriver::failures(), QStringList());
 
     QCOMPARE(warnings(), expectedWarnings);
-    QCOMPARE(opened, !opens ? QString() : command == QLatin1String("payouts") ? QStringLiteral("TfrmSpend")
-                                                                              : QStringLiteral("TfrmBag_Edit"));
+    QCOMPARE(opened, !opens                                ? QString()
+                     : command == QLatin1String("payouts") ? QStringLiteral("TfrmSpend")
+                                                           : QStringLiteral("TfrmBag_Edit"));
     QCOMPARE(frmMain->FLoginOK, loginOk);
     QCOMPARE(frmMain->FIsAdmin, isAdmin);
     QVERIFY(!frmMain->Menu_Password->isEnabled());

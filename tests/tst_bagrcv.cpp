@@ -15,8 +15,8 @@
 #include "platform/Timer.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "records/BagReceiptFile.h"
+#include "records/ReferenceList.h"
 #include "records/uBagRcv.h"
-#include "records/uPicker_name.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/JobState.h"
@@ -169,7 +169,7 @@ void TstBagRcv::windowOpensOnTodayAndFreesItself() {
         enterToRoute = ModalDriver::waitFor([win] { return win->edt_route_name->hasFocus(); }, 2000);
         // The picker list opens over the window and hands back to it.
         ModalDriver::onNext([&](QWidget* list) {
-            pickerList = qobject_cast<TfrmPicker_name*>(list) != nullptr;
+            pickerList = qobject_cast<TReferenceList*>(list) && list->objectName() == QStringLiteral("frmPicker_name");
             ModalDriver::closeWindow(list);
         });
         QVERIFY(ModalDriver::clickButton(w, QStringLiteral("RzBitBtn4")));

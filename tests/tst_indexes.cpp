@@ -83,6 +83,10 @@ private slots:
                     .contains(QStringLiteral("IxBagRcv_")));
         QVERIFY(planOf(QStringLiteral("SELECT * FROM OldReport WHERE Routename = 'R01' AND Countdate = 'd'"))
                     .contains(QStringLiteral("IxOldReport_Route")));
+        // The route totals' last sum per route and day, and the archive of each: not a scan of every sum per row.
+        QVERIFY(planOf(QStringLiteral("SELECT File FROM TbRoute_Sum WHERE route_name = 'R01' AND pick_date = 'd' "
+                                      "ORDER BY rowid DESC LIMIT 1"))
+                    .contains(QStringLiteral("IxRouteSum_RouteDay")));
 
         // A second upgrade finds nothing to add.
         plat::Database::closeAll();

@@ -83,6 +83,8 @@ private slots:
     void jobStartAndClearWholeOrAbsent();
     void clearArchivesRowsInNoArchive_data();
     void clearArchivesRowsInNoArchive();
+    void failedReceiptDeletionStopsJobStart_data();
+    void failedReceiptDeletionStopsJobStart();
 
 private:
     void start();
@@ -567,6 +569,17 @@ bool replaceMainFile() {
     const QString copy = file + QStringLiteral(".restored");
     return QFile::copy(file, copy) && QFile::remove(file) && QFile::rename(copy, file);
 }
+
+// Queues the clerk's answer to the next job-start dialog: operator 007, the dates of the open receipt, OK.
+void answerJobStart() {
+    ModalDriver::onNext([](QWidget* w) {
+        TfrmJobLogin* d = dialogOf(w);
+        ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
+        d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
+        d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
+        ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
+    });
+}
 } // namespace
 
 void TstJobStart::jobStartAndClearWholeOrAbsent_data() {
@@ -611,13 +624,7 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
             frmMain->Clear1Click();
             return;
         }
-        ModalDriver::onNext([](QWidget* w) {
-            TfrmJobLogin* d = dialogOf(w);
-            ModalDriver::setText(w, QStringLiteral("Edt_OPT_ID"), QStringLiteral("007"));
-            d->Edt_PICK_Date->setDate(QDate(2024, 1, 5));
-            d->Edt_Recive_Date->setDate(QDate(2024, 1, 6));
-            ModalDriver::clickButton(w, QStringLiteral("OkBtn"));
-        });
+        answerJobStart();
         frmMain->menu_newjobClick();
         QVERIFY(ModalDriver::failures().isEmpty());
     };
@@ -697,6 +704,75 @@ void TstJobStart::clearArchivesRowsInNoArchive() {
     while (q.next())
         booths.append(q.value(0).toString());
     QCOMPARE(booths, QStringList{QStringLiteral("1002")});
+}
+
+// A finished receipt that the dialog cannot delete (the disk fails at the receipt of R08): told once, Thai first;
+// the dialog closes, no job starts, nothing more is deleted and the old job stays as it was. Each row: the edition,
+// the finished receipts in table order, and what stays of them.
+void TstJobStart::failedReceiptDeletionStopsJobStart_data() {
+    QTest::addColumn<bool>("secondEdition");
+    QTest::addColumn<QStringList>("finished");
+    QTest::addColumn<QStringList>("left");
+    // The main window's own deletion before the dialog takes R07; the dialog's, as it is shown, meets R08.
+    QTest::newRow("dialog shown") << false << QStringList{"R07", "R08"} << QStringList{"R08"};
+    QTest::newRow("dialog shown, second edition") << true << QStringList{"R08", "R09"} << QStringList{"R08", "R09"};
+    // The dialog takes R07 as it is shown; its OK click meets R08.
+    QTest::newRow("OK click, second edition") << true << QStringList{"R07", "R08", "R09"} << QStringList{"R08", "R09"};
+}
+
+void TstJobStart::failedReceiptDeletionStopsJobStart() {
+    QFETCH(bool, secondEdition);
+    QFETCH(QStringList, finished);
+    QFETCH(QStringList, left);
+    if (secondEdition)
+        ovex::installEdition(receive::makeEdition());
+    m_inst->addBagReceipt(QStringLiteral("R01"), kService, kReceive, 3);
+    for (const QString& route : finished)
+        m_inst->addBagReceipt(route, kOldService, kOldReceive, 2, 2, QStringLiteral("finish"));
+    m_inst->addCountRow(
+        Installation::countRow(1, QStringLiteral("1001"), QStringLiteral("R09"), kOldService, kOldReceive, 10));
+    startJobState(kOldService, kOldReceive, QStringLiteral("ID: 005"),
+                  secondEdition ? QStringLiteral("วันที่จัดเก็บ:") : QStringLiteral("วันที่Service:"));
+    const QString serviceCaption = frmMain->disp_receive_date->caption();
+    const QString operatorBefore = DmQ740->FOperatorID;
+    m_inst->exec(QStringLiteral("create trigger disk_fails before delete on TbBagRcv when old.Route_name = 'R08' "
+                                "begin select raise(abort, 'disk I/O error'); end"));
+    auto routes = [] {
+        QSqlQuery q(plat::Database::connection(plat::kMainAlias));
+        q.exec(QStringLiteral("select Route_name from TbBagRcv where Status = 'finish' order by rowid"));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    auto newJob = [] {
+        plat::MessageHook::clear();
+        answerJobStart();
+        frmMain->menu_newjobClick();
+        // A dialog that closed before it was answered leaves its answer waiting.
+        ModalDriver::cancelAll();
+    };
+    newJob();
+
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(kJobNotStarted + QStringLiteral("\r\nสาเหตุ: ")), qPrintable(errors.first()));
+    QVERIFY(!frmJobLogin);
+    QVERIFY(!frmMain->FJobStarted);
+    QCOMPARE(routes(), left);
+    QCOMPARE(countRows(), 1);
+    QCOMPARE(frmMain->disp_receive_date->caption(), serviceCaption);
+    QCOMPARE(frmMain->disp_opt_id->caption(), QStringLiteral("ID: 005"));
+    QCOMPARE(DmQ740->FPickupDate, kOldService);
+    QCOMPARE(DmQ740->FOperatorID, operatorBefore);
+
+    // Once the disk is back the next new job starts as usual.
+    m_inst->exec(QStringLiteral("drop trigger disk_fails"));
+    newJob();
+    QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Error), QStringList());
+    QVERIFY(frmMain->FJobStarted);
+    QCOMPARE(DmQ740->FPickupDate, kService);
+    QCOMPARE(countRows(), 0);
 }
 
 OVEX_APP_TEST_MAIN(TstJobStart)

@@ -959,6 +959,16 @@ void TestMoneyRules::writeFailureWording_data() {
                           "หรือเปิดโปรแกรมครั้งถัดไป\r\nRoute R01 is closed, but its counts could not be archived yet; "
                           "the archive will be made at the next job start, \"Clear\" or program start: ค่าเกิน\r\nValue "
                           "too large");
+    // What the start does is put right by the next start, not by doing it again.
+    QTest::newRow("due archive at start, full disk")
+        << int(ovex::WriteAction::DueArchive) << "R01 (2024/01/08)"
+        << "database or disk is full"
+        << QStringLiteral("ยังไม่ได้เก็บข้อมูลการนับของสาย R01 (2024/01/08) ที่ปิดแล้ว ลงแฟ้มข้อมูลเก่า ข้อมูลการนับยังอยู่ครบในระบบ "
+                          "โปรแกรมจะเก็บให้เมื่อเปิดโปรแกรม และก่อนเริ่มงานใหม่หรือ Clear\r\nสาเหตุ: ดิสก์เต็ม "
+                          "ทำที่ว่างบนดิสก์แล้วเปิดโปรแกรมใหม่\r\nThe archive of closed route R01 (2024/01/08) is not "
+                          "made yet; its counts are kept in the count table, and the archive is made at the next "
+                          "start, and before a new job or \"Clear\" empties the count table: the disk is full "
+                          "(database or disk is full). Make room on the disk, then restart the program.");
 }
 
 void TestMoneyRules::writeFailureWording() {

@@ -81,6 +81,8 @@ private slots:
     void advanceCommentWraps_data();
     void advanceCommentWraps();
     void oneLineTextsFit();
+    void previewShowsWhatPaperPrints_data();
+    void previewShowsWhatPaperPrints();
 };
 
 void TstPayoutSlips::payoutAmounts_data() {
@@ -257,7 +259,7 @@ void TstPayoutSlips::advanceCommentWraps_data() {
     QTest::newRow("57 characters of Thai without blanks") << thai57 << true;
     QTest::newRow("words with blanks") << QStringLiteral("ค่าน้ำมันรถ เส้นทาง R01 ถึง R05 และค่าทางด่วน ขาไปขากลับ") << true;
     QTest::newRow("two stored lines") << QStringLiteral("ค่าน้ำมันรถขนเหรียญ\r\nค่าทางด่วน") << true;
-    QTest::newRow("longer than the room holds") << thai57.repeated(4) << false;
+    QTest::newRow("longer than the room holds") << thai57.repeated(8) << false;
 }
 
 void TstPayoutSlips::advanceCommentWraps() {
@@ -270,10 +272,13 @@ void TstPayoutSlips::advanceCommentWraps() {
     const plat::ReportPage& page = doc.pages.first();
     const plat::ReportItem* shown = itemAt(page, 72, 22);
     QVERIFY(shown);
-    // Every line shows, and none runs into the date row below.
+    // Every line shows, and none runs into the date row, which comes under the comment, clear of the amount row.
     QVERIFY2(plat::ReportBuilder::textHeight(*shown) <= shown->rect.height(), "the comment is clipped");
-    QVERIFY(shown->rect.bottom() <= 30.01);
-    QCOMPARE(textsAt(page, 72, 30), QStringList{QStringLiteral("2024/03/05")});
+    const plat::ReportItem* date = page.findText(QStringLiteral("2024/03/05"));
+    QVERIFY(date);
+    QVERIFY(date->rect.top() >= shown->rect.bottom() - 0.01);
+    QCOMPARE(qRound(date->rect.left()), 72);
+    QVERIFY(date->rect.bottom() <= 59);
     // Two lines of its own, or one text wrapped over two lines rather than drawn small on one.
     plat::ReportItem oneLine = *shown;
     oneLine.wordWrap = false;
@@ -299,6 +304,55 @@ void TstPayoutSlips::oneLineTextsFit() {
          {reports::buildPayoutSlip({pay}), reports::buildAdvanceSlip({advanceRow(1500)})}) {
         const QStringList tooWide = textsTooWide(doc);
         QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QStringLiteral("; "))));
+    }
+}
+
+// The preview draws what the paper prints: at every zoom each text of a slip shows the lines it has on paper, none
+// of it cut; a long comment is whole at the slip's own size.
+void TstPayoutSlips::previewShowsWhatPaperPrints_data() {
+    QTest::addColumn<bool>("advance");
+    QTest::addColumn<QString>("comment");
+    const QString weekly = QStringLiteral("ค่าใช้จ่ายเบ็ดเตล็ดของห้องนับเหรียญประจำสัปดาห์ที่ 50");
+    QTest::newRow("advance, long comment") << true << weekly;
+    QTest::newRow("advance, comment with blanks")
+        << true << QStringLiteral("ค่าน้ำมันรถ เส้นทาง R01 ถึง R05 และค่าทางด่วน ขาไปขากลับ");
+    QTest::newRow("advance, short comment") << true << QStringLiteral("ค่าน้ำมัน");
+    QTest::newRow("payout, long comment") << false << weekly.repeated(4);
+}
+
+void TstPayoutSlips::previewShowsWhatPaperPrints() {
+    QFETCH(bool, advance);
+    QFETCH(QString, comment);
+    QVariantMap row = advance ? advanceRow(1500) : payRow({10, 0, 0, 0, 0, 0, 100}, comment);
+    row.insert(QStringLiteral("comment"), comment);
+    const plat::ReportDocument doc = advance ? reports::buildAdvanceSlip({row}) : reports::buildPayoutSlip({row});
+    QCOMPARE(doc.pages.size(), 1);
+    const plat::ReportPage& page = doc.pages.first();
+
+    const QList<QStringList> paper = linesDrawn(page, 1200);
+    const QStringList texts = page.texts();
+    QCOMPARE(paper.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        QString shown = paper.at(i).join(QString());
+        shown.remove(QLatin1Char(' '));
+        QString whole = texts.at(i);
+        whole.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+        QVERIFY2(shown == whole, qPrintable(QStringLiteral("on paper: %1").arg(paper.at(i).join(QLatin1Char('|')))));
+    }
+    // The preview at its zooms on a screen of 96 dots per inch.
+    for (const double zoom : {0.5, 0.75, 1.0, 1.25, 1.3, 1.5, 2.0}) {
+        const QList<QStringList> screen = linesDrawn(page, 96 * zoom);
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY2(screen.at(i) == paper.at(i),
+                     qPrintable(QStringLiteral("zoom %1: %2 against paper %3")
+                                    .arg(zoom)
+                                    .arg(screen.at(i).join(QLatin1Char('|')), paper.at(i).join(QLatin1Char('|')))));
+    }
+    if (advance) {
+        const plat::ReportItem* shown = itemAt(page, 72, 22);
+        QVERIFY(shown);
+        QCOMPARE(shown->text, comment);
+        QCOMPARE(shown->fontSize, 16.0); // the slip's size, not shrunk out of reading
     }
 }
 

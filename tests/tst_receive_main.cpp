@@ -212,20 +212,27 @@ void TstReceiveMain::jobMenuOrder() {
 // ---- Start-up ----
 
 void TstReceiveMain::newDayDeletesFinishedReceipts_data() {
-    QTest::addColumn<QString>("workingDate"); // empty: no row
+    QTest::addColumn<QString>("workingDate");  // empty: no row
+    QTest::addColumn<QString>("failingRoute"); // the receipt whose deletion meets a disk error; empty: none
     QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("dateAfter");
     const QStringList all{"R01|2024/01/01|finish", "R02|2024/01/02|not finish", "R03|2024/01/03|finish",
                           "R04|2024/01/04|not finish", "R05|2024/01/05|finish"};
-    QTest::newRow("first start of a new day")
-        << "2024/01/07" << QStringList{"R02|2024/01/02|not finish", "R04|2024/01/04|not finish"};
-    QTest::newRow("started today already") << kToday << all;
-    QTest::newRow("no working date yet") << QString() << all;
+    const QStringList open{"R02|2024/01/02|not finish", "R04|2024/01/04|not finish"};
+    QTest::newRow("first start of a new day") << "2024/01/07" << QString() << open << kToday;
+    QTest::newRow("started today already") << kToday << QString() << all << kToday;
+    QTest::newRow("no working date yet") << QString() << QString() << all << kToday;
+    // Told; neither the date nor a deletion is stored, so the next start makes the new day whole.
+    QTest::newRow("a deletion fails") << "2024/01/07"
+                                      << "R03" << all << "2024/01/07";
 }
 
 // On the first start of a new day every finished receipt goes; the bag panel starts with the open ones.
 void TstReceiveMain::newDayDeletesFinishedReceipts() {
     QFETCH(QString, workingDate);
+    QFETCH(QString, failingRoute);
     QFETCH(QStringList, kept);
+    QFETCH(QString, dateAfter);
     m_inst->exec(QStringLiteral("delete from Tbworking_route"));
     if (!workingDate.isEmpty())
         m_inst->insertRow(QStringLiteral("Tbworking_route"), {{QStringLiteral("Working_date"), workingDate}});
@@ -234,13 +241,25 @@ void TstReceiveMain::newDayDeletesFinishedReceipts() {
     m_inst->addBagReceipt(QStringLiteral("R03"), "2024/01/03", kReceive, 2, 2, QStringLiteral("finish"));
     m_inst->addBagReceipt(QStringLiteral("R04"), "2024/01/04", kReceive, 2, 1);
     m_inst->addBagReceipt(QStringLiteral("R05"), "2024/01/05", kReceive, 2, 2, QStringLiteral("finish"));
-    start();
+    if (!failingRoute.isEmpty())
+        m_inst->exec(QStringLiteral("create trigger disk_fails before delete on TbBagRcv when old.Route_name = '%1' "
+                                    "begin select raise(abort, 'disk I/O error'); end")
+                         .arg(failingRoute));
+    ModalDriver::answerSignIn(QStringLiteral("admin"), QStringLiteral("admin-pass"));
+    QVERIFY(ovex::startProgram(m_inst->folder(), receive::makeEdition()));
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    if (failingRoute.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("ยังไม่ได้บันทึกวันทำงานของวันนี้")), qPrintable(errors.first()));
+    }
     QCOMPARE(receipts(), kept);
     QVERIFY(DmQ740->TbBag->filtered());
     QCOMPARE(listed(), (QStringList{"R02|2024/01/02", "R04|2024/01/04"}));
     const QList<QVariantMap> working = rows(QStringLiteral("Tbworking_route"));
     QCOMPARE(working.size(), 1);
-    QCOMPARE(working.first().value(QStringLiteral("Working_date")).toString(), kToday);
+    QCOMPARE(working.first().value(QStringLiteral("Working_date")).toString(), dateAfter);
 }
 
 // Pending counts: the job goes on under "วันที่จัดเก็บ:" with the operator panes of the last row; the service

@@ -1,14 +1,10 @@
 // The reference lists on prepared installations: which deletes ask first, the Enter key walking the columns,
 // additions saved or cancelled, the mapping window's free-standing buttons, and each window opened modally
 // from its entry function and freed when it closes.
-#include "records/uBrance_name.h"
-#include "records/uDep_name.h"
+#include "records/ReferenceList.h"
 #include "records/uMapeBoothType.h"
-#include "records/uModifyBoothType.h"
-#include "records/uModifyRoute.h"
+#include "records/uModifyPassword.h"
 #include "records/uOPList.h"
-#include "records/uPicker_name.h"
-#include "records/uReceive_name.h"
 
 #include "core/uDmQ740.h"
 #include "platform/Database.h"
@@ -20,10 +16,13 @@
 #include "support/JobState.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
@@ -40,6 +39,7 @@ struct Member {
     const char* name;
     std::function<TReferenceList*()> make;
     std::function<void(QWidget*)> open;
+    QString formName;
     QString caption;
     QString table;
     QStringList fields;
@@ -49,43 +49,49 @@ struct Member {
 const QList<Member>& members() {
     static const QList<Member> list = {
         {"picker",
-         [] { return new TfrmPicker_name; },
-         openPickerNameWindow,
+         [] { return makeNameList(NameList::Pickers); },
+         [](QWidget* parent) { openNameList(NameList::Pickers, parent); },
+         QStringLiteral("frmPicker_name"),
          QStringLiteral("เจ้าหน้าที่เก็บตู้"),
          QStringLiteral("Tbpicker_name"),
          {QStringLiteral("Picker_name")},
          true},
         {"route",
-         [] { return new TfrmRouth; },
-         openRouteNameWindow,
+         [] { return makeNameList(NameList::RouteNames); },
+         [](QWidget* parent) { openNameList(NameList::RouteNames, parent); },
+         QStringLiteral("frmRouth"),
          QStringLiteral("RouthName"),
          QStringLiteral("TbRouteName"),
          {QStringLiteral("RouthName")},
          true},
         {"booth type",
-         [] { return new TfrmBoothType; },
-         openBoothTypeWindow,
+         [] { return makeNameList(NameList::BoothTypes); },
+         [](QWidget* parent) { openNameList(NameList::BoothTypes, parent); },
+         QStringLiteral("frmBoothType"),
          QStringLiteral("ประเภทตู้"),
          QStringLiteral("TbBoothType"),
          {QStringLiteral("BoothType")},
          true},
         {"branch",
-         [] { return new TfrmBrance_name; },
-         openBranchNameWindow,
+         [] { return makeNameList(NameList::Branches); },
+         [](QWidget* parent) { openNameList(NameList::Branches, parent); },
+         QStringLiteral("frmBrance_name"),
          QStringLiteral("สาขา"),
          QStringLiteral("Brance_list"),
          {QStringLiteral("Brance_Name")},
          true},
         {"department",
-         [] { return new TfrmDep_name; },
-         openDepartmentNameWindow,
+         [] { return makeNameList(NameList::Departments); },
+         [](QWidget* parent) { openNameList(NameList::Departments, parent); },
+         QStringLiteral("frmDep_name"),
          QStringLiteral("แผนก"),
          QStringLiteral("Dep_list"),
          {QStringLiteral("Dep_Name")},
          true},
         {"requester",
-         [] { return new TfrmReceive_name; },
-         openRequesterNameWindow,
+         [] { return makeNameList(NameList::Requesters); },
+         [](QWidget* parent) { openNameList(NameList::Requesters, parent); },
+         QStringLiteral("frmReceive_name"),
          QStringLiteral("ผู้ขอเบิก"),
          QStringLiteral("receive_name"),
          {QStringLiteral("Name")},
@@ -93,6 +99,7 @@ const QList<Member>& members() {
         {"operator",
          [] { return new TfrmOPList; },
          openOperatorListWindow,
+         QStringLiteral("frmOPList"),
          QStringLiteral("frmOPList"),
          QStringLiteral("TbOperatorList"),
          {QStringLiteral("OperatorName"), QStringLiteral("ID")},
@@ -141,6 +148,33 @@ void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Deletes a window still there when a test ends, however it ends.
+struct WindowGuard {
+    QPointer<QWidget> window;
+    ~WindowGuard() { delete window.data(); }
+};
+
+// Shows a list as the user meets it: active, the keyboard in the grid on its first row.
+bool showForKeys(QWidget* w, plat::DBGrid* grid) {
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    QApplication::setActiveWindow(w);
+    grid->setFocus();
+    grid->dataSet()->first();
+    return QTest::qWaitFor([grid] { return grid->hasFocus(); }, 5000);
+}
+
+// Types text with real keys wherever the keyboard is (the first key opens a cell's editor).
+void typeKeys(const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void pressKey(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
 } // namespace
 
 class TstRefLists : public QObject {
@@ -164,6 +198,12 @@ private slots:
     void opensModallyAndFreesItself_data();
     void opensModallyAndFreesItself();
     void pickerAddedShowsInBagReceiptList();
+    void blankNameRefused_data();
+    void blankNameRefused();
+    void strayKeyTakenBack_data();
+    void strayKeyTakenBack();
+    void enterInCellEditorCommitsOnce_data();
+    void enterInCellEditorCommitsOnce();
 
 private:
     std::unique_ptr<Installation> m_inst;
@@ -456,23 +496,29 @@ void TstRefLists::opensModallyAndFreesItself() {
     QFETCH(int, member);
     const QString caption = member < 0 ? QStringLiteral("Mape ประเภทตู้") : members().at(member).caption;
     const auto open = member < 0 ? std::function<void(QWidget*)>(openMapeBoothTypeWindow) : members().at(member).open;
+    const QString formName = member < 0 ? QStringLiteral("frmMapeBoothType") : members().at(member).formName;
     QPointer<QWidget> seen;
     bool modal = false;
     QString title;
+    QString name;
     ModalDriver::onNext([&](QWidget* w) {
         seen = w;
         modal = w->isModal();
         title = w->windowTitle();
+        name = w->objectName();
         ModalDriver::clickButton(w, member < 0 ? QStringLiteral("CloseBtn") : QStringLiteral("ExitBtn"));
     });
     open(nullptr);
     QVERIFY(ModalDriver::failures().isEmpty());
     QVERIFY(modal);
     QCOMPARE(title, caption);
+    QCOMPARE(name, formName);
     flushDeletes();
     QVERIFY(seen.isNull());
-    QVERIFY(!frmPicker_name && !frmRouth && !frmBoothType && !frmBrance_name && !frmDep_name && !frmReceive_name &&
-            !frmOPList && !frmMapeBoothType);
+    for (NameList list : {NameList::Pickers, NameList::RouteNames, NameList::BoothTypes, NameList::Branches,
+                          NameList::Departments, NameList::Requesters})
+        QVERIFY(!nameListWindow(list));
+    QVERIFY(!frmOPList && !frmMapeBoothType);
 }
 
 // ---- A picker added from the bag receipt window ----
@@ -488,8 +534,9 @@ void TstRefLists::pickerAddedShowsInBagReceiptList() {
     QCOMPARE(bag->cbpicker_name->findText(QStringLiteral("สมหญิง")), -1);
 
     ModalDriver::onNext([](QWidget* w) {
-        auto* list = qobject_cast<TfrmPicker_name*>(w);
+        auto* list = qobject_cast<TReferenceList*>(w);
         QVERIFY(list);
+        QCOMPARE(list->objectName(), QStringLiteral("frmPicker_name"));
         list->AddBtnClick();
         typeInto(list->DBGrid1, 0, QStringLiteral("สมหญิง"));
         list->SaveBtnClick();
@@ -499,6 +546,175 @@ void TstRefLists::pickerAddedShowsInBagReceiptList() {
     QVERIFY(ModalDriver::failures().isEmpty());
     bag->cbpicker_nameDropDown();
     QVERIFY(bag->cbpicker_name->findText(QStringLiteral("สมหญิง")) >= 0);
+}
+
+// ---- Keys and refusals ----
+
+// An entry left empty or as blanks is refused with a message in Thai then English, whether it is added or made in
+// place; the window stays on it and the stored names are unchanged.
+void TstRefLists::blankNameRefused_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QString>("typed");
+    for (int i = 0; i < 6; ++i) {
+        const char* name = members().at(i).name;
+        QTest::addRow("%s: added, nothing typed", name) << i << true << QString();
+        QTest::addRow("%s: added, blanks", name) << i << true << QStringLiteral("   ");
+        QTest::addRow("%s: name blanked in place", name) << i << false << QStringLiteral(" ");
+    }
+}
+
+void TstRefLists::blankNameRefused() {
+    QFETCH(int, member);
+    QFETCH(bool, adding);
+    QFETCH(QString, typed);
+    const Member& m = members().at(member);
+    m_inst->insertRow(m.table, {{m.fields.first(), QStringLiteral("เดิม")}});
+    QPointer<TReferenceList> w = m.make();
+    const WindowGuard guard{w.data()};
+    QVERIFY(showForKeys(w, w->DBGrid1));
+
+    if (adding)
+        QTest::mouseClick(w->AddBtn, Qt::LeftButton);
+    if (!typed.isEmpty()) {
+        if (!adding)
+            pressKey(Qt::Key_Backspace); // the cell's editor opens empty
+        typeKeys(typed);
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    }
+    QTest::mouseClick(adding ? w->SaveBtn : w->ExitBtn, Qt::LeftButton);
+
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    const QStringList errors = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QRegularExpression(QStringLiteral("^[\u0E00-\u0E7F].*\r\n.*[A-Za-z]"),
+                                                        QRegularExpression::DotMatchesEverythingOption)),
+             qPrintable(errors.first()));
+    QCOMPARE(rowsOf(m.table, m.fields), QStringList{QStringLiteral("เดิม")});
+    if (adding) {
+        // Still adding: the name can be typed now and saved.
+        QVERIFY(w->SaveBtn->isEnabled());
+        QVERIFY(!w->AddBtn->isEnabled());
+        w->DBGrid1->setFocus();
+        pressKey(Qt::Key_Backspace);
+        typeKeys(QStringLiteral("new"));
+        pressKey(Qt::Key_Return);
+        QTest::mouseClick(w->SaveBtn, Qt::LeftButton);
+        QCOMPARE(rowsOf(m.table, m.fields), (QStringList{QStringLiteral("เดิม"), QStringLiteral("new")}));
+        QVERIFY(w->AddBtn->isEnabled());
+    }
+    QCOMPARE(plat::MessageHook::texts(plat::MsgKind::Error).size(), 1);
+}
+
+// A key typed by mistake over a stored name is taken back with Esc, however the cell was left; Tab leaves the grid
+// for the buttons, and Esc with nothing to take back leaves the window. Nothing reaches the table.
+void TstRefLists::strayKeyTakenBack_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QString>("way");
+    for (int i = 0; i < 6; ++i) {
+        const char* name = members().at(i).name;
+        for (const char* way : {"Esc in the cell", "Enter, then Esc", "Tab, then Esc on a button"})
+            QTest::addRow("%s: %s", name, way) << i << QString::fromLatin1(way);
+    }
+}
+
+void TstRefLists::strayKeyTakenBack() {
+    QFETCH(int, member);
+    QFETCH(QString, way);
+    const Member& m = members().at(member);
+    const QStringList stored{QStringLiteral("ก"), QStringLiteral("ข")};
+    for (const QString& v : stored)
+        m_inst->insertRow(m.table, {{m.fields.first(), v}});
+    QPointer<TReferenceList> w = m.make();
+    const WindowGuard guard{w.data()};
+    QVERIFY(showForKeys(w, w->DBGrid1));
+
+    typeKeys(QStringLiteral("x"));
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    if (way.startsWith(QLatin1String("Enter"))) {
+        pressKey(Qt::Key_Return);
+        QTRY_COMPARE(w->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("x"));
+    } else if (way.startsWith(QLatin1String("Tab"))) {
+        pressKey(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(qobject_cast<QPushButton*>(focus) && focus->window() == w.data(),
+                 qPrintable(focus ? focus->metaObject()->className() : "no focus"));
+        QCOMPARE(w->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("x"));
+    }
+    QCOMPARE(rowsOf(m.table, m.fields), stored);
+    pressKey(Qt::Key_Escape);
+
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->DBGrid1->model()->index(0, 0).data().toString(), stored.first());
+    QCOMPARE(w->dataSet()->state(), plat::DataSetState::Browse);
+    QCOMPARE(rowsOf(m.table, m.fields), stored);
+    QVERIFY(plat::MessageHook::messages().isEmpty());
+    // Nothing left to take back: Esc leaves, and leaving stores nothing either.
+    if (QApplication::focusWidget() == nullptr)
+        w->DBGrid1->setFocus();
+    pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!w || !w->isVisible());
+    QCOMPARE(rowsOf(m.table, m.fields), stored);
+}
+
+// Enter in a cell's editor hands the cell over once: neither the list's own Enter (which moves to the next
+// column) nor a second Enter pressed before the first was handled asks the grid for an editor it no longer holds.
+void TstRefLists::enterInCellEditorCommitsOnce_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<int>("enters");
+    QTest::newRow("collector list, Enter") << 0 << 1;
+    QTest::newRow("collector list, Enter twice") << 0 << 2;
+    QTest::newRow("user list, Enter") << -1 << 1;
+}
+
+void TstRefLists::enterInCellEditorCommitsOnce() {
+    QFETCH(int, member);
+    QFETCH(int, enters);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+    QPointer<TReferenceList> w;
+    WindowGuard guard;
+    QString table, field, stored;
+    if (member < 0) {
+        m_inst->insertRow(QStringLiteral("Tbpassword"),
+                          {{"Username", "somchai"}, {"Upassword", "secret-pass"}, {"ULevel", "user"}});
+        auto* users = new TfrmPassword;
+        w = users;
+        guard.window = w;
+        table = QStringLiteral("Tbpassword");
+        field = QStringLiteral("Username");
+        stored = QStringLiteral("somchai");
+        QVERIFY(showForKeys(w, w->DBGrid1));
+    } else {
+        const Member& m = members().at(member);
+        m_inst->insertRow(m.table, {{m.fields.first(), QStringLiteral("ก")}});
+        w = m.make();
+        guard.window = w;
+        table = m.table;
+        field = m.fields.first();
+        stored = QStringLiteral("ก");
+        QVERIFY(showForKeys(w, w->DBGrid1));
+    }
+    QStringList expected = rowsOf(table, {field});
+    const int row = int(expected.indexOf(stored));
+    QVERIFY(row >= 0);
+    expected[row] = QStringLiteral("abc");
+    w->DBGrid1->setCurrentIndex(w->DBGrid1->model()->index(row, 0));
+    if (auto* users = qobject_cast<TfrmPassword*>(w.data()))
+        users->RzBitBtn1Click(); // edit the user
+    pressKey(Qt::Key_Backspace);
+    typeKeys(QStringLiteral("abc"));
+    for (int i = 0; i < enters; ++i)
+        pressKey(Qt::Key_Return);
+    QTRY_COMPARE(w->DBGrid1->model()->index(row, 0).data().toString(), QStringLiteral("abc"));
+    QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::qWait(0);
+    if (member < 0)
+        w->SaveBtnClick();
+    else
+        w->ExitBtnClick();
+    QCOMPARE(rowsOf(table, {field}), expected);
 }
 
 OVEX_APP_TEST_MAIN(TstRefLists)

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +61,14 @@ int pageOf(const ReportDocument& doc, const QString& text) {
     return 0;
 }
 
+// The file writePdf makes of a document at path, read back; empty when it was not written.
+QByteArray writtenPdf(const ReportDocument& doc, const QString& path) {
+    QFile file(path);
+    if (!writePdf(doc, path) || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -83,6 +93,8 @@ private slots:
     void printerRangeAndCopies_data();
     void printerRangeAndCopies();
     void thaiTextInPdf();
+    void thaiTextOfPdfSearches_data();
+    void thaiTextOfPdfSearches();
     void previewHookGetsDocument();
     void previewHelpListsKeysAndButtons();
     void savedPagesLoadBack();
@@ -408,11 +420,7 @@ void TestReport::pdfWritten() {
         doc.pages << page;
     }
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("out.pdf"));
-    QVERIFY(writePdf(doc, path));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray data = file.readAll();
+    const QByteArray data = writtenPdf(doc, dir.filePath(QStringLiteral("out.pdf")));
     QVERIFY(data.startsWith("%PDF-"));
     QVERIFY(data.trimmed().endsWith("%%EOF"));
 
@@ -499,6 +507,66 @@ void TestReport::thaiTextInPdf() {
     // An embedded font program is there (not only the name of a missing font).
     QVERIFY(data.contains("/FontFile2"));
     QVERIFY(data.contains("Loma") || data.contains("Garuda") || data.contains("Norasi"));
+}
+
+// The text a reader takes from the PDF is the Thai the page shows: the shaper draws tone marks and vowels with the
+// Thai fonts' private-use presentation forms, which must read as the letters they draw.
+void TestReport::thaiTextOfPdfSearches_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("layout font, stood in for") << QStringLiteral("BrowalliaUPC") << false;
+    QTest::newRow("layout font, bold") << QStringLiteral("BrowalliaUPC") << true;
+    QTest::newRow("Garuda") << QStringLiteral("Garuda") << false;
+    QTest::newRow("Norasi") << QStringLiteral("Norasi") << false;
+}
+
+void TestReport::thaiTextOfPdfSearches() {
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/setup.sh");
+    // Tone marks lowered (มูลค่า, ตู้, ป๋), moved left (ปู่, ฝั่ง) and over an upper vowel (ที่), on two pages.
+    const QStringList words = {QStringLiteral("ตู้กระป๋อง"), QStringLiteral("มูลค่า"), QStringLiteral("ปู่"),
+                               QStringLiteral("ฝั่ง"),      QStringLiteral("ที่"),    QStringLiteral("ผู้อนุมัติ")};
+    ReportDocument doc;
+    for (int p = 0; p < 2; ++p) {
+        ReportPage page;
+        page.items << ReportItem::makeText(QRectF(10, 10, 180, 20), words.join(QLatin1Char(' ')), 16, bold,
+                                           Qt::AlignLeft | Qt::AlignTop, family);
+        doc.pages << page;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("thai.pdf"));
+    const QByteArray data = writtenPdf(doc, path);
+
+    // The file stays whole: every object is where the cross-reference table says.
+    const qsizetype startxref = data.lastIndexOf("startxref");
+    QVERIFY(startxref > 0);
+    const qsizetype table = data.mid(startxref + 9, 24).simplified().split(' ').value(0).toLongLong();
+    QVERIFY(data.mid(table).startsWith("xref\n0 "));
+    const QList<QByteArray> sizes = data.mid(table + 5, 24).split('\n').value(0).split(' ');
+    const int objects = sizes.value(1).toInt();
+    QVERIFY(objects > 5);
+    const qsizetype entries = data.indexOf('\n', table + 5) + 1;
+    for (int i = 1; i < objects; ++i) {
+        const qsizetype offset = data.mid(entries + 20 * i, 10).toLongLong();
+        QVERIFY2(data.mid(offset).startsWith(QByteArray::number(i) + " 0 obj"), qPrintable(QString::number(i)));
+    }
+
+    QProcess reader;
+    reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0xE000 || c.unicode() > 0xF8FF,
+                 qPrintable(QStringLiteral("private-use U+%1 in: %2").arg(c.unicode(), 4, 16).arg(text)));
+    // The letters come back whole and in an order canonically equal to the text's (a tone mark may come before
+    // the lower vowel of its letter). The reader may break a word where a mark stands left of the next letter.
+    QString letters = text;
+    letters.remove(QRegularExpression(QStringLiteral("\\s")));
+    QCOMPARE(letters.normalized(QString::NormalizationForm_C),
+             QString(words.join(QString()) + words.join(QString())).normalized(QString::NormalizationForm_C));
 }
 
 void TestReport::previewHookGetsDocument() {

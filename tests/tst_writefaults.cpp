@@ -644,13 +644,6 @@ void TestWriteFaults::everyWriteFails_data() {
         bool receive;
         const char* gap = "";
     };
-    // What today's program still lacks.
-    const char* const kReceiptBeforeJobStart =
-        "a failed deletion of the finished receipt before the job-start dialog is "
-        "told in the engine's own English, and the job then starts all the same";
-    const char* const kDueArchiveTold =
-        "a due archive that cannot be made at start-up is told in the engine's own "
-        "English only, and the archive made later copies the rows of the next counts too";
     const Row rows[] = {
         {"count", Count, false},
         {"count, second edition", Count, true},
@@ -667,12 +660,12 @@ void TestWriteFaults::everyWriteFails_data() {
         {"bag panel completion", BagPanel, false},
         {"bag panel completion, second edition", BagPanel, true},
         {"job start", JobStart, false},
-        {"job start, second edition", JobStart, true, kReceiptBeforeJobStart},
+        {"job start, second edition", JobStart, true},
         {"clear", Clear, false},
         {"books new day", NewDay, false},
         {"books save", BooksSave, false},
         {"route import", RouteImport, false},
-        {"due archive at start-up", DueArchive, false, kDueArchiveTold},
+        {"due archive at start-up", DueArchive, false},
     };
     for (const Row& r : rows) {
         QTest::addRow("%s, I/O error", r.name)
@@ -722,7 +715,10 @@ void TestWriteFaults::everyWriteFails() {
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(got.intact, qPrintable(at));
-        const bool isAbsent = got.files == absent || got.files == cancelled;
+        // The start records its working day in a commit of its own, after the due archive is made or found not
+        // makeable: the archive made without that record, or not made with it, is the action whole or absent.
+        const auto withoutDay = [a](const Files& files) { return a == DueArchive ? withoutStartRecord(files) : files; };
+        const bool isAbsent = withoutDay(got.files) == withoutDay(absent) || got.files == cancelled;
         // A count stored whole whose outputs' record could not be cleared after its line and slip went out: the
         // next start finds the line there and only names the count.
         const bool isWhole = got.files == whole.files || sameBut(got.files, whole.files, kOutputsDue);
@@ -735,7 +731,8 @@ void TestWriteFaults::everyWriteFails() {
             (a == Clear || a == JobStart) &&
             (countSide(got.files) == countSide(absent) || countSide(got.files) == countSide(cancelled)) &&
             archiveSide(got.files) == archiveSide(whole.files);
-        CHECK_SOUND(isAbsent || isWhole || archiveLeftDue || archivedNotCleared,
+        const bool dayNotRecorded = withoutDay(got.files) == withoutDay(whole.files);
+        CHECK_SOUND(isAbsent || isWhole || archiveLeftDue || archivedNotCleared || dayNotRecorded,
                     qPrintable(at + QStringLiteral(": neither absent nor whole; against whole:\n") +
                                difference(got.files, whole.files) + QStringLiteral("\nagainst absent:\n") +
                                difference(got.files, absent)));

@@ -1,5 +1,6 @@
 #include "core/KeypadMessage.h"
 
+#include "core/CountLimits.h"
 #include "platform/Errors.h"
 
 namespace keypad {
@@ -71,7 +72,7 @@ KeypadParse parseMessage(const QString& message) {
     parse.boothId = fields.boothId;
     for (int i = 0; i < fields.countTexts.size(); ++i) {
         try {
-            parse.counts[i] = plat::StrToInt(fields.countTexts.at(i));
+            parse.counts[i] = ovex::countFromText(fields.countTexts.at(i));
         } catch (const plat::EConvertError& e) {
             parse.failedField = i;
             parse.error = e.message();

@@ -40,12 +40,13 @@ struct KeypadFields {
 
 KeypadFields splitMessage(const QString& message);
 
-// The parse as the data module runs it: booth ID and note counts. Conversion stops at the first count text
-// that is no whole number: the counts before it keep their values, the later ones stay 0.
+// The parse as the data module runs it: booth ID and note counts, each read whole as every count entry reads it
+// (the count limits are the count's to check). Conversion stops at the first count text that is no whole number:
+// the counts before it keep their values, the later ones stay 0.
 struct KeypadParse {
     bool hasId = false;
     QString boothId;
-    int counts[5] = {0, 0, 0, 0, 0};
+    qint64 counts[5] = {0, 0, 0, 0, 0};
     int failedField = -1; // index of the count that failed to convert, -1 when all converted
     QString error;        // the conversion error's text
 };

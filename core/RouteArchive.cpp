@@ -1,5 +1,6 @@
 #include "core/RouteArchive.h"
 
+#include "core/CountCommit.h"
 #include "core/WriteFailure.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
@@ -17,9 +18,13 @@ namespace ovex {
 namespace {
 
 const QString kDueTable = QStringLiteral("TbArchiveDue");
-// The highest rowid of the count table that an archive holds: rows above it are in no archive. Forgotten when the
-// count table is emptied, so that the rows of the next job start from none archived.
+// The count rows that archives hold: each mark holds the rows up to its rowid, of its route, or of every route when
+// it names none. Forgotten when the count table is emptied, so that the rows of the next job start from none
+// archived.
 const QString kArchivedTable = QStringLiteral("TbCountArchived");
+
+// Which of the count rows up to its bound a due archive holds. A record of an older program holds every row.
+enum class DueRows { Every = 0, OfRoute = 1, InNoArchive = 2 };
 
 QString quoted(const QString& name) {
     return plat::Database::quoteIdentifier(name);
@@ -46,13 +51,15 @@ void runKept(
 
 // The columns of the due records. A record made by an older program has no row bound: it holds all rows.
 const QString kDueColumns = QStringLiteral("\"Routename\" TEXT, \"Countdate\" TEXT, \"ReuseDayEntry\" INTEGER, "
-                                           "\"RouteSumAfter\" INTEGER, \"CountRowsThrough\" INTEGER");
+                                           "\"RouteSumAfter\" INTEGER, \"CountRowsThrough\" INTEGER, "
+                                           "\"CountRows\" INTEGER");
 
 struct DueRecord {
     qint64 id = 0;
     ArchiveDue due;
     QVariant routeSumAfter; // no value: no route sum gets the number
     qint64 countRowsThrough = -1;
+    DueRows rows = DueRows::Every;
 };
 
 void ensureDueTable() {
@@ -64,8 +71,8 @@ bool readDue(DueRecord* record) {
     if (!plat::Database::tableExists(plat::kMainAlias, kDueTable))
         return false;
     bool found = false;
-    runKept(QStringLiteral("SELECT rowid, Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough FROM %1 "
-                           "ORDER BY rowid LIMIT 1")
+    runKept(QStringLiteral("SELECT rowid, Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough, "
+                           "CountRows FROM %1 ORDER BY rowid LIMIT 1")
                 .arg(quoted(mainTable(kDueTable))),
             {}, [&](QSqlQuery& q) {
                 if (!q.next())
@@ -77,6 +84,10 @@ bool readDue(DueRecord* record) {
                 record->due.reuseDayEntry = q.value(3).toInt() != 0;
                 record->routeSumAfter = q.value(4).isNull() ? QVariant() : QVariant(q.value(4).toLongLong());
                 record->countRowsThrough = q.value(5).isNull() ? -1 : q.value(5).toLongLong();
+                const int rows = q.value(6).toInt();
+                record->rows = rows == int(DueRows::OfRoute)       ? DueRows::OfRoute
+                               : rows == int(DueRows::InNoArchive) ? DueRows::InNoArchive
+                                                                   : DueRows::Every;
             });
     return found;
 }
@@ -86,13 +97,58 @@ qint64 maxRowid(const QString& table) {
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void insertDue(const ArchiveDue& due, const QVariant& routeSumAfter) {
+void insertDue(const ArchiveDue& due, const QVariant& routeSumAfter, DueRows rows) {
     ensureDueTable();
-    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough) "
-                       "VALUES (?, ?, ?, ?, ?)")
+    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough, "
+                       "CountRows) VALUES (?, ?, ?, ?, ?, ?)")
             .arg(quoted(mainTable(kDueTable))),
-        {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter, maxRowid(QStringLiteral("Tbcount"))});
+        {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter, maxRowid(QStringLiteral("Tbcount")), int(rows)});
     plat::Database::noteWrite(plat::kMainAlias, kDueTable);
+}
+
+void ensureArchivedTable() {
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"UpTo\" INTEGER, \"Route\" TEXT)").arg(quoted(kArchivedTable)));
+}
+
+// The condition over the count table (and its values, in order) that selects the rows no archive holds.
+QString inNoArchive(QVariantList* values) {
+    qint64 everyRoute = 0;
+    QList<QPair<QString, qint64>> routes;
+    if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable)) {
+        QSqlQuery q = run(
+            QStringLiteral("SELECT Route, max(UpTo) FROM %1 GROUP BY Route").arg(quoted(mainTable(kArchivedTable))));
+        while (q.next()) {
+            if (q.value(0).isNull())
+                everyRoute = q.value(1).toLongLong();
+            else
+                routes.append({q.value(0).toString(), q.value(1).toLongLong()});
+        }
+    }
+    QString condition = QStringLiteral("rowid > ?");
+    values->append(everyRoute);
+    for (const auto& [route, upTo] : routes) {
+        if (upTo <= everyRoute)
+            continue;
+        // IS: a row without a route is no row of any route, and stays selected.
+        condition += QStringLiteral(" AND NOT (Route_Name IS ? AND rowid <= ?)");
+        values->append(route);
+        values->append(upTo);
+    }
+    return condition;
+}
+
+// The last count row that no archive holds: its route in *route. False when every row is in an archive.
+bool lastRowInNoArchive(QString* route) {
+    QVariantList values;
+    const QString where = inNoArchive(&values);
+    QSqlQuery q = run(QStringLiteral("SELECT Route_Name FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 1")
+                          .arg(quoted(mainTable(QStringLiteral("Tbcount"))), where),
+                      values);
+    if (!q.next())
+        return false;
+    if (route)
+        *route = q.value(0).toString();
+    return true;
 }
 
 // The number of the due archive and whether its index entry is still to be added. A last entry whose number is
@@ -121,12 +177,16 @@ int archiveNumber(const ArchiveDue& due, bool* newEntry) {
     return plat::StrToInt(filename) + 1;
 }
 
-// Inside the archive's commit: the rows up to upTo are in an archive now.
-void noteArchivedUpTo(qint64 upTo) {
-    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"UpTo\" INTEGER)").arg(quoted(kArchivedTable)));
+// Inside the archive's commit: the rows up to upTo of the route (of every route when none is given) are in an
+// archive now. The marks it covers go.
+void noteArchivedUpTo(qint64 upTo, const QVariant& route) {
+    ensureArchivedTable();
     const QString table = quoted(mainTable(kArchivedTable));
-    run(QStringLiteral("DELETE FROM %1").arg(table));
-    run(QStringLiteral("INSERT INTO %1 (UpTo) VALUES (?)").arg(table), {upTo});
+    if (route.isNull())
+        run(QStringLiteral("DELETE FROM %1 WHERE UpTo <= ?").arg(table), {upTo});
+    else
+        run(QStringLiteral("DELETE FROM %1 WHERE Route = ? AND UpTo <= ?").arg(table), {route, upTo});
+    run(QStringLiteral("INSERT INTO %1 (UpTo, Route) VALUES (?, ?)").arg(table), {upTo, route});
     plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }
 
@@ -135,14 +195,39 @@ int makeArchive(const DueRecord& record) {
     bool newEntry = true;
     const int number = archiveNumber(record.due, &newEntry);
 
-    // The rows the copy holds: those of the close (all there are now, for a record of an older program).
-    const qint64 copiedUpTo =
-        record.countRowsThrough >= 0 ? record.countRowsThrough : maxRowid(QStringLiteral("Tbcount"));
+    // The rows the copy holds: those there were at the close (all there are now, for a record of an older
+    // program); of them a route close's archive holds its route's, and the one made before the count table is
+    // emptied those that no archive holds yet. The condition is given only where it leaves rows out, so that the
+    // copy of a table that holds just the rows in question moves them as they are stored.
+    const qint64 lastRow = maxRowid(QStringLiteral("Tbcount"));
+    const qint64 copiedUpTo = record.countRowsThrough >= 0 ? record.countRowsThrough : lastRow;
+    QString where;
+    QVariantList values;
+    QVariant archivedRoute; // whose rows are archived by it: none named, every route's
+    switch (record.rows) {
+    case DueRows::Every:
+        if (lastRow > copiedUpTo) {
+            where = QStringLiteral("rowid <= ?");
+            values = {copiedUpTo};
+        }
+        break;
+    case DueRows::OfRoute:
+        archivedRoute = record.due.route;
+        if (lastRow > copiedUpTo || countTableHoldsOtherRoutes(record.due.route)) {
+            where = QStringLiteral("rowid <= ? AND Route_Name = ?");
+            values = {copiedUpTo, record.due.route};
+        }
+        break;
+    case DueRows::InNoArchive:
+        values = {copiedUpTo};
+        where = QStringLiteral("rowid <= ? AND ") + inNoArchive(&values);
+        break;
+    }
 
     // The archive table first: until the commit below names it, a table of that number is only a leftover that
     // the next attempt replaces.
     plat::batchCopyTable(plat::kMainAlias, QStringLiteral("Tbcount"), plat::kArchiveAlias, QString::number(number),
-                         record.countRowsThrough);
+                         where, values);
 
     plat::Transaction transaction(plat::kMainAlias);
     if (newEntry) {
@@ -157,7 +242,7 @@ int makeArchive(const DueRecord& record) {
                     .arg(sums),
                 {QString::number(number), record.routeSumAfter});
     }
-    noteArchivedUpTo(copiedUpTo);
+    noteArchivedUpTo(copiedUpTo, archivedRoute);
     runKept(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(mainTable(kDueTable))), {record.id});
     // Index and route sums changed: every open dataset of the file counts its rows afresh.
     plat::Database::noteWrite(plat::kMainAlias);
@@ -181,7 +266,7 @@ QString dueRoutes() {
 } // namespace
 
 void noteArchiveDue(const ArchiveDue& due) {
-    insertDue(due, maxRowid(QStringLiteral("TbRoute_Sum")));
+    insertDue(due, maxRowid(QStringLiteral("TbRoute_Sum")), DueRows::OfRoute);
 }
 
 bool archiveDue() {
@@ -198,30 +283,19 @@ int makeDueArchive() {
 }
 
 bool countRowsOutsideArchive() {
-    const QString counts = quoted(mainTable(QStringLiteral("Tbcount")));
-    qint64 upTo = 0;
-    if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable))
-        runKept(QStringLiteral("SELECT coalesce(max(UpTo), 0) FROM %1").arg(quoted(mainTable(kArchivedTable))), {},
-                [&](QSqlQuery& q) { upTo = q.next() ? q.value(0).toLongLong() : 0; });
-    bool outside = false;
-    runKept(QStringLiteral("SELECT 1 FROM %1 WHERE rowid > ? LIMIT 1").arg(counts), {upTo},
-            [&](QSqlQuery& q) { outside = q.next(); });
-    return outside;
+    return lastRowInNoArchive(nullptr);
 }
 
 int archiveCountRowsOutsideArchive(const QString& day) {
     // The archives the closes left due first.
     makeDueArchive();
-    if (!countRowsOutsideArchive())
-        return 0;
     QString route;
-    runKept(QStringLiteral("SELECT Route_name FROM %1 ORDER BY rowid DESC LIMIT 1")
-                .arg(quoted(mainTable(QStringLiteral("Tbcount")))),
-            {}, [&](QSqlQuery& q) { route = q.next() ? q.value(0).toString() : QString(); });
+    if (!lastRowInNoArchive(&route))
+        return 0;
     {
         plat::Transaction transaction(plat::kMainAlias);
-        // No route sum is this archive's.
-        insertDue({route, day, false}, QVariant());
+        // No route sum is this archive's; it holds the rows no other archive holds, named by the last one's route.
+        insertDue({route, day, false}, QVariant(), DueRows::InNoArchive);
         transaction.commit();
     }
     return makeDueArchive();

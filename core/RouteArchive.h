@@ -10,10 +10,11 @@ namespace ovex {
 // close's route sum and marks the record made. Whatever stops the program in between, the record is still there
 // at the next start, and the archive is made then.
 //
-// The record fixes which rows the archive holds: those of the count table at the close's commit (count rows get
-// ever higher rowids while the table is not emptied, and it is emptied only after every due archive was made).
-// A late archive copies exactly those, whatever was counted since. Each close keeps its own record; they are
-// made in the order of the closes.
+// The record fixes which rows the archive holds: the closed route's rows of the count table at the close's commit
+// (count rows get ever higher rowids while the table is not emptied, and it is emptied only after every due
+// archive was made). A late archive copies exactly those, whatever was counted since. Each close keeps its own
+// record; they are made in the order of the closes. Rows of other routes stay in the count table, in no archive,
+// until their own route closes or the table is emptied, which archives them first.
 
 struct ArchiveDue {
     // Route and day the index entry is made for.
@@ -23,17 +24,18 @@ struct ArchiveDue {
     bool reuseDayEntry = false;
 };
 
-// Records the archive as due with the count rows there are now. Called inside the close's open transaction of the
-// main file, before the close's route sum is appended (that row is the one that gets the archive number).
+// Records the archive as due with the route's count rows there are now. Called inside the close's open
+// transaction of the main file, before the close's route sum is appended (that row is the one that gets the
+// archive number).
 void noteArchiveDue(const ArchiveDue& due);
 
 // True when the count table holds rows that no archive holds (counted after its last archive, or never archived).
 bool countRowsOutsideArchive();
 
 // Before the count table is cleared: makes every archive that is due, then, when rows are still in no archive,
-// makes one more archive of the count table as a late archive does (the last row's route, the day given, a new
-// archive number). Returns the number of that last archive, 0 when none was needed. Raises what stopped it;
-// nothing of the count table is changed then. Needs no transaction open.
+// makes one more archive of those rows as a late archive does (named by the last of them's route and the day
+// given, a new archive number). Returns the number of that last archive, 0 when none was needed. Raises what
+// stopped it; nothing of the count table is changed then. Needs no transaction open.
 int archiveCountRowsOutsideArchive(const QString& day);
 
 // Deletes every count row, and with them the note of which rows are archived. Runs inside the caller's

@@ -94,10 +94,14 @@ QList<TableDef> buildMainTables() {
     t.append({QStringLiteral("TbCountOutputDue"),
               {T("BoothID"), T("Route"), T("FilePath"), I("FileOffset"), I("Fresh"), T("Line"), I("SlipSent")},
               {}});
-    // Archives of closed routes still to be made, each with the count rows it holds.
+    // Archives of closed routes still to be made, each with the count rows it holds: up to a row, and which of
+    // them (every row, the route's, or those in no archive yet).
     t.append({QStringLiteral("TbArchiveDue"),
-              {T("Routename"), T("Countdate"), I("ReuseDayEntry"), I("RouteSumAfter"), I("CountRowsThrough")},
+              {T("Routename"), T("Countdate"), I("ReuseDayEntry"), I("RouteSumAfter"), I("CountRowsThrough"),
+               I("CountRows")},
               {}});
+    // The count rows an archive holds: up to a row, of one route (or of every route when it has none).
+    t.append({QStringLiteral("TbCountArchived"), {I("UpTo"), T("Route")}, {}});
 
     // Reference lists.
     t.append({QStringLiteral("Tbpicker_name"), {T("Picker_name")}, {}});

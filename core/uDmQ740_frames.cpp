@@ -1,4 +1,5 @@
 #include "core/BadInputBurst.h"
+#include "core/CountLimits.h"
 #include "core/KeypadMessage.h"
 #include "core/MainView.h"
 #include "core/Q740Frame.h"
@@ -235,18 +236,19 @@ void TDmQ740::Timer1Timer() {
     GetIDData(message, boothID);
     keypad::dropTypeField(message);
     // Every count is converted before anything is set: a message that does not convert changes neither the booth
-    // nor its counts, so no lookup runs on its rubbish and nothing is sent to the keypad for it.
-    int converted[5] = {0, 0, 0, 0, 0};
+    // nor its counts, so no lookup runs on its rubbish and nothing is sent to the keypad for it. A count is read
+    // whole, as every entry reads it, so that one beyond the limits is refused by their message at the count.
+    qint64 converted[5] = {0, 0, 0, 0, 0};
     // The booth ID alone names the booth without notes; they are then asked in the dialog.
     if (!message.isEmpty()) {
         const QStringList names = keypad::countFieldNames();
         for (int i = 0; i < names.size(); ++i) {
             QString countText;
             GetBNData(message, names.at(i), countText);
-            converted[i] = plat::StrToInt(countText);
+            converted[i] = ovex::countFromText(countText);
         }
     }
-    int* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
+    qint64* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     for (int i = 0; i < 5; ++i)
         *counts[i] = converted[i];
     // The note counts go with this booth only.

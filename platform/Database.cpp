@@ -1298,7 +1298,7 @@ void execOn(QSqlDatabase db, const QString& sql) {
 } // namespace
 
 void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable,
-                    qint64 throughRowid) {
+                    const QString& where, const QVariantList& whereValues) {
     const QString source = Database::resolveTable(srcAlias, srcTable);
     if (source.isEmpty())
         throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(srcTable));
@@ -1333,15 +1333,13 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
         const QString srcFile = QFileInfo(Database::aliasFile(srcAlias)).absoluteFilePath();
         const QString dstFile = QFileInfo(Database::aliasFile(dstAlias)).absoluteFilePath();
         // The plain form, with the same columns and declared types on both sides, lets SQLite move the stored
-        // records as they are, in table order, without decoding them. Only rows beyond the bound make the copy
-        // take the bound, which SQLite can no longer move that way.
+        // records as they are, in table order, without decoding them. A condition makes the copy select its rows,
+        // which SQLite can no longer move that way; the caller gives one only when it leaves rows out.
         const QString copy = QStringLiteral("INSERT INTO %1 SELECT * FROM %2.%3");
-        auto copyOf = [&](const QString& schema, const std::function<qint64()>& lastRowid, QVariantList* values) {
+        auto copyOf = [&](const QString& schema) {
             QString sql = copy.arg(Database::quoteIdentifier(created), schema, Database::quoteIdentifier(source));
-            if (throughRowid >= 0 && lastRowid() > throughRowid) {
-                sql += QStringLiteral(" WHERE rowid <= ? ORDER BY rowid");
-                values->append(throughRowid);
-            }
+            if (!where.isEmpty())
+                sql += QStringLiteral(" WHERE %1 ORDER BY rowid").arg(where);
             return sql;
         };
         if (srcFile == dstFile) {
@@ -1350,17 +1348,7 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
             if (!recreateDrop.isEmpty())
                 runStatement(dstAlias, recreateDrop, {});
             runStatement(dstAlias, create, {});
-            QVariantList values;
-            const QString sql = copyOf(
-                QStringLiteral("main"),
-                [&] {
-                    QSqlQuery q = runStatement(
-                        dstAlias, QStringLiteral("SELECT max(rowid) FROM %1").arg(Database::quoteIdentifier(source)),
-                        {});
-                    return q.next() ? q.value(0).toLongLong() : 0;
-                },
-                &values);
-            runStatement(dstAlias, sql, values);
+            runStatement(dstAlias, copyOf(QStringLiteral("main")), whereValues);
             Database::noteWrite(dstAlias);
             tx.commit();
             return;
@@ -1390,22 +1378,11 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
             if (!recreateDrop.isEmpty())
                 execOn(db, recreateDrop);
             execOn(db, create);
-            QVariantList values;
-            const QString sql = copyOf(
-                QStringLiteral("ovex_copy_source"),
-                [&] {
-                    QSqlQuery q(db);
-                    if (!q.exec(QStringLiteral("SELECT max(rowid) FROM ovex_copy_source.%1")
-                                    .arg(Database::quoteIdentifier(source))))
-                        throw EDatabaseError(q.lastError().text());
-                    return q.next() ? q.value(0).toLongLong() : 0;
-                },
-                &values);
             QSqlQuery q(db);
-            if (!q.prepare(sql))
+            if (!q.prepare(copyOf(QStringLiteral("ovex_copy_source"))))
                 throw EDatabaseError(q.lastError().text());
-            for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, values.at(i));
+            for (int i = 0; i < whereValues.size(); ++i)
+                q.bindValue(i, whereValues.at(i));
             if (!q.exec())
                 throw EDatabaseError(q.lastError().text());
             if (beforeCommitHook())
@@ -1423,12 +1400,11 @@ void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QStr
 
     QList<QVariantList> rows;
     {
-        const bool bounded = throughRowid >= 0;
-        QSqlQuery q = runStatement(
-            srcAlias,
-            QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid")
-                .arg(Database::quoteIdentifier(source), bounded ? QStringLiteral(" WHERE rowid <= ?") : QString()),
-            bounded ? QVariantList{throughRowid} : QVariantList{});
+        QSqlQuery q = runStatement(srcAlias,
+                                   QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid")
+                                       .arg(Database::quoteIdentifier(source),
+                                            where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                                   whereValues);
         while (q.next()) {
             QVariantList row;
             for (int i = 0; i < columns.size(); ++i)

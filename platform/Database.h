@@ -347,8 +347,9 @@ private:
 // Creates or replaces table dstTable under dstAlias with every row and field of srcTable under srcAlias
 // (same field names and declared types, rows in table order), in one transaction of dstAlias. Outside any open
 // transaction of either alias the rows are copied by one statement with the source file attached; inside one
-// (a copy that must see rows not yet committed) row by row. With throughRowid, only the rows up to that rowid.
+// (a copy that must see rows not yet committed) row by row. With a where condition (over the source's fields and
+// rowid, its values bound in order), only the rows it selects; without one the stored records move as they are.
 void batchCopyTable(const QString& srcAlias, const QString& srcTable, const QString& dstAlias, const QString& dstTable,
-                    qint64 throughRowid = -1);
+                    const QString& where = QString(), const QVariantList& whereValues = {});
 
 } // namespace plat

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -173,7 +174,8 @@ public:
     int FStartRefresh = 0;
     int FReportFileNo = 0;
     bool FBoothWarned = false;
-    bool FReportSaved = false;
+    // The routes whose count rows were archived in this job and program run: each route's close archives once.
+    QSet<QString> FReportSaved;
     QString FTestC1, FTestC2, FTestC5, FTestC10;
 
     // Where the window will be once shown, known before it is made (the sign-in at start is centred on it).

@@ -3,6 +3,7 @@
 #include "core/RouteArchive.h"
 #include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
+#include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "shell/EditionWindows.h"
@@ -49,8 +50,8 @@ void TfrmMain::menu_newjobClick() {
     Label7->setText(QStringLiteral("0"));
     Label9->setText(QStringLiteral("0"));
     ovex::editionWindows().listNewJobReceipts(*this);
-    // The next route close archives again.
-    FReportSaved = false;
+    // The next close of each route archives again.
+    FReportSaved.clear();
 }
 
 TfrmMain::JobSnapshot TfrmMain::jobSnapshot() const {
@@ -69,8 +70,9 @@ TfrmMain::JobSnapshot TfrmMain::jobSnapshot() const {
 bool TfrmMain::storeStartedJob(const JobSnapshot& before) {
     TDmQ740* dm = DmQ740;
     try {
-        // What a close left due is archived from the old job's rows before they go.
-        ovex::makeDueArchive();
+        // What a close left due is archived from the old job's rows before they go, and so are the rows of routes
+        // not closed, which no archive holds.
+        ovex::archiveCountRowsOutsideArchive(plat::dateText(plat::Clock::today()));
         plat::Transaction transaction(plat::kMainAlias);
         // The finished receipt that the dialog clears out as it closes goes with the job it started.
         plat::Database::run(plat::kMainAlias,

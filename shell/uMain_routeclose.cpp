@@ -51,12 +51,13 @@ void TfrmMain::btn_printClick() {
         TbBag->fieldByName(QStringLiteral("Count_num")).asInteger())
         return;
 
-    // The receipt finished, the route sum and, once per job, the archive recorded as due are one commit: from it
-    // on the route is closed, and its archive is made below or, should the program stop first, at the next
-    // start. Finished before the preview holds the caller, so a count taken meanwhile sees the route as closed.
-    const bool archiving = !FReportSaved;
+    // The receipt finished, the route sum and, once per route and job, the archive of the route's rows recorded
+    // as due are one commit: from it on the route is closed, and its archive is made below or, should the program
+    // stop first, at the next start. Finished before the preview holds the caller, so a count taken meanwhile sees
+    // the route as closed.
     counts->last();
     const QString route = counts->fieldByName(QStringLiteral("Route_name")).asString();
+    const bool archiving = !FReportSaved.contains(route);
     try {
         closeRouteInOneCommit(TbBag, [&] {
             if (archiving)
@@ -67,7 +68,7 @@ void TfrmMain::btn_printClick() {
     }
     // Recorded with the close: made below, or, should that fail, by the next close, job start, "Clear" or start.
     if (archiving)
-        FReportSaved = true;
+        FReportSaved.insert(route);
     DmQ740->show_route_sheet();
     counts->last();
     if (archiving || ovex::archiveDue()) {

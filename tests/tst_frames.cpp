@@ -298,62 +298,71 @@ void TstFrames::keypadParse_data() {
     QTest::addColumn<QStringList>("pieces");
     QTest::addColumn<bool>("hasId");
     QTest::addColumn<QString>("boothId");
-    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<qint64>>("counts");
     QTest::addColumn<int>("failedField");
     QTest::addColumn<QString>("error");
 
     const QString withType = QStringLiteral("ID:12345|TYPE:1|BN20:2|BN50:2|BN100:00|BN500:00|BN1000:00|");
     const QString withoutType = QStringLiteral("ID:12345|BN20:2|BN50:2|BN100:00|BN500:00|BN1000:00|");
-    QTest::newRow("with type") << QStringList{withType} << true << QStringLiteral("12345") << QList<int>{2, 2, 0, 0, 0}
-                               << -1 << QString();
+    QTest::newRow("with type") << QStringList{withType} << true << QStringLiteral("12345")
+                               << QList<qint64>{2, 2, 0, 0, 0} << -1 << QString();
     QTest::newRow("without type") << QStringList{withoutType} << true << QStringLiteral("12345")
-                                  << QList<int>{2, 2, 0, 0, 0} << -1 << QString();
+                                  << QList<qint64>{2, 2, 0, 0, 0} << -1 << QString();
     QTest::newRow("in three pieces") << QStringList{withType.left(7), withType.mid(7, 20), withType.mid(27)} << true
-                                     << QStringLiteral("12345") << QList<int>{2, 2, 0, 0, 0} << -1 << QString();
+                                     << QStringLiteral("12345") << QList<qint64>{2, 2, 0, 0, 0} << -1 << QString();
     QTest::newRow("joined messages: the second is discarded")
         << QStringList{QStringLiteral("ID:777|TYPE:2|BN20:1|BN50:0|BN100:3|BN500:0|BN1000:1|"), withType} << true
-        << QStringLiteral("777") << QList<int>{1, 0, 3, 0, 1} << -1 << QString();
+        << QStringLiteral("777") << QList<qint64>{1, 0, 3, 0, 1} << -1 << QString();
     QTest::newRow("joined without type: the type of the second shifts the first's counts")
         << QStringList{QStringLiteral("ID:777|BN20:1|BN50:0|BN100:3|BN500:0|BN1000:1|"), withType} << true
-        << QStringLiteral("777") << QList<int>{0, 0, 0, 0, 0} << 0
+        << QStringLiteral("777") << QList<qint64>{0, 0, 0, 0, 0} << 0
         << QStringLiteral("'BN50:0' is not a valid integer value");
     QTest::newRow("every count field used")
         << QStringList{QStringLiteral("ID:A-01|TYPE:S|BN20:11|BN50:22|BN100:33|BN500:44|BN1000:55|")} << true
-        << QStringLiteral("A-01") << QList<int>{11, 22, 33, 44, 55} << -1 << QString();
+        << QStringLiteral("A-01") << QList<qint64>{11, 22, 33, 44, 55} << -1 << QString();
     QTest::newRow("signed count") << QStringList{QStringLiteral("ID:9|BN20:-1|BN50:+2|BN100:0|BN500:0|BN1000:0|")}
-                                  << true << QStringLiteral("9") << QList<int>{-1, 2, 0, 0, 0} << -1 << QString();
+                                  << true << QStringLiteral("9") << QList<qint64>{-1, 2, 0, 0, 0} << -1 << QString();
     // The booth ID alone selects the booth; its notes are asked in the dialog.
     QTest::newRow("booth ID without bar takes the rest, no counts")
-        << QStringList{QStringLiteral("ID:12345")} << true << QStringLiteral("12345") << QList<int>{0, 0, 0, 0, 0} << -1
-        << QString();
+        << QStringList{QStringLiteral("ID:12345")} << true << QStringLiteral("12345") << QList<qint64>{0, 0, 0, 0, 0}
+        << -1 << QString();
     QTest::newRow("booth ID alone") << QStringList{QStringLiteral("ID:12345|")} << true << QStringLiteral("12345")
-                                    << QList<int>{0, 0, 0, 0, 0} << -1 << QString();
-    QTest::newRow("booth ID and type alone") << QStringList{QStringLiteral("ID:12345|TYPE:1|")} << true
-                                             << QStringLiteral("12345") << QList<int>{0, 0, 0, 0, 0} << -1 << QString();
+                                    << QList<qint64>{0, 0, 0, 0, 0} << -1 << QString();
+    QTest::newRow("booth ID and type alone")
+        << QStringList{QStringLiteral("ID:12345|TYPE:1|")} << true << QStringLiteral("12345")
+        << QList<qint64>{0, 0, 0, 0, 0} << -1 << QString();
     QTest::newRow("count that is not a number keeps the earlier counts")
         << QStringList{QStringLiteral("ID:55|BN20:4|BN50:x1|BN100:7|BN500:0|BN1000:0|")} << true << QStringLiteral("55")
-        << QList<int>{4, 0, 0, 0, 0} << 1 << QStringLiteral("'x1' is not a valid integer value");
+        << QList<qint64>{4, 0, 0, 0, 0} << 1 << QStringLiteral("'x1' is not a valid integer value");
     QTest::newRow("message cut after two counts")
         << QStringList{QStringLiteral("ID:55|BN20:4|BN50:5|")} << true << QStringLiteral("55")
-        << QList<int>{4, 5, 0, 0, 0} << 2 << QStringLiteral("'' is not a valid integer value");
+        << QList<qint64>{4, 5, 0, 0, 0} << 2 << QStringLiteral("'' is not a valid integer value");
     QTest::newRow("no ID: nothing but zero counts") << QStringList{QStringLiteral("BN20:4|BN50:5|")} << false
-                                                    << QString() << QList<int>{0, 0, 0, 0, 0} << -1 << QString();
+                                                    << QString() << QList<qint64>{0, 0, 0, 0, 0} << -1 << QString();
     QTest::newRow("empty booth ID") << QStringList{QStringLiteral("ID:|BN20:1|BN50:0|BN100:0|BN500:0|BN1000:0|")}
-                                    << true << QString() << QList<int>{1, 0, 0, 0, 0} << -1 << QString();
+                                    << true << QString() << QList<qint64>{1, 0, 0, 0, 0} << -1 << QString();
+    // A count is read whole, as every entry reads one; whether it can be real is the count limits' to say.
+    QTest::newRow("count beyond 32 bits is read whole")
+        << QStringList{QStringLiteral("ID:7|BN20:0|BN50:0|BN100:0|BN500:0|BN1000:2147483648|")} << true
+        << QStringLiteral("7") << QList<qint64>{0, 0, 0, 0, 2147483648LL} << -1 << QString();
+    QTest::newRow("count beyond 64 bits is no number")
+        << QStringList{QStringLiteral("ID:7|BN20:3|BN50:9223372036854775808|BN100:0|BN500:0|BN1000:0|")} << true
+        << QStringLiteral("7") << QList<qint64>{3, 0, 0, 0, 0} << 1
+        << QStringLiteral("'9223372036854775808' is not a valid integer value");
 }
 
 void TstFrames::keypadParse() {
     QFETCH(QStringList, pieces);
     QFETCH(bool, hasId);
     QFETCH(QString, boothId);
-    QFETCH(QList<int>, counts);
+    QFETCH(QList<qint64>, counts);
     QFETCH(int, failedField);
     QFETCH(QString, error);
 
     const keypad::KeypadParse p = keypad::parseMessage(pieces.join(QString()));
     QCOMPARE(p.hasId, hasId);
     QCOMPARE(p.boothId, boothId);
-    QCOMPARE((QList<int>{p.counts[0], p.counts[1], p.counts[2], p.counts[3], p.counts[4]}), counts);
+    QCOMPARE((QList<qint64>{p.counts[0], p.counts[1], p.counts[2], p.counts[3], p.counts[4]}), counts);
     QCOMPARE(p.failedField, failedField);
     QCOMPARE(p.error, error);
 }

@@ -142,7 +142,7 @@ void TstJobStart::jobStartNeedsOpenReceipt() {
     start();
     frmMain->Memo1->setPlainText(QStringLiteral("summary of the last job"));
     frmMain->Label4->setText(QStringLiteral("R09"));
-    frmMain->FReportSaved = true;
+    frmMain->FReportSaved = {QStringLiteral("R09")};
 
     bool stayedOpen = false;
     ModalDriver::onNext([&](QWidget* w) {
@@ -187,7 +187,7 @@ void TstJobStart::jobStartNeedsOpenReceipt() {
         QCOMPARE(frmMain->FBagReceived, QStringLiteral("0"));
         QCOMPARE(frmMain->FBagCounted, QStringLiteral("0"));
         QVERIFY(DmQ740->job().newTextFile);
-        QVERIFY(!frmMain->FReportSaved);
+        QVERIFY(frmMain->FReportSaved.isEmpty());
         // The bag panel lists the open receipts.
         QVERIFY(bag->filtered());
         QCOMPARE(bag->filterText(), QStringLiteral("status='not finish'"));
@@ -198,7 +198,7 @@ void TstJobStart::jobStartNeedsOpenReceipt() {
         QCOMPARE(countRows(), 1);
         QCOMPARE(frmMain->Memo1->toPlainText(), QStringLiteral("summary of the last job"));
         QCOMPARE(frmMain->Label4->text(), QStringLiteral("R09"));
-        QVERIFY(frmMain->FReportSaved);
+        QCOMPARE(frmMain->FReportSaved, QSet<QString>{QStringLiteral("R09")});
         QVERIFY(!DmQ740->job().newTextFile);
         QVERIFY(!bag->filtered());
     }
@@ -658,8 +658,10 @@ void TstJobStart::jobStartAndClearWholeOrAbsent() {
         QVERIFY(frmMain->FJobStarted);
         QCOMPARE(DmQ740->job().pickupDate, kService);
     }
-    // "Clear" archived the rows no archive held, once, before the first attempt deleted anything.
-    QCOMPARE(Installation::archiveIndex().size(), clear ? 1 : 0);
+    // The job start and "Clear" archived the rows no archive held (those of route R09, which was never closed),
+    // once, before the first attempt deleted anything.
+    QCOMPARE(Installation::archiveIndex().size(), 1);
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("1")), (QStringList{"1001", "1002", "1003"}));
 }
 
 // "Clear" asks nothing, but rows that no archive holds go into one before they are deleted.
@@ -694,12 +696,13 @@ void TstJobStart::clearArchivesRowsInNoArchive() {
     }
     QCOMPARE(Installation::archiveIndex(),
              (QStringList{QStringLiteral("1|R03|2024/01/06"), QStringLiteral("2|R04|2024/01/06")}));
+    // Each row is in one archive: the late one holds only the row no archive held.
     QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
     QVERIFY(q.exec(QStringLiteral("select BoothID from \"2\" order by rowid")));
     QStringList booths;
     while (q.next())
         booths.append(q.value(0).toString());
-    QCOMPARE(booths, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    QCOMPARE(booths, QStringList{QStringLiteral("1002")});
 }
 
 // A finished receipt that the dialog cannot delete (the disk fails at the receipt of R08): told once, Thai first;

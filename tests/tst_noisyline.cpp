@@ -128,6 +128,8 @@ private slots:
     void keypadFlood();
     void badKeypadMessageChangesNothing_data();
     void badKeypadMessageChangesNothing();
+    void keypadCountsMeetTheCountLimits_data();
+    void keypadCountsMeetTheCountLimits();
     void heldFramesBounded();
 
 private:
@@ -419,6 +421,8 @@ void TstNoisyLine::badKeypadMessageChangesNothing_data() {
     QTest::addColumn<QString>("shown"); // the text that did not convert
     QTest::newRow("count that is no number") << QByteArray("ID:777|BN20:x|BN50:0|BN100:0|BN500:0|BN1000:0|") << "x";
     QTest::newRow("last count missing") << QByteArray("ID:778|BN20:1|BN50:2|BN100:3|BN500:4|") << "";
+    QTest::newRow("count beyond 64 bits")
+        << QByteArray("ID:779|BN20:9223372036854775808|BN50:0|BN100:0|BN500:0|BN1000:0|") << "9223372036854775808";
 }
 
 void TstNoisyLine::badKeypadMessageChangesNothing() {
@@ -440,6 +444,68 @@ void TstNoisyLine::badKeypadMessageChangesNothing() {
     QCOMPARE(DmQ740->counts().n[ovex::kBN20], bn20Before);
     QCOMPARE(DmQ740->counts().n[ovex::kBN100], bn100Before);
     QCOMPARE(m_keypad->readAvailable(300), QByteArray());
+}
+
+// The keypad's note counts are one count value with the machine's coins: read whole, however large, and refused
+// at the count by the count limits with the message every entry gives, never by a conversion of the keypad's
+// own. Each row: the 20-baht notes the keypad sends with booth 1234, and the start of the refusal (empty: stored).
+void TstNoisyLine::keypadCountsMeetTheCountLimits_data() {
+    QTest::addColumn<QByteArray>("bn20");
+    QTest::addColumn<QString>("refusal");
+    const QString wrong = QStringLiteral("จำนวนธนบัตร 20 บาท ไม่ถูกต้อง: %1\r\nต้องอยู่ระหว่าง 0 ถึง 9,999,999");
+    QTest::newRow("at the limit") << QByteArray("9999999") << QString();
+    QTest::newRow("one past the limit") << QByteArray("10000000") << wrong.arg(QStringLiteral("10,000,000"));
+    QTest::newRow("beyond 32 bits") << QByteArray("2147483648") << wrong.arg(QStringLiteral("2,147,483,648"));
+    QTest::newRow("far beyond 32 bits") << QByteArray("000999999999999999")
+                                        << wrong.arg(QStringLiteral("999,999,999,999,999"));
+}
+
+void TstNoisyLine::keypadCountsMeetTheCountLimits() {
+    QFETCH(QByteArray, bn20);
+    QFETCH(QString, refusal);
+    m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), QStringLiteral("1234")},
+                                                        {QStringLiteral("Route_Name"), QStringLiteral("R01")},
+                                                        {QStringLiteral("Route_opt"), QStringLiteral("สมชาย")},
+                                                        {QStringLiteral("BoothType"), QStringLiteral("CAN")},
+                                                        {QStringLiteral("Location"), QStringLiteral("ตลาดสด")}});
+    openPorts();
+    setBooth(QString());
+    plat::Timer::setManualClock(true);
+    QVERIFY(sendKeypad("ID:1234|BN20:" + bn20 + "|BN50:0|BN100:1|BN500:0|BN1000:0|"));
+    plat::Timer::advance(1000); // the booth's lookup
+    QCOMPARE(frmMain->edt_RouteName->text(), QStringLiteral("R01"));
+    QCOMPARE(plat::MessageHook::texts(), QStringList());
+
+    // The dialog offers the keypad's counts as they came; Escape keeps them.
+    QString offered;
+    ModalDriver::onNext(
+        [&](QWidget* dialog) {
+            offered = dialog->findChild<QLineEdit*>(QStringLiteral("EdtBN20"))->text();
+            pressEsc(dialog);
+        },
+        kLongWaitMs);
+    QVERIFY(m_machine->write(goodFrame(7)));
+    QTRY_VERIFY_WITH_TIMEOUT(ModalDriver::pending() == 0 && !DmQ740->count_running(), kLongWaitMs);
+    QVERIFY(ModalDriver::failures().isEmpty());
+    QCOMPARE(offered, QString::number(bn20.toLongLong()));
+    QCOMPARE(errors(), QStringList());
+
+    const QList<QVariantMap> stored = Installation::rows(QStringLiteral("Tbcount"));
+    const QStringList warned = plat::MessageHook::texts(plat::MsgKind::Warning);
+    if (refusal.isEmpty()) {
+        QCOMPARE(warned, QStringList());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value("BN20").toLongLong(), bn20.toLongLong());
+        QCOMPARE(stored.first().value("Total").toLongLong(), 7 + 100 + 20 * bn20.toLongLong());
+        QCOMPARE(Installation::stock().value("Total_BN").toLongLong(), 100 + 20 * bn20.toLongLong());
+        return;
+    }
+    // Refused as any entry refuses it: told, "E" to the keypad, nothing stored or booked.
+    QCOMPARE(warned.size(), 1);
+    QVERIFY2(warned.first().startsWith(refusal), qPrintable(warned.first()));
+    QVERIFY(stored.isEmpty());
+    QCOMPARE(Installation::stock().value("Total_BN").toInt(), 0);
+    QCOMPARE(m_keypad->readAvailable(300), QByteArray("E"));
 }
 
 // Good frames that come while a count's dialog is open wait for it, but only so many: the rest are dropped and

@@ -35,6 +35,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
@@ -215,6 +216,7 @@ private slots:
     void secondCountOfBoothAsks_data();
     void secondCountOfBoothAsks();
     void routeCountsOnlyItsOwnRows();
+    void routeCloseArchivesOnlyItsRows();
 
 private:
     void start() { startProgramState(); }
@@ -949,26 +951,26 @@ void TestPipeline::coinItemEditsTakeEffectAtNextFrame_data() {
     // An edit of the coin items (as the settings window stores it) between two frames, and the counts the
     // second frame of 3, 2, 1 and 4 coins then decodes to.
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<qint64>>("counts");
     QTest::addColumn<int>("items");
-    QTest::newRow("unchanged") << QString() << QList<int>{3, 2, 1, 4} << 4;
+    QTest::newRow("unchanged") << QString() << QList<qint64>{3, 2, 1, 4} << 4;
     QTest::newRow("first two keys swapped")
         << "update Q740_KAVO12_Item set key = case key when '02.' then '05.' else '02.' end where key in ('02.', '05.')"
-        << QList<int>{2, 3, 1, 4} << 4;
+        << QList<qint64>{2, 3, 1, 4} << 4;
     QTest::newRow("items taken in table order")
         << "delete from Q740_KAVO12_Item where key = '02.'; "
            "insert into Q740_KAVO12_Item (Coin_name, Coin_unit, key) values ('x', 'y', '02.')"
-        << QList<int>{2, 1, 4, 3} << 4;
+        << QList<qint64>{2, 1, 4, 3} << 4;
     QTest::newRow("a sixth item is not read")
         << "delete from Q740_KAVO12_Item; "
            "insert into Q740_KAVO12_Item (Coin_name, Coin_unit, key) values ('a', '', '10.'), ('b', '', '10.'), "
            "('c', '', '10.'), ('d', '', '10.'), ('e', '', '10.'), ('f', '', 'zz.')"
-        << QList<int>{1, 1, 1, 1} << 5;
+        << QList<qint64>{1, 1, 1, 1} << 5;
 }
 
 void TestPipeline::coinItemEditsTakeEffectAtNextFrame() {
     QFETCH(QString, edit);
-    QFETCH(QList<int>, counts);
+    QFETCH(QList<qint64>, counts);
     QFETCH(int, items);
     start();
     DmQ740->decode_frame(body(9, 8, 7, 6));
@@ -1398,6 +1400,61 @@ void TestPipeline::routeCountsOnlyItsOwnRows() {
     QVERIFY(!sheet.contains(QStringLiteral("901")));
     // The job's table is shown whole again afterwards.
     QCOMPARE(DmQ740->QrCount->recordCount(), 4);
+}
+
+// Three routes counted in one job, their bags in turn. Each route's close (the report command) previews, sums and
+// archives that route's rows only, the second close too; the rows of the route never closed stay in the count
+// table until "Clear" archives them. Every row ends in exactly one archive.
+void TestPipeline::routeCloseArchivesOnlyItsRows() {
+    m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 2);
+    m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 2);
+    m_inst->addBagReceipt(QStringLiteral("R03"), kPickup, kReceive, 5);
+    start();
+    const auto count = [this](const QString& booth, const QString& route, int c1) {
+        // The fields of the count before are emptied first (100 ms after it), as the room waits for them.
+        QVERIFY(ModalDriver::waitFor([] { return !DmQ740->Timer4->enabled(); }, 20000));
+        setBooth(booth, route);
+        answerDialog(pressEsc);
+        DmQ740->process_data(body(c1, 0, 0, 0));
+        QVERIFY(ModalDriver::failures().isEmpty());
+    };
+    const auto sums = [] {
+        QStringList out;
+        for (const QVariantMap& r : Installation::rows(QStringLiteral("TbRoute_Sum")))
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(r.value("route_name").toString(), r.value("Gran_total").toString(),
+                            r.value("File").toString());
+        return out;
+    };
+
+    count(QStringLiteral("1001"), QStringLiteral("R01"), 1);
+    count(QStringLiteral("2001"), QStringLiteral("R02"), 20);
+    count(QStringLiteral("3001"), QStringLiteral("R03"), 300);
+    count(QStringLiteral("1002"), QStringLiteral("R01"), 4);
+    m_previews.clear();
+    frmMain->btn_print->click();
+    QCOMPARE(m_previews.size(), 1);
+    const QStringList sheet = m_previews.first().texts();
+    QVERIFY(sheet.contains(QStringLiteral("1002")) && !sheet.contains(QStringLiteral("2001")) &&
+            !sheet.contains(QStringLiteral("3001")));
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("1")),
+             (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    QCOMPARE(sums(), QStringList{QStringLiteral("R01|5|1")});
+
+    count(QStringLiteral("2002"), QStringLiteral("R02"), 50);
+    frmMain->btn_print->click();
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("2")),
+             (QStringList{QStringLiteral("2001"), QStringLiteral("2002")}));
+    QCOMPARE(sums(), (QStringList{QStringLiteral("R01|5|1"), QStringLiteral("R02|70|2")}));
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 5);
+
+    frmMain->Clear1Click();
+    QCOMPARE(errors(), QStringList());
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(Installation::archiveIndex(),
+             (QStringList{QStringLiteral("1|R01|2024/01/06"), QStringLiteral("2|R02|2024/01/06"),
+                          QStringLiteral("3|R03|2024/01/06")}));
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("3")), QStringList{QStringLiteral("3001")});
 }
 
 int main(int argc, char** argv) {

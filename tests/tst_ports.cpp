@@ -318,7 +318,7 @@ void TstPorts::setupFromSettings() {
 // the decoder must end with, and the conversion errors shown on the way.
 void TstPorts::framesReachDecoder_data() {
     QTest::addColumn<QList<QByteArray>>("writes");
-    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<qint64>>("counts");
     QTest::addColumn<QStringList>("errors");
 
     const QByteArray f = machineFrame(12, 0, 3, 150);
@@ -331,22 +331,22 @@ void TstPorts::framesReachDecoder_data() {
                        "nothing was counted from them; check the cable and the port settings, and count again any "
                        "booth that was not stored.");
 
-    QTest::newRow("one frame") << QList<QByteArray>{f} << QList<int>{12, 0, 3, 150} << QStringList{};
+    QTest::newRow("one frame") << QList<QByteArray>{f} << QList<qint64>{12, 0, 3, 150} << QStringList{};
     QTest::newRow("one frame in three pieces")
-        << QList<QByteArray>{f.left(20), f.mid(20, 50), f.mid(70)} << QList<int>{12, 0, 3, 150} << QStringList{};
+        << QList<QByteArray>{f.left(20), f.mid(20, 50), f.mid(70)} << QList<qint64>{12, 0, 3, 150} << QStringList{};
     QTest::newRow("second STX restarts the frame")
-        << QList<QByteArray>{STX + "0000099002.0000099005.", f} << QList<int>{12, 0, 3, 150} << QStringList{};
+        << QList<QByteArray>{STX + "0000099002.0000099005.", f} << QList<qint64>{12, 0, 3, 150} << QStringList{};
     QTest::newRow("ETX without STX ignored")
-        << QList<QByteArray>{"0000099002." + ETX + f} << QList<int>{12, 0, 3, 150} << QStringList{};
+        << QList<QByteArray>{"0000099002." + ETX + f} << QList<qint64>{12, 0, 3, 150} << QStringList{};
     QTest::newRow("bad frame does not cost the next one in the same event")
-        << QList<QByteArray>{badKey + g} << QList<int>{7, 8, 9, 10} << QStringList{emptyError};
-    QTest::newRow("short frame") << QList<QByteArray>{STX + "0000012" + ETX} << QList<int>{0, 0, 0, 0}
+        << QList<QByteArray>{badKey + g} << QList<qint64>{7, 8, 9, 10} << QStringList{emptyError};
+    QTest::newRow("short frame") << QList<QByteArray>{STX + "0000012" + ETX} << QList<qint64>{0, 0, 0, 0}
                                  << QStringList{emptyError};
 }
 
 void TstPorts::framesReachDecoder() {
     QFETCH(QList<QByteArray>, writes);
-    QFETCH(QList<int>, counts);
+    QFETCH(QList<qint64>, counts);
     QFETCH(QStringList, errors);
 
     Pty pty;
@@ -365,7 +365,7 @@ void TstPorts::framesReachDecoder() {
     QCOMPARE(coins(), counts);
     QCOMPARE(errorTexts(), errors);
     // Cleared after a frame that was counted; a failed frame leaves the warning state alone.
-    if (counts != QList<int>{0, 0, 0, 0})
+    if (counts != QList<qint64>{0, 0, 0, 0})
         QVERIFY(!frmMain->FBoothWarned);
     QVERIFY(!DmQ740->FInFrame);
 }
@@ -377,36 +377,36 @@ void TstPorts::keypadMessages_data() {
     QTest::addColumn<QList<QByteArray>>("pieces");
     QTest::addColumn<int>("pauseMs");
     QTest::addColumn<QString>("boothId");
-    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<qint64>>("counts");
     QTest::addColumn<QStringList>("errors");
 
     const QByteArray withType("ID:12345|TYPE:1|BN20:2|BN50:2|BN100:00|BN500:00|BN1000:00|");
     const QByteArray withoutType("ID:12345|BN20:2|BN50:2|BN100:00|BN500:00|BN1000:00|");
-    QTest::newRow("with type") << QList<QByteArray>{withType} << 0 << "12345" << QList<int>{2, 2, 0, 0, 0}
+    QTest::newRow("with type") << QList<QByteArray>{withType} << 0 << "12345" << QList<qint64>{2, 2, 0, 0, 0}
                                << QStringList{};
-    QTest::newRow("without type") << QList<QByteArray>{withoutType} << 0 << "12345" << QList<int>{2, 2, 0, 0, 0}
+    QTest::newRow("without type") << QList<QByteArray>{withoutType} << 0 << "12345" << QList<qint64>{2, 2, 0, 0, 0}
                                   << QStringList{};
     QTest::newRow("three pieces within 500 ms")
         << QList<QByteArray>{withType.left(10), withType.mid(10, 15), withType.mid(25)} << 100 << "12345"
-        << QList<int>{2, 2, 0, 0, 0} << QStringList{};
+        << QList<qint64>{2, 2, 0, 0, 0} << QStringList{};
     QTest::newRow("second message joined and discarded")
         << QList<QByteArray>{"ID:88|TYPE:1|BN20:1|BN50:0|BN100:5|BN500:0|BN1000:0|", withType} << 150 << "88"
-        << QList<int>{1, 0, 5, 0, 0} << QStringList{};
+        << QList<qint64>{1, 0, 5, 0, 0} << QStringList{};
     // The booth ID alone selects the booth, without notes and without an error.
     QTest::newRow("booth ID without bar")
-        << QList<QByteArray>{"ID:12345"} << 0 << "12345" << QList<int>{0, 0, 0, 0, 0} << QStringList{};
-    QTest::newRow("booth ID alone") << QList<QByteArray>{"ID:12345|"} << 0 << "12345" << QList<int>{0, 0, 0, 0, 0}
+        << QList<QByteArray>{"ID:12345"} << 0 << "12345" << QList<qint64>{0, 0, 0, 0, 0} << QStringList{};
+    QTest::newRow("booth ID alone") << QList<QByteArray>{"ID:12345|"} << 0 << "12345" << QList<qint64>{0, 0, 0, 0, 0}
                                     << QStringList{};
     QTest::newRow("count that is not a number")
         << QList<QByteArray>{"ID:4711|BN20:3|BN50:zz|BN100:1|BN500:0|BN1000:0|"} << 0 << ""
-        << QList<int>{99, 0, 0, 0, 0} << QStringList{QStringLiteral("'zz' is not a valid integer value")};
+        << QList<qint64>{99, 0, 0, 0, 0} << QStringList{QStringLiteral("'zz' is not a valid integer value")};
 }
 
 void TstPorts::keypadMessages() {
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(int, pauseMs);
     QFETCH(QString, boothId);
-    QFETCH(QList<int>, counts);
+    QFETCH(QList<qint64>, counts);
     QFETCH(QStringList, errors);
 
     Pty pty;

@@ -540,6 +540,8 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     m_inst->addBagReceipt(QStringLiteral("R03"), kPickup, kReceive, 9);
     start();
 
+    // A bag of a route that stays open is counted first.
+    countBooth(QStringLiteral("9001"), QStringLiteral("R03"), 2);
     countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
     QCOMPARE(m_previews, 1);
     // Every finished receipt is gone, the one just finished included.
@@ -551,7 +553,8 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QVERIFY(!first.isEmpty());
     QVERIFY(!DmQ740->TbBag->filtered());
 
-    // The second route's archive holds the rows of both routes.
+    // Each route's archive holds that route's rows only.
+    QCOMPARE(Installation::archiveBooths(first), QStringList{QStringLiteral("1234")});
     countBooth(QStringLiteral("5678"), QStringLiteral("R02"), 6);
     QCOMPARE(m_previews, 1);
     countBooth(QStringLiteral("5679"), QStringLiteral("R02"), 7);
@@ -564,14 +567,18 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QVERIFY(second != first);
     const QList<QVariantMap> index = Installation::rows(QStringLiteral("OldReport"));
     QCOMPARE(index.size(), 2);
-    QSqlDatabase archive = plat::Database::connection(plat::kArchiveAlias);
-    QSqlQuery q(archive);
-    QVERIFY(
-        q.exec(QStringLiteral("select count(*) from %1")
-                   .arg(plat::Database::quoteIdentifier(plat::Database::resolveTable(plat::kArchiveAlias, second)))));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 3);
+    QCOMPARE(Installation::archiveBooths(second), (QStringList{QStringLiteral("5678"), QStringLiteral("5679")}));
+    QCOMPARE(Installation::archiveBooths(first), QStringList{QStringLiteral("1234")});
     QVERIFY(!DmQ740->TbBag->filtered());
+
+    // The open route's row stayed in the count table; "Clear" archives it, and only it, before it goes.
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 4);
+    frmMain->Clear1Click();
+    QCOMPARE(errors(), QStringList());
+    QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
+    QCOMPARE(Installation::archiveIndex().size(), 3);
+    QVERIFY(Installation::archiveIndex().last().startsWith(QStringLiteral("3|R03|")));
+    QCOMPARE(Installation::archiveBooths(QStringLiteral("3")), QStringList{QStringLiteral("9001")});
 }
 
 // ---- The banknote dialog ----

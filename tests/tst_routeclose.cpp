@@ -184,7 +184,7 @@ void TestRouteClose::incompleteRouteDoesNothing() {
     QVERIFY(plat::MessageHook::messages().isEmpty());
     QVERIFY(Installation::rows(QStringLiteral("TbRoute_Sum")).isEmpty());
     QVERIFY(Installation::archiveIndex().isEmpty());
-    QVERIFY(!frmMain->FReportSaved);
+    QVERIFY(frmMain->FReportSaved.isEmpty());
     const QVariantMap r = receipt(receiptRoute);
     QCOMPARE(r.value("Status").toString(), QStringLiteral("not finish"));
     QVERIFY(!r.value("Bag_equ").toBool());
@@ -211,7 +211,7 @@ void TestRouteClose::firstArchive() {
     QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
     QCOMPARE(archive(QStringLiteral("1")), Installation::rows(QStringLiteral("Tbcount")));
     QCOMPARE(frmMain->FReportFileNo, 1);
-    QVERIFY(frmMain->FReportSaved);
+    QCOMPARE(frmMain->FReportSaved, QSet<QString>{QStringLiteral("R01")});
 
     const QList<QVariantMap> sums = Installation::rows(QStringLiteral("TbRoute_Sum"));
     QCOMPARE(sums.size(), 1);
@@ -312,7 +312,7 @@ void TestRouteClose::newJobArchivesAgain() {
     frmMain->btn_print->click();
     m_inst->addCountRow(Installation::countRow(3, QStringLiteral("3333"), QStringLiteral("R01"), kPickup, kReceive));
     DmQ740->QrCount->refresh();
-    frmMain->FReportSaved = false; // what a new job or a restart leaves
+    frmMain->FReportSaved.clear(); // what a new job or a restart leaves
     frmMain->btn_print->click();
 
     QCOMPARE(Installation::archiveIndex(), QStringList{QStringLiteral("1|R01|2024/01/08")});
@@ -500,7 +500,7 @@ void TestRouteClose::completionCheck() {
                  QStringLiteral("R01"));
     }
     QVERIFY(Installation::archiveIndex().isEmpty());
-    QVERIFY(!frmMain->FReportSaved);
+    QVERIFY(frmMain->FReportSaved.isEmpty());
     QVERIFY(plat::MessageHook::messages().isEmpty());
 }
 

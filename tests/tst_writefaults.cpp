@@ -717,10 +717,13 @@ void TestWriteFaults::everyWriteFails() {
         const bool isWhole = got.files == whole.files || sameBut(got.files, whole.files, kOutputsDue);
         // A close whose archive could not be made is closed with the archive due, made at the next start.
         const bool archiveLeftDue = archiveDue(got.files) && !archiveDue(whole.files);
-        // "Clear" keeps its rows in an archive before it deletes them: a failure after that archive leaves them
-        // archived and still in the count table, the next "Clear" deleting them without archiving them again.
-        const bool archivedNotCleared = a == Clear && countSide(got.files) == countSide(absent) &&
-                                        archiveSide(got.files) == archiveSide(whole.files);
+        // "Clear" and the job start keep the rows no archive holds in an archive before they delete them: a
+        // failure after that archive leaves them archived and still in the count table, the next attempt deleting
+        // them without archiving them again.
+        const bool archivedNotCleared =
+            (a == Clear || a == JobStart) &&
+            (countSide(got.files) == countSide(absent) || countSide(got.files) == countSide(cancelled)) &&
+            archiveSide(got.files) == archiveSide(whole.files);
         const bool dayNotRecorded = withoutDay(got.files) == withoutDay(whole.files);
         CHECK_SOUND(isAbsent || isWhole || archiveLeftDue || archivedNotCleared || dayNotRecorded,
                     qPrintable(at + QStringLiteral(": neither absent nor whole; against whole:\n") +

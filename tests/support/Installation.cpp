@@ -211,6 +211,18 @@ QStringList Installation::archiveIndex() {
     return entries;
 }
 
+QStringList Installation::archiveBooths(const QString& number) {
+    QStringList booths;
+    const QString table = plat::Database::resolveTable(plat::kArchiveAlias, number);
+    if (table.isEmpty())
+        return booths;
+    QSqlQuery q(plat::Database::connection(plat::kArchiveAlias));
+    q.exec(QStringLiteral("select BoothID from %1 order by rowid").arg(plat::Database::quoteIdentifier(table)));
+    while (q.next())
+        booths.append(q.value(0).toString());
+    return booths;
+}
+
 QList<QVariantMap> Installation::rows(const QString& table) {
     return rowsOf(plat::kMainAlias, table);
 }

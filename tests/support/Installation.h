@@ -54,6 +54,8 @@ public:
     static QVariantMap stock();
     // The archive index in table order, one "Filename|Routename|Countdate" per entry.
     static QStringList archiveIndex();
+    // The booth IDs of an archive table in table order (none when there is no such table).
+    static QStringList archiveBooths(const QString& number);
 
 private:
     QTemporaryDir m_dir;

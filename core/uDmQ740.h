@@ -247,8 +247,8 @@ private:
     QString FMCType;
     QString FCountDate;
     // Its pieces as the counting machine, the keypad and the note dialog gave them.
-    int FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
-    int FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    qint64 FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
+    qint64 FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
     // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
     QString FBNBoothID;
     // The running job (see job()).

@@ -73,10 +73,9 @@ void setStock(Installation& inst, int c1, int c2, int c5, int c10, int totalBN, 
 
 // The job and the booth as the job start and the booth lookup leave them.
 // The coin counts the last frame left, 1-baht first.
-QList<int> coins() {
+QList<qint64> coins() {
     const ovex::BoothCounts counts = DmQ740->counts();
-    return {int(counts.n[ovex::kCoin1]), int(counts.n[ovex::kCoin2]), int(counts.n[ovex::kCoin5]),
-            int(counts.n[ovex::kCoin10])};
+    return {counts.n[ovex::kCoin1], counts.n[ovex::kCoin2], counts.n[ovex::kCoin5], counts.n[ovex::kCoin10]};
 }
 
 void setBooth(const QString& boothId, const QString& route) {
@@ -1003,7 +1002,7 @@ void TestPipeline::coinItemEditInTheProgramTakesEffectAtNextFrame() {
         items.post();
     }
     DmQ740->decode_frame(body(3, 2, 1, 4));
-    QCOMPARE(coins(), (QList<int>{2, 3, 1, 4}));
+    QCOMPARE(coins(), (QList<qint64>{2, 3, 1, 4}));
 }
 
 void TestPipeline::boothTypeNames_data() {

@@ -52,19 +52,19 @@ QByteArray machineFrame(int c1, int c2, int c5, int c10) {
            pad(c10) + "00.0000000000.0000" + "000000.000000000004201005041604" + ETX;
 }
 
-QList<int> pieces(int from, int to) {
+QList<qint64> pieces(int from, int to) {
     const ovex::BoothCounts counts = DmQ740->counts();
-    QList<int> list;
+    QList<qint64> list;
     for (int kind = from; kind <= to; ++kind)
-        list.append(int(counts.n[kind]));
+        list.append(counts.n[kind]);
     return list;
 }
 
-QList<int> coins() {
+QList<qint64> coins() {
     return pieces(ovex::kCoin1, ovex::kCoin10);
 }
 
-QList<int> notes() {
+QList<qint64> notes() {
     return pieces(ovex::kBN20, ovex::kBN1000);
 }
 
@@ -454,7 +454,7 @@ void TstPorts::keypadParseRunsFromFirstBytes() {
     QVERIFY(DmQ740->booth().boothId.isEmpty());
     plat::Timer::advance(1);
     QCOMPARE(DmQ740->booth().boothId, QStringLiteral("321"));
-    QCOMPARE(notes(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(notes(), (QList<qint64>{1, 2, 3, 4, 5}));
 }
 
 void TstPorts::rejectSignalReachesKeypad() {
@@ -787,7 +787,7 @@ void TstPorts::coinItemGridEditsTable() {
 
     QVERIFY(pty.write(machineFrame(12, 8, 3, 150)));
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->counts().n[ovex::kCoin10] == 150; }, 3000));
-    QCOMPARE(coins(), (QList<int>{8, 8, 3, 150}));
+    QCOMPARE(coins(), (QList<qint64>{8, 8, 3, 150}));
     QCOMPARE(DmQ740->FCoinItems[0].key, QStringLiteral("05."));
 }
 

@@ -241,10 +241,8 @@ void TDmQ740::setBooth(const TBooth& booth) {
     FLocation = booth.location;
     FRouteName = booth.routeName;
     FRouteOptName = booth.routeOptName;
-    qint64* const pieces[ovex::kCountKinds] = {&FCoin1, &FCoin2, &FCoin5, &FCoin10, &FBN20,
-                                               &FBN50,  &FBN100, &FBN500, &FBN1000};
     for (int i = 0; i < ovex::kCountKinds; ++i)
-        *pieces[i] = booth.counts.n[i];
+        piece(i) = booth.counts.n[i];
     FBNBoothID = booth.notesBoothId;
 }
 
@@ -268,9 +266,14 @@ void TDmQ740::setLocation(const QString& location) {
 }
 
 void TDmQ740::setNoteCount(int kind, qint64 count) {
-    qint64* const notes[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     if (kind >= ovex::kBN20 && kind <= ovex::kBN1000)
-        *notes[kind - ovex::kBN20] = count;
+        piece(kind) = count;
+}
+
+qint64& TDmQ740::piece(int kind) {
+    qint64* const pieces[ovex::kCountKinds] = {&FCoin1, &FCoin2, &FCoin5, &FCoin10, &FBN20,
+                                               &FBN50,  &FBN100, &FBN500, &FBN1000};
+    return *pieces[kind];
 }
 
 void TDmQ740::addCountsToRoomStock(const ovex::BoothCounts& counts) {

@@ -249,6 +249,8 @@ private:
     // Its pieces as the counting machine, the keypad and the note dialog gave them.
     qint64 FCoin1 = 0, FCoin2 = 0, FCoin5 = 0, FCoin10 = 0;
     qint64 FBN20 = 0, FBN50 = 0, FBN100 = 0, FBN500 = 0, FBN1000 = 0;
+    // The piece of a count kind (ovex::kCoin1 to ovex::kBN1000).
+    qint64& piece(int kind);
     // The booth the keypad sent the note counts with: they are offered only for a count of that booth.
     QString FBNBoothID;
     // The running job (see job()).

@@ -248,9 +248,8 @@ void TDmQ740::Timer1Timer() {
             converted[i] = ovex::countFromText(countText);
         }
     }
-    qint64* const counts[] = {&FBN20, &FBN50, &FBN100, &FBN500, &FBN1000};
     for (int i = 0; i < 5; ++i)
-        *counts[i] = converted[i];
+        piece(ovex::kBN20 + i) = converted[i];
     // The note counts go with this booth only.
     FBNBoothID = boothID;
     FBoothID = boothID;

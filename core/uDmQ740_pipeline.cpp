@@ -471,9 +471,8 @@ void TDmQ740::run_count(const QString& body) {
 
 ovex::BoothCounts TDmQ740::counts() const {
     ovex::BoothCounts c;
-    const qint64 pieces[ovex::kCountKinds] = {FCoin1, FCoin2, FCoin5, FCoin10, FBN20, FBN50, FBN100, FBN500, FBN1000};
     for (int i = 0; i < ovex::kCountKinds; ++i)
-        c.n[i] = pieces[i];
+        c.n[i] = const_cast<TDmQ740*>(this)->piece(i);
     return c;
 }
 

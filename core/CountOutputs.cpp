@@ -98,9 +98,10 @@ struct Record {
 
 QString noSlipText(const QStringList& counts) {
     const QString list = counts.join(QStringLiteral(", "));
-    return QStringLiteral("โปรแกรมหยุดก่อนพิมพ์สลิปของการนับที่บันทึกแล้ว: ตู้ %1\r\n"
+    return QStringLiteral("สลิปของการนับที่บันทึกแล้วเหล่านี้อาจยังไม่ได้พิมพ์ (โปรแกรมหยุดหรือเครื่องพิมพ์สลิปขัดข้องก่อนพิมพ์): ตู้ %1\r\n"
                           "การนับเหล่านี้บันทึกไว้แล้ว และมีบรรทัดในแฟ้มของสายแล้ว โปรดตรวจสอบสลิปของตู้เหล่านี้\r\n"
-                          "The program stopped before the slips of these stored counts were printed: booth %1\r\n"
+                          "These stored counts may have got no slip (the program stopped, or the slip printer failed, "
+                          "before it was printed): booth %1\r\n"
                           "The counts are stored and their lines are in the route files; check these booths' slips.")
         .arg(list);
 }
@@ -134,7 +135,9 @@ qint64 noteCountOutputsDue(const QString& boothId, const QString& route, const C
     return q.lastInsertId().toLongLong();
 }
 
-void countOutputsSent(qint64 record, bool lineWritten) {
+void countOutputsSent(qint64 record, bool lineWritten, bool slipSent) {
+    if (!slipSent)
+        return;
     try {
         plat::Transaction transaction(plat::kMainAlias);
         if (lineWritten)

@@ -28,10 +28,11 @@ void writeCountFileLine(const CountFileLine& line);
 // record's number.
 qint64 noteCountOutputsDue(const QString& boothId, const QString& route, const CountFileLine& line);
 
-// After the slip was sent: the record cleared in a commit of its own, or, when the line did not reach its file,
-// kept for the next start to write it (without naming the count as one without a slip). A failure is not told:
-// the next start names the count as one that may have got no slip.
-void countOutputsSent(qint64 record, bool lineWritten);
+// After the slip went out: the record cleared in a commit of its own, or, when the line did not reach its file,
+// kept for the next start to write it (without naming the count as one without a slip). A slip the printer did
+// not take keeps the record as it is, so that the next start names the count again. A failure is not told: the
+// next start names the count as one that may have got no slip.
+void countOutputsSent(qint64 record, bool lineWritten, bool slipSent = true);
 
 // Start-up: writes the lines of stored counts that an earlier run did not get into their files and clears their
 // records. Returns what the room must be told, in Thai then English (the counts that may have got no slip, the

@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
+#include <QStringList>
+
 #include <exception>
 
 namespace ovex {
@@ -181,6 +183,110 @@ void tellWriteFailure(WriteAction action, const QString& subject, QWidget* paren
     } catch (...) {
     }
     plat::ShowError(writeFailureMessage(action, plat::currentExceptionMessage(), subject), parent);
+}
+
+namespace {
+
+// The action stored, by action.
+Words storedOf(WriteAction action, const QString& subject) {
+    switch (action) {
+    case WriteAction::Count:
+    case WriteAction::HandEntry:
+    case WriteAction::MoneyReceipt:
+        return {QStringLiteral("บันทึกการนับของตู้ %1 ไว้แล้ว ไม่ต้องนับตู้นี้ใหม่").arg(subject),
+                QStringLiteral("The count of booth %1 is stored: do not count it again.").arg(subject)};
+    case WriteAction::CountCorrection:
+        return {QStringLiteral("บันทึกการแก้ไขการนับของตู้ %1 ไว้แล้ว ไม่ต้องแก้ไขซ้ำ").arg(subject),
+                QStringLiteral("The correction of booth %1 is stored: do not correct it again.").arg(subject)};
+    case WriteAction::RouteClose:
+        return {QStringLiteral("ปิด Route %1 แล้ว").arg(subject), QStringLiteral("Route %1 is closed.").arg(subject)};
+    default:
+        break;
+    }
+    return {QStringLiteral("บันทึกรายการนี้ไว้แล้ว ไม่ต้องทำซ้ำ"), QStringLiteral("It is stored: do not do it again.")};
+}
+
+// An output that failed: what, why, what to do.
+Words failedOutput(AfterCommit output, const QString& error, const QString& about) {
+    // A slip the printer's port did not take: said as the device's fault, not the disk's.
+    const Words why = error.isEmpty() ? Words{QStringLiteral("เครื่องพิมพ์สลิปไม่รับข้อมูล โปรดตรวจสอบสายและเครื่องพิมพ์"),
+                                              QStringLiteral("the slip printer did not take it; check its cable "
+                                                             "and power")}
+                                      : reasonOf(error, false).why;
+    switch (output) {
+    case AfterCommit::Slip:
+        return {QStringLiteral("แต่ยังไม่ได้พิมพ์สลิป (สาเหตุ: %1) พิมพ์สลิปใหม่ได้จากหน้าแก้ไขข้อมูล: "
+                               "ดับเบิลคลิกแถวของตู้นี้ในตาราง แล้วกด Save โดยไม่ต้องแก้ตัวเลข")
+                    .arg(why.thai),
+                QStringLiteral("Its slip was not printed (%1). Print it again from the count correction: double-click "
+                               "the booth's row in the grid, then Save without changing the counts.")
+                    .arg(why.english)};
+    case AfterCommit::CountLine:
+        return {QStringLiteral("แต่ยังเขียนบรรทัดการนับลงแฟ้มของสายไม่ได้ (สาเหตุ: %1) "
+                               "โปรแกรมจะเขียนให้เมื่อเปิดโปรแกรมครั้งถัดไป")
+                    .arg(why.thai),
+                QStringLiteral("Its line could not be written to the route file (%1); the program writes it at its "
+                               "next start.")
+                    .arg(why.english)};
+    case AfterCommit::CountLineLost:
+        return {QStringLiteral("แต่เขียนบรรทัดลงแฟ้มของสายไม่ได้ (สาเหตุ: %1) โปรดแจ้งผู้ดูแลระบบ").arg(why.thai),
+                QStringLiteral("Its line could not be written to the route file (%1); tell the administrator.")
+                    .arg(why.english)};
+    case AfterCommit::Sheet:
+        return {QStringLiteral("Route %1 ครบแล้วและบันทึกไว้แล้ว แต่แสดงรายงานสรุปการนับไม่ได้ (สาเหตุ: %2) "
+                               "เปิดรายงานอีกครั้งได้จากปุ่ม Report หรือหน้ารายงานข้อมูลเก่า")
+                    .arg(about, why.thai),
+                QStringLiteral("Route %1 is complete and stored, but its count sheet could not be shown (%2). Show it "
+                               "again with the \"Report\" tool button or from the archive report.")
+                    .arg(about, why.english)};
+    }
+    return {};
+}
+
+} // namespace
+
+StoredOutputs::StoredOutputs(WriteAction action, const QString& subject) : m_action(action), m_subject(subject) {}
+
+bool StoredOutputs::run(AfterCommit output, const std::function<void()>& step, const QString& about) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        failed(output, plat::currentExceptionMessage(), about);
+    }
+    return false;
+}
+
+bool StoredOutputs::printSlip(const std::function<bool()>& print) {
+    bool sent = false;
+    if (!run(AfterCommit::Slip, [&] { sent = print(); }))
+        return false;
+    if (!sent)
+        failed(AfterCommit::Slip, QString());
+    return sent;
+}
+
+void StoredOutputs::failed(AfterCommit output, const QString& error, const QString& about) {
+    m_failures.append({output, error, about});
+}
+
+QString StoredOutputs::message() const {
+    if (m_failures.isEmpty())
+        return QString();
+    const Words stored = storedOf(m_action, m_subject);
+    QStringList thai{stored.thai};
+    QStringList english{stored.english};
+    for (const Failure& f : m_failures) {
+        const Words what = failedOutput(f.output, f.error, f.about);
+        thai.append(what.thai);
+        english.append(what.english);
+    }
+    return (thai + english).join(QStringLiteral("\r\n"));
+}
+
+void StoredOutputs::tell(QWidget* parent) const {
+    if (!m_failures.isEmpty())
+        plat::ShowError(message(), parent);
 }
 
 } // namespace ovex

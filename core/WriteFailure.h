@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -44,5 +47,42 @@ void tellWriteFailure(WriteAction action, const QString& subject = QString(), QW
 // Inside a catch block, for a handler whose caller shows what it raises: raises the exception being handled again,
 // a conversion error as it stands, any other as plat::EDatabaseError with writeFailureMessage's text.
 [[noreturn]] void rethrowWriteFailure(WriteAction action, const QString& subject = QString());
+
+// What a stored action sends out once its writes are committed. A failure of one of them loses nothing that is
+// stored, so it is never told as "not stored": doing the action again would store the booth twice.
+enum class AfterCommit {
+    Slip,          // the count slip (its booth-type name read, then sent to the slip printer)
+    CountLine,     // the second edition's line of a count in its route file, kept to be written at the next start
+    CountLineLost, // a line of the route file that nothing writes later (a correction's, a route no file can name)
+    Sheet,         // the count sheet of the route the count completed; subject: the route
+};
+
+// Gathers what failed after an action's commit and tells it in one box: first that the action is stored and is
+// not to be done again, then each output that failed, why, and what to do; Thai first, then English.
+class StoredOutputs {
+public:
+    StoredOutputs(WriteAction action, const QString& subject);
+    // Runs one output; what it raises is kept to be told (false), a conversion error as well.
+    bool run(AfterCommit output, const std::function<void()>& step, const QString& about = QString());
+    // Sends a slip: print raises, or returns false when the slip printer's open port did not take it. False when
+    // the slip did not go out.
+    bool printSlip(const std::function<bool()>& print);
+    void failed(AfterCommit output, const QString& error, const QString& about = QString());
+    bool anyFailed() const { return !m_failures.isEmpty(); }
+    // Empty when nothing failed.
+    QString message() const;
+    // The message in the error box, when something failed.
+    void tell(QWidget* parent = nullptr) const;
+
+private:
+    struct Failure {
+        AfterCommit output;
+        QString error;
+        QString about;
+    };
+    WriteAction m_action;
+    QString m_subject;
+    QList<Failure> m_failures;
+};
 
 } // namespace ovex

@@ -17,6 +17,10 @@ class SerialLink;
 class TCountGuard;
 class BadInputBurst;
 
+namespace ovex {
+class StoredOutputs;
+} // namespace ovex
+
 // One coin item of the counting-machine frame.
 struct TCoin {
     QString Coin_name;
@@ -205,20 +209,26 @@ public:
     // progress in one action: the writes (true when the route is complete; the caller adds route_sum) inside its
     // transaction, and after its commit the count sheet and the edition's completion.
     bool write_bag_progress();
-    void finish_bag_progress(bool complete);
+    // A sheet that cannot be shown is noted in outputs, told with the rest of what failed after the commit.
+    void finish_bag_progress(bool complete, ovex::StoredOutputs& outputs);
     // The edition's line of the count row appended last (see EditionBehaviour::countLine) is written only
     // once that row is committed: by SaveData_To_Database when it ran as an action of its own, otherwise by the
-    // caller after its commit. A line that cannot be written is told in the error box; the count stays stored.
-    void write_count_line();
-    // Once the slip of that count was sent: the record that its line and slip were still to go out is cleared.
-    void count_outputs_sent();
+    // caller after its commit. A line that cannot be written is noted in outputs; the count stays stored.
+    void write_count_line(ovex::StoredOutputs& outputs);
+    // Once the slip of that count went out: the record that its line and slip were still to go out is cleared.
+    // A slip that did not go out keeps it, for the next start to name the count again.
+    void count_outputs_sent(bool slipSent = true);
     // A caller whose action failed drops the line of the row it did not store.
     void drop_count_line();
     // The route count sheet over the job's count rows, in the report preview; returns when it is closed.
     void show_route_sheet();
+    // The same once the route's completion or close is committed: a sheet that cannot be shown is noted in outputs,
+    // told with the rest of what failed after the commit.
+    void show_route_sheet(ovex::StoredOutputs& outputs, const QString& route);
     void route_sum();
-    // Count slip.
-    void print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
+    // Count slip. False when the slip printer's open port did not take it; a port that is not open drops it
+    // without notice (its pane shows it closed).
+    bool print_slip(const QString& BoothID, const QString& BoothType, const QString& MapeBoothType,
                     const QString& Route_Name, const QString& Route_OptName, const QString& Location,
                     const ovex::BoothCounts& Counts, const QString& MCTYPE, const QString& OperatorID,
                     const QString& Branch_Name, const QString& Pickup_Date, const QString& Count_Date);

@@ -441,15 +441,20 @@ void TDmQ740::run_count(const QString& body) {
         return;
     }
     reachStage(QStringLiteral("committed"));
-    write_count_line();
+    // Stored: whatever fails from here on is told as what it is, and the count ends as a stored one, so that
+    // nothing waiting counts the booth again.
+    ovex::StoredOutputs outputs(ovex::WriteAction::Count, FBoothID);
+    write_count_line(outputs);
 
-    print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, counts, FMCType, FOperatorID,
-               FRouteName, FPickupDate, FCountDate);
+    const bool slipSent = outputs.printSlip([&] {
+        return print_slip(FBoothID, FBoothType, FMapeBoothType, FRouteName, FRouteOptName, FLocation, counts, FMCType,
+                          FOperatorID, FRouteName, FPickupDate, FCountDate);
+    });
     reachStage(QStringLiteral("slip sent"));
-    count_outputs_sent();
+    count_outputs_sent(slipSent);
 
     if (routeComplete) {
-        show_route_sheet();
+        show_route_sheet(outputs, FRouteName);
         reachStage(QStringLiteral("sheet shown"));
         ovex::edition().routeCompleted(*this);
     }
@@ -466,6 +471,7 @@ void TDmQ740::run_count(const QString& body) {
     plat::Sound::playSuccess();
     Timer4->setEnabled(true);
     TbBag->setFiltered(false);
+    outputs.tell(ovex::mainViewWidget());
     reachStage(QStringLiteral("done"));
 }
 
@@ -541,8 +547,10 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     FEditMode = false;
 
     if (appended && ownAction) {
-        write_count_line();
+        ovex::StoredOutputs outputs(ovex::WriteAction::Count, BoothID);
+        write_count_line(outputs);
         count_outputs_sent();
+        outputs.tell(ovex::mainViewWidget());
     }
 }
 
@@ -566,28 +574,26 @@ void TDmQ740::fix_count_line(const QString& BoothID, const QString& route, const
         FCountOutputs = ovex::noteCountOutputsDue(BoothID, route, FCountLine);
 }
 
-void TDmQ740::write_count_line() {
+void TDmQ740::write_count_line(ovex::StoredOutputs& outputs) {
     FCountLineWritten = false;
     if (!FCountLinePending)
         return;
     FCountLinePending = false;
     if (FCountLine.fresh)
         FNewTextFile = false;
-    // The count is stored whatever happens to its line: a failure is told and the caller goes on.
-    try {
-        ovex::writeCountFileLine(FCountLine);
-        FCountLineWritten = true;
-    } catch (...) {
-        plat::handleException();
-    }
+    // The count is stored whatever happens to its line: a failure is told and the caller goes on. A line with
+    // its record is written by the next start; one without (a route no file can name) by nothing.
+    FCountLineWritten =
+        outputs.run(FCountOutputs != 0 ? ovex::AfterCommit::CountLine : ovex::AfterCommit::CountLineLost,
+                    [this] { ovex::writeCountFileLine(FCountLine); });
 }
 
-void TDmQ740::count_outputs_sent() {
+void TDmQ740::count_outputs_sent(bool slipSent) {
     if (FCountOutputs == 0)
         return;
     const qint64 record = FCountOutputs;
     FCountOutputs = 0;
-    ovex::countOutputsSent(record, FCountLineWritten);
+    ovex::countOutputsSent(record, FCountLineWritten, slipSent);
 }
 
 void TDmQ740::drop_count_line() {
@@ -630,16 +636,23 @@ void TDmQ740::update_table_bagrcv_field_bagcount() {
             route_sum();
         transaction.commit();
     }
-    finish_bag_progress(complete);
+    QrCount->last();
+    ovex::StoredOutputs outputs(ovex::WriteAction::Count,
+                                QrCount->isEmpty() ? QString()
+                                                   : QrCount->fieldByName(QStringLiteral("BoothID")).asString());
+    finish_bag_progress(complete, outputs);
+    outputs.tell(ovex::mainViewWidget());
 }
 
-void TDmQ740::finish_bag_progress(bool complete) {
+void TDmQ740::finish_bag_progress(bool complete, ovex::StoredOutputs& outputs) {
     if (!complete) {
         if (ovex::edition().unfilterAfterIncompleteProgress())
             TbBag->setFiltered(false);
         return;
     }
-    show_route_sheet();
+    QrCount->last();
+    const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
+    show_route_sheet(outputs, route);
     ovex::edition().routeCompleted(*this);
     TbBag->setFiltered(false);
 }
@@ -692,6 +705,11 @@ void TDmQ740::route_sum() {
     plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("TbRoute_Sum"));
     transaction.commit();
     TbRoute_Sum->refreshWhenUsed();
+}
+
+void TDmQ740::show_route_sheet(ovex::StoredOutputs& outputs, const QString& route) {
+    outputs.run(
+        ovex::AfterCommit::Sheet, [this] { show_route_sheet(); }, route);
 }
 
 // The route count sheet over the job's count rows, in the report preview; returns when the preview is closed.

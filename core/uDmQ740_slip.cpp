@@ -9,7 +9,7 @@
 
 // The count slip on the slip printer, and the booth-type look-ups it shares with the booth lookup.
 
-void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const QString& /*MapeBoothType*/,
+bool TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const QString& /*MapeBoothType*/,
                          const QString& Route_Name, const QString& /*Route_OptName*/, const QString& /*Location*/,
                          const ovex::BoothCounts& Counts, const QString& /*MCTYPE*/, const QString& OperatorID,
                          const QString& /*Branch_Name*/, const QString& /*Pickup_Date*/,
@@ -38,7 +38,7 @@ void TDmQ740::print_slip(const QString& BoothID, const QString& BoothType, const
     slip.date = plat::Clock::today();
     slip.time = plat::Clock::now().time();
     // One write; a closed printer port drops it without notice.
-    VaComm3->writeText(countSlipText(slip));
+    return VaComm3->writeText(countSlipText(slip));
 }
 
 QString TDmQ740::get_boothtype(const QString& boothType) {

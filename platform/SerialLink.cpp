@@ -163,16 +163,20 @@ bool SerialLink::isOpen() const {
     return m_port->isOpen();
 }
 
-void SerialLink::writeText(const QString& text) {
-    writeBytes(toCp874(text));
+bool SerialLink::writeText(const QString& text) {
+    return writeBytes(toCp874(text));
 }
 
-void SerialLink::writeBytes(const QByteArray& bytes) {
-    if (!m_port->isOpen() || m_failing || bytes.isEmpty())
-        return;
-    m_port->write(bytes);
-    // Hand the bytes to the device now rather than at the next turn of the event loop.
+bool SerialLink::writeBytes(const QByteArray& bytes) {
+    if (m_failing)
+        return false;
+    if (!m_port->isOpen() || bytes.isEmpty())
+        return true;
+    const bool taken = m_port->write(bytes) == bytes.size();
+    // Hand the bytes to the device now rather than at the next turn of the event loop. A device that fails
+    // them reports its error meanwhile, and the link is then failing.
     m_port->flush();
+    return taken && !m_failing;
 }
 
 QByteArray SerialLink::readAll() {

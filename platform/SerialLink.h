@@ -85,9 +85,10 @@ public:
     void close();
     bool isOpen() const;
 
-    // Written at once in code page 874 / as they are; dropped when the link is not open.
-    void writeText(const QString& text);
-    void writeBytes(const QByteArray& bytes);
+    // Written at once in code page 874 / as they are; dropped when the link is not open. False when the link
+    // is open and the device did not take them (it went away, or failed the write).
+    bool writeText(const QString& text);
+    bool writeBytes(const QByteArray& bytes);
 
     // Every byte waiting to be read (empty when closed); never more than kReadBufferSize.
     QByteArray readAll();

@@ -167,7 +167,9 @@ void btn_printClick(TfrmMain* w) {
         } catch (...) {
             ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
         }
-        DmQ740->show_route_sheet();
+        ovex::StoredOutputs closed(ovex::WriteAction::RouteClose, route);
+        DmQ740->show_route_sheet(closed, route);
+        closed.tell(w);
         counts->last();
         DmQ740->TbBag->setFiltered(false);
         w->show_list();

@@ -718,14 +718,20 @@ void TfrmReceive::Btn_SaveClick() {
         return;
     }
     dm->TbMoney_in_room->refresh();
+    // Stored: what fails from here on is told as what it is, and the form is emptied as after any save, so that a
+    // second save does not store the booth again.
+    ovex::StoredOutputs outputs(ovex::WriteAction::MoneyReceipt, boothId);
     if (!FRoomEntryMode) {
-        dm->write_count_line();
-        dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
-                       operatorCaption.mid(3), route, dm->job().pickupDate, countDate);
-        dm->count_outputs_sent();
-        dm->finish_bag_progress(routeComplete);
+        dm->write_count_line(outputs);
+        const bool slipSent = outputs.printSlip([&] {
+            return dm->print_slip(boothId, boothType, mapped, route, routeOpt, location, counts, machineType,
+                                  operatorCaption.mid(3), route, dm->job().pickupDate, countDate);
+        });
+        dm->count_outputs_sent(slipSent);
+        dm->finish_bag_progress(routeComplete, outputs);
     }
     finishSave();
+    outputs.tell(this);
 }
 
 void TfrmReceive::finishSave() {

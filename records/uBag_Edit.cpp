@@ -193,18 +193,19 @@ void TfrmBag_Edit::RzBitBtn2Click() {
         }
         throw;
     }
-    // The correction is stored whatever happens to its record: a failure is told and the slip still follows.
-    if (record) {
-        try {
-            record->write();
-        } catch (...) {
-            plat::handleException();
-        }
-    }
+    // Stored: what fails from here on is told as what it is, and the correction ends as a stored one, so that a
+    // second Save cannot move the stock by the change again.
+    ovex::StoredOutputs outputs(ovex::WriteAction::CountCorrection, boothId);
+    if (record)
+        outputs.run(ovex::AfterCommit::CountLineLost, [&record] { record->write(); });
     // The slip is reprinted once the corrected row and stock are committed.
-    dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c, FRowMCType,
-                   ovex::edition().correctionSlipOperatorId(FRowOperatorCaption), route, FRowPickupDate, FRowCountDate);
+    outputs.printSlip([&] {
+        return dm->print_slip(boothId, boothType, FRowMapeBoothType, route, routeOpt, location, c, FRowMCType,
+                              ovex::edition().correctionSlipOperatorId(FRowOperatorCaption), route, FRowPickupDate,
+                              FRowCountDate);
+    });
     accept();
+    outputs.tell(parentWidget());
 }
 
 void TfrmBag_Edit::RzBitBtn3Click() {

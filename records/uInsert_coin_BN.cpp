@@ -40,7 +40,7 @@ void moveRoomStock(const ovex::BoothCounts& counts) {
     dm->TbMoney_in_room->refresh();
 }
 
-void storeHandEntry(const ovex::BoothCounts& c) {
+QString storeHandEntry(const ovex::BoothCounts& c) {
     TDmQ740* dm = DmQ740;
     ovex::MainView* main = ovex::mainView();
     const ovex::BoothEntry entry = main->boothEntry();
@@ -88,10 +88,14 @@ void storeHandEntry(const ovex::BoothCounts& c) {
         throw;
     }
 
-    dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId, route,
-                   dm->job().jobPickupDate, countDate);
+    // Stored: what fails from here on is told as what it is, and the booth is cleared as after any save.
+    ovex::StoredOutputs outputs(ovex::WriteAction::HandEntry, boothId);
+    outputs.printSlip([&] {
+        return dm->print_slip(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId,
+                              route, dm->job().jobPickupDate, countDate);
+    });
     if (routeComplete) {
-        dm->show_route_sheet();
+        dm->show_route_sheet(outputs, route);
         dm->QrCount->last();
         dm->TbBag->setFiltered(false);
     }
@@ -100,6 +104,7 @@ void storeHandEntry(const ovex::BoothCounts& c) {
     dm->clr_BN();
     main->clearBoothEntry();
     main->showBagList();
+    return outputs.message();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -205,8 +210,11 @@ void TfrmInsert_coin_BN::RzBitBtn2Click() {
     if (const ovex::MainView* main = ovex::mainView();
         main && !ovex::confirmAnotherBag(main->boothEntry().boothId, this))
         return;
-    storeHandEntry(c);
+    const QString failedAfterStoring = storeHandEntry(c);
+    // Stored: the window closes whatever failed afterwards, so that a second Save cannot store the booth again.
     accept();
+    if (!failedAfterStoring.isEmpty())
+        plat::ShowError(failedAfterStoring, parentWidget());
 }
 
 void openHandEntryWindow(QWidget* parent) {

@@ -25,8 +25,9 @@ void moveRoomStock(const ovex::BoothCounts& counts);
 // Stores the hand-entered counts of the booth shown in the main window's booth fields: appends the count row,
 // raises the room stock, advances the route's bag progress, and once all of it is committed prints the slip,
 // shows a finished route's sheet and clears the booth. The row, the stock and the bag progress are written
-// together or not at all.
-void storeHandEntry(const ovex::BoothCounts& counts);
+// together or not at all: a failure before their commit raises. What fails after it (the slip, the sheet) is
+// returned as the text to tell (empty when everything went out); the count is stored and the booth cleared.
+QString storeHandEntry(const ovex::BoothCounts& counts);
 
 // The hand-entry window: the nine counts of the booth in the main window's booth fields, stored on "Save".
 class TfrmInsert_coin_BN : public QDialog {

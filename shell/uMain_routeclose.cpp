@@ -69,7 +69,9 @@ void TfrmMain::btn_printClick() {
     // Recorded with the close: made below, or, should that fail, by the next close, job start, "Clear" or start.
     if (archiving)
         FReportSaved.insert(route);
-    DmQ740->show_route_sheet();
+    ovex::StoredOutputs closed(ovex::WriteAction::RouteClose, route);
+    DmQ740->show_route_sheet(closed, route);
+    closed.tell(this);
     counts->last();
     if (archiving || ovex::archiveDue()) {
         try {
@@ -119,7 +121,9 @@ void TfrmMain::Timer2Timer() {
         } catch (...) {
             ovex::rethrowWriteFailure(ovex::WriteAction::RouteClose, route);
         }
-        DmQ740->show_route_sheet();
+        ovex::StoredOutputs closed(ovex::WriteAction::RouteClose, route);
+        DmQ740->show_route_sheet(closed, route);
+        closed.tell(this);
         DmQ740->QrCount->last();
         ovex::editionWindows().bagEditRouteClosed(*this);
     }

@@ -481,8 +481,8 @@ void TestReceiveCounting::startWritesLinesACrashLeftOut() {
     QCOMPARE(file.count("\r\n"), 2);
     QCOMPARE(file.count("|R01|1111|17|C1:3|"), 1);
     QVERIFY(file.endsWith("|R01|1234|17|C1:4|C2:0|C5:0|C10:0|BN20:0|BN50:0|BN100:1|BN500:0|BN1000:0|@\r\n"));
-    QVERIFY2(told.startsWith(QStringLiteral("โปรแกรมหยุดก่อนพิมพ์สลิปของการนับที่บันทึกแล้ว: ตู้ 1234 (R01)")), qPrintable(told));
-    QVERIFY(told.contains(QStringLiteral("the slips of these stored counts were printed: booth 1234 (R01)")));
+    QVERIFY2(told.startsWith(QStringLiteral("สลิปของการนับที่บันทึกแล้วเหล่านี้อาจยังไม่ได้พิมพ์")), qPrintable(told));
+    QVERIFY(told.contains(QStringLiteral("before it was printed): booth 1234 (R01)")));
     QVERIFY(!told.contains(QStringLiteral("1111")));
     // Told once: the next start finds nothing left to do.
     QCOMPARE(ovex::finishCountOutputs(), QString());

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Report.h"
 #include "platform/SerialLink.h"
@@ -220,9 +221,13 @@ void asTheApplication(const std::function<void()>& handler) {
 
 // Answers a window the action opens; a window its answer did not close is left as the operator would leave it
 // after a failure, by its close button.
+// Whether the last window answered stayed open after its steps (a save that did not end the window).
+bool windowLeftOpen = false;
+
 void answer(QWidget* w, const std::function<void()>& steps) {
     QPointer<QWidget> window(w);
     asTheApplication(steps);
+    windowLeftOpen = window && window->isVisible();
     if (window && window->isVisible())
         asTheApplication([&] { ModalDriver::closeWindow(window); });
     if (window && window->isVisible()) {
@@ -243,6 +248,14 @@ bool writeRoutes(const QString& path) {
     }
     return workbook_close(wb) == LXW_NO_ERROR;
 }
+
+// What fails once an action's writes are committed.
+enum AfterFault {
+    SlipLookup,  // the slip's booth-type lookup: the mapping table is gone
+    PrinterGone, // the slip printer's cable pulled as the slip goes out: its open port fails the write
+    SheetFails,  // the count sheet of the route the action completed cannot be shown
+    LineFails,   // the route count file cannot be written (second edition): a folder stands in its place
+};
 
 struct Outcome {
     Files files;
@@ -276,6 +289,8 @@ private slots:
     void cleanup();
     void everyWriteFails_data();
     void everyWriteFails();
+    void failureAfterCommit_data();
+    void failureAfterCommit();
 
 private:
     // The installation of every run: booths 1234 (R01) and 5678 (R02) in the route details, booth 1111 of R01
@@ -300,6 +315,8 @@ private:
     QPointer<TfrmRouthImport> m_import;
     int m_previews = 0;
     bool m_cancelJobStart = false; // the job-start dialog is left by its Cancel button
+    bool m_lastBag = false;        // the count, hand entry or money receipt is of booth 5678, the last bag of route R02
+    std::function<void()> m_beforeSave; // run just before the action's window saves
 };
 
 void TestWriteFaults::initTestCase() {
@@ -320,6 +337,9 @@ void TestWriteFaults::init() {
 
 void TestWriteFaults::cleanup() {
     FaultyVfs::disarm();
+    TDmQ740::setCountStageHook({});
+    m_beforeSave = nullptr;
+    m_lastBag = false;
     finish();
     m_printer.reset();
     plat::MessageHook::uninstall();
@@ -363,6 +383,8 @@ void TestWriteFaults::prepare(Action action, bool receive) {
     m_inst->addCountRow(
         Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10, 0, 0, 2));
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 9, 1);
+    if (m_lastBag && action != CountCompletes)
+        m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 1, 0);
     switch (action) {
     case CountCompletes:
         m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 1, 0);
@@ -452,9 +474,15 @@ void TestWriteFaults::act(Action action, bool receive) {
         m_receive->Timer2->stop();
     };
 
+    const QString booth = m_lastBag ? QStringLiteral("5678") : QStringLiteral("1234");
+    const QString route = m_lastBag ? QStringLiteral("R02") : QStringLiteral("R01");
+    const auto beforeSave = [this] {
+        if (m_beforeSave)
+            m_beforeSave();
+    };
     switch (action) {
     case Count:
-        setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
+        setBooth(booth, route);
         count(3, 1);
         break;
     case CountCompletes:
@@ -462,12 +490,13 @@ void TestWriteFaults::act(Action action, bool receive) {
         count(3, 1);
         break;
     case HandEntry:
-        setBooth(QStringLiteral("1234"), QStringLiteral("R01"));
-        ModalDriver::onNext([](QWidget* w) {
-            answer(w, [w] {
+        setBooth(booth, route);
+        ModalDriver::onNext([beforeSave](QWidget* w) {
+            answer(w, [w, beforeSave] {
                 ModalDriver::setText(w, QStringLiteral("Edit1"), QStringLiteral("3"));
                 ModalDriver::setText(w, QStringLiteral("Edit4"), QStringLiteral("1"));
                 ModalDriver::setText(w, QStringLiteral("Edit7"), QStringLiteral("1"));
+                beforeSave();
                 ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
             });
         });
@@ -476,11 +505,12 @@ void TestWriteFaults::act(Action action, bool receive) {
     case CountCorrection:
         DmQ740->QrCount->refresh();
         QVERIFY(DmQ740->QrCount->locate(QStringLiteral("Index"), {1}));
-        ModalDriver::onNext([](QWidget* w) {
-            answer(w, [w] {
+        ModalDriver::onNext([beforeSave](QWidget* w) {
+            answer(w, [w, beforeSave] {
                 ModalDriver::setText(w, QStringLiteral("DBEdit6"), QStringLiteral("3"));
                 ModalDriver::setText(w, QStringLiteral("DBEdit9"), QStringLiteral("1"));
                 ModalDriver::setText(w, QStringLiteral("DBEdit12"), QStringLiteral("1"));
+                beforeSave();
                 ModalDriver::clickButton(w, QStringLiteral("RzBitBtn2"));
             });
         });
@@ -488,11 +518,12 @@ void TestWriteFaults::act(Action action, bool receive) {
         break;
     case ReceiveBag:
         receiveWindow();
-        m_receive->edt_id->setText(QStringLiteral("1234"));
+        m_receive->edt_id->setText(booth);
         m_receive->Timer3->stop();
         m_receive->Edit1->setText(QStringLiteral("3"));
         m_receive->Edit4->setText(QStringLiteral("1"));
         m_receive->Edit8_->setText(QStringLiteral("1"));
+        beforeSave();
         asTheApplication([this] { m_receive->Btn_SaveClick(); });
         break;
     case ReceiveRoom:
@@ -802,6 +833,192 @@ void TestWriteFaults::everyWriteFails() {
     }
     // The faults reached the action's own writes.
     QVERIFY(sawAbsent);
+}
+
+void TestWriteFaults::failureAfterCommit_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("receive");
+    QTest::addColumn<bool>("lastBag");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("failed"); // the words that name what failed
+    const QString slip = QStringLiteral("สลิป");
+    const QString sheet = QStringLiteral("รายงานสรุปการนับ");
+    const QString line = QStringLiteral("บรรทัด");
+    QTest::newRow("count, slip's booth-type lookup") << int(Count) << false << false << int(SlipLookup) << slip;
+    QTest::newRow("count, printer gone") << int(Count) << false << false << int(PrinterGone) << slip;
+    QTest::newRow("count, second edition, slip's booth-type lookup")
+        << int(Count) << true << false << int(SlipLookup) << slip;
+    QTest::newRow("count, second edition, route file") << int(Count) << true << false << int(LineFails) << line;
+    QTest::newRow("count completing a route, sheet") << int(Count) << false << true << int(SheetFails) << sheet;
+    QTest::newRow("count completing a route, second edition, sheet")
+        << int(Count) << true << true << int(SheetFails) << sheet;
+    QTest::newRow("hand entry, slip's booth-type lookup")
+        << int(HandEntry) << false << false << int(SlipLookup) << slip;
+    QTest::newRow("hand entry, printer gone") << int(HandEntry) << false << false << int(PrinterGone) << slip;
+    QTest::newRow("hand entry completing a route, sheet")
+        << int(HandEntry) << false << true << int(SheetFails) << sheet;
+    QTest::newRow("count correction, slip's booth-type lookup")
+        << int(CountCorrection) << false << false << int(SlipLookup) << slip;
+    QTest::newRow("count correction, second edition, printer gone")
+        << int(CountCorrection) << true << false << int(PrinterGone) << slip;
+    QTest::newRow("money receipt from a bag, printer gone")
+        << int(ReceiveBag) << true << false << int(PrinterGone) << slip;
+    QTest::newRow("money receipt from a bag, route file") << int(ReceiveBag) << true << false << int(LineFails) << line;
+    QTest::newRow("money receipt completing a route, sheet")
+        << int(ReceiveBag) << true << true << int(SheetFails) << sheet;
+    QTest::newRow("route close, sheet") << int(RouteClose) << false << false << int(SheetFails) << sheet;
+    QTest::newRow("route close, second edition, sheet") << int(RouteClose) << true << false << int(SheetFails) << sheet;
+    QTest::newRow("bag panel completion, sheet") << int(BagPanel) << false << false << int(SheetFails) << sheet;
+}
+
+// A failure after the commit loses nothing stored and is told as what it is: the action stored once, the message
+// saying so (Thai first) and naming what failed, the window gone on as after a save, so that a second save stores
+// nothing, and the next count stored as usual.
+void TestWriteFaults::failureAfterCommit() {
+    QFETCH(int, action);
+    QFETCH(bool, receive);
+    QFETCH(bool, lastBag);
+    QFETCH(int, fault);
+    QFETCH(QString, failed);
+    const Action a = Action(action);
+    m_lastBag = lastBag;
+
+    const Outcome whole = run(a, receive, 0, FaultyVfs::Fault::IoError);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(whole.errors.isEmpty(), qPrintable(whole.errors.join('\n')));
+    finish();
+
+    const QDir day(QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("6_1_2024")));
+    const QString routeFile = day.filePath(lastBag ? QStringLiteral("C_R02.txt") : QStringLiteral("C_R01.txt"));
+    QByteArray routeFileBefore;
+    m_printer->readAvailable(50);
+    prepare(a, receive);
+    switch (AfterFault(fault)) {
+    case SlipLookup:
+        m_inst->exec(QStringLiteral("alter table TbMapeBoothType rename to TbMapeBoothType_gone"));
+        break;
+    case PrinterGone:
+        if (a == Count)
+            TDmQ740::setCountStageHook([this](const QString& stage) {
+                if (stage == QStringLiteral("committed"))
+                    m_printer->closeMaster();
+            });
+        else
+            m_beforeSave = [this] { m_printer->closeMaster(); };
+        break;
+    case SheetFails:
+        plat::setPreviewHook(
+            [](const plat::ReportDocument&) { throw plat::EInOutError(QStringLiteral("the preview failed")); });
+        break;
+    case LineFails: {
+        QFile file(routeFile);
+        if (file.open(QIODevice::ReadOnly))
+            routeFileBefore = file.readAll();
+        file.close();
+        QFile::remove(routeFile);
+        QVERIFY(day.mkpath(QFileInfo(routeFile).fileName()));
+        break;
+    }
+    }
+    plat::MessageHook::clear();
+    windowLeftOpen = false;
+    const int rowsBefore = Installation::rows(QStringLiteral("Tbcount")).size();
+    act(a, receive);
+    TDmQ740::setCountStageHook({});
+    m_beforeSave = nullptr;
+    plat::setPreviewHook([this](const plat::ReportDocument&) { ++m_previews; });
+    const QStringList told = plat::MessageHook::texts(plat::MsgKind::Error);
+    QVERIFY(ModalDriver::failures().isEmpty());
+
+    // Stored once, as the action without a fault stores it (a slip not printed keeps its count named as due).
+    if (AfterFault(fault) == SlipLookup)
+        m_inst->exec(QStringLiteral("alter table TbMapeBoothType_gone rename to TbMapeBoothType"));
+    if (AfterFault(fault) == LineFails) {
+        QVERIFY(QDir(routeFile).removeRecursively());
+        if (!routeFileBefore.isEmpty()) {
+            QFile file(routeFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(routeFileBefore);
+        }
+    }
+    bool intact = true;
+    Files got = readFiles(&intact);
+    QVERIFY(intact);
+    Files expected = whole.files;
+    for (Files* f : {&got, &expected})
+        for (const QString& key : f->keys())
+            if (key.startsWith(QStringLiteral("file ")) || key == kOutputsDue)
+                f->remove(key);
+    QVERIFY2(got == expected, qPrintable(difference(got, expected)));
+
+    // Told once, as stored, with what failed.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(thaiThenEnglish(told.first()), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("ไว้แล้ว")) && !told.first().contains(QStringLiteral("ไม่ได้บันทึก")),
+             qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("stored")) && !told.first().contains(QStringLiteral("not stored")),
+             qPrintable(told.first()));
+    QVERIFY2(told.first().contains(failed), qPrintable(told.first()));
+
+    // Gone on as after a save: a second save stores nothing more.
+    const int rowsAfter = Installation::rows(QStringLiteral("Tbcount")).size();
+    QCOMPARE(rowsAfter, a == Count || a == HandEntry || a == ReceiveBag ? rowsBefore + 1 : rowsBefore);
+    switch (a) {
+    case Count:
+        // The same frame again: the booth is gone, so it is refused.
+        QVERIFY(DmQ740->booth().boothId.isEmpty());
+        QVERIFY(ModalDriver::waitFor([] { return !DmQ740->Timer4->enabled(); }, 20000));
+        QVERIFY(frmMain->Edt_BoothID->text().isEmpty());
+        ModalDriver::onNext([](QWidget* w) { ModalDriver::clickButton(w, QStringLiteral("Btnsave")); });
+        asTheApplication([] { DmQ740->process_data(body(3, 1)); });
+        ModalDriver::cancelAll();
+        QVERIFY(!DmQ740->count_running());
+        QVERIFY(plat::MessageHook::texts(plat::MsgKind::Warning).join(u'\n').contains(QStringLiteral("ใส่หมายเลขตู้ก่อน")));
+        break;
+    case HandEntry:
+    case CountCorrection:
+        QVERIFY(!windowLeftOpen);
+        break;
+    case ReceiveBag:
+        QVERIFY(m_receive->edt_id->text().isEmpty());
+        QCOMPARE(m_receive->Edit1->text(), QStringLiteral("0"));
+        asTheApplication([this] { m_receive->Btn_SaveClick(); });
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), rowsAfter);
+
+    // The next count goes on as usual, its slip printed.
+    if (AfterFault(fault) == PrinterGone) {
+        m_printer = std::make_unique<Pty>();
+        QVERIFY(m_printer->isValid());
+        m_inst->usePrinterDevice(m_printer->devicePath());
+        QVERIFY(ModalDriver::waitFor([] { return !DmQ740->VaComm3->isOpen(); }, 20000));
+        DmQ740->ExternalPrinter_ApplyConfig();
+        DmQ740->Timer5Timer();
+        QVERIFY(DmQ740->VaComm3->isOpen());
+    }
+    m_printer->readAvailable(200);
+    const int roomBefore = Installation::stock().value(QStringLiteral("Money_in_room")).toInt();
+    plat::MessageHook::clear();
+    nextCount();
+    QVERIFY2(plat::MessageHook::texts().isEmpty(), qPrintable(plat::MessageHook::texts().join('\n')));
+    const QList<QVariantMap> counted = Installation::rows(QStringLiteral("Tbcount"));
+    QCOMPARE(counted.size(), rowsAfter + 1);
+    QCOMPARE(counted.last().value(QStringLiteral("Index")).toInt(), rowsAfter + 1);
+    QCOMPARE(Installation::stock().value(QStringLiteral("Money_in_room")).toInt(), roomBefore + 113);
+    QVERIFY(m_printer->readAvailable(5000).contains("4321"));
+
+    // A line not written goes to its file at the next start, once.
+    if (AfterFault(fault) == LineFails) {
+        restart(receive);
+        QFile file(routeFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray lines = file.readAll();
+        QCOMPARE(lines.count(lastBag ? "|R02|5678|" : "|R01|1234|"), 1);
+    }
 }
 
 OVEX_APP_TEST_MAIN(TestWriteFaults)

@@ -889,11 +889,11 @@ void TestWriteFaults::failureAfterCommit() {
     QVERIFY2(whole.errors.isEmpty(), qPrintable(whole.errors.join('\n')));
     finish();
 
+    m_printer->readAvailable(50);
+    prepare(a, receive);
     const QDir day(QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("6_1_2024")));
     const QString routeFile = day.filePath(lastBag ? QStringLiteral("C_R02.txt") : QStringLiteral("C_R01.txt"));
     QByteArray routeFileBefore;
-    m_printer->readAvailable(50);
-    prepare(a, receive);
     switch (AfterFault(fault)) {
     case SlipLookup:
         m_inst->exec(QStringLiteral("alter table TbMapeBoothType rename to TbMapeBoothType_gone"));
@@ -953,7 +953,7 @@ void TestWriteFaults::failureAfterCommit() {
     QVERIFY2(got == expected, qPrintable(difference(got, expected)));
 
     // Told once, as stored, with what failed.
-    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.size() == 1, qPrintable(plat::MessageHook::texts().join(u'\n')));
     QVERIFY2(thaiThenEnglish(told.first()), qPrintable(told.first()));
     QVERIFY2(told.first().contains(QStringLiteral("ไว้แล้ว")) && !told.first().contains(QStringLiteral("ไม่ได้บันทึก")),
              qPrintable(told.first()));
@@ -970,11 +970,13 @@ void TestWriteFaults::failureAfterCommit() {
         QVERIFY(DmQ740->booth().boothId.isEmpty());
         QVERIFY(ModalDriver::waitFor([] { return !DmQ740->Timer4->enabled(); }, 20000));
         QVERIFY(frmMain->Edt_BoothID->text().isEmpty());
+        frmMain->Timer1->setEnabled(false); // the lookup of the emptied booth field
         ModalDriver::onNext([](QWidget* w) { ModalDriver::clickButton(w, QStringLiteral("Btnsave")); });
         asTheApplication([] { DmQ740->process_data(body(3, 1)); });
         ModalDriver::cancelAll();
         QVERIFY(!DmQ740->count_running());
-        QVERIFY(plat::MessageHook::texts(plat::MsgKind::Warning).join(u'\n').contains(QStringLiteral("ใส่หมายเลขตู้ก่อน")));
+        QVERIFY2(plat::MessageHook::texts(plat::MsgKind::Warning).join(u'\n').contains(QStringLiteral("ใส่หมายเลขตู้ก่อน")),
+                 qPrintable(plat::MessageHook::texts().join(u'\n')));
         break;
     case HandEntry:
     case CountCorrection:

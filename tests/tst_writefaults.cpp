@@ -1013,6 +1013,17 @@ void TestWriteFaults::failureAfterCommit() {
     QCOMPARE(Installation::stock().value(QStringLiteral("Money_in_room")).toInt(), roomBefore + 113);
     QVERIFY(m_printer->readAvailable(5000).contains("4321"));
 
+    // The second edition names a count whose slip was not printed again at the next start.
+    const bool slipFailed = AfterFault(fault) == SlipLookup || AfterFault(fault) == PrinterGone;
+    if (receive && slipFailed && a != CountCorrection) {
+        plat::MessageHook::clear();
+        restart(receive);
+        const QString named = plat::MessageHook::texts().join(u'\n');
+        QVERIFY2(named.startsWith(QStringLiteral("สลิปของการนับที่บันทึกแล้วเหล่านี้อาจยังไม่ได้พิมพ์")) &&
+                     named.contains(QStringLiteral("booth 1234 (R01)")) && !named.contains(QStringLiteral("4321")),
+                 qPrintable(named));
+    }
+
     // A line not written goes to its file at the next start, once.
     if (AfterFault(fault) == LineFails) {
         restart(receive);

@@ -54,7 +54,7 @@ enum class AfterCommit {
     Slip,          // the count slip (its booth-type name read, then sent to the slip printer)
     CountLine,     // the second edition's line of a count in its route file, kept to be written at the next start
     CountLineLost, // a line of the route file that nothing writes later (a correction's, a route no file can name)
-    Sheet,         // the count sheet of the route the count completed; subject: the route
+    Sheet,         // the count sheet of the route the action completed or closed; about: the route
 };
 
 // Gathers what failed after an action's commit and tells it in one box: first that the action is stored and is
@@ -62,13 +62,12 @@ enum class AfterCommit {
 class StoredOutputs {
 public:
     StoredOutputs(WriteAction action, const QString& subject);
-    // Runs one output; what it raises is kept to be told (false), a conversion error as well.
+    // Runs one output; what it raises is kept to be told, and false returned.
     bool run(AfterCommit output, const std::function<void()>& step, const QString& about = QString());
     // Sends a slip: print raises, or returns false when the slip printer's open port did not take it. False when
     // the slip did not go out.
     bool printSlip(const std::function<bool()>& print);
     void failed(AfterCommit output, const QString& error, const QString& about = QString());
-    bool anyFailed() const { return !m_failures.isEmpty(); }
     // Empty when nothing failed.
     QString message() const;
     // The message in the error box, when something failed.

@@ -1236,6 +1236,13 @@ void BM_ArchiveSheetPreviewReference(benchmark::State& state) {
     runChildren(state, [&f] { return QStringList{QStringLiteral("archive-sheet-ref"), f.archiveFile()}; });
 }
 
+// The first PDF a process writes also loads the fonts at the writer's resolution and fills the shaper's and the
+// writer's caches, which the side measured second then finds ready. Each side of a small sheet therefore writes
+// one sheet untimed first, so that both are measured alike; a large one dwarfs that cost.
+bool warmUpPdf(const benchmark::State& state) {
+    return state.range(0) <= 10000;
+}
+
 // Every page of the sheet of the job's count rows written to a PDF, the rows read from the count table.
 void BM_SheetPdf(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
@@ -1247,14 +1254,16 @@ void BM_SheetPdf(benchmark::State& state) {
     enterFolder(f.folder());
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
     int pages = 0;
-    bool written = true;
-    for (auto _ : state) {
+    const auto write = [&pdf, &pages] {
         plat::Table counts(plat::kMainAlias, QStringLiteral("Tbcount"));
         counts.open();
         const std::shared_ptr<plat::ReportPages> sheet = reports::prepareRouteCountSheet(&counts, QDate::currentDate());
-        written = written && plat::writePdf(*sheet, pdf);
         pages = sheet->pageCount();
-    }
+        return plat::writePdf(*sheet, pdf);
+    };
+    bool written = warmUpPdf(state) ? write() : true;
+    for (auto _ : state)
+        written = write() && written;
     plat::Database::closeAll();
     if (!written || pages < 2 || QFileInfo(pdf).size() == 0)
         state.SkipWithError("the sheet was not written");
@@ -1273,6 +1282,8 @@ void BM_SheetPdfReference(benchmark::State& state) {
     const QString pdf = dir.filePath(QStringLiteral("reference.pdf"));
     int pages = 0;
     bool written = db.ok();
+    if (written && warmUpPdf(state))
+        written = writeSheetPdfDirectly(db.db(), QStringLiteral("Tbcount"), pdf, &pages);
     for (auto _ : state)
         written = written && writeSheetPdfDirectly(db.db(), QStringLiteral("Tbcount"), pdf, &pages);
     if (!written || QFileInfo(pdf).size() == 0)

@@ -1,5 +1,8 @@
 #include "platform/PdfText.h"
 
+#include <QByteArrayView>
+#include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -201,12 +204,68 @@ QByteArray mendedMap(const QByteArray& body) {
     return body.left(headerEnd) + sections + body.mid(footerStart + 1);
 }
 
-// The edits that mend the text map of object number, or none. The writer puts the map uncompressed in an object
-// of its own: "N 0 obj", "<< /Length L >>", "stream", L bytes, "endstream".
-QList<Edit> mendObject(const QByteArray& pdf, int number) {
-    const QByteArray head = '\n' + QByteArray::number(number) + " 0 obj";
-    const qsizetype object = pdf.indexOf(head);
-    if (object < 0)
+// The file's cross-reference table as the writer ends the file: one table of fixed-width entries, found through
+// "startxref". Entries are 20 bytes, "oooooooooo ggggg n" and an end of line, after a line "first count" for each
+// subsection.
+struct References {
+    qsizetype startxrefDigits = 0; // where the table's position is written after "startxref"
+    qsizetype startxrefLength = 0;
+    qsizetype table = 0;           // where the table begins
+    QHash<int, qsizetype> entryOf; // object number -> position of its entry ("n" entries only)
+    QList<qsizetype> entries;      // positions of the "n" entries, in file order
+};
+
+bool readReferences(const QByteArray& pdf, References* refs) {
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0)
+        return false;
+    qsizetype at = startxref + 9;
+    while (at < pdf.size() && isSpace(pdf.at(at)))
+        ++at;
+    qsizetype digitsEnd = at;
+    while (digitsEnd < pdf.size() && pdf.at(digitsEnd) >= '0' && pdf.at(digitsEnd) <= '9')
+        ++digitsEnd;
+    bool ok = false;
+    const qsizetype table = pdf.mid(at, digitsEnd - at).toLongLong(&ok);
+    if (!ok || table <= 0 || table >= startxref || pdf.mid(table, 4) != "xref" || pdf.indexOf("/Prev", table) >= 0)
+        return false;
+    refs->startxrefDigits = at;
+    refs->startxrefLength = digitsEnd - at;
+    refs->table = table;
+    qsizetype line = pdf.indexOf('\n', table) + 1;
+    while (line > 0 && line < pdf.size() && pdf.mid(line, 7) != "trailer") {
+        const qsizetype lineEnd = pdf.indexOf('\n', line);
+        if (lineEnd < 0)
+            return false;
+        const QList<QByteArray> header = pdf.mid(line, lineEnd - line).trimmed().split(' ');
+        bool firstOk = false, countOk = false;
+        const int first = header.size() == 2 ? header.at(0).toInt(&firstOk) : 0;
+        const int count = header.size() == 2 ? header.at(1).toInt(&countOk) : 0;
+        if (!firstOk || !countOk || first < 0 || count < 0)
+            return false;
+        qsizetype entry = lineEnd + 1;
+        for (int i = 0; i < count; ++i, entry += 20) {
+            if (entry + 20 > pdf.size() || pdf.at(entry + 10) != ' ' || pdf.at(entry + 16) != ' ')
+                return false;
+            if (pdf.at(entry + 17) != 'n')
+                continue;
+            refs->entryOf.insert(first + i, entry);
+            refs->entries.append(entry);
+        }
+        line = entry;
+    }
+    return line > 0 && line < pdf.size();
+}
+
+qsizetype offsetAt(const QByteArray& pdf, qsizetype entry, bool* ok) {
+    return QByteArrayView(pdf.constData() + entry, 10).toLongLong(ok);
+}
+
+// The edits that mend the text map of the object at offset, or none. The writer puts the map uncompressed in an
+// object of its own: "N 0 obj", "<< /Length L >>", "stream", L bytes, "endstream".
+QList<Edit> mendObject(const QByteArray& pdf, int number, qsizetype object) {
+    const QByteArray head = QByteArray::number(number) + " 0 obj";
+    if (object < 0 || object + head.size() > pdf.size() || QByteArrayView(pdf).sliced(object, head.size()) != head)
         return {};
     qsizetype dictStart = object + head.size();
     while (dictStart < pdf.size() && isSpace(pdf.at(dictStart)))
@@ -246,76 +305,43 @@ QList<Edit> mendObject(const QByteArray& pdf, int number) {
     return {{lengthAt, entries.at(1).size(), QByteArray::number(mended.size())}, {at, oldLength, mended}};
 }
 
-// How far a byte at position moves when the edits (sorted, not overlapping) are made.
-qsizetype shiftAt(const QList<Edit>& edits, qsizetype position) {
-    qsizetype shift = 0;
-    for (const Edit& edit : edits) {
-        if (edit.at + edit.length <= position)
-            shift += edit.bytes.size() - edit.length;
-    }
-    return shift;
-}
-
-// The edits of the cross-reference table and of its position for the edits made before it; false when the file
-// does not end as the writer ends it (one table of fixed-width entries).
-bool moveReferences(const QByteArray& pdf, QList<Edit>* edits) {
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0)
-        return false;
-    qsizetype at = startxref + 9;
-    while (at < pdf.size() && isSpace(pdf.at(at)))
-        ++at;
-    qsizetype digitsEnd = at;
-    while (digitsEnd < pdf.size() && pdf.at(digitsEnd) >= '0' && pdf.at(digitsEnd) <= '9')
-        ++digitsEnd;
-    bool ok = false;
-    const qsizetype table = pdf.mid(at, digitsEnd - at).toLongLong(&ok);
-    if (!ok || table <= 0 || pdf.mid(table, 4) != "xref" || pdf.indexOf("/Prev", table) >= 0)
-        return false;
-    QList<Edit> moves;
-    const QList<Edit> made = *edits;
-    if (shiftAt(made, table) != 0)
-        moves.append({at, digitsEnd - at, QByteArray::number(table + shiftAt(made, table))});
-
-    // Subsections: a line "first count", then count entries of 20 bytes "oooooooooo ggggg n" and an end of line.
-    qsizetype line = pdf.indexOf('\n', table) + 1;
-    while (line > 0 && line < pdf.size() && pdf.mid(line, 7) != "trailer") {
-        const qsizetype lineEnd = pdf.indexOf('\n', line);
-        if (lineEnd < 0)
-            return false;
-        const QList<QByteArray> header = pdf.mid(line, lineEnd - line).trimmed().split(' ');
-        bool countOk = false;
-        const int count = header.size() == 2 ? header.at(1).toInt(&countOk) : 0;
-        if (!countOk || count < 0)
-            return false;
-        qsizetype entry = lineEnd + 1;
-        for (int i = 0; i < count; ++i, entry += 20) {
-            if (entry + 20 > pdf.size() || pdf.at(entry + 10) != ' ' || pdf.at(entry + 16) != ' ')
-                return false;
-            if (pdf.at(entry + 17) != 'n')
-                continue;
-            bool offsetOk = false;
-            const qsizetype offset = pdf.mid(entry, 10).toLongLong(&offsetOk);
-            if (!offsetOk)
-                return false;
-            const qsizetype shift = shiftAt(made, offset);
-            if (shift != 0)
-                moves.append({entry, 10, QByteArray::number(offset + shift).rightJustified(10, '0')});
+// How far the bytes move: for each edit (sorted, not overlapping) the growth of the file up to its end.
+class Shifts {
+public:
+    explicit Shifts(const QList<Edit>& edits) {
+        qsizetype growth = 0;
+        for (const Edit& edit : edits) {
+            growth += edit.bytes.size() - edit.length;
+            m_ends.append(edit.at + edit.length);
+            m_growth.append(growth);
         }
-        line = entry;
     }
-    if (line <= 0 || line >= pdf.size())
-        return false;
-    *edits += moves;
-    return true;
-}
+    // How far a byte at position moves: the growth of the edits that end at or before it.
+    qsizetype at(qsizetype position) const {
+        const auto after = std::upper_bound(m_ends.cbegin(), m_ends.cend(), position);
+        const qsizetype made = after - m_ends.cbegin();
+        return made == 0 ? 0 : m_growth.at(made - 1);
+    }
+
+private:
+    QList<qsizetype> m_ends;
+    QList<qsizetype> m_growth;
+};
 
 } // namespace
 
-QByteArray withThaiTextMaps(const QByteArray& pdf) {
+bool writeWithThaiTextMaps(const QByteArray& pdf, QIODevice* out) {
+    const auto writeAll = [out](QByteArrayView bytes) {
+        return out->write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    References refs;
+    if (!readReferences(pdf, &refs))
+        return writeAll(pdf);
+
+    // The fonts name their text maps ("/ToUnicode N 0 R"); each map is found through the table.
     QSet<int> numbers;
     const QByteArray key("/ToUnicode");
-    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + key.size())) {
+    for (qsizetype at = pdf.indexOf(key); at >= 0 && at < refs.table; at = pdf.indexOf(key, at + key.size())) {
         const QList<QByteArray> reference = pdf.mid(at + key.size(), 24).simplified().split(' ');
         bool ok = false;
         const int number = reference.size() >= 3 && reference.at(1) == "0" && reference.at(2).startsWith('R')
@@ -325,24 +351,40 @@ QByteArray withThaiTextMaps(const QByteArray& pdf) {
             numbers.insert(number);
     }
     QList<Edit> edits;
-    for (const int number : numbers)
-        edits += mendObject(pdf, number);
+    for (const int number : numbers) {
+        const auto entry = refs.entryOf.constFind(number);
+        bool ok = false;
+        const qsizetype object = entry == refs.entryOf.constEnd() ? -1 : offsetAt(pdf, *entry, &ok);
+        if (ok)
+            edits += mendObject(pdf, number, object);
+    }
     if (edits.isEmpty())
-        return pdf;
+        return writeAll(pdf);
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    if (!moveReferences(pdf, &edits))
-        return pdf;
+
+    // The objects behind a mended map move, and with them their entries in the table and the table itself.
+    const Shifts shifts(edits);
+    for (const qsizetype entry : refs.entries) {
+        bool ok = false;
+        const qsizetype offset = offsetAt(pdf, entry, &ok);
+        if (!ok)
+            return writeAll(pdf);
+        if (const qsizetype shift = shifts.at(offset))
+            edits.append({entry, 10, QByteArray::number(offset + shift).rightJustified(10, '0')});
+    }
+    if (const qsizetype shift = shifts.at(refs.table))
+        edits.append({refs.startxrefDigits, refs.startxrefLength, QByteArray::number(refs.table + shift)});
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    QByteArray result;
-    result.reserve(pdf.size() + 4096);
+
+    // The file as it stands between the edits, written straight from it.
+    const QByteArrayView whole(pdf);
     qsizetype copied = 0;
     for (const Edit& edit : edits) {
-        result += pdf.mid(copied, edit.at - copied);
-        result += edit.bytes;
+        if (!writeAll(whole.sliced(copied, edit.at - copied)) || !writeAll(edit.bytes))
+            return false;
         copied = edit.at + edit.length;
     }
-    result += pdf.mid(copied);
-    return result;
+    return writeAll(whole.sliced(copied));
 }
 
 } // namespace plat

@@ -1035,8 +1035,7 @@ bool writePdf(ReportPages& pages, const QString& path) {
         if (!paintPages(&writer, pages, 0, std::numeric_limits<int>::max()))
             return false;
     }
-    const QByteArray pdf = withThaiTextMaps(made.data());
-    return file.write(pdf) == pdf.size() && file.flush();
+    return writeWithThaiTextMaps(made.data(), &file) && file.flush();
 }
 
 bool writePdf(const ReportDocument& document, const QString& path) {

@@ -3,10 +3,11 @@
 #include "platform/PlatformSettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
+
+#include <dlfcn.h>
 
 namespace plat {
 
@@ -22,8 +23,34 @@ SoundState& state() {
     return s;
 }
 
-// Longest time an effect is kept when it never reports its end (no device, a stuck backend).
-constexpr int kEffectLifetimeMs = 60000;
+using PlayEffect = void (*)(const QString& absolutePath);
+
+// The sound module's player, loaded at the first sound: the audio stack it brings would otherwise be loaded, with
+// its many libraries, before the program's first window. An installed program finds it in the library folder of
+// its installation; in the build it lies in the modules folder beside the programs (the tests and the benchmark
+// sit one folder lower). Without it no sound plays.
+PlayEffect effectPlayer() {
+    static const PlayEffect player = []() -> PlayEffect {
+        const QDir programs(QCoreApplication::applicationDirPath());
+        const QString name = QStringLiteral("libovex_sound.so");
+        const QStringList candidates = {programs.filePath(QStringLiteral(OVEX_SOUND_MODULE_DIR "/") + name),
+                                        programs.filePath(QStringLiteral("modules/") + name),
+                                        programs.filePath(QStringLiteral("../modules/") + name)};
+        for (const QString& candidate : candidates) {
+            if (!QFileInfo(candidate).isFile())
+                continue;
+            void* module = ::dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!module) {
+                qWarning("no sound: %s", ::dlerror());
+                return nullptr;
+            }
+            return reinterpret_cast<PlayEffect>(::dlsym(module, "ovexPlaySoundEffect"));
+        }
+        qWarning("no sound: the sound module libovex_sound.so is not installed");
+        return nullptr;
+    }();
+    return player;
+}
 
 } // namespace
 
@@ -35,21 +62,8 @@ void Sound::play(const QString& filePath) {
     }
     if (filePath.isEmpty() || !QFileInfo(filePath).isFile() || !QCoreApplication::instance())
         return;
-
-    // The effect lives until it has played (or failed to load); it belongs to the application so that nothing
-    // is left behind at exit.
-    auto* effect = new QSoundEffect(QCoreApplication::instance());
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-        if (effect->status() == QSoundEffect::Error)
-            effect->deleteLater();
-    });
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying())
-            effect->deleteLater();
-    });
-    QTimer::singleShot(kEffectLifetimeMs, effect, [effect] { effect->deleteLater(); });
-    effect->setSource(QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()));
-    effect->play();
+    if (const PlayEffect player = effectPlayer())
+        player(QFileInfo(filePath).absoluteFilePath());
 }
 
 void Sound::playAlarm() {

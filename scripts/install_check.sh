@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install build --prefix "$prefix" >/dev/null
-for f in bin/Ovex_Link bin/Ovex_Link_Receive bin/Ovex_Link_Setup \
+libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/CMakeCache.txt)"
+for f in bin/Ovex_Link bin/Ovex_Link_Receive bin/Ovex_Link_Setup "${libdir:-lib}/Ovex_Link/libovex_sound.so" \
     share/applications/Ovex_Link.desktop share/applications/Ovex_Link_Receive.desktop \
     share/applications/Ovex_Link_Setup.desktop share/icons/hicolor/scalable/apps/ovex-link.svg \
     share/man/man1/Ovex_Link.1 share/man/man1/Ovex_Link_Receive.1 share/man/man1/Ovex_Link_Setup.1; do

@@ -469,6 +469,25 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
+    // The audio stack (Qt Multimedia, the sound server's libraries) is no part of the start: it is loaded with the
+    // sound module at the first sound played, and a file that cannot play loads nothing.
+    void soundStackLoadedAtFirstSound() {
+        const auto mapped = [](const char* library) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        };
+        QVERIFY(!mapped("libQt6Multimedia"));
+        plat::Sound::play(QStringLiteral("/nowhere/x.wav"));
+        QVERIFY(!mapped("libQt6Multimedia"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString wave = dir.filePath(QStringLiteral("ding.wav"));
+        writeWave(wave);
+        plat::Sound::play(wave);
+        QVERIFY(mapped("libovex_sound.so"));
+        QVERIFY(mapped("libQt6Multimedia"));
+    }
+
     // Neither a missing file nor a machine without sound raises, blocks or crashes.
     void soundNeverFails() {
         QTemporaryDir dir;

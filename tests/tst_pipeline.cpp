@@ -658,9 +658,9 @@ void TestPipeline::noBagReceiptRejects() {
     QCOMPARE(Installation::stock().value("C1").toInt(), 0);
     QCOMPARE(receipt(route).value("Count_num").toInt(), 0);
     QCOMPARE(m_printer->readAvailable(100), QByteArray());
-    // The receipt list stays filtered on what was looked for: it shows no receipt.
-    QVERIFY(DmQ740->TbBag->filtered());
-    QVERIFY(DmQ740->TbBag->isEmpty());
+    // The bag list shows what it showed before the count: the one receipt there, current.
+    QCOMPARE(listedReceiptRoutes(), QStringList{route});
+    QCOMPARE(currentReceiptRoute(), route);
     QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
     QVERIFY(plat::Sound::played().isEmpty());

@@ -42,8 +42,9 @@ public:
     plat::Query* QrBoothType = nullptr;
     plat::Table* Table2 = nullptr;
     plat::Table* TbComStatus = nullptr;
-    // The bag receipts as the bag lists show them (their filter and row are the lists' own). Every step that
-    // reads or writes receipts does so through a cursor of its own, then calls receiptsChanged().
+    // The bag receipts as the bag lists show them and edit them (their filter and row are the lists' own). A step
+    // that finds or writes a receipt of its own (a count, a job start, a route close, a bag receipt) does so
+    // through a cursor of its own, then calls receiptsChanged() or showReceipt().
     plat::Table* TbBag = nullptr;
     plat::Table* TbMoney_in_room = nullptr;
     plat::Table* Tbworking_route = nullptr;

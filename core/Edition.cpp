@@ -23,7 +23,6 @@ public:
                 {QStringLiteral("Receive_date"), dm.job().receiveDate},
                 {QStringLiteral("Route_name"), dm.booth().routeName}};
     }
-    bool unfilterRejectedCount() const override { return false; }
     QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {
         if (picker)
             *picker = bags->isEmpty() ? QString() : bags->fieldByName(QStringLiteral("Picker_name")).asString();
@@ -31,17 +30,11 @@ public:
     }
     bool countLine(const StoredCount&, bool, CountFileLine*) override { return false; }
 
-    void routeCompleted(TDmQ740& dm) override {
-        dm.QrCount->last();
-        dm.TbBag->setFiltered(false);
-    }
-    bool unfilterAfterIncompleteProgress() const override { return false; }
+    void routeCompleted(TDmQ740& dm) override { dm.QrCount->last(); }
     bool archiveLeavesIndexOnLast() const override { return false; }
-    bool rereadsReceiptsAfterBagEdit() const override { return false; }
 
     bool deletesFinishedReceiptBeforeJob() const override { return true; }
     bool clearingListsOpenReceipts() const override { return true; }
-    bool repositionsAfterBagReceipt() const override { return true; }
 
     BagReceiptRules bagReceiptRules() const override { return {}; }
     bool correctionMovesRoomStock() const override { return true; }

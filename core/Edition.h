@@ -56,7 +56,7 @@ struct BagReceiptRules {
     bool oneReceiptPerRoute = true;
     // Main: No to the adjustment question puts back the amount shown when the route was chosen. Second: nothing.
     bool noRestoresAmount = true;
-    // Main: Exit only closes. Second: Exit unfilters the shared receipt cursor and calls the bag list first.
+    // Main: Exit only closes. Second: Exit calls the bag list first.
     bool exitListsOpenReceipts = false;
 };
 
@@ -94,11 +94,9 @@ public:
     // Receipt that accepts a count. Main: route, service date and receive date of the job. Second: route and
     // service date, whatever day the bags came.
     virtual QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const = 0;
-    // A count without a receipt leaves the shared receipt cursor filtered (main) or unfiltered (second).
-    virtual bool unfilterRejectedCount() const = 0;
-    // Route and picker a saved count row stores. Main: the route as given, the picker of the receipt the caller
-    // left current. Second: the route's first receipt found by route alone (any date, any status), "-" when
-    // the route has none.
+    // Route and picker a saved count row stores; `bags` is the data module's count receipt cursor, on the receipt
+    // the count selected. Main: the route as given, the picker of that receipt. Second: the route's first receipt found
+    // by route alone (any date, any status), "-" when the route has none.
     virtual QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const = 0;
     // The line of an appended count row in a file of the room's, fixed inside the count's transaction and written
     // after its commit. Main: none (false). Second: its line in the route's count file of the day, the first line
@@ -114,14 +112,10 @@ public:
     // table archived with every finished receipt deleted (a failure shown; the archive stays due), the open
     // receipts listed.
     virtual void routeCompleted(TDmQ740& dm) = 0;
-    // Bag progress that completes nothing leaves the shared cursor on the receipt (main) or unfiltered (second).
-    virtual bool unfilterAfterIncompleteProgress() const = 0;
     // Archive of the count table that a close recorded as due (the close's record says whether the route's
     // table of the day is reused, main, or a new one made every time, second). Afterwards the archive index
     // stays where the archive left it (main) or is on its last entry (second).
     virtual bool archiveLeavesIndexOnLast() const = 0;
-    // At the end of that check the shared receipt cursor is unfiltered (main), and also read again (second).
-    virtual bool rereadsReceiptsAfterBagEdit() const = 0;
 
     // ---- Bag panel and job
     // New job: before the dialog a finished receipt is deleted through the window's own cursor (main) or not
@@ -129,9 +123,6 @@ public:
     virtual bool deletesFinishedReceiptBeforeJob() const = 0;
     // Clearing a pending count: the bag list back to the open receipts (main), or as it is (second).
     virtual bool clearingListsOpenReceipts() const = 0;
-    // Tool button "รับถุงเหรียญ": the shared receipt cursor is put back on the job's receipt afterwards (main), or
-    // left as the window left it (second).
-    virtual bool repositionsAfterBagReceipt() const = 0;
 
     // ---- Other windows
     // The bag receipt window's treatment of an existing receipt and of its exit.

@@ -62,6 +62,7 @@ void TDmQ740::createComponents() {
     Table2 = openTable(this, QStringLiteral("TbMapeBoothType.DB"));
     TbComStatus = openTable(this, QStringLiteral("TbComStatus.db"));
     TbBag = openTable(this, QStringLiteral("TbBagRcv.db"));
+    FCountReceipt = openTable(this, QStringLiteral("TbBagRcv.db"));
     TbMoney_in_room = openTable(this, QStringLiteral("tbMoney_in_room.db"));
     Tbworking_route = openTable(this, QStringLiteral("Tbworking_route.db"));
     TbRoute_Sum = openTable(this, QStringLiteral("TbRoute_Sum.db"));
@@ -337,9 +338,59 @@ void TDmQ740::current_grantotal() {
         view->showGrandTotal(FillComma(QString::number(sum)));
 }
 
+void TDmQ740::receiptsChanged() {
+    if (TbBag->active() && TbBag->state() == plat::DataSetState::Browse)
+        TbBag->refreshWhenUsed();
+}
+
+void TDmQ740::showReceipt(const QList<QPair<QString, QString>>& conditions) {
+    if (!TbBag->active() || TbBag->state() != plat::DataSetState::Browse)
+        return;
+    TbBag->refresh();
+    const auto matches = [this, &conditions] {
+        for (const auto& c : conditions)
+            if (TbBag->fieldByName(c.first).asString() != c.second)
+                return false;
+        return true;
+    };
+    // From the end: the receipt just added is the last of its kind in table order.
+    const auto find = [this, &matches] {
+        for (TbBag->last(); !TbBag->isEmpty(); TbBag->prior()) {
+            if (matches())
+                return true;
+            if (TbBag->recNo() == 1)
+                break;
+        }
+        return false;
+    };
+    const int before = TbBag->recNo();
+    if (find())
+        return;
+    if (TbBag->filtered()) {
+        TbBag->setFiltered(false);
+        if (find())
+            return;
+    }
+    if (before > 0 && before <= TbBag->recordCount())
+        TbBag->setRecNo(before);
+}
+
+bool TDmQ740::selectCountReceipt(const QList<QPair<QString, QString>>& conditions) {
+    // A write that failed before leaves nothing to post on the move.
+    FCountReceipt->cancel();
+    FCountReceipt->setFiltered(false);
+    FCountReceipt->setFilterConditions(conditions);
+    FCountReceipt->setFiltered(true);
+    return !FCountReceipt->isEmpty();
+}
+
+bool TDmQ740::countReceiptFinished() {
+    return !FCountReceipt->isEmpty() && FCountReceipt->fieldByName(QStringLiteral("Bag_equ")).asBoolean();
+}
+
 void TDmQ740::show_count_totals() {
     ovex::MainView* view = ovex::mainView();
-    if (!view || !TbBag->active() || TbBag->filtered()) {
+    if (!view) {
         current_grantotal();
         return;
     }

@@ -46,6 +46,9 @@ public:
     plat::Query* QrBoothType = nullptr;
     plat::Table* Table2 = nullptr;
     plat::Table* TbComStatus = nullptr;
+    // The bag receipts as the bag lists show them and edit them (their filter and row are the lists' own). A step
+    // that finds or writes a receipt of its own (a count, a job start, a route close, a bag receipt) does so
+    // through a cursor of its own, then calls receiptsChanged() or showReceipt().
     plat::Table* TbBag = nullptr;
     plat::Table* TbMoney_in_room = nullptr;
     plat::Table* Tbworking_route = nullptr;
@@ -130,6 +133,19 @@ public:
     // The totals put off by DataModuleCreate(true), shown now if they have not been yet.
     void showDueTotals();
 
+    // Receipts were written through another cursor: the bag lists read them again now, each keeping its filter and
+    // its row (a list whose row is being edited reads them when the edit ends).
+    void receiptsChanged();
+    // A receipt was added: the lists read the receipts again and go to the last receipt that all `conditions`
+    // (field, value) let through; a list whose filter hides it shows every receipt from then on.
+    void showReceipt(const QList<QPair<QString, QString>>& conditions);
+    // The receipt a count is stored against, found through the data module's own receipt cursor (the bag lists do
+    // not move): the first receipt that all `conditions` (field, value) let through. True when there is one. The
+    // count row saved next takes its collector from it, and the bag progress is written to it.
+    bool selectCountReceipt(const QList<QPair<QString, QString>>& conditions);
+    // True when the selected receipt has all its bags counted.
+    bool countReceiptFinished();
+
     // Coin items and small state routines.
     void Load_CoinItems();
     void clr_flag();
@@ -140,8 +156,7 @@ public:
     void load_BN_in_room();
     void show_updatedata();
     void current_grantotal();
-    // The same counters after a count, the route's receipt read without moving the receipt cursor (the count
-    // puts it on the receipt it writes next).
+    // The same counters after a count, the route's receipt read without moving any receipt cursor.
     void show_count_totals();
     // Sums over the job's count rows: Coin1, Coin2, Coin5, Coin10, BN20, BN50, BN100, BN500, BN1000, then Total.
     QList<qint64> jobSums();
@@ -271,6 +286,9 @@ private:
     QString FJobPickupDate;
     QString FJobReceiveDate;
     bool FNewTextFile = false;
+
+    // The count's own receipt cursor (see selectCountReceipt).
+    plat::Table* FCountReceipt = nullptr;
 
     std::function<void()> m_dueTotals; // the totals DataModuleCreate(true) put off, until shown
     void createComponents();

@@ -306,7 +306,6 @@ void TDmQ740::refuse_count() {
     clr_BN();
     FBoothID.clear();
     Timer4->setEnabled(true);
-    TbBag->setFiltered(false);
 }
 
 void TDmQ740::run_count(const QString& body) {
@@ -353,30 +352,12 @@ void TDmQ740::run_count(const QString& body) {
         clr_BN();
         plat::Sound::playAlarm();
         plat::ShowWarning(kNoBoothWarning, ovex::mainViewWidget());
-        TbBag->setFiltered(false);
         return;
     }
 
-    // The receipt cursor goes to the first receipt of the count's route and service date. With the receipts all
-    // listed it is located among them (the filter's conditions are set for later); otherwise, and when there is
-    // no such receipt, the filter is switched on, which reads the receipts again and lists only those.
-    const QList<QPair<QString, QString>> receipt = ovex::edition().countReceiptFilter(*this);
-    TbBag->setFilterConditions(receipt);
-    bool located = false;
-    if (!TbBag->filtered()) {
-        QStringList fields;
-        QVariantList values;
-        for (const auto& c : receipt) {
-            fields.append(c.first);
-            values.append(c.second);
-        }
-        located = TbBag->locate(fields.join(QLatin1Char(';')), values);
-    }
-    if (!located && !TbBag->filtered())
-        TbBag->setFiltered(true);
-    if (!located && TbBag->isEmpty()) {
-        if (ovex::edition().unfilterRejectedCount())
-            TbBag->setFiltered(false);
+    // The count's receipt: the first of its route and service date, found through the count's own receipt cursor
+    // (the bag lists stay as they are).
+    if (!selectCountReceipt(ovex::edition().countReceiptFilter(*this))) {
         // Refused: the booth and its notes are gone before the warning, so nothing waiting counts them.
         FBoothID.clear();
         clr_BN();
@@ -398,7 +379,6 @@ void TDmQ740::run_count(const QString& body) {
         VaComm2->writeText(QStringLiteral("E"));
         plat::Sound::playAlarm();
         plat::ShowWarning(refusal, ovex::mainViewWidget());
-        TbBag->setFiltered(false);
         return;
     }
 
@@ -431,18 +411,18 @@ void TDmQ740::run_count(const QString& body) {
     } catch (...) {
         drop_count_line();
         const QString reason = plat::currentExceptionMessage();
-        ovex::rereadAfterRollback({QrCount, TbBag, TbMoney_in_room, TbRoute_Sum});
+        ovex::rereadAfterRollback({QrCount, TbBag, FCountReceipt, TbMoney_in_room, TbRoute_Sum});
         if (view)
             view->showCountSummary();
         // A failed write (a full disk, a damaged file) rolled the whole count back. The operator is told so at
         // once, before any input held meanwhile is taken; the booth stays for a recount.
         plat::ShowError(ovex::writeFailureMessage(ovex::WriteAction::Count, reason, FBoothID), ovex::mainViewWidget());
-        TbBag->setFiltered(false);
         return;
     }
     reachStage(QStringLiteral("committed"));
     // Stored: whatever fails from here on is told as what it is, and the count ends as a stored one, so that
     // nothing waiting counts the booth again.
+    receiptsChanged();
     ovex::StoredOutputs outputs(ovex::WriteAction::Count, FBoothID);
     write_count_line(outputs);
 
@@ -470,7 +450,6 @@ void TDmQ740::run_count(const QString& body) {
 
     plat::Sound::playSuccess();
     Timer4->setEnabled(true);
-    TbBag->setFiltered(false);
     outputs.tell(ovex::mainViewWidget());
     reachStage(QStringLiteral("done"));
 }
@@ -491,7 +470,11 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     if (const QString refusal = ovex::countsRefusal(Counts); !refusal.isEmpty())
         throw plat::EDatabaseError(refusal);
     QString picker;
-    const QString route = ovex::edition().countRowRoute(TbBag, Route_Name, &picker);
+    // A correction keeps the collector of its own row's receipt; a new row takes that of the receipt its caller
+    // selected.
+    if (FEditMode)
+        selectCountReceipt({{QStringLiteral("Pickup_date"), Pickup_Date}, {QStringLiteral("Route_name"), Route_Name}});
+    const QString route = ovex::edition().countRowRoute(FCountReceipt, Route_Name, &picker);
     const bool appended = !FEditMode;
     FCountLinePending = false;
     // Saved as a whole action of its own, the row is committed here; inside a caller's action its line waits for
@@ -543,7 +526,6 @@ void TDmQ740::SaveData_To_Database(const QString& BoothID, const QString& BoothT
     // Read again (rows may have come through other cursors too) and shown on its last row.
     show_updatedata();
     QrCount->last();
-    TbBag->setFiltered(false);
     FEditMode = false;
 
     if (appended && ownAction) {
@@ -611,17 +593,20 @@ bool TDmQ740::write_bag_progress() {
     // The bags counted are the job's rows of this route: rows of other routes are no bags of it.
     const int n = int(ovex::countedBags(route));
     // The whole route name: one route's name may begin another's ("R1" and "R10").
-    if (!TbBag->locate(QStringLiteral("Route_name;Pickup_date"), {route, FPickupDate}))
+    // Among the receipts the count selected (all of them when none was).
+    plat::Table* receipt = FCountReceipt;
+    receipt->cancel();
+    if (!receipt->locate(QStringLiteral("Route_name;Pickup_date"), {route, FPickupDate}))
         return false;
-    TbBag->edit();
-    TbBag->fieldByName(QStringLiteral("Count_num")).setAsInteger(n);
-    TbBag->postAndRefresh();
-    if (TbBag->fieldByName(QStringLiteral("Receive_num")).asInteger() != n)
+    receipt->edit();
+    receipt->fieldByName(QStringLiteral("Count_num")).setAsInteger(n);
+    receipt->postAndRefresh();
+    if (receipt->fieldByName(QStringLiteral("Receive_num")).asInteger() != n)
         return false;
-    TbBag->edit();
-    TbBag->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
-    TbBag->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
-    TbBag->postAndRefresh();
+    receipt->edit();
+    receipt->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(true);
+    receipt->fieldByName(QStringLiteral("Status")).setAsString(QStringLiteral("finish"));
+    receipt->postAndRefresh();
     ovex::edition().routeFinishing(*this);
     return true;
 }
@@ -645,16 +630,13 @@ void TDmQ740::update_table_bagrcv_field_bagcount() {
 }
 
 void TDmQ740::finish_bag_progress(bool complete, ovex::StoredOutputs& outputs) {
-    if (!complete) {
-        if (ovex::edition().unfilterAfterIncompleteProgress())
-            TbBag->setFiltered(false);
+    receiptsChanged();
+    if (!complete)
         return;
-    }
     QrCount->last();
     const QString route = QrCount->fieldByName(QStringLiteral("Route_name")).asString();
     show_route_sheet(outputs, route);
     ovex::edition().routeCompleted(*this);
-    TbBag->setFiltered(false);
 }
 
 void TDmQ740::route_sum() {

@@ -31,19 +31,15 @@ ovex::CountFileLine routeCountFileLine(const RouteCountRecord& count, bool newTe
     return fixRouteCountLine(plat::PlatformSettings::dataFolder(), plat::Clock::now(), count, newTextFile);
 }
 
-void deleteFinishedReceipts(plat::Table* bags) {
-    bags->refresh();
-    bags->setFiltered(false);
-    bags->setFilterConditions({{QStringLiteral("Status"), QStringLiteral("finish")}});
-    bags->setFiltered(true);
-    {
-        plat::Transaction transaction(plat::kMainAlias);
-        while (!bags->isEmpty())
-            bags->deleteRecord();
-        transaction.commit();
-    }
-    bags->refresh();
-    bags->setFiltered(false);
+void deleteFinishedReceipts() {
+    plat::Table bags(plat::kMainAlias, QStringLiteral("TbBagRcv.DB"));
+    bags.open();
+    bags.setFilterConditions({{QStringLiteral("Status"), QStringLiteral("finish")}});
+    bags.setFiltered(true);
+    plat::Transaction transaction(plat::kMainAlias);
+    while (!bags.isEmpty())
+        bags.deleteRecord();
+    transaction.commit();
 }
 
 namespace {

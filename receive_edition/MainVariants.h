@@ -52,7 +52,7 @@ void btn_printClick(TfrmMain* w);
 void routeClosing(TfrmMain* w);
 // Inside the transaction of the count that completes a route: its archive recorded as due and every finished
 // receipt deleted.
-void routeFinishing(TDmQ740* dm);
+void routeFinishing();
 // After that count's sheet: the archive made (a failure shown; it stays due) and the open receipts listed.
 void routeCompleted(TDmQ740* dm);
 // The bag list of a started job: the open receipts of its service date, whatever day they were received.

@@ -25,14 +25,16 @@ public:
     }
     QString servicePrefix() const override { return receive_main::servicePrefix(); }
 
-    void newWorkingDay(TDmQ740& dm) override { deleteFinishedReceipts(dm.TbBag); }
+    void newWorkingDay(TDmQ740& dm) override {
+        deleteFinishedReceipts();
+        dm.receiptsChanged();
+    }
 
     QList<QPair<QString, QString>> countReceiptFilter(const TDmQ740& dm) const override {
         // A bag of the route and service date whatever day it was received.
         return {{QStringLiteral("Pickup_date"), dm.job().pickupDate},
                 {QStringLiteral("Route_name"), dm.booth().routeName}};
     }
-    bool unfilterRejectedCount() const override { return true; }
     QString countRowRoute(plat::Table* bags, const QString& route, QString* picker) const override {
         return routeOfSavedCount(bags, route, picker);
     }
@@ -41,15 +43,12 @@ public:
         return true;
     }
 
-    void routeFinishing(TDmQ740& dm) override { receive_main::routeFinishing(&dm); }
+    void routeFinishing(TDmQ740&) override { receive_main::routeFinishing(); }
     void routeCompleted(TDmQ740& dm) override { receive_main::routeCompleted(&dm); }
-    bool unfilterAfterIncompleteProgress() const override { return true; }
     bool archiveLeavesIndexOnLast() const override { return true; }
-    bool rereadsReceiptsAfterBagEdit() const override { return true; }
 
     bool deletesFinishedReceiptBeforeJob() const override { return false; }
     bool clearingListsOpenReceipts() const override { return false; }
-    bool repositionsAfterBagReceipt() const override { return false; }
 
     ovex::BagReceiptRules bagReceiptRules() const override {
         ovex::BagReceiptRules rules;

@@ -49,14 +49,6 @@ void openPayouts(TfrmMain* owner) {
     DmQ740->TbMoney_in_room->refresh();
 }
 
-// The shared receipt cursor unfiltered, with what the window's own cursor changed in the table.
-void unfilterShared() {
-    plat::Table* shared = DmQ740->TbBag;
-    shared->setFiltered(false);
-    shared->refresh();
-    shared->first();
-}
-
 // The route of the last count row, which names the archive of the count table.
 QString lastCountRoute() {
     plat::Query* counts = DmQ740->QrCount;
@@ -171,7 +163,7 @@ void btn_printClick(TfrmMain* w) {
         DmQ740->show_route_sheet(closed, route);
         closed.tell(w);
         counts->last();
-        DmQ740->TbBag->setFiltered(false);
+        DmQ740->receiptsChanged();
         w->show_list();
         try {
             w->save_old_report();
@@ -179,7 +171,7 @@ void btn_printClick(TfrmMain* w) {
             ovex::rethrowWriteFailure(ovex::WriteAction::RouteArchive, route);
         }
     }
-    unfilterShared();
+    DmQ740->receiptsChanged();
 }
 
 void routeClosing(TfrmMain* w) {
@@ -187,15 +179,14 @@ void routeClosing(TfrmMain* w) {
     w->deleteFinishedReceipt();
 }
 
-void routeFinishing(TDmQ740* dm) {
+void routeFinishing() {
     // The finished receipts go with the count; the archive recorded as due is made once the sheet was shown.
     ovex::noteArchiveDue({lastCountRoute(), plat::dateText(plat::Clock::today()), false});
-    receive::deleteFinishedReceipts(dm->TbBag);
+    receive::deleteFinishedReceipts();
 }
 
 void routeCompleted(TDmQ740* dm) {
     dm->QrCount->last();
-    dm->TbBag->setFiltered(false);
     if (!frmMain)
         return;
     try {

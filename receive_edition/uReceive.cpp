@@ -16,7 +16,6 @@
 #include "platform/Timer.h"
 #include "records/CountForm.h"
 #include "records/uBagRcv.h"
-#include "shell/UJobLogin.h"
 #include "shell/uMain.h"
 
 #include <QAction>
@@ -548,7 +547,7 @@ void TfrmReceive::RzBitBtn5Click() {
     RzBitBtn4->setEnabled(true);
     RzBitBtn5->setEnabled(false);
     if (frmMain)
-        frmMain->Timer2->start();
+        frmMain->checkRouteCompletionSoon();
 }
 
 void TfrmReceive::RzBitBtn6Click() {
@@ -566,16 +565,8 @@ void TfrmReceive::RzBitBtn7Click() {
 }
 
 void TfrmReceive::N2Click() {
-    // The dialog frees itself when it closes, so it lives on the heap like the main window's.
-    if (!frmMain)
-        return;
-    const TfrmMain::JobSnapshot before = frmMain->jobSnapshot();
-    frmJobLogin = new TfrmJobLogin(this);
-    frmJobLogin->exec();
-    if (!frmMain->FJobStarted)
-        return;
     // The header shows the new job only once it is stored.
-    if (!frmMain->storeStartedJob(before))
+    if (!frmMain || !frmMain->startJob(this))
         return;
     lb_date->setText(QLatin1Char(' ') + DmQ740->job().pickupDate + QLatin1Char(' '));
     lb_id->setText(QLatin1Char(' ') + DmQ740->job().operatorId + QLatin1Char(' '));
@@ -640,23 +631,19 @@ void TfrmReceive::updateStock(const ovex::BoothCounts& counts) {
 
 void TfrmReceive::Btn_SaveClick() {
     TDmQ740* dm = DmQ740;
-    plat::Table* bag = dm->TbBag;
     dm->setEditMode(false);
     if (!FRoomEntryMode) {
         if (edt_route->currentText().isEmpty() || edt_id->text().isEmpty()) {
             plat::ShowWarning(QStringLiteral("บันทึกข้อมูลไม่ได้\nกรุณาใส่หมาเลขตู้"), this);
             return;
         }
-        bag->setFiltered(false);
-        bag->setFilterConditions({{QStringLiteral("Route_name"), edt_route->currentText()}});
-        bag->setFiltered(true);
-        if (bag->isEmpty()) {
+        // The count's receipt is the route's first in table order, whatever its date.
+        if (!dm->selectCountReceipt({{QStringLiteral("Route_name"), edt_route->currentText()}})) {
             plat::ShowWarning(QStringLiteral("ไม่พบข้อมูลในรายการนำเข้าถุงเหรียญ"), this);
             return;
         }
-        if (bag->fieldByName(QStringLiteral("Bag_equ")).asBoolean()) {
+        if (dm->countReceiptFinished()) {
             plat::ShowWarning(QStringLiteral("ข้อมูลครบแล้ว"), this);
-            bag->setFiltered(false);
             return;
         }
         for (QLineEdit* e : FChain) {

@@ -1,7 +1,6 @@
 #include "records/BagReceiptFile.h"
 
 #include "core/CountSlip.h"
-#include "core/uDmQ740.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/Database.h"
@@ -132,10 +131,6 @@ BagReceiptFileRecord bagReceiptOf(plat::DataSet* bagReceipts) {
     r.receiveNum = bagReceipts->fieldByName(QStringLiteral("Receive_num")).asString();
     r.pickerName = bagReceipts->fieldByName(QStringLiteral("Picker_name")).asString();
     return r;
-}
-
-void Bag_Rcv(const QString& route, const QString& bags, const QString& time) {
-    Bag_Rcv(route, bags, time, bagReceiptOf(DmQ740->TbBag));
 }
 
 void Bag_Rcv(const QString& route, const QString& bags, const QString& time, const BagReceiptFileRecord& receipt) {

@@ -57,10 +57,8 @@ bool deleteBagReceiptFile(const QString& dataFolder, const QDate& day, const QSt
 // The receipt fields of the dataset's current row.
 BagReceiptFileRecord bagReceiptOf(plat::DataSet* bagReceipts);
 
-// Writes the receipt file of the receipt on which the data module's shared cursor TbBag stands, into today's day
-// folder of the installation's data folder. Needs no bag receipt window.
-void Bag_Rcv(const QString& route, const QString& bags, const QString& time);
-// The same for a receipt whose fields the caller already holds.
+// Writes the receipt file of a receipt whose fields the caller holds, into today's day folder of the installation's
+// data folder. Needs no bag receipt window.
 void Bag_Rcv(const QString& route, const QString& bags, const QString& time, const BagReceiptFileRecord& receipt);
 
 // The bag receipt slip for the external printer, every line ended by CR LF, the paper fed on at the end.

@@ -132,6 +132,8 @@ TfrmBag_Rcv::TfrmBag_Rcv(QWidget* parent) : QDialog(parent) {
     Table1->open();
     Table2 = new plat::Table(plat::kMainAlias, QStringLiteral("TbBagRcv.DB"), this);
     Table2->open();
+    TbReceipts = new plat::Table(plat::kMainAlias, QStringLiteral("TbBagRcv.DB"), this);
+    TbReceipts->open();
     Tbpicker_name = new plat::Table(plat::kMainAlias, QStringLiteral("Tbpicker_name.DB"), this);
     Tbpicker_name->open();
 
@@ -299,7 +301,7 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
     const QString pickupDate = serviceDate();
     const QString receiveDate = storedDate(DateTimePicker1->date());
 
-    plat::Table* bag = DmQ740->TbBag;
+    plat::Table* bag = TbReceipts;
     bag->append();
     try {
         bag->fieldByName(QStringLiteral("Route_name")).setAsString(route);
@@ -320,19 +322,12 @@ void TfrmBag_Rcv::RzBitBtn1Click() {
 
     DmQ740->VaComm3->writeText(bagReceiptSlipText(now.date(), DateTimePicker2->date(), route, amountText));
 
-    // The bag list shows every receipt from now on; the cursor goes back to the one just saved, the last of its
-    // kind in table order.
-    bag->setFiltered(false);
-    for (bag->last(); !bag->bof(); bag->prior()) {
-        if (bag->fieldByName(QStringLiteral("Route_name")).asString() == route &&
-            bag->fieldByName(QStringLiteral("Pickup_date")).asString() == pickupDate &&
-            bag->fieldByName(QStringLiteral("Receive_date")).asString() == receiveDate &&
-            bag->fieldByName(QStringLiteral("PICK_Time")).asString() == pickTime)
-            break;
-        if (bag->recNo() == 1)
-            break;
-    }
-    Bag_Rcv(route, amountText, bag->fieldByName(QStringLiteral("PICK_Time")).asString());
+    // The appended receipt is the window's current one; the bag lists go to it where they show it.
+    Bag_Rcv(route, amountText, pickTime, bagReceiptOf(bag));
+    DmQ740->showReceipt({{QStringLiteral("Route_name"), route},
+                         {QStringLiteral("Pickup_date"), pickupDate},
+                         {QStringLiteral("Receive_date"), receiveDate},
+                         {QStringLiteral("PICK_Time"), pickTime}});
 
     if (ovex::MainView* view = ovex::mainView())
         view->showBagList();
@@ -358,7 +353,8 @@ void TfrmBag_Rcv::RzBitBtn3Click() {
     }
 
     const QString pickupDate = serviceDate();
-    plat::Table* bag = DmQ740->TbBag;
+    // The first receipt of the route and service date in table order.
+    plat::Table* bag = TbReceipts;
     bag->refresh();
     bag->setFilterConditions({{QStringLiteral("Pickup_date"), pickupDate}, {QStringLiteral("Route_name"), route}});
     bag->setFiltered(true);
@@ -379,12 +375,8 @@ void TfrmBag_Rcv::RzBitBtn3Click() {
             bag->cancel();
         throw;
     }
+    // Still the current receipt: its route and service date were written as they were.
     const QString received = bag->fieldByName(QStringLiteral("Receive_num")).asString();
-
-    // Lifting the filter rewinds the cursor; the finish mark below belongs to the receipt just adjusted, which is
-    // the first of its route and service date in table order.
-    bag->setFiltered(false);
-    bag->locate(QStringLiteral("Pickup_date;Route_name"), {pickupDate, route});
 
     QString counted;
     if (ovex::MainView* view = ovex::mainView()) {
@@ -396,6 +388,7 @@ void TfrmBag_Rcv::RzBitBtn3Click() {
     bag->fieldByName(QStringLiteral("Bag_equ")).setAsBoolean(finished);
     bag->fieldByName(QStringLiteral("Status")).setAsString(finished ? kFinish : kNotFinish);
     bag->postAndRefresh();
+    DmQ740->receiptsChanged();
 
     RzBitBtn3->setEnabled(false);
 }
@@ -407,7 +400,6 @@ void TfrmBag_Rcv::RzBitBtn4Click() {
 
 void TfrmBag_Rcv::RzBitBtn2Click() {
     if (ovex::edition().bagReceiptRules().exitListsOpenReceipts) {
-        DmQ740->TbBag->setFiltered(false);
         if (ovex::MainView* view = ovex::mainView())
             view->showBagList();
     }

@@ -35,10 +35,11 @@ public:
     QPushButton* RzBitBtn3 = nullptr; // adjust the bag count
     QPushButton* RzBitBtn2 = nullptr; // exit
 
-    // The window's own datasets; receipts are written only through the shared cursor DmQ740->TbBag.
+    // The window's own datasets; the bag lists read again what it writes to the receipts.
     plat::Query* Query1 = nullptr;        // route names
     plat::Table* Table1 = nullptr;        // TbRouteDetail
     plat::Table* Table2 = nullptr;        // TbBagRcv, to find an existing receipt
+    plat::Table* TbReceipts = nullptr;    // TbBagRcv, the receipt saved or adjusted
     plat::Table* Tbpicker_name = nullptr; // picker names
 
     // The bag amount shown when the route was last chosen and a receipt was found for it.

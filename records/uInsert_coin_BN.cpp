@@ -56,11 +56,9 @@ QString storeHandEntry(const ovex::BoothCounts& c) {
 
     dm->setEditMode(false);
     // The row's collector is that of the booth's receipt (its route and the job's service date), as for a booth
-    // counted by the machine; the booth lookup leaves the receipt cursor on the first receipt of the table.
-    dm->TbBag->setFiltered(false);
-    dm->TbBag->setFilterConditions(
+    // counted by the machine.
+    dm->selectCountReceipt(
         {{QStringLiteral("Pickup_date"), dm->job().jobPickupDate}, {QStringLiteral("Route_name"), route}});
-    dm->TbBag->setFiltered(true);
 
     // The row, the stock, the bag progress and a finished route's sum are committed before anything leaves the
     // program: a slip or a route sheet never stands for a count that is not stored.
@@ -70,7 +68,7 @@ QString storeHandEntry(const ovex::BoothCounts& c) {
         dm->SaveData_To_Database(boothId, boothType, boothType, route, routeOpt, location, c, machineType, operatorId,
                                  route, dm->job().jobPickupDate, countDate, operatorCaption,
                                  main->operatorNameCaption(), dm->job().jobReceiveDate);
-        dm->current_grantotal();
+        dm->show_count_totals();
         moveRoomStock(c);
         routeComplete = dm->write_bag_progress();
         if (routeComplete)
@@ -80,13 +78,10 @@ QString storeHandEntry(const ovex::BoothCounts& c) {
     } catch (...) {
         dm->setEditMode(false);
         ovex::rereadAfterRollback({dm->QrCount, dm->TbBag, dm->TbMoney_in_room, dm->TbRoute_Sum});
-        try {
-            dm->TbBag->setFiltered(false);
-        } catch (...) {
-        }
         main->showCountSummary();
         throw;
     }
+    dm->receiptsChanged();
 
     // Stored: what fails from here on is told as what it is, and the booth is cleared as after any save.
     ovex::StoredOutputs outputs(ovex::WriteAction::HandEntry, boothId);
@@ -97,7 +92,6 @@ QString storeHandEntry(const ovex::BoothCounts& c) {
     if (routeComplete) {
         dm->show_route_sheet(outputs, route);
         dm->QrCount->last();
-        dm->TbBag->setFiltered(false);
     }
 
     dm->clr_coin();

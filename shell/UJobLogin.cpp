@@ -253,15 +253,14 @@ void TfrmJobLogin::OkBtnClick() {
     frmMain->disp_opt_id->setCaption(QStringLiteral("ID: ") + id);
     frmMain->disp_receive_date->setCaption(ovex::edition().servicePrefix() + service);
 
-    plat::Table* bag = DmQ740->TbBag;
-    bag->setFiltered(false);
-    // Receipts are written through other cursors too (the bag receipt window, the count pipeline).
-    bag->refresh();
-    bag->setFilterConditions({{QStringLiteral("Pickup_date"), service},
-                              {QStringLiteral("status"), kNotFinish},
-                              {QStringLiteral("Receive_date"), received}});
-    bag->setFiltered(true);
-    if (!bag->isEmpty()) {
+    // The job's open receipts, read afresh through a cursor of the dialog's own: the bag list stays as it is.
+    plat::Table receipts(plat::kMainAlias, QStringLiteral("TbBagRcv.DB"));
+    receipts.open();
+    receipts.setFilterConditions({{QStringLiteral("Pickup_date"), service},
+                                  {QStringLiteral("status"), kNotFinish},
+                                  {QStringLiteral("Receive_date"), received}});
+    receipts.setFiltered(true);
+    if (!receipts.isEmpty()) {
         frmMain->FBagReceived = QStringLiteral("0");
         frmMain->FBagCounted = QStringLiteral("0");
         DmQ740->startNewTextFile();
@@ -272,7 +271,6 @@ void TfrmJobLogin::OkBtnClick() {
     plat::ShowWarning(QStringLiteral("ระบุวันที่ Service ให้ถูกต้อง\r\nหรือ "
                                      "ตรวจสอบว่าได้ทำรายการรับถุงเงินเข้าถูกต้องหรือไม่"),
                       this);
-    bag->setFiltered(false);
     frmMain->show_list();
 }
 
@@ -280,7 +278,6 @@ void TfrmJobLogin::CancelBtnClick() {
     if (frmMain)
         frmMain->FJobStarted = false;
     close();
-    DmQ740->TbBag->setFiltered(false);
     if (frmMain)
         frmMain->show_list();
 }

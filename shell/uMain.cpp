@@ -967,14 +967,12 @@ void TfrmMain::updateWorkingDate() {
 
 void TfrmMain::check_continue_job() {
     plat::Query* count = DmQ740->QrCount;
-    plat::Table* bag = DmQ740->TbBag;
     if (count->isEmpty()) {
         FBagReceived = QStringLiteral("0");
         FBagCounted = QStringLiteral("0");
         return;
     }
 
-    bag->setFiltered(false);
     count->last();
     const QString route = requiredText(count, QStringLiteral("Route_name"));
     const QString serviceDate = requiredText(count, QStringLiteral("Pickup_date"));
@@ -987,12 +985,14 @@ void TfrmMain::check_continue_job() {
 
     disp_receive_date->setCaption(ovex::edition().servicePrefix() + serviceDate);
 
-    bag->setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
-    bag->setFiltered(true);
-    if (!bag->isEmpty()) {
-        FBagReceived = QString::number(bag->fieldByName(QStringLiteral("Receive_num")).asInteger());
+    // The pending route's receipt, read through a cursor of its own: the bag list stays as it is.
+    plat::Table bag(plat::kMainAlias, QStringLiteral("TbBagRcv.DB"));
+    bag.open();
+    bag.setFilterConditions({{QStringLiteral("Pickup_date"), serviceDate}, {QStringLiteral("Route_name"), route}});
+    bag.setFiltered(true);
+    if (!bag.isEmpty()) {
+        FBagReceived = QString::number(bag.fieldByName(QStringLiteral("Receive_num")).asInteger());
         FBagCounted = QString::number(count->recordCount());
-        bag->setFiltered(false);
     }
 }
 

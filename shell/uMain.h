@@ -232,7 +232,7 @@ public:
     void DbgBoothDblClick();  // count correction, admin only
     void SpeedButton3Click(); // payouts, admin only
     void SpeedButton4Click(); // hand entry of the current booth
-    void SpeedButton5Click(); // bag receipt, then the shared receipt cursor repositioned
+    void SpeedButton5Click(); // bag receipt
     // Fresh sign-in for an admin command; true when the signed-in user is an administrator.
     bool admin_command();
 
@@ -252,6 +252,9 @@ public:
     // finished receipt deleted, in one commit. On a failure the old job is put back whole (rows, state, panes)
     // and the room is told that the new job did not start; false then.
     bool storeStartedJob(const JobSnapshot& before);
+    // The job-start dialog over `parent`, then the job it accepted stored (storeStartedJob): true when a new job
+    // runs. The running job as it was before the dialog (`before`) is the one put back on a failure.
+    bool runJobStart(const JobSnapshot& before, QWidget* parent);
 
     // Booth lookup.
     void Edt_BoothIDChange();
@@ -311,6 +314,11 @@ public:
     QString serviceDate() const { return FServiceDate; }
     // The operator panes of the status bar.
     void showOperator(const QString& id, const QString& name);
+    // A new job from another window: the job-start dialog over `parent`, the job it accepted stored; true when
+    // the new job runs (a failure is told and the old job stays).
+    bool startJob(QWidget* parent);
+    // The route completion check, run once the events now waiting are handled (after bag counts were edited).
+    void checkRouteCompletionSoon();
 
     // ---- The view the data module and the windows below reach (uMain_view.cpp) ----
     QWidget* viewWidget() override;

@@ -243,23 +243,6 @@ void TfrmMain::SpeedButton4Click() {
 }
 
 void TfrmMain::SpeedButton5Click() {
+    // The window puts the bag lists on the receipt it stores.
     openBagReceipt(this);
-    if (!ovex::edition().repositionsAfterBagReceipt())
-        return;
-
-    plat::Query* count = DmQ740->QrCount;
-    if (count->isEmpty())
-        return;
-    // Back to the receipt of the job: filtering on it and lifting the filter again leaves the shared cursor on
-    // its first row, from where it moves to the row of the window's own receipt cursor.
-    count->last();
-    plat::Table* bag = DmQ740->TbBag;
-    bag->setFilterConditions({
-        {QStringLiteral("Pickup_date"), count->fieldByName(QStringLiteral("Pickup_Date")).asString()},
-        {QStringLiteral("Receive_date"), count->fieldByName(QStringLiteral("RCV_Date")).asString()},
-        {QStringLiteral("Route_name"), count->fieldByName(QStringLiteral("Route_Name")).asString()},
-    });
-    bag->setFiltered(true);
-    bag->setFiltered(false);
-    bag->moveBy(TbBag->recNo() - 1);
 }

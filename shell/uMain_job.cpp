@@ -1,5 +1,6 @@
 // New job and job start.
 #include "core/Edition.h"
+#include "core/Rollback.h"
 #include "core/RouteArchive.h"
 #include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
@@ -38,11 +39,7 @@ void TfrmMain::menu_newjobClick() {
         }
     }
 
-    frmJobLogin = new TfrmJobLogin(this);
-    frmJobLogin->exec(); // frees itself when it closes
-    if (!FJobStarted)
-        return;
-    if (!storeStartedJob(before))
+    if (!runJobStart(before, this))
         return;
 
     Label4->setText(QStringLiteral("-"));
@@ -52,6 +49,17 @@ void TfrmMain::menu_newjobClick() {
     ovex::editionWindows().listNewJobReceipts(*this);
     // The next close of each route archives again.
     FReportSaved.clear();
+}
+
+bool TfrmMain::startJob(QWidget* parent) {
+    return runJobStart(jobSnapshot(), parent);
+}
+
+bool TfrmMain::runJobStart(const JobSnapshot& before, QWidget* parent) {
+    FJobStarted = false;
+    frmJobLogin = new TfrmJobLogin(parent);
+    frmJobLogin->exec(); // frees itself when it closes
+    return FJobStarted && storeStartedJob(before);
 }
 
 TfrmMain::JobSnapshot TfrmMain::jobSnapshot() const {
@@ -91,8 +99,8 @@ bool TfrmMain::storeStartedJob(const JobSnapshot& before) {
         disp_receive_date->setCaption(before.serviceCaption);
         disp_opt_id->setCaption(before.operatorIdCaption);
         disp_opt_name->setCaption(before.operatorNameCaption);
-        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(dm->TbBag),
-                                       static_cast<plat::DataSet*>(TbBag)}) {
+        ovex::rereadAfterRollback({dm->TbBag});
+        for (plat::DataSet* dataSet : {static_cast<plat::DataSet*>(dm->QrCount), static_cast<plat::DataSet*>(TbBag)}) {
             try {
                 dataSet->cancel();
                 dataSet->setFiltered(false);

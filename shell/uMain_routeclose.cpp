@@ -82,14 +82,7 @@ void TfrmMain::btn_printClick() {
         }
     }
 
-    // The shared cursor is left on the closed receipt's place among all receipts, as the bag panel expects.
-    const QList<plat::FilterCondition> again = jobReceiptFilter(counts);
-    plat::Table* shared = DmQ740->TbBag;
-    shared->setFiltered(false);
-    shared->setFilterConditions(again);
-    shared->setFiltered(true);
-    shared->setFiltered(false);
-    shared->moveBy(TbBag->recNo() - 1);
+    DmQ740->receiptsChanged();
 }
 
 void TfrmMain::save_old_report() {
@@ -110,6 +103,10 @@ void TfrmMain::save_old_report() {
     plat::Database::checkpointSoon();
 }
 
+void TfrmMain::checkRouteCompletionSoon() {
+    Timer2->start();
+}
+
 void TfrmMain::Timer2Timer() {
     Timer2->stop();
     plat::Table* shared = DmQ740->TbBag;
@@ -127,11 +124,7 @@ void TfrmMain::Timer2Timer() {
         DmQ740->QrCount->last();
         ovex::editionWindows().bagEditRouteClosed(*this);
     }
-    shared->setFiltered(false);
-    if (ovex::edition().rereadsReceiptsAfterBagEdit()) {
-        shared->refresh();
-        shared->first();
-    }
+    DmQ740->receiptsChanged();
 }
 
 void closeRouteInOneCommit(plat::DataSet* receipt, const std::function<void()>& withClose) {

@@ -1,6 +1,8 @@
 # The folders of the source tree are floors: platform, reports, core, records and books, shell, receive_edition,
 # app. A file includes only headers of its own floor and of the floors below, declares no class ahead that only a
-# floor above defines, and core/ (the data steps) includes no widget header.
+# floor above defines, and core/ (the data steps) includes no widget header. The second edition reaches the main
+# window only through its operations: in receive_edition/, a member named on the main window (`frmMain` or a
+# `TfrmMain` parameter `w`) is a call.
 #   cmake -DSOURCE_DIR=<tree> -DWIDGET_HEADERS=<folder of the QtWidgets headers> -P CheckFloors.cmake
 
 cmake_minimum_required(VERSION 3.22)
@@ -63,6 +65,20 @@ foreach(folder ${folders})
                 if(DEFINED defined_${name} AND defined_${name} GREATER floor_${folder})
                     list(APPEND faults "${shown}: declares ${name}, a class of a floor above ${folder}/")
                 endif()
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+foreach(source ${sources_receive_edition})
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    file(STRINGS "${source}" uses REGEX "(frmMain|[^A-Za-z0-9_]w)(->|\\.)[A-Za-z_]")
+    foreach(line ${uses})
+        string(REGEX MATCHALL "(frmMain|[^A-Za-z0-9_]w)(->|\\.)[A-Za-z_][A-Za-z0-9_]*[ \t]*[(<]?" reached "${line}")
+        foreach(use ${reached})
+            if(NOT use MATCHES "[(<]$")
+                string(REGEX REPLACE "^[^A-Za-z_]" "" use "${use}")
+                list(APPEND faults "${shown}: reaches the main window's member ${use} instead of an operation")
             endif()
         endforeach()
     endforeach()

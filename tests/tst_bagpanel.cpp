@@ -8,10 +8,12 @@
 #include "platform/DataControls.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/DropDownComboBox.h"
 #include "platform/PlatformSettings.h"
 #include "platform/Report.h"
 #include "platform/Timer.h"
 #include "records/BagReceiptFile.h"
+#include "records/uBagRcv.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/JobState.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,8 +115,8 @@ private slots:
     void adminCommands();
     void handEntryNeedsBoothId_data();
     void handEntryNeedsBoothId();
-    void bagReceiptRepositionsSharedCursor_data();
-    void bagReceiptRepositionsSharedCursor();
+    void bagReceiptShowsNewReceipt_data();
+    void bagReceiptShowsNewReceipt();
 
 private:
     void start();
@@ -494,38 +497,53 @@ void TstBagPanel::handEntryNeedsBoothId() {
     QCOMPARE(opened, warned ? QString() : QStringLiteral("TfrmInsert_coin_BN"));
 }
 
-// After the bag receipt window the shared receipt cursor is unfiltered and stands on the row whose number the
-// window's own receipt cursor has; without count rows it is left alone.
-void TstBagPanel::bagReceiptRepositionsSharedCursor_data() {
+// Each row: whether the job has count rows and the route the bag list is filtered on before (empty: none). A
+// receipt of R05 stored in the bag receipt window: the list then stands on it, listing every receipt when its
+// filter would hide it.
+void TstBagPanel::bagReceiptShowsNewReceipt_data() {
     QTest::addColumn<bool>("withCounts");
-    QTest::addColumn<int>("ownRecNo");
-    QTest::addColumn<QString>("expectedRoute");
-    QTest::addColumn<bool>("expectedFiltered");
-    QTest::newRow("own cursor on row 3") << true << 3 << "R03" << false;
-    QTest::newRow("own cursor on row 1") << true << 1 << "R01" << false;
-    QTest::newRow("no count rows") << false << 3 << "R02" << true;
+    QTest::addColumn<QString>("listFilter");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList all{"R01", "R02", "R03", "R04", "R05"};
+    QTest::newRow("job running, list of another route") << true << "R02" << all;
+    QTest::newRow("job running, every receipt listed") << true << "" << all;
+    QTest::newRow("no count rows") << false << "R02" << all;
+    QTest::newRow("list of the new receipt's route") << true << "R05" << QStringList{"R05", "R05"};
 }
 
-void TstBagPanel::bagReceiptRepositionsSharedCursor() {
+void TstBagPanel::bagReceiptShowsNewReceipt() {
     QFETCH(bool, withCounts);
-    QFETCH(int, ownRecNo);
-    QFETCH(QString, expectedRoute);
-    QFETCH(bool, expectedFiltered);
+    QFETCH(QString, listFilter);
+    QFETCH(QStringList, listed);
     for (const char* route : {"R01", "R02", "R03", "R04"})
         m_inst->addBagReceipt(QLatin1String(route), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/05"), 5, 1);
+    if (listFilter == QLatin1String("R05"))
+        m_inst->addBagReceipt(QStringLiteral("R05"), QStringLiteral("2024/01/03"), QStringLiteral("2024/01/04"), 5);
     if (withCounts)
         m_inst->addCountRow(Installation::countRow(1, QStringLiteral("B001"), QStringLiteral("R02"),
                                                    QStringLiteral("2024/01/04"), QStringLiteral("2024/01/05")));
     start();
-    frmMain->TbBag->setRecNo(ownRecNo);
-    DmQ740->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R02")}});
-    DmQ740->TbBag->setFiltered(true);
+    frmMain->TbBag->setRecNo(3);
+    if (!listFilter.isEmpty()) {
+        DmQ740->TbBag->setFilterConditions({{QStringLiteral("Route_name"), listFilter}});
+        DmQ740->TbBag->setFiltered(true);
+    }
 
-    ModalDriver::onNext([](QWidget* w) { ModalDriver::closeWindow(w); });
+    ModalDriver::onNext([](QWidget* w) {
+        auto* win = qobject_cast<TfrmBag_Rcv*>(w);
+        QVERIFY(win);
+        win->DateTimePicker2->setDate(QDate(2024, 1, 4));
+        win->edt_route_name->setEditText(QStringLiteral("R05"));
+        win->edt_bag_amount->setText(QStringLiteral("3"));
+        win->RzBitBtn1Click();
+        ModalDriver::closeWindow(w);
+    });
     frmMain->SpeedButton5->click();
     QCOMPARE(ModalDriver::pending(), 0);
-    QCOMPARE(DmQ740->TbBag->filtered(), expectedFiltered);
-    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), expectedRoute);
+    QCOMPARE(ModalDriver::failures(), QStringList());
+    QCOMPARE(listedReceiptRoutes(), listed);
+    QCOMPARE(currentReceiptRoute(), QStringLiteral("R05"));
+    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Receive_num")).asInteger(), 3);
 }
 
 OVEX_APP_TEST_MAIN(TstBagPanel)

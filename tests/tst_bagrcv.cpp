@@ -260,11 +260,9 @@ void TstBagRcv::saveCreatesReceiptAndFile() {
     QCOMPARE(r.value(QStringLiteral("Status")).toString(), QStringLiteral("not finish"));
     QCOMPARE(r.value(QStringLiteral("PICK_Time")).toString(), QStringLiteral("09-05-07"));
 
-    // The shared cursor lists every receipt and stands on the new one.
-    plat::Table* bag = DmQ740->TbBag;
-    QVERIFY(!bag->filtered());
-    QCOMPARE(bag->recordCount(), 2);
-    QCOMPARE(bag->fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("R01"));
+    // The bag list, filtered on another route before, lists every receipt and stands on the new one.
+    QCOMPARE(listedReceiptRoutes(), (QStringList{"R09", "R01"}));
+    QCOMPARE(currentReceiptRoute(), QStringLiteral("R01"));
 
     const QString bags = QString::number(storedAmount);
     const QString file =
@@ -560,8 +558,13 @@ void TstBagRcv::adjust() {
     QCOMPARE(r.value(QStringLiteral("PICK_Time")).toString(), QStringLiteral("08-00-00"));
 
     QCOMPARE(frmMain->FBagReceived, QString::number(typed.toInt()));
-    QVERIFY(!DmQ740->TbBag->filtered());
-    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("R01"));
+    // The bag list shows both receipts where it stood, the adjusted one as now stored.
+    QCOMPARE(listedReceiptRoutes(), (QStringList{"R00", "R01"}));
+    QCOMPARE(currentReceiptRoute(), QStringLiteral("R00"));
+    plat::DataSet* list = DmQ740->TbBag;
+    QCOMPARE(list->value(1, list->fieldIndex(QStringLiteral("Receive_num"))).toInt(), typed.toInt());
+    QCOMPARE(list->value(1, list->fieldIndex(QStringLiteral("Status"))).toString(),
+             finished ? QStringLiteral("finish") : QStringLiteral("not finish"));
     QVERIFY(!m_win->RzBitBtn3->isEnabled());
     // No file and no route totals.
     QVERIFY(!QDir(QDir(plat::PlatformSettings::dataFolder()).filePath(QStringLiteral("5_1_2024"))).exists());
@@ -575,9 +578,8 @@ void TstBagRcv::adjustRefused_data() {
     QTest::addColumn<bool>("receiptGone");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("adjustAfter");
-    QTest::addColumn<bool>("filteredAfter");
-    QTest::newRow("empty amount") << "" << false << QStringList{kAskAdjust, kIncomplete} << false << false;
-    QTest::newRow("receipt deleted meanwhile") << "5" << true << QStringList{kAskAdjust} << true << true;
+    QTest::newRow("empty amount") << "" << false << QStringList{kAskAdjust, kIncomplete} << false;
+    QTest::newRow("receipt deleted meanwhile") << "5" << true << QStringList{kAskAdjust} << true;
 }
 
 void TstBagRcv::adjustRefused() {
@@ -585,7 +587,6 @@ void TstBagRcv::adjustRefused() {
     QFETCH(bool, receiptGone);
     QFETCH(QStringList, messages);
     QFETCH(bool, adjustAfter);
-    QFETCH(bool, filteredAfter);
     m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/04"), QStringLiteral("2024/01/04"), 7);
     openWindow();
     frmMain->FBagCounted = QStringLiteral("5");
@@ -598,7 +599,8 @@ void TstBagRcv::adjustRefused() {
     m_win->RzBitBtn3Click();
     QCOMPARE(plat::MessageHook::texts(), messages);
     QCOMPARE(m_win->RzBitBtn3->isEnabled(), adjustAfter);
-    QCOMPARE(DmQ740->TbBag->filtered(), filteredAfter);
+    // The bag list is left as it was: on the one receipt it listed.
+    QCOMPARE(currentReceiptRoute(), QStringLiteral("R01"));
     for (const QVariantMap& r : receipts()) {
         QCOMPARE(r.value(QStringLiteral("Receive_num")).toInt(), 7);
         QCOMPARE(r.value(QStringLiteral("Receive_date")).toString(), QStringLiteral("2024/01/04"));
@@ -661,8 +663,7 @@ void TstBagRcv::receiveEditionSavesAgain() {
         QCOMPARE(r.value(QStringLiteral("Receive_num")).toInt(), 3);
         QCOMPARE(r.value(QStringLiteral("Status")).toString(), QStringLiteral("not finish"));
     }
-    QVERIFY(DmQ740->TbBag->filtered());
-    QCOMPARE(DmQ740->TbBag->filterText(), QStringLiteral("Status='not finish'"));
+    QCOMPARE(listedReceiptRoutes(), (QStringList{"R01", "R01"}));
     QCOMPARE(plat::MessageHook::texts(), QStringList());
 }
 

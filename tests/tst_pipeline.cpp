@@ -383,7 +383,7 @@ void TestPipeline::storesCountRowAndStock() {
     QCOMPARE(DmQ740->booth().boothId, QString());
     QCOMPARE(DmQ740->counts().n[ovex::kBN100], 0);
     QCOMPARE(DmQ740->counts().n[ovex::kCoin1], 0);
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes().size(), Installation::rows(QStringLiteral("TbBagRcv")).size());
     QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
     QCOMPARE(frmMain->Edt_LOCATION_->text(), QString());
@@ -536,7 +536,7 @@ void TestPipeline::lastBagFinishesRoute() {
     QCOMPARE(s.value("total_bn").toInt(), 200);
     QCOMPARE(s.value("Gran_total").toInt(), 262);
     QCOMPARE(s.value("File").toString(), QString());
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes().size(), Installation::rows(QStringLiteral("TbBagRcv")).size());
     QCOMPARE(DmQ740->QrCount->recNo(), DmQ740->QrCount->recordCount());
 }
 
@@ -624,7 +624,7 @@ void TestPipeline::noBoothIdStoresNothing() {
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(Installation::stock().value("C1").toInt(), 10);
     QCOMPARE(receipt("R01").value("Count_num").toInt(), 0);
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes().size(), Installation::rows(QStringLiteral("TbBagRcv")).size());
     // Nothing goes to the keypad or the printer, and the booth fields stay for the operator to fix.
     QCOMPARE(m_keypad->readAvailable(300), QByteArray());
     QCOMPARE(m_printer->readAvailable(50), QByteArray());
@@ -658,9 +658,9 @@ void TestPipeline::noBagReceiptRejects() {
     QCOMPARE(Installation::stock().value("C1").toInt(), 0);
     QCOMPARE(receipt(route).value("Count_num").toInt(), 0);
     QCOMPARE(m_printer->readAvailable(100), QByteArray());
-    // The receipt list stays filtered on what was looked for: it shows no receipt.
-    QVERIFY(DmQ740->TbBag->filtered());
-    QVERIFY(DmQ740->TbBag->isEmpty());
+    // The bag list shows what it showed before the count: the one receipt there, current.
+    QCOMPARE(listedReceiptRoutes(), QStringList{route});
+    QCOMPARE(currentReceiptRoute(), route);
     QTRY_COMPARE_WITH_TIMEOUT(frmMain->Edt_BoothID->text(), QString(), 1000);
     QCOMPARE(frmMain->edt_RouteName->text(), QString());
     QVERIFY(plat::Sound::played().isEmpty());

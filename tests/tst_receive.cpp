@@ -45,6 +45,15 @@ QVariantMap receipt(const QString& route) {
     return {};
 }
 
+// The routes the window's bag list shows, in order.
+QStringList listedRoutes() {
+    const plat::DataSet* list = DmQ740->TbBag;
+    QStringList routes;
+    for (int row = 0; row < list->visibleRowCount(); ++row)
+        routes << list->value(row, list->fieldIndex(QStringLiteral("Route_name"))).toString();
+    return routes;
+}
+
 QStringList texts(plat::MsgKind kind) {
     return plat::MessageHook::texts(kind);
 }
@@ -250,15 +259,12 @@ void TestReceive::bagModeRefusals_data() {
     QTest::addColumn<bool>("complete");
     QTest::addColumn<QString>("emptyEntry");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("bagFilterAfter"); // "kept", "route" or "off"
     QTest::newRow("booth not in the route details")
-        << "ZZ99" << false << "" << QStringLiteral("บันทึกข้อมูลไม่ได้\nกรุณาใส่หมาเลขตู้") << "kept";
-    QTest::newRow("route without a receipt")
-        << "CD34" << false << "" << QStringLiteral("ไม่พบข้อมูลในรายการนำเข้าถุงเหรียญ") << "route";
-    QTest::newRow("route already complete") << "AB12" << true << "" << QStringLiteral("ข้อมูลครบแล้ว") << "off";
+        << "ZZ99" << false << "" << QStringLiteral("บันทึกข้อมูลไม่ได้\nกรุณาใส่หมาเลขตู้");
+    QTest::newRow("route without a receipt") << "CD34" << false << "" << QStringLiteral("ไม่พบข้อมูลในรายการนำเข้าถุงเหรียญ");
+    QTest::newRow("route already complete") << "AB12" << true << "" << QStringLiteral("ข้อมูลครบแล้ว");
     QTest::newRow("an empty count entry")
-        << "AB12" << false << "Edit8_" << QStringLiteral("ไม่สามารถบันทึกข้อมูลได้เนื่องจากมีข้อมูลบางส่วนไม่ถูกต้อง\nกรุณาตรวจสอบ")
-        << "route";
+        << "AB12" << false << "Edit8_" << QStringLiteral("ไม่สามารถบันทึกข้อมูลได้เนื่องจากมีข้อมูลบางส่วนไม่ถูกต้อง\nกรุณาตรวจสอบ");
 }
 
 void TestReceive::bagModeRefusals() {
@@ -266,7 +272,6 @@ void TestReceive::bagModeRefusals() {
     QFETCH(bool, complete);
     QFETCH(QString, emptyEntry);
     QFETCH(QString, message);
-    QFETCH(QString, bagFilterAfter);
     setStock(10, 20, 50, 100, 1000);
     m_inst->addBagReceipt(QStringLiteral("R01"), kJobPickup, kJobReceive, 3, 1);
     if (complete)
@@ -281,24 +286,15 @@ void TestReceive::bagModeRefusals() {
     if (!emptyEntry.isEmpty())
         m_win->findChild<QLineEdit*>(emptyEntry)->clear();
     const QVariantMap before = stock();
-    const bool filteredBefore = DmQ740->TbBag->filtered();
-    const QList<plat::FilterCondition> conditionsBefore = DmQ740->TbBag->filterConditions();
+    const QStringList listedBefore = listedRoutes();
     m_win->Btn_SaveClick();
 
     QCOMPARE(texts(plat::MsgKind::Warning), QStringList{message});
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
     QCOMPARE(stock(), before);
-    if (bagFilterAfter == QLatin1String("kept")) {
-        QCOMPARE(DmQ740->TbBag->filtered(), filteredBefore);
-        QCOMPARE(DmQ740->TbBag->filterConditions(), conditionsBefore);
-    } else if (bagFilterAfter == QLatin1String("route")) {
-        QVERIFY(DmQ740->TbBag->filtered());
-        const QString route = boothId == QLatin1String("CD34") ? QStringLiteral("R02") : QStringLiteral("R01");
-        QCOMPARE(DmQ740->TbBag->filterConditions(),
-                 (QList<plat::FilterCondition>{{QStringLiteral("Route_name"), route}}));
-    } else {
-        QVERIFY(!DmQ740->TbBag->filtered());
-    }
+    // The window's bag list shows what it showed.
+    QCOMPARE(listedRoutes(), listedBefore);
+    QVERIFY(!listedBefore.isEmpty());
     QCOMPARE(m_win->Edit1->text(), QStringLiteral("1")); // entries kept for a correction
 }
 

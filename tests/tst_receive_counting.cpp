@@ -122,8 +122,8 @@ private slots:
     void startWritesLinesACrashLeftOut();
 
     void receiveDateNotCompared();
-    void rejectLeavesCursorUnfiltered();
-    void countNotCompletingLeavesCursorUnfiltered();
+    void rejectKeepsBagList();
+    void countNotCompletingKeepsBagList();
     void lastBagRemovesAndArchives();
 
     void escapeKeepsBanknoteDialog_data();
@@ -294,7 +294,7 @@ void TestReceiveCounting::saveFindsReceiptByRoute() {
                                                        {QStringLiteral("Picker_name"), p[3]}});
     }
     start();
-    // A filter the caller left on the shared cursor does not hide the route's receipts.
+    // A filter the bag list has does not hide the route's receipts from the save, and the list keeps it.
     DmQ740->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("nothing")}});
     DmQ740->TbBag->setFiltered(true);
     DmQ740->SaveData_To_Database(QStringLiteral("B0001"), QStringLiteral("CAN"), QStringLiteral("ตู้กระป๋อง"),
@@ -309,7 +309,7 @@ void TestReceiveCounting::saveFindsReceiptByRoute() {
     QCOMPARE(stored[0].value("Route_Name").toString(), storedRoute);
     QCOMPARE(stored[0].value("Branch_Name").toString(), QStringLiteral("R01"));
     QCOMPARE(stored[0].value("Picker_name").toString(), picker);
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes(), QStringList());
 
     QByteArray expected = kExampleLine;
     expected.replace("|R01|", "|" + storedRoute.toLatin1() + "|");
@@ -502,33 +502,36 @@ void TestReceiveCounting::receiveDateNotCompared() {
     QCOMPARE(Installation::rows(QStringLiteral("TbBagRcv")).value(0).value("Count_num").toInt(), 1);
 }
 
-void TestReceiveCounting::rejectLeavesCursorUnfiltered() {
+void TestReceiveCounting::rejectKeepsBagList() {
     m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 5);
     m_inst->addBagReceipt(QStringLiteral("R01"), QStringLiteral("2024/01/03"), kReceive, 5);
     start();
     countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
     QCOMPARE(warnings(), QStringList{kNoReceiptWarning});
     QVERIFY(Installation::rows(QStringLiteral("Tbcount")).isEmpty());
-    QVERIFY(!DmQ740->TbBag->filtered());
-    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("R02"));
+    // The bag list still shows every receipt, on the first.
+    QCOMPARE(listedReceiptRoutes(), (QStringList{"R02", "R01"}));
+    QCOMPARE(currentReceiptRoute(), QStringLiteral("R02"));
 }
 
-void TestReceiveCounting::countNotCompletingLeavesCursorUnfiltered() {
+void TestReceiveCounting::countNotCompletingKeepsBagList() {
     m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 5);
     m_inst->addBagReceipt(QStringLiteral("R01"), kPickup, kReceive, 5);
     start();
     countBooth(QStringLiteral("1234"), QStringLiteral("R01"), 4);
-    QVERIFY(!DmQ740->TbBag->filtered());
-    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("R02"));
+    QCOMPARE(listedReceiptRoutes(), (QStringList{"R02", "R01"}));
+    QCOMPARE(currentReceiptRoute(), QStringLiteral("R02"));
     QCOMPARE(m_previews, 0);
     QCOMPARE(bagRoutes(), (QStringList{"R02/not finish", "R01/not finish"}));
 
-    // The money-receive window's call of the bag progress leaves the cursor the same way.
+    // The money-receive window's call of the bag progress: a list showing the route's receipt keeps showing it,
+    // with the bags counted as stored.
     DmQ740->TbBag->setFilterConditions({{QStringLiteral("Route_name"), QStringLiteral("R01")}});
     DmQ740->TbBag->setFiltered(true);
+    m_inst->exec(QStringLiteral("update TbBagRcv set Count_num = 0"));
     DmQ740->update_table_bagrcv_field_bagcount();
-    QVERIFY(!DmQ740->TbBag->filtered());
-    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Route_name")).asString(), QStringLiteral("R02"));
+    QCOMPARE(listedReceiptRoutes(), QStringList{"R01"});
+    QCOMPARE(DmQ740->TbBag->fieldByName(QStringLiteral("Count_num")).asInteger(), 1);
 }
 
 void TestReceiveCounting::lastBagRemovesAndArchives() {
@@ -551,7 +554,7 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QCOMPARE(sums[0].value("route_name").toString(), QStringLiteral("R01"));
     const QString first = sums[0].value("File").toString();
     QVERIFY(!first.isEmpty());
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes(), (QStringList{"R02", "R03"}));
 
     // Each route's archive holds that route's rows only.
     QCOMPARE(Installation::archiveBooths(first), QStringList{QStringLiteral("1234")});
@@ -569,7 +572,7 @@ void TestReceiveCounting::lastBagRemovesAndArchives() {
     QCOMPARE(index.size(), 2);
     QCOMPARE(Installation::archiveBooths(second), (QStringList{QStringLiteral("5678"), QStringLiteral("5679")}));
     QCOMPARE(Installation::archiveBooths(first), QStringList{QStringLiteral("1234")});
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes(), QStringList{"R03"});
 
     // The open route's row stayed in the count table; "Clear" archives it, and only it, before it goes.
     QCOMPARE(Installation::rows(QStringLiteral("Tbcount")).size(), 4);

@@ -15,6 +15,7 @@
 #include "shell/uMain.h"
 #include "support/Installation.h"
 #include "support/JobDates.h"
+#include "support/JobState.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -274,6 +275,7 @@ void TstReceiveMain::reportOnCompleteRoute() {
     m_inst->addBagReceipt(QStringLiteral("R07"), kPickup, kReceive, 4, 0);
     m_inst->addBagReceipt(QStringLiteral("R08"), kPickup, kReceive, 4, 4, QStringLiteral("finish"));
     start();
+    QStringList shown = listedReceiptRoutes();
     frmMain->btn_print->click();
 
     QCOMPARE(m_previews.size(), 1);
@@ -286,8 +288,9 @@ void TstReceiveMain::reportOnCompleteRoute() {
     QCOMPARE(rowsOf(plat::kArchiveAlias, QStringLiteral("1")), rows(QStringLiteral("Tbcount")));
     // The route's receipt is gone; the other finished one is left for the next new day.
     QCOMPARE(receipts(), (QStringList{"R07|2024/01/05|not finish", "R08|2024/01/05|finish"}));
-    QVERIFY(!DmQ740->TbBag->filtered());
-    QCOMPARE(listed(), (QStringList{"R07|2024/01/05", "R08|2024/01/05"}));
+    // The bag list shows what it showed, without the route's receipt.
+    QVERIFY(shown.removeAll(QStringLiteral("R01")) == 1);
+    QCOMPARE(listedReceiptRoutes(), shown);
 }
 
 void TstReceiveMain::reportOnIncompleteRoute_data() {
@@ -311,6 +314,7 @@ void TstReceiveMain::reportOnIncompleteRoute() {
     m_inst->addBagReceipt(route, pickup, kReceive, receiveNum, countNum);
     start();
     const QStringList before = receipts();
+    const QStringList shown = listedReceiptRoutes();
     frmMain->btn_print->click();
 
     QVERIFY(m_previews.isEmpty());
@@ -318,7 +322,7 @@ void TstReceiveMain::reportOnIncompleteRoute() {
     QVERIFY(rows(QStringLiteral("TbRoute_Sum")).isEmpty());
     QVERIFY(Installation::archiveIndex().isEmpty());
     QCOMPARE(receipts(), before);
-    QVERIFY(!DmQ740->TbBag->filtered());
+    QCOMPARE(listedReceiptRoutes(), shown);
 }
 
 // Two receipts of a route completed on one day: two index entries with consecutive numbers, two tables.
@@ -363,7 +367,8 @@ void TstReceiveMain::completionAfterBagEdit() {
     QCOMPARE(rows(QStringLiteral("TbRoute_Sum")).size(), 1);
     QCOMPARE(Installation::archiveIndex(), QStringList{"1|R01|2024/01/08"});
     QVERIFY(receipts().isEmpty());
-    QVERIFY(!DmQ740->TbBag->filtered());
+    // The bag list, read again, no longer shows the receipt.
+    QCOMPARE(listedReceiptRoutes(), QStringList());
 }
 
 // ---- Bag list ----

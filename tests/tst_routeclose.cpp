@@ -223,8 +223,8 @@ void TestRouteClose::firstArchive() {
     QCOMPARE(sums.first().value("Gran_total").toInt(), 136);
     QCOMPARE(sums.first().value("File").toString(), QStringLiteral("1"));
 
-    // The shared receipt cursor is left unfiltered.
-    QVERIFY(!DmQ740->TbBag->filtered());
+    // The bag list shows every receipt, on the first.
+    QCOMPARE(listedReceiptRoutes().size(), Installation::rows(QStringLiteral("TbBagRcv")).size());
     QCOMPARE(DmQ740->TbBag->recNo(), 1);
 }
 
@@ -482,12 +482,14 @@ void TestRouteClose::completionCheck() {
     frmMain->Timer2->start();
     plat::Timer::advance(999);
     QVERIFY(m_previews.isEmpty());
-    QVERIFY(shared->filtered());
     QCOMPARE(receipt(QStringLiteral("R02")).value("Status").toString(), QStringLiteral("not finish"));
     plat::Timer::advance(1);
     QCOMPARE(m_previews.size(), finished ? 1 : 0);
     QVERIFY(!frmMain->Timer2->enabled());
-    QVERIFY(!shared->filtered());
+    // The bag list shows what it showed, as now stored.
+    QCOMPARE(listedReceiptRoutes(), QStringList{"R02"});
+    QCOMPARE(shared->fieldByName(QStringLiteral("Status")).asString(),
+             finished ? QStringLiteral("finish") : QStringLiteral("not finish"));
 
     const QVariantMap r = receipt(QStringLiteral("R02"));
     QCOMPARE(r.value("Status").toString(), finished ? QStringLiteral("finish") : QStringLiteral("not finish"));

@@ -1,6 +1,8 @@
 #include "support/JobState.h"
 
 #include "core/uDmQ740.h"
+#include "platform/DataControls.h"
+#include "platform/Database.h"
 #include "shell/uMain.h"
 
 void makeMainWindowAndDataModule() {
@@ -25,4 +27,19 @@ void endJobState() {
     frmMain = nullptr;
     delete DmQ740;
     DmQ740 = nullptr;
+}
+
+QStringList listedReceiptRoutes() {
+    const plat::DataSet* list = frmMain->DBGrid1->dataModel()->dataSet();
+    const int column = list->fieldIndex(QStringLiteral("Route_name"));
+    QStringList routes;
+    for (int row = 0; row < list->visibleRowCount(); ++row)
+        routes << list->value(row, column).toString();
+    return routes;
+}
+
+QString currentReceiptRoute() {
+    const plat::DataSet* list = frmMain->DBGrid1->dataModel()->dataSet();
+    const int row = list->currentRow();
+    return row < 0 ? QString() : list->value(row, list->fieldIndex(QStringLiteral("Route_name"))).toString();
 }

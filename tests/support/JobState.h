@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Builds the main window and the data module (frmMain, DmQ740) as the start-up makes them, the window bound to the
 // data module's datasets; no job runs.
@@ -14,3 +15,8 @@ void startJobState(const QString& pickupDate, const QString& receiveDate,
 
 // Frees the main window and the data module a test built (either may be absent) and clears their globals.
 void endJobState();
+
+// What the main window's bag list shows: the route of each receipt listed, in order, and the route of the one it
+// stands on (empty when it lists none).
+QStringList listedReceiptRoutes();
+QString currentReceiptRoute();

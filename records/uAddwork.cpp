@@ -201,14 +201,8 @@ void TAddWork::Btn_SaveClick() {
     }
 
     // What an earlier save left to write in the archive comes first, so that this row is numbered after it.
-    try {
-        const QString finished = ovex::writeDueArchiveRows();
-        if (!finished.isEmpty())
-            plat::ShowWarning(finished, this);
-    } catch (...) {
-        ovex::tellWriteFailure(ovex::WriteAction::ArchiveAddition, boothId, this);
+    if (!writeRowsLeftDue(ovex::WriteAction::ArchiveAddition, boothId))
         return;
-    }
     ovex::ArchiveRowChange change;
     change.boothId = boothId;
     change.counts = counts;

@@ -82,14 +82,8 @@ void Tchang_money::Btn_SaveClick() {
     }
     const QString booth = m_archive->fieldByName(QStringLiteral("BoothID")).asString();
     // What an earlier save left to write in the archive comes first: it may be this very row.
-    try {
-        const QString finished = ovex::writeDueArchiveRows();
-        if (!finished.isEmpty())
-            plat::ShowWarning(finished, this);
-    } catch (...) {
-        ovex::tellWriteFailure(ovex::WriteAction::ArchiveCorrection, booth, this);
+    if (!writeRowsLeftDue(ovex::WriteAction::ArchiveCorrection, booth))
         return;
-    }
     QString reason;
     ovex::ArchiveRowStored stored = ovex::ArchiveRowStored::Whole;
     try {

@@ -81,6 +81,32 @@ QVariantMap receiptOfR01() {
     return {};
 }
 
+// Runs a test function of this program in a child process with the variables given; *killed tells whether it was
+// killed (else it must have passed).
+void runChild(const char* function, const QList<QPair<const char*, QString>>& variables, bool* killed) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        env.insert(QString::fromLatin1(name), value);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+    QVERIFY(child.waitForFinished(120000));
+    *killed = child.exitStatus() == QProcess::CrashExit;
+    if (!*killed)
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+}
+
+// In the child: the process kills itself just before its killAt-th commit (any file).
+void killBeforeCommit(int killAt) {
+    auto commits = std::make_shared<int>(0);
+    plat::Database::setBeforeCommit([commits, killAt](const QString&) {
+        if (++*commits == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
 // The close itself, on the running job's windows.
 void runClose(Action action) {
     switch (action) {
@@ -199,20 +225,15 @@ void TestCloseKill::killedAtEveryCommit() {
         prepare(Action(action));
         plat::Database::closeAll();
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildDir), m_inst->folder());
-        env.insert(QString::fromLatin1(kChildReceive), receive ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QString::fromLatin1(kChildAction), QString::number(action));
-        env.insert(QString::fromLatin1(kChildKillAt), QString::number(killAt));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childClose")});
-        QVERIFY(child.waitForFinished(120000));
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed)
-            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        bool killed = false;
+        runChild("childClose",
+                 {{kChildDir, m_inst->folder()},
+                  {kChildReceive, receive ? QStringLiteral("1") : QStringLiteral("0")},
+                  {kChildAction, QString::number(action)},
+                  {kChildKillAt, QString::number(killAt)}},
+                 &killed);
+        if (QTest::currentTestFailed())
+            return;
 
         restart(receive);
 
@@ -402,19 +423,14 @@ void TestCloseKill::archiveRowKilledAtEveryCommit() {
         const QList<QVariantMap> archiveBefore = rowsOf(plat::kArchiveAlias, QStringLiteral("1"));
         plat::Database::closeAll();
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildDir), m_inst->folder());
-        env.insert(QString::fromLatin1(kChildArchiveRow), add ? QStringLiteral("add") : QStringLiteral("correct"));
-        env.insert(QString::fromLatin1(kChildKillAt), QString::number(killAt));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childArchiveRow")});
-        QVERIFY(child.waitForFinished(120000));
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed)
-            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        bool killed = false;
+        runChild("childArchiveRow",
+                 {{kChildDir, m_inst->folder()},
+                  {kChildArchiveRow, add ? QStringLiteral("add") : QStringLiteral("correct")},
+                  {kChildKillAt, QString::number(killAt)}},
+                 &killed);
+        if (QTest::currentTestFailed())
+            return;
 
         plat::MessageHook::clear();
         restart(false);
@@ -481,11 +497,7 @@ void TestCloseKill::childArchiveRow() {
     w->edt_C10->setText(QStringLiteral("1"));
     w->edt_BN100->setText(QStringLiteral("1"));
 
-    int commits = 0;
-    plat::Database::setBeforeCommit([&commits, killAt](const QString&) {
-        if (++commits == killAt)
-            ::kill(::getpid(), SIGKILL);
-    });
+    killBeforeCommit(killAt);
     if (auto* add = qobject_cast<TAddWork*>(w.data()))
         add->Btn_SaveClick();
     else
@@ -509,11 +521,7 @@ void TestCloseKill::childClose() {
     ovex::installEdition(editionOf(receive));
     startJobState(kPickup, kReceive, QStringLiteral("ID: 007"), ovex::edition().servicePrefix());
 
-    int commits = 0;
-    plat::Database::setBeforeCommit([&commits, killAt](const QString&) {
-        if (++commits == killAt)
-            ::kill(::getpid(), SIGKILL);
-    });
+    killBeforeCommit(killAt);
     runClose(action);
     plat::Database::setBeforeCommit({});
     QVERIFY(plat::MessageHook::messages().isEmpty());

@@ -40,8 +40,12 @@ QString storedTable(const QString& alias, const QString& name) {
     return stored;
 }
 
+// A field without a value stays without one (not an empty text).
 QString encode(const QVariantMap& values) {
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        object.insert(it.key(), it->isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(*it));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 // Whole numbers come back from the record as they went in, not as reals.

@@ -139,7 +139,7 @@ bool writeRow(const Record& r) {
                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                        values);
     } else {
-        QSqlQuery q = runArchive(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND BoothID IS ?")
+        QSqlQuery q = runArchive(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND ifnull(BoothID, '') = ?")
                                      .arg(table, names.join(QStringLiteral(" = ?, "))),
                                  values + QVariantList{r.row, r.booth});
         there = q.numRowsAffected() > 0;
@@ -160,7 +160,7 @@ BoothCounts storedCounts(const QString& table, qint64 row, const QString& booth,
     QStringList fields;
     for (const char* f : kCountField)
         fields.append(quoted(QLatin1String(f)));
-    QSqlQuery q = runArchive(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ? AND BoothID IS ?")
+    QSqlQuery q = runArchive(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ? AND ifnull(BoothID, '') = ?")
                                  .arg(fields.join(QLatin1Char(',')), quoted(table)),
                              {row, booth});
     if (!q.next())

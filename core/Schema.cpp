@@ -102,6 +102,11 @@ QList<TableDef> buildMainTables() {
               {}});
     // The count rows an archive holds: up to a row, of one route (or of every route when it has none).
     t.append({QStringLiteral("TbCountArchived"), {I("UpTo"), T("Route")}, {}});
+    // Rows of archive tables still to be written after the room stock took their money: a row added or corrected
+    // (its rowid), of which booth, its values before and after (each a JSON object of field names and values).
+    t.append({QStringLiteral("TbArchiveRowDue"),
+              {T("ArchiveTable"), I("ArchiveRow"), T("BoothID"), T("OldValues"), T("NewValues")},
+              {}});
 
     // Reference lists.
     t.append({QStringLiteral("Tbpicker_name"), {T("Picker_name")}, {}});

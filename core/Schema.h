@@ -25,7 +25,7 @@ struct TableDef {
 
 // Version of the layout below. Raise it whenever a table, field or index is added; upgradeSchema() then adds what an
 // older file lacks. Stored in the table kSchemaTable (one row, field "version") of each database file.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 extern const QString kSchemaTable;
 
 // Level text of an administrator in the user table.

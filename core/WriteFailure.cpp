@@ -62,8 +62,10 @@ Reason reasonOf(const QString& error, bool atStart) {
 
 // The actions the start does on its own: what puts their failure right is the next start.
 bool doneAtStart(WriteAction action) {
+    // A stored action whose archived row is still due is not done again either: the next start writes the row.
     return action == WriteAction::DueArchive || action == WriteAction::DueArchiveCheck ||
-           action == WriteAction::WorkingDate;
+           action == WriteAction::WorkingDate || action == WriteAction::ArchiveRowDue ||
+           action == WriteAction::DueArchiveRow;
 }
 
 // What was (not) stored, by action.
@@ -134,6 +136,33 @@ Words whatOf(WriteAction action, const QString& subject) {
                                "โปรแกรมจะบันทึกให้เมื่อเปิดโปรแกรมครั้งถัดไป"),
                 QStringLiteral("Today's working date was not stored; nothing else was changed, and the date is "
                                "stored at the next program start")};
+    case WriteAction::ArchiveAddition:
+        return {QStringLiteral("ไม่ได้บันทึกการเพิ่มรายการของตู้ %1 แฟ้มข้อมูลเก่าและยอดเงินในห้องยังเท่าเดิม").arg(subject),
+                QStringLiteral("The addition of booth %1 was not stored; the archive and the room stock stay as "
+                               "they were")
+                    .arg(subject)};
+    case WriteAction::ArchiveCorrection:
+        return {
+            QStringLiteral("ไม่ได้บันทึกการแก้ไขรายการของตู้ %1 ในแฟ้มข้อมูลเก่า รายการเดิมและยอดเงินในห้องยังเท่าเดิม").arg(subject),
+            QStringLiteral("The correction of booth %1 in the archive was not stored; the archived row and the "
+                           "room stock stay as they were")
+                .arg(subject)};
+    case WriteAction::ArchiveRowDue:
+        return {QStringLiteral("บันทึกเงินของตู้ %1 เข้ายอดเงินในห้องแล้ว แต่ยังเขียนรายการลงแฟ้มข้อมูลเก่าไม่เสร็จ "
+                               "ไม่ต้องบันทึกซ้ำ โปรแกรมจะเขียนให้เมื่อเพิ่มหรือแก้ไขรายการครั้งถัดไป หรือเมื่อเปิดโปรแกรมครั้งถัดไป")
+                    .arg(subject),
+                QStringLiteral("The money of booth %1 is in the room stock, but its archived row could not be "
+                               "finished yet; do not save it again: the row is written at the next archive addition "
+                               "or correction, or at the next program start")
+                    .arg(subject)};
+    case WriteAction::DueArchiveRow:
+        return {QStringLiteral("ยังเขียนรายการของตู้ %1 ลงแฟ้มข้อมูลเก่าไม่เสร็จ เงินของรายการเหล่านี้อยู่ในยอดเงินในห้องแล้ว "
+                               "โปรแกรมจะเขียนให้เมื่อเพิ่มหรือแก้ไขรายการครั้งถัดไป หรือเมื่อเปิดโปรแกรมครั้งถัดไป")
+                    .arg(subject),
+                QStringLiteral("The archived rows of booth %1 are not written yet; their money is in the room stock "
+                               "already, and the rows are written at the next archive addition or correction, or at "
+                               "the next program start")
+                    .arg(subject)};
     }
     return {};
 }

@@ -33,6 +33,13 @@ enum class WriteAction {
     DueArchive,      // the archives a close left due; subject: their routes and days
     DueArchiveCheck, // the database could not be read to know whether an archive is due
     WorkingDate,     // the record of the working day, with what a new day clears out
+    // A booth added to an archive table, and an archived row corrected: nothing of either stored; subject: the booth.
+    ArchiveAddition,
+    ArchiveCorrection,
+    // Either of them with its money in the room stock, only the archived row still to be written; subject: the booth.
+    ArchiveRowDue,
+    // What the start does: the archived rows such actions left to write; subject: their booths and archives.
+    DueArchiveRow,
 };
 
 // The text told when the action failed with error (the message of the error raised). The error is put in plain

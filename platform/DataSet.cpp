@@ -1437,6 +1437,17 @@ bool DataSet::modified() const {
     return d->modified;
 }
 
+QString DataSet::writtenTable() const {
+    return d->table;
+}
+
+qint64 DataSet::currentRowid() const {
+    d->refreshIfDue();
+    if (d->state == DataSetState::Insert || d->cur < 0)
+        return -1;
+    return d->current.rowid;
+}
+
 void DataSet::edit() {
     checkActive(this);
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)

@@ -219,6 +219,10 @@ public:
     int currentRow() const;
     // True when a field was set since edit() or append().
     bool modified() const;
+    // The table posts go to (its stored name; empty for a read-only dataset) and the rowid of the current row
+    // there (-1 when there is none): for a write that addresses the row by another road.
+    QString writtenTable() const;
+    qint64 currentRowid() const;
 
     // Editing. Editing an empty dataset appends its first row. Setting a field outside edit or insert state
     // raises EDatabaseError. post() returns when the row is on disk (or, inside a Transaction, when the

@@ -1,6 +1,8 @@
 #include "records/StockChangeDialog.h"
 
+#include "core/ArchiveRowDue.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "records/uchang_money.h"
 
@@ -80,4 +82,16 @@ bool StockChangeDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool StockChangeDialog::writeRowsLeftDue(ovex::WriteAction action, const QString& boothId) {
+    try {
+        const QString finished = ovex::writeDueArchiveRows();
+        if (!finished.isEmpty())
+            plat::ShowWarning(finished, this);
+    } catch (...) {
+        ovex::tellWriteFailure(action, boothId, this);
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CountLimits.h"
+#include "core/WriteFailure.h"
 
 #include <QDialog>
 #include <QString>
@@ -43,6 +44,9 @@ protected:
     // The nine counts typed; a text that is no whole number raises EConvertError (a number beyond the count
     // limits is read as typed, for the limits to refuse).
     ovex::BoothCounts typedCounts() const;
+    // Before a save: writes the archived rows that earlier saves left due, saying so. False when they cannot be
+    // written: the failure is told as one of action (for the booth given), and the save stores nothing.
+    bool writeRowsLeftDue(ovex::WriteAction action, const QString& boothId);
 
     // Enter in a count field moves to the next one, from the last one to Save.
     bool eventFilter(QObject* watched, QEvent* event) override;

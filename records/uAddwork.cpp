@@ -1,8 +1,9 @@
 #include "records/uAddwork.h"
 
+#include "core/ArchiveRowDue.h"
 #include "core/CountLimits.h"
 #include "core/MainView.h"
-#include "core/RoomStock.h"
+#include "core/WriteFailure.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -199,52 +200,54 @@ void TAddWork::Btn_SaveClick() {
         return;
     }
 
-    m_archive->refresh();
-    m_archive->last();
-    const int index = m_archive->fieldByName(QStringLiteral("Index")).asInteger() + 1;
-    const ovex::MainView* view = ovex::mainView();
-    const QString operatorIdCaption = view ? view->operatorIdCaption() : QString();
-    const QString operatorNameCaption = view ? view->operatorNameCaption() : QString();
-
-    // The stock and the archive row are written together: the stock's transaction commits only once the row is
-    // stored, and the slip goes out after both.
-    plat::Transaction transaction(plat::kMainAlias);
-    ovex::addToRoomStock(ovex::stockChangeOfCounts(counts));
-    m_archive->append();
-    auto set = [this](const char* name, const QVariant& value) {
-        m_archive->fieldByName(QLatin1String(name)).setValue(value);
-    };
-    set("Index", index);
-    set("BoothID", boothId);
-    set("BoothType", boothType);
-    set("MapeBoothType", category);
-    set("Route_Name", route);
-    set("Route_OptName", routeOpt);
-    set("Location", location);
-    for (int i = 0; i < ovex::kCountKinds; ++i)
-        set(ovex::kCountField[i], counts.n[i]);
-    // A hand-added row carries its booth type as machine type, as its slip does.
-    set("MCTYPE", boothType);
-    set("Operator_Name", m_operatorName);
-    set("Branch_Name", route);
-    set("Pickup_Date", m_pickupDate);
-    set("Count_Date", m_countDate);
-    set("AmountCoin", counts.coinValue());
-    set("AmountBN", counts.noteValue());
-    set("Total", counts.total());
-    set("Adj", 0);
-    set("Picker_name", m_pickerName);
-    set("Count_time", plat::timeText(plat::Clock::now().time()));
-    set("O_id", operatorIdCaption);
-    set("O_name", operatorNameCaption);
+    // What an earlier save left to write in the archive comes first, so that this row is numbered after it.
+    if (!writeRowsLeftDue(ovex::WriteAction::ArchiveAddition, boothId))
+        return;
+    ovex::ArchiveRowChange change;
+    change.boothId = boothId;
+    change.counts = counts;
+    ovex::ArchiveRowStored stored = ovex::ArchiveRowStored::Whole;
+    QString reason;
     try {
-        m_archive->postAndRefresh();
+        m_archive->refresh();
+        m_archive->last();
+        const int index = m_archive->fieldByName(QStringLiteral("Index")).asInteger() + 1;
+        const ovex::MainView* view = ovex::mainView();
+        change.table = m_archive->writtenTable();
+        QVariantMap& row = change.otherValues;
+        row.insert(QStringLiteral("Index"), index);
+        row.insert(QStringLiteral("BoothID"), boothId);
+        row.insert(QStringLiteral("BoothType"), boothType);
+        row.insert(QStringLiteral("MapeBoothType"), category);
+        row.insert(QStringLiteral("Route_Name"), route);
+        row.insert(QStringLiteral("Route_OptName"), routeOpt);
+        row.insert(QStringLiteral("Location"), location);
+        // A hand-added row carries its booth type as machine type, as its slip does.
+        row.insert(QStringLiteral("MCTYPE"), boothType);
+        row.insert(QStringLiteral("Operator_Name"), m_operatorName);
+        row.insert(QStringLiteral("Branch_Name"), route);
+        row.insert(QStringLiteral("Pickup_Date"), m_pickupDate);
+        row.insert(QStringLiteral("Count_Date"), m_countDate);
+        row.insert(QStringLiteral("Adj"), 0);
+        row.insert(QStringLiteral("Picker_name"), m_pickerName);
+        row.insert(QStringLiteral("Count_time"), plat::timeText(plat::Clock::now().time()));
+        row.insert(QStringLiteral("O_id"), view ? view->operatorIdCaption() : QString());
+        row.insert(QStringLiteral("O_name"), view ? view->operatorNameCaption() : QString());
+        // The stock's commit holds the row as still to be written; the row follows it, so that a failure between
+        // the two files leaves the row to be written later, never the row without its money.
+        stored = ovex::changeArchiveRow(change, &reason);
     } catch (...) {
-        m_archive->cancel();
-        throw;
+        // Nothing stored: the form keeps what was typed.
+        ovex::tellWriteFailure(ovex::WriteAction::ArchiveAddition, boothId, this);
+        return;
     }
-    transaction.commit();
-    TbMoney_in_room->refresh();
+    // Stored: what only shows it may fail now without undoing it, and the form is emptied whatever happens below.
+    try {
+        m_archive->refresh();
+        m_archive->last();
+        TbMoney_in_room->refresh();
+    } catch (...) {
+    }
 
     if (DmQ740)
         DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts, boothType, m_operatorId,
@@ -258,6 +261,8 @@ void TAddWork::Btn_SaveClick() {
         countEdit(i)->setText(QStringLiteral("0"));
     // The next booth begins at its ID; a second Enter is no save of the emptied form.
     plat::focusAfterSave(edt_id);
+    if (stored == ovex::ArchiveRowStored::RowDue)
+        plat::ShowError(ovex::writeFailureMessage(ovex::WriteAction::ArchiveRowDue, reason, boothId), this);
 }
 
 bool TAddWork::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,7 @@
 #include "records/uchang_money.h"
 
 #include "core/CountLimits.h"
-#include "core/RoomStock.h"
+#include "core/WriteFailure.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -25,31 +25,28 @@ int storedCount(plat::DataSet* table, int i) {
 
 } // namespace
 
-void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ovex::BoothCounts& oldCounts,
-                        const ovex::BoothCounts& newCounts) {
-    // The difference moves the stored stock (other windows and programs write it too); the stock's transaction
-    // commits only once the archived row is rewritten.
-    plat::Transaction transaction(plat::kMainAlias);
-    ovex::addToRoomStock(ovex::stockChangeOfCounts(newCounts.minus(oldCounts)));
-
-    archiveTable->edit();
+ovex::ArchiveRowStored correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock,
+                                          const ovex::BoothCounts& newCounts, QString* reason) {
+    ovex::ArchiveRowChange change;
+    change.table = archiveTable->writtenTable();
+    change.row = archiveTable->currentRowid();
+    if (change.table.isEmpty() || change.row < 0)
+        throw plat::EDatabaseError(QStringLiteral("There is no archived row to correct"));
+    change.boothId = archiveTable->fieldByName(QStringLiteral("BoothID")).asString();
+    change.counts = newCounts;
+    // The difference moves the stored stock (other windows and programs write it too) in the commit that holds the
+    // row's change as still to be written; the row follows it.
+    const ovex::ArchiveRowStored stored = ovex::changeArchiveRow(change, reason);
+    // Stored: what only shows it may fail now without undoing it.
     try {
-        for (int i = 0; i < ovex::kCountKinds; ++i)
-            archiveTable->fieldByName(QLatin1String(ovex::kCountField[i])).setValue(newCounts.n[i]);
-        archiveTable->fieldByName(QStringLiteral("AmountCoin")).setValue(newCounts.coinValue());
-        archiveTable->fieldByName(QStringLiteral("AmountBN")).setValue(newCounts.noteValue());
-        archiveTable->fieldByName(QStringLiteral("Total")).setValue(newCounts.total());
-        archiveTable->postAndRefresh();
+        archiveTable->refresh();
+        if (stock->active())
+            stock->refresh();
+        else
+            stock->open();
     } catch (...) {
-        archiveTable->cancel();
-        throw;
     }
-    transaction.commit();
-
-    if (stock->active())
-        stock->refresh();
-    else
-        stock->open();
+    return stored;
 }
 
 Tchang_money::Tchang_money(plat::DataSet* archiveTable, QWidget* parent)
@@ -83,7 +80,21 @@ void Tchang_money::Btn_SaveClick() {
         plat::ShowWarning(refusal, this);
         return;
     }
-    correctArchivedRow(m_archive, TbMoney_in_room, m_old, counts);
+    const QString booth = m_archive->fieldByName(QStringLiteral("BoothID")).asString();
+    // What an earlier save left to write in the archive comes first: it may be this very row.
+    if (!writeRowsLeftDue(ovex::WriteAction::ArchiveCorrection, booth))
+        return;
+    QString reason;
+    ovex::ArchiveRowStored stored = ovex::ArchiveRowStored::Whole;
+    try {
+        stored = correctArchivedRow(m_archive, TbMoney_in_room, counts, &reason);
+    } catch (...) {
+        // Nothing stored: the window stays open with what was typed.
+        ovex::tellWriteFailure(ovex::WriteAction::ArchiveCorrection, booth, this);
+        return;
+    }
+    if (stored == ovex::ArchiveRowStored::RowDue)
+        plat::ShowError(ovex::writeFailureMessage(ovex::WriteAction::ArchiveRowDue, reason, booth), this);
     close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ArchiveRowDue.h"
 #include "records/StockChangeDialog.h"
 
 #include <QString>
@@ -11,10 +12,12 @@ class DataSet;
 class Table;
 } // namespace plat
 
-// Rewrites the counts and amounts of the current row of an archive table and moves the difference against
-// oldCounts into the coin room's current stock (record 0 of tbMoney_in_room, read through stock).
-void correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock, const ovex::BoothCounts& oldCounts,
-                        const ovex::BoothCounts& newCounts);
+// Rewrites the counts and amounts of the current row of an archive table and moves the difference against the
+// counts the row holds at the save into the coin room's current stock (record 0 of tbMoney_in_room, read through
+// stock). Raises what stopped it before anything was stored; RowDue (the reason in *reason) when the stock moved
+// and the row is written later (see ovex::changeArchiveRow).
+ovex::ArchiveRowStored correctArchivedRow(plat::DataSet* archiveTable, plat::Table* stock,
+                                          const ovex::BoothCounts& newCounts, QString* reason);
 
 // Corrects the nine counts of one archived count row and moves the money difference into the coin room's
 // current stock. Modal; frees itself when it closes.

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "core/ArchiveRowDue.h"
 #include "core/CommandLine.h"
 #include "core/CountOutputs.h"
 #include "core/RouteArchive.h"
@@ -130,6 +131,8 @@ bool startInstalled(const QString& workDir) {
     // A route close that the last run could not finish (the program killed, the power gone) gets its archive
     // before anything reads the tables.
     finishInterruptedArchive();
+    // Archived rows that an addition or correction stored the money of but could not write.
+    finishDueArchiveRows();
     // Stored counts whose line or slip an earlier run did not send out.
     const QString countsTold = finishCountOutputs();
     if (!countsTold.isEmpty())

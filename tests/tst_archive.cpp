@@ -100,6 +100,8 @@ private slots:
     void addWithoutOpenArchive_data();
     void addWithoutOpenArchive();
     void addEnterOnSaveSaves();
+    void rowLeftDueIsFinishedByTheNextSave_data();
+    void rowLeftDueIsFinishedByTheNextSave();
 
 private:
     // Entries: 1 R01 and 2 R02 archived on 2024/01/05, 3 R01 on 2024/01/07.
@@ -727,6 +729,96 @@ void TstArchive::oneDayViewerRefusesTypedNoDate() {
     QTest::keyClick(w->d1, Qt::Key_Return);
     QCOMPARE(w->d1->date(), QDate(2024, 1, 5));
     delete w;
+}
+
+void TstArchive::rowLeftDueIsFinishedByTheNextSave_data() {
+    QTest::addColumn<bool>("add");
+    QTest::newRow("addition") << true;
+    QTest::newRow("correction") << false;
+}
+
+// The archive file moved away while a save runs: the stock takes the money, the room is told that the archived row
+// follows, and the window moves on (an addition's form emptied, a correction's window closed), so a second save
+// cannot book the money twice. With the file back, the next save writes that row first, says so, and then its own;
+// a correction of the same row moves the stock by the difference against the row as that first save left it.
+void TstArchive::rowLeftDueIsFinishedByTheNextSave() {
+    QFETCH(bool, add);
+    prepareArchives();
+    addBoothDetails(m_inst.get());
+    plat::Table archive(plat::kArchiveAlias, QStringLiteral("1"));
+    archive.open();
+    const QList<QVariantMap> before = rowsOf(plat::kArchiveAlias, QStringLiteral("1"));
+    const QString file = plat::Database::aliasFile(plat::kArchiveAlias);
+    const QString away = file + QStringLiteral(".away");
+    auto save = [&](const QString& boothId, const QStringList& counts) -> QPointer<StockChangeDialog> {
+        QPointer<StockChangeDialog> w;
+        if (add) {
+            auto* a = new TAddWork(&archive);
+            a->edt_id->setText(boothId);
+            w = a;
+        } else {
+            archive.first();
+            w = new Tchang_money(&archive);
+        }
+        QLineEdit* edits[9] = {w->edt_C1,   w->edt_C2,    w->edt_C5,    w->edt_C10,   w->edt_BN20,
+                               w->edt_BN50, w->edt_BN100, w->edt_BN500, w->edt_BN1000};
+        for (int i = 0; i < 9; ++i)
+            edits[i]->setText(counts.at(i));
+        if (add)
+            static_cast<TAddWork*>(w.data())->Btn_SaveClick();
+        else
+            static_cast<Tchang_money*>(w.data())->Btn_SaveClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w;
+    };
+
+    QVERIFY(QFile::rename(file, away));
+    plat::MessageHook::clear();
+    QPointer<StockChangeDialog> first = save(QStringLiteral("A5"), {"3", "0", "0", "1", "0", "0", "1", "0", "0"});
+    QVERIFY(QFile::rename(away, file));
+    const QString booth = add ? QStringLiteral("A5") : QStringLiteral("1111");
+    const QStringList told = plat::MessageHook::texts(plat::MsgKind::Error);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("บันทึกเงินของตู้ %1 เข้ายอดเงินในห้องแล้ว").arg(booth)),
+             qPrintable(told.first()));
+    QVERIFY(told.first().contains(QStringLiteral("do not save it again")));
+    // The row of booth 1111 held 10 one-baht and 2 ten-baht coins.
+    QCOMPARE(stock().value("Money_in_room").toInt(), add ? 113 : 113 - 30);
+    QCOMPARE(rowsOf(plat::kArchiveAlias, QStringLiteral("1")), before);
+    if (add) {
+        QVERIFY(!first.isNull());
+        QVERIFY(first->findChild<QLineEdit*>(QStringLiteral("edt_id"))->text().isEmpty());
+        QCOMPARE(first->edt_C1->text(), QStringLiteral("0"));
+        delete first;
+    } else {
+        QVERIFY(first.isNull());
+    }
+
+    plat::MessageHook::clear();
+    delete save(QStringLiteral("A501"), {"5", "0", "0", "1", "0", "0", "1", "0", "0"});
+    QVERIFY(plat::MessageHook::texts(plat::MsgKind::Error).isEmpty());
+    const QStringList finished = plat::MessageHook::texts(plat::MsgKind::Warning);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY2(finished.first().startsWith(QStringLiteral("ทำรายการที่ค้างไว้ในแฟ้มข้อมูลเก่าเสร็จแล้ว")),
+             qPrintable(finished.first()));
+    QVERIFY(finished.first().contains(QStringLiteral("booth %1").arg(booth)));
+    const QList<QVariantMap> rows = rowsOf(plat::kArchiveAlias, QStringLiteral("1"));
+    if (add) {
+        QCOMPARE(rows.size(), before.size() + 2);
+        QCOMPARE(rows.at(2).value("BoothID").toString(), QStringLiteral("A5"));
+        QCOMPARE(rows.at(2).value("Index").toInt(), 3);
+        QCOMPARE(rows.at(2).value("Total").toInt(), 113);
+        QCOMPARE(rows.at(3).value("BoothID").toString(), QStringLiteral("A501"));
+        QCOMPARE(rows.at(3).value("Index").toInt(), 4);
+        QCOMPARE(stock().value("Money_in_room").toInt(), 113 + 115);
+    } else {
+        QCOMPARE(rows.size(), before.size());
+        QCOMPARE(rows.at(0).value("Coin1").toInt(), 5);
+        QCOMPARE(rows.at(0).value("Total").toInt(), 115);
+        QCOMPARE(stock().value("Money_in_room").toInt(), 115 - 30);
+        QCOMPARE(stock().value("C1").toInt(), 5 - 10);
+    }
+    QVERIFY(rowsOf(plat::kMainAlias, QStringLiteral("TbArchiveRowDue")).isEmpty());
 }
 
 OVEX_APP_TEST_MAIN(TstArchive)

@@ -3,7 +3,9 @@
 // route sum naming that archive; the job start that follows empties the count table and the archive keeps the
 // rows. The close runs in a child process (this program, with the child test function) that kills itself just
 // before its N-th commit. A close whose archive cannot be made: the archive made later holds the close's rows, and
-// every start that cannot make it says so.
+// every start that cannot make it says so. A booth added to an archive table, or an archived row corrected, killed at
+// each of its commits: after the restart the stock and the archive hold the action whole (the start writing a row
+// left due, and saying so) or not at all.
 #include "core/Edition.h"
 #include "core/RouteArchive.h"
 #include "core/Schema.h"
@@ -15,6 +17,8 @@
 #include "platform/PlatformSettings.h"
 #include "platform/Report.h"
 #include "receive_edition/ReceiveEdition.h"
+#include "records/uAddwork.h"
+#include "records/uchang_money.h"
 #include "shell/Startup.h"
 #include "shell/uMain.h"
 #include "support/Installation.h"
@@ -23,6 +27,7 @@
 #include "support/ModalDriver.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -51,6 +56,7 @@ const char* const kChildDir = "OVEX_CLOSE_CHILD_DIR";
 const char* const kChildReceive = "OVEX_CLOSE_CHILD_RECEIVE";
 const char* const kChildAction = "OVEX_CLOSE_CHILD_ACTION";
 const char* const kChildKillAt = "OVEX_CLOSE_CHILD_KILL_AT";
+const char* const kChildArchiveRow = "OVEX_CLOSE_CHILD_ARCHIVE_ROW"; // "add" or "correct"
 
 ovex::Edition editionOf(bool receive) {
     return receive ? receive::makeEdition() : ovex::makeMainEdition();
@@ -73,6 +79,32 @@ QVariantMap receiptOfR01() {
         if (r.value(QStringLiteral("Route_name")).toString() == QLatin1String("R01"))
             return r;
     return {};
+}
+
+// Runs a test function of this program in a child process with the variables given; *killed tells whether it was
+// killed (else it must have passed).
+void runChild(const char* function, const QList<QPair<const char*, QString>>& variables, bool* killed) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        env.insert(QString::fromLatin1(name), value);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+    QVERIFY(child.waitForFinished(120000));
+    *killed = child.exitStatus() == QProcess::CrashExit;
+    if (!*killed)
+        QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+}
+
+// In the child: the process kills itself just before its killAt-th commit (any file).
+void killBeforeCommit(int killAt) {
+    auto commits = std::make_shared<int>(0);
+    plat::Database::setBeforeCommit([commits, killAt](const QString&) {
+        if (++*commits == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
 }
 
 // The close itself, on the running job's windows.
@@ -109,8 +141,11 @@ private slots:
     void lateArchiveHoldsTheRowsOfItsClose();
     void dueArchiveNotMadeIsToldAtEveryStart();
     void unreadableDatabaseAtStartIsTold();
-    // Not a test of its own: the child process of killedAtEveryCommit.
+    void archiveRowKilledAtEveryCommit_data();
+    void archiveRowKilledAtEveryCommit();
+    // Not tests of their own: the child processes of killedAtEveryCommit and archiveRowKilledAtEveryCommit.
     void childClose();
+    void childArchiveRow();
 
 private:
     // The job: booths 1111 and 2222 of route R01 counted, an archive of another route made the day before.
@@ -190,20 +225,15 @@ void TestCloseKill::killedAtEveryCommit() {
         prepare(Action(action));
         plat::Database::closeAll();
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildDir), m_inst->folder());
-        env.insert(QString::fromLatin1(kChildReceive), receive ? QStringLiteral("1") : QStringLiteral("0"));
-        env.insert(QString::fromLatin1(kChildAction), QString::number(action));
-        env.insert(QString::fromLatin1(kChildKillAt), QString::number(killAt));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("childClose")});
-        QVERIFY(child.waitForFinished(120000));
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed)
-            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+        bool killed = false;
+        runChild("childClose",
+                 {{kChildDir, m_inst->folder()},
+                  {kChildReceive, receive ? QStringLiteral("1") : QStringLiteral("0")},
+                  {kChildAction, QString::number(action)},
+                  {kChildKillAt, QString::number(killAt)}},
+                 &killed);
+        if (QTest::currentTestFailed())
+            return;
 
         restart(receive);
 
@@ -368,6 +398,116 @@ void TestCloseKill::unreadableDatabaseAtStartIsTold() {
     QCOMPARE(boothsIn(plat::kArchiveAlias, QStringLiteral("2")), (QStringList{"1111", "2222"}));
 }
 
+void TestCloseKill::archiveRowKilledAtEveryCommit_data() {
+    QTest::addColumn<bool>("add");
+    QTest::newRow("archive addition") << true;
+    QTest::newRow("archive correction") << false;
+}
+
+// The child adds booth 1234 to archive 1 (3 one-baht coins, 1 ten-baht coin, 1 hundred-baht note), or corrects the
+// archive's first row (booth 1111, 10 one-baht coins) to those counts, and is killed just before its N-th commit.
+void TestCloseKill::archiveRowKilledAtEveryCommit() {
+    QFETCH(bool, add);
+    bool sawAbsent = false, sawFinishedAtStart = false;
+    for (int killAt = 1;; ++killAt) {
+        QVERIFY2(killAt < 10, "the save never ended");
+        m_inst = std::make_unique<Installation>(kAdmin, kAdminPassword);
+        QVERIFY(m_inst->isValid());
+        m_inst->insertRow(QStringLiteral("TbRouteDetail"), {{QStringLiteral("BoothID"), QStringLiteral("1234")},
+                                                            {QStringLiteral("Route_Name"), QStringLiteral("R01")}});
+        plat::Database::exec(plat::kArchiveAlias, ovex::createTableSql({QStringLiteral("1"), ovex::countFields(), {}}));
+        Installation::insertRowInto(
+            plat::kArchiveAlias, QStringLiteral("1"),
+            Installation::countRow(1, QStringLiteral("1111"), QStringLiteral("R01"), kPickup, kReceive, 10));
+        const QVariantMap stockBefore = Installation::stock();
+        const QList<QVariantMap> archiveBefore = rowsOf(plat::kArchiveAlias, QStringLiteral("1"));
+        plat::Database::closeAll();
+
+        bool killed = false;
+        runChild("childArchiveRow",
+                 {{kChildDir, m_inst->folder()},
+                  {kChildArchiveRow, add ? QStringLiteral("add") : QStringLiteral("correct")},
+                  {kChildKillAt, QString::number(killAt)}},
+                 &killed);
+        if (QTest::currentTestFailed())
+            return;
+
+        plat::MessageHook::clear();
+        restart(false);
+        QVERIFY(plat::MessageHook::texts(plat::MsgKind::Error).isEmpty());
+        const QStringList warned = plat::MessageHook::texts(plat::MsgKind::Warning);
+        const QVariantMap stock = Installation::stock();
+        const QList<QVariantMap> archive = rowsOf(plat::kArchiveAlias, QStringLiteral("1"));
+        QVERIFY(Installation::rows(QStringLiteral("TbArchiveRowDue")).isEmpty());
+        if (stock == stockBefore) {
+            // Nothing of the save.
+            sawAbsent = true;
+            QVERIFY(killed);
+            QCOMPARE(archive, archiveBefore);
+            QVERIFY(warned.isEmpty());
+        } else {
+            // Whole: the stock moved once, the archive holds the row once.
+            const int moved = add ? 113 : 113 - 10;
+            QCOMPARE(stock.value(QStringLiteral("Money_in_room")).toInt(),
+                     stockBefore.value(QStringLiteral("Money_in_room")).toInt() + moved);
+            QCOMPARE(archive.size(), add ? 2 : 1);
+            const QVariantMap row = archive.last();
+            QCOMPARE(row.value(QStringLiteral("BoothID")).toString(), add ? QStringLiteral("1234") : "1111");
+            QCOMPARE(row.value(QStringLiteral("Coin1")).toInt(), 3);
+            QCOMPARE(row.value(QStringLiteral("Total")).toInt(), 113);
+            if (killed) {
+                // The start finished the row and said so, first in Thai.
+                sawFinishedAtStart = true;
+                QCOMPARE(warned.size(), 1);
+                QVERIFY2(warned.first().startsWith(QStringLiteral("ทำรายการที่ค้างไว้")), qPrintable(warned.first()));
+                QVERIFY(warned.first().contains(QStringLiteral("booth %1").arg(add ? "1234" : "1111")));
+            } else {
+                QVERIFY(warned.isEmpty());
+            }
+        }
+        ovex::finishProgram();
+        plat::Database::closeAll();
+        m_inst.reset();
+        if (!killed)
+            break;
+    }
+    QVERIFY(sawAbsent);
+    QVERIFY(sawFinishedAtStart);
+}
+
+void TestCloseKill::childArchiveRow() {
+    const QString dir = qEnvironmentVariable(kChildDir);
+    const QString what = qEnvironmentVariable(kChildArchiveRow);
+    if (dir.isEmpty() || what.isEmpty())
+        QSKIP("the child process of archiveRowKilledAtEveryCommit");
+    const int killAt = qEnvironmentVariableIntValue(kChildKillAt);
+    QVERIFY(QDir::setCurrent(dir));
+    plat::PlatformSettings::load(dir);
+    plat::Table archive(plat::kArchiveAlias, QStringLiteral("1"));
+    archive.open();
+    QPointer<StockChangeDialog> w;
+    if (what == QLatin1String("add")) {
+        auto* add = new TAddWork(&archive);
+        add->edt_id->setText(QStringLiteral("1234"));
+        w = add;
+    } else {
+        w = new Tchang_money(&archive);
+    }
+    w->edt_C1->setText(QStringLiteral("3"));
+    w->edt_C10->setText(QStringLiteral("1"));
+    w->edt_BN100->setText(QStringLiteral("1"));
+
+    killBeforeCommit(killAt);
+    if (auto* add = qobject_cast<TAddWork*>(w.data()))
+        add->Btn_SaveClick();
+    else
+        static_cast<Tchang_money*>(w.data())->Btn_SaveClick();
+    plat::Database::setBeforeCommit({});
+    QVERIFY(plat::MessageHook::texts(plat::MsgKind::Error).isEmpty());
+    delete w;
+    plat::Database::closeAll();
+}
+
 void TestCloseKill::childClose() {
     const QString dir = qEnvironmentVariable(kChildDir);
     if (dir.isEmpty())
@@ -381,11 +521,7 @@ void TestCloseKill::childClose() {
     ovex::installEdition(editionOf(receive));
     startJobState(kPickup, kReceive, QStringLiteral("ID: 007"), ovex::edition().servicePrefix());
 
-    int commits = 0;
-    plat::Database::setBeforeCommit([&commits, killAt](const QString&) {
-        if (++commits == killAt)
-            ::kill(::getpid(), SIGKILL);
-    });
+    killBeforeCommit(killAt);
     runClose(action);
     plat::Database::setBeforeCommit({});
     QVERIFY(plat::MessageHook::messages().isEmpty());

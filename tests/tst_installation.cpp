@@ -424,6 +424,7 @@ void TestInstallation::upgradeAddsMissingFieldsAndTables() {
     // A table that was missing is created with the records an installation starts with.
     QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM tbMoney_in_room")), QStringList{"6"});
     QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM TbPay")), QStringList{"0"});
+    QCOMPARE(r.rows(QStringLiteral("SELECT count(*) FROM TbArchiveRowDue")), QStringList{"0"});
     QCOMPARE(storedSchemaVersion(file), kSchemaVersion);
 }
 

@@ -8,6 +8,7 @@
 #include "core/CountSlip.h"
 #include "core/Edition.h"
 #include "core/Q740Frame.h"
+#include "core/Schema.h"
 #include "core/uDmQ740.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -20,9 +21,11 @@
 #include "platform/Timer.h"
 #include "receive_edition/ReceiveEdition.h"
 #include "receive_edition/uReceive.h"
+#include "records/uAddwork.h"
 #include "records/uBag_Edit.h"
 #include "records/uInsert_coin_BN.h"
 #include "records/uRouteImport.h"
+#include "records/uchang_money.h"
 #include "shell/Startup.h"
 #include "shell/UJobLogin.h"
 #include "shell/uMain.h"
@@ -71,6 +74,8 @@ enum Action {
     BooksSave,       // the books' save
     RouteImport,     // a workbook of three booths imported into the route details
     DueArchive,      // the start-up making the archive a close left due
+    ArchiveAddition, // booth 1234 added to archive 1
+    ArchiveCorrect,  // the first row of archive 1 (booth 1111) corrected
 };
 
 // The state of both database files as another program reads them: every table's rows in table order.
@@ -152,8 +157,10 @@ Files readFiles(bool* intact) {
     return files;
 }
 
+// An archive, or an archived row, left to be made by the next start.
 bool archiveDue(const Files& files) {
-    return !files.value(plat::kMainAlias + QStringLiteral(".TbArchiveDue")).isEmpty();
+    return !files.value(plat::kMainAlias + QStringLiteral(".TbArchiveDue")).isEmpty() ||
+           !files.value(plat::kMainAlias + QStringLiteral(".TbArchiveRowDue")).isEmpty();
 }
 
 // The archive file's tables and the main file's archive index.
@@ -313,6 +320,8 @@ private:
     QPointer<TfrmSpend> m_spend;
     QPointer<Taccount> m_books;
     QPointer<TfrmRouthImport> m_import;
+    std::unique_ptr<plat::Table> m_archive; // archive 1, as the archive report window holds it
+    QPointer<QDialog> m_archiveWindow;
     int m_previews = 0;
     bool m_cancelJobStart = false; // the job-start dialog is left by its Cancel button
     bool m_lastBag = false;        // the count, hand entry or money receipt is of booth 5678, the last bag of route R02
@@ -353,6 +362,8 @@ void TestWriteFaults::finish() {
     delete m_spend;
     delete m_books;
     delete m_import;
+    delete m_archiveWindow;
+    m_archive.reset();
     ovex::finishProgram();
     plat::Database::closeAll();
     m_inst.reset();
@@ -405,6 +416,15 @@ void TestWriteFaults::prepare(Action action, bool receive) {
         m_inst->addCountRow(
             Installation::countRow(2, QStringLiteral("5678"), QStringLiteral("R02"), kPickup, kReceive, 5));
         m_inst->addBagReceipt(QStringLiteral("R02"), kPickup, kReceive, 1, 1, QStringLiteral("finish"));
+        break;
+    case ArchiveAddition:
+    case ArchiveCorrect:
+        // Archive 1 of the day before, of route R01.
+        plat::Database::exec(plat::kArchiveAlias, ovex::createTableSql({QStringLiteral("1"), ovex::countFields(), {}}));
+        for (int i = 1; i <= 2; ++i)
+            Installation::insertRowInto(plat::kArchiveAlias, QStringLiteral("1"),
+                                        Installation::countRow(i, QString::number(1111 * i), QStringLiteral("R01"),
+                                                               kPickup, kReceive, 10, 0, 0, 2));
         break;
     case NewDay:
     case BooksSave:
@@ -595,6 +615,36 @@ void TestWriteFaults::act(Action action, bool receive) {
     case DueArchive:
         restart(receive);
         break;
+    case ArchiveAddition:
+    case ArchiveCorrect: {
+        m_archive = std::make_unique<plat::Table>(plat::kArchiveAlias, QStringLiteral("1"));
+        asTheApplication([this] { m_archive->open(); });
+        if (!m_archive->active())
+            break;
+        QList<QLineEdit*> edits;
+        if (action == ArchiveAddition) {
+            auto* add = new TAddWork(m_archive.get());
+            add->edt_id->setText(QStringLiteral("1234"));
+            edits = {add->edt_C1, add->edt_C10, add->edt_BN100};
+            m_archiveWindow = add;
+        } else {
+            m_archive->first();
+            auto* correct = new Tchang_money(m_archive.get());
+            edits = {correct->edt_C1, correct->edt_C10, correct->edt_BN100};
+            m_archiveWindow = correct;
+        }
+        m_archiveWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_archiveWindow->show();
+        for (int i = 0; i < edits.size(); ++i)
+            edits[i]->setText(QString::number(i == 0 ? 3 : 1));
+        asTheApplication([this, action] {
+            if (action == ArchiveAddition)
+                static_cast<TAddWork*>(m_archiveWindow.data())->Btn_SaveClick();
+            else
+                static_cast<Tchang_money*>(m_archiveWindow.data())->Btn_SaveClick();
+        });
+        break;
+    }
     }
 }
 
@@ -603,6 +653,8 @@ void TestWriteFaults::restart(bool receive) {
     delete m_spend;
     delete m_books;
     delete m_import;
+    delete m_archiveWindow;
+    m_archive.reset();
     ovex::finishProgram();
     plat::Database::closeAll();
     ModalDriver::answerSignIn(kAdmin, kAdminPassword);
@@ -690,6 +742,9 @@ void TestWriteFaults::everyWriteFails_data() {
         {"books save", BooksSave, false},
         {"route import", RouteImport, false},
         {"due archive at start-up", DueArchive, false},
+        {"archive addition", ArchiveAddition, false},
+        {"archive correction", ArchiveCorrect, false},
+        {"archive correction, second edition", ArchiveCorrect, true},
     };
     for (const Row& r : rows) {
         QTest::addRow("%s, I/O error", r.name)

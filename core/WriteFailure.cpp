@@ -229,6 +229,9 @@ Words storedOf(WriteAction action, const QString& subject) {
                 QStringLiteral("The correction of booth %1 is stored: do not correct it again.").arg(subject)};
     case WriteAction::RouteClose:
         return {QStringLiteral("ปิด Route %1 แล้ว").arg(subject), QStringLiteral("Route %1 is closed.").arg(subject)};
+    case WriteAction::ArchiveAddition:
+        return {QStringLiteral("เพิ่มรายการของตู้ %1 ลงข้อมูลเก่าไว้แล้ว ไม่ต้องบันทึกซ้ำ").arg(subject),
+                QStringLiteral("The row of booth %1 is stored in the archive: do not save it again.").arg(subject)};
     default:
         break;
     }
@@ -236,7 +239,7 @@ Words storedOf(WriteAction action, const QString& subject) {
 }
 
 // An output that failed: what, why, what to do.
-Words failedOutput(AfterCommit output, const QString& error, const QString& about) {
+Words failedOutput(WriteAction action, AfterCommit output, const QString& error, const QString& about) {
     // A slip the printer's port did not take: said as the device's fault, not the disk's.
     const Words why = error.isEmpty() ? Words{QStringLiteral("เครื่องพิมพ์สลิปไม่รับข้อมูล โปรดตรวจสอบสายและเครื่องพิมพ์"),
                                               QStringLiteral("the slip printer did not take it; check its cable "
@@ -244,6 +247,11 @@ Words failedOutput(AfterCommit output, const QString& error, const QString& abou
                                       : reasonOf(error, false).why;
     switch (output) {
     case AfterCommit::Slip:
+        // An archived row has no count correction to print its slip again from; its figures stay in the archive.
+        if (action == WriteAction::ArchiveAddition)
+            return {QStringLiteral("แต่ยังไม่ได้พิมพ์สลิป (สาเหตุ: %1) ดูตัวเลขของรายการได้จากหน้ารายงานข้อมูลเก่า").arg(why.thai),
+                    QStringLiteral("Its slip was not printed (%1). Its figures are in the archive report.")
+                        .arg(why.english)};
         return {QStringLiteral("แต่ยังไม่ได้พิมพ์สลิป (สาเหตุ: %1) พิมพ์สลิปใหม่ได้จากหน้าแก้ไขข้อมูล: "
                                "ดับเบิลคลิกแถวของตู้นี้ในตาราง แล้วกด Save โดยไม่ต้องแก้ตัวเลข")
                     .arg(why.thai),
@@ -306,7 +314,7 @@ QString StoredOutputs::message() const {
     QStringList thai{stored.thai};
     QStringList english{stored.english};
     for (const Failure& f : m_failures) {
-        const Words what = failedOutput(f.output, f.error, f.about);
+        const Words what = failedOutput(m_action, f.output, f.error, f.about);
         thai.append(what.thai);
         english.append(what.english);
     }

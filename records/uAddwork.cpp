@@ -249,9 +249,13 @@ void TAddWork::Btn_SaveClick() {
     } catch (...) {
     }
 
+    // The money is stored: a slip that fails is told after the form moved on, never as a save to repeat.
+    ovex::StoredOutputs outputs(ovex::WriteAction::ArchiveAddition, boothId);
     if (DmQ740)
-        DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts, boothType, m_operatorId,
-                           route, m_pickupDate, m_countDate);
+        outputs.printSlip([&] {
+            return DmQ740->print_slip(boothId, boothType, category, route, routeOpt, location, counts, boothType,
+                                      m_operatorId, route, m_pickupDate, m_countDate);
+        });
 
     edt_id->clear();
     edt_boothtype->clear();
@@ -263,6 +267,7 @@ void TAddWork::Btn_SaveClick() {
     plat::focusAfterSave(edt_id);
     if (stored == ovex::ArchiveRowStored::RowDue)
         plat::ShowError(ovex::writeFailureMessage(ovex::WriteAction::ArchiveRowDue, reason, boothId), this);
+    outputs.tell(this);
 }
 
 bool TAddWork::eventFilter(QObject* watched, QEvent* event) {

@@ -638,6 +638,8 @@ void TestWriteFaults::act(Action action, bool receive) {
         for (int i = 0; i < edits.size(); ++i)
             edits[i]->setText(QString::number(i == 0 ? 3 : 1));
         asTheApplication([this, action] {
+            if (m_beforeSave)
+                m_beforeSave();
             if (action == ArchiveAddition)
                 static_cast<TAddWork*>(m_archiveWindow.data())->Btn_SaveClick();
             else
@@ -924,6 +926,8 @@ void TestWriteFaults::failureAfterCommit_data() {
     QTest::newRow("route close, sheet") << int(RouteClose) << false << false << int(SheetFails) << sheet;
     QTest::newRow("route close, second edition, sheet") << int(RouteClose) << true << false << int(SheetFails) << sheet;
     QTest::newRow("bag panel completion, sheet") << int(BagPanel) << false << false << int(SheetFails) << sheet;
+    QTest::newRow("archive addition, printer gone")
+        << int(ArchiveAddition) << false << false << int(PrinterGone) << slip;
 }
 
 // A failure after the commit loses nothing stored and is told as what it is: the action stored once, the message
@@ -1037,6 +1041,16 @@ void TestWriteFaults::failureAfterCommit() {
     case CountCorrection:
         QVERIFY(!windowLeftOpen);
         break;
+    case ArchiveAddition: {
+        // The form is emptied: Save again is refused and adds no second row.
+        auto* add = static_cast<TAddWork*>(m_archiveWindow.data());
+        QVERIFY(add->edt_id->text().isEmpty());
+        const auto archived = [] { return rowsOf(plat::kArchiveAlias, QStringLiteral("1")).size(); };
+        const qsizetype before = archived();
+        asTheApplication([add] { add->Btn_SaveClick(); });
+        QCOMPARE(archived(), before);
+        break;
+    }
     case ReceiveBag:
         QVERIFY(m_receive->edt_id->text().isEmpty());
         QCOMPARE(m_receive->Edit1->text(), QStringLiteral("0"));

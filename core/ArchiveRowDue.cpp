@@ -1,5 +1,6 @@
 #include "core/ArchiveRowDue.h"
 
+#include "core/StoredTables.h"
 #include "core/WriteFailure.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
@@ -20,24 +21,12 @@ namespace {
 
 const QString kTable = QStringLiteral("TbArchiveRowDue");
 
-QString quoted(const QString& name) {
-    return plat::Database::quoteIdentifier(name);
-}
+using stored::quoted;
+using stored::runArchive;
+using stored::runMain;
 
-QSqlQuery runMain(const QString& sql, const QVariantList& values = {}) {
-    return plat::Database::run(plat::kMainAlias, sql, values, true);
-}
-
-QSqlQuery runArchive(const QString& sql, const QVariantList& values = {}) {
-    return plat::Database::run(plat::kArchiveAlias, sql, values, true);
-}
-
-// The stored name of a table that must exist.
 QString storedTable(const QString& alias, const QString& name) {
-    const QString stored = plat::Database::resolveTable(alias, name);
-    if (stored.isEmpty())
-        throw plat::EDatabaseError(QStringLiteral("Table does not exist: %1").arg(name));
-    return stored;
+    return plat::Database::existingTable(alias, name);
 }
 
 // A field without a value stays without one (not an empty text).

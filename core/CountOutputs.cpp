@@ -1,5 +1,6 @@
 #include "core/CountOutputs.h"
 
+#include "core/StoredTables.h"
 #include "platform/Application.h"
 #include "platform/Codepage.h"
 #include "platform/Database.h"
@@ -17,19 +18,11 @@ namespace {
 
 const QString kTable = QStringLiteral("TbCountOutputDue");
 
-QString quoted(const QString& name) {
-    return plat::Database::quoteIdentifier(name);
-}
-
-QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
-    return plat::Database::run(plat::kMainAlias, sql, values, true);
-}
+using stored::quoted;
+using stored::runMain;
 
 QString table() {
-    const QString stored = plat::Database::resolveTable(plat::kMainAlias, kTable);
-    if (stored.isEmpty())
-        throw plat::EDatabaseError(QStringLiteral("Table does not exist: %1").arg(kTable));
-    return quoted(stored);
+    return stored::table(plat::kMainAlias, kTable);
 }
 
 QString cannotWrite(const QString& path, const QString& reason) {
@@ -124,13 +117,13 @@ void writeCountFileLine(const CountFileLine& line) {
 }
 
 qint64 noteCountOutputsDue(const QString& boothId, const QString& route, const CountFileLine& line) {
-    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"BoothID\" TEXT, \"Route\" TEXT, \"FilePath\" TEXT, "
-                       "\"FileOffset\" INTEGER, \"Fresh\" INTEGER, \"Line\" TEXT, \"SlipSent\" INTEGER)")
-            .arg(quoted(kTable)));
-    QSqlQuery q = run(QStringLiteral("INSERT INTO %1 (BoothID, Route, FilePath, FileOffset, Fresh, Line, SlipSent) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, 0)")
-                          .arg(table()),
-                      {boothId, route, line.path, line.offset, line.fresh ? 1 : 0, line.text});
+    runMain(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"BoothID\" TEXT, \"Route\" TEXT, \"FilePath\" TEXT, "
+                           "\"FileOffset\" INTEGER, \"Fresh\" INTEGER, \"Line\" TEXT, \"SlipSent\" INTEGER)")
+                .arg(quoted(kTable)));
+    QSqlQuery q = runMain(QStringLiteral("INSERT INTO %1 (BoothID, Route, FilePath, FileOffset, Fresh, Line, SlipSent) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, 0)")
+                              .arg(table()),
+                          {boothId, route, line.path, line.offset, line.fresh ? 1 : 0, line.text});
     plat::Database::noteWrite(plat::kMainAlias, kTable);
     return q.lastInsertId().toLongLong();
 }
@@ -141,9 +134,9 @@ void countOutputsSent(qint64 record, bool lineWritten, bool slipSent) {
     try {
         plat::Transaction transaction(plat::kMainAlias);
         if (lineWritten)
-            run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()), {record});
+            runMain(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()), {record});
         else
-            run(QStringLiteral("UPDATE %1 SET SlipSent = 1 WHERE rowid = ?").arg(table()), {record});
+            runMain(QStringLiteral("UPDATE %1 SET SlipSent = 1 WHERE rowid = ?").arg(table()), {record});
         plat::Database::noteWrite(plat::kMainAlias, kTable);
         transaction.commit();
     } catch (const plat::Exception&) {
@@ -158,9 +151,10 @@ QString finishCountOutputs() {
     try {
         if (!plat::Database::tableExists(plat::kMainAlias, kTable))
             return QString();
-        QSqlQuery q = run(QStringLiteral("SELECT rowid, BoothID, Route, FilePath, FileOffset, Fresh, Line, SlipSent "
-                                         "FROM %1 ORDER BY rowid")
-                              .arg(table()));
+        QSqlQuery q =
+            runMain(QStringLiteral("SELECT rowid, BoothID, Route, FilePath, FileOffset, Fresh, Line, SlipSent "
+                                   "FROM %1 ORDER BY rowid")
+                        .arg(table()));
         while (q.next()) {
             Record r;
             r.id = q.value(0).toLongLong();
@@ -198,7 +192,7 @@ QString finishCountOutputs() {
     try {
         plat::Transaction transaction(plat::kMainAlias);
         for (qint64 id : std::as_const(done))
-            run(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()), {id});
+            runMain(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()), {id});
         plat::Database::noteWrite(plat::kMainAlias, kTable);
         transaction.commit();
     } catch (...) {

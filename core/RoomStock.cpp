@@ -19,10 +19,7 @@ const QString kStockTable = QStringLiteral("tbMoney_in_room");
 constexpr int kRemainingRecord = 5;
 
 QString storedTable(const QString& name) {
-    const QString stored = plat::Database::resolveTable(plat::kMainAlias, name);
-    if (stored.isEmpty())
-        throw plat::EDatabaseError(QStringLiteral("Table does not exist: %1").arg(name));
-    return stored;
+    return plat::Database::existingTable(plat::kMainAlias, name);
 }
 
 QSqlQuery run(const QString& sql, const QVariantList& values = {}) {

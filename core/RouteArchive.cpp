@@ -1,6 +1,7 @@
 #include "core/RouteArchive.h"
 
 #include "core/CountCommit.h"
+#include "core/StoredTables.h"
 #include "core/WriteFailure.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
@@ -26,20 +27,12 @@ const QString kArchivedTable = QStringLiteral("TbCountArchived");
 // Which of the count rows up to its bound a due archive holds. A record of an older program holds every row.
 enum class DueRows { Every = 0, OfRoute = 1, InNoArchive = 2 };
 
-QString quoted(const QString& name) {
-    return plat::Database::quoteIdentifier(name);
-}
+using stored::quoted;
+using stored::runMain;
 
 // The stored name of a main table that must exist.
 QString mainTable(const QString& name) {
-    const QString stored = plat::Database::resolveTable(plat::kMainAlias, name);
-    if (stored.isEmpty())
-        throw plat::EDatabaseError(QStringLiteral("Table does not exist: %1").arg(name));
-    return stored;
-}
-
-QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
-    return plat::Database::run(plat::kMainAlias, sql, values, true);
+    return plat::Database::existingTable(plat::kMainAlias, name);
 }
 
 // The statements every archive runs, kept prepared; read takes what it needs of the result.
@@ -63,7 +56,7 @@ struct DueRecord {
 };
 
 void ensureDueTable() {
-    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(kDueTable), kDueColumns));
+    runMain(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(kDueTable), kDueColumns));
 }
 
 // The first record not yet made, in the order of the closes.
@@ -93,13 +86,14 @@ bool readDue(DueRecord* record) {
 }
 
 qint64 maxRowid(const QString& table) {
-    QSqlQuery q = run(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(table))));
+    QSqlQuery q = runMain(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(quoted(mainTable(table))));
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 void insertDue(const ArchiveDue& due, const QVariant& routeSumAfter, DueRows rows) {
     ensureDueTable();
-    run(QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough, "
+    runMain(
+        QStringLiteral("INSERT INTO %1 (Routename, Countdate, ReuseDayEntry, RouteSumAfter, CountRowsThrough, "
                        "CountRows) VALUES (?, ?, ?, ?, ?, ?)")
             .arg(quoted(mainTable(kDueTable))),
         {due.route, due.day, due.reuseDayEntry ? 1 : 0, routeSumAfter, maxRowid(QStringLiteral("Tbcount")), int(rows)});
@@ -107,7 +101,8 @@ void insertDue(const ArchiveDue& due, const QVariant& routeSumAfter, DueRows row
 }
 
 void ensureArchivedTable() {
-    run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"UpTo\" INTEGER, \"Route\" TEXT)").arg(quoted(kArchivedTable)));
+    runMain(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"UpTo\" INTEGER, \"Route\" TEXT)").arg(quoted(kArchivedTable)));
 }
 
 // The condition over the count table (and its values, in order) that selects the rows no archive holds.
@@ -115,7 +110,7 @@ QString inNoArchive(QVariantList* values) {
     qint64 everyRoute = 0;
     QList<QPair<QString, qint64>> routes;
     if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable)) {
-        QSqlQuery q = run(
+        QSqlQuery q = runMain(
             QStringLiteral("SELECT Route, max(UpTo) FROM %1 GROUP BY Route").arg(quoted(mainTable(kArchivedTable))));
         while (q.next()) {
             if (q.value(0).isNull())
@@ -141,9 +136,9 @@ QString inNoArchive(QVariantList* values) {
 bool lastRowInNoArchive(QString* route) {
     QVariantList values;
     const QString where = inNoArchive(&values);
-    QSqlQuery q = run(QStringLiteral("SELECT Route_Name FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 1")
-                          .arg(quoted(mainTable(QStringLiteral("Tbcount"))), where),
-                      values);
+    QSqlQuery q = runMain(QStringLiteral("SELECT Route_Name FROM %1 WHERE %2 ORDER BY rowid DESC LIMIT 1")
+                              .arg(quoted(mainTable(QStringLiteral("Tbcount"))), where),
+                          values);
     if (!q.next())
         return false;
     if (route)
@@ -183,10 +178,10 @@ void noteArchivedUpTo(qint64 upTo, const QVariant& route) {
     ensureArchivedTable();
     const QString table = quoted(mainTable(kArchivedTable));
     if (route.isNull())
-        run(QStringLiteral("DELETE FROM %1 WHERE UpTo <= ?").arg(table), {upTo});
+        runMain(QStringLiteral("DELETE FROM %1 WHERE UpTo <= ?").arg(table), {upTo});
     else
-        run(QStringLiteral("DELETE FROM %1 WHERE Route = ? AND UpTo <= ?").arg(table), {route, upTo});
-    run(QStringLiteral("INSERT INTO %1 (UpTo, Route) VALUES (?, ?)").arg(table), {upTo, route});
+        runMain(QStringLiteral("DELETE FROM %1 WHERE Route = ? AND UpTo <= ?").arg(table), {route, upTo});
+    runMain(QStringLiteral("INSERT INTO %1 (UpTo, Route) VALUES (?, ?)").arg(table), {upTo, route});
     plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }
 
@@ -254,8 +249,8 @@ int makeArchive(const DueRecord& record) {
 QString dueRoutes() {
     QStringList routes;
     try {
-        QSqlQuery q =
-            run(QStringLiteral("SELECT Routename, Countdate FROM %1 ORDER BY rowid").arg(quoted(mainTable(kDueTable))));
+        QSqlQuery q = runMain(
+            QStringLiteral("SELECT Routename, Countdate FROM %1 ORDER BY rowid").arg(quoted(mainTable(kDueTable))));
         while (q.next())
             routes.append(QStringLiteral("%1 (%2)").arg(q.value(0).toString(), q.value(1).toString()));
     } catch (...) {
@@ -302,9 +297,9 @@ int archiveCountRowsOutsideArchive(const QString& day) {
 }
 
 void emptyCountTable() {
-    run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(QStringLiteral("Tbcount")))));
+    runMain(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(QStringLiteral("Tbcount")))));
     if (plat::Database::tableExists(plat::kMainAlias, kArchivedTable))
-        run(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kArchivedTable))));
+        runMain(QStringLiteral("DELETE FROM %1").arg(quoted(mainTable(kArchivedTable))));
     plat::Database::noteWrite(plat::kMainAlias, QStringLiteral("Tbcount"));
     plat::Database::noteWrite(plat::kMainAlias, kArchivedTable);
 }

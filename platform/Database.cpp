@@ -483,6 +483,13 @@ QString Database::resolveTable(const QString& alias, const QString& name) {
     return schemaOf(alias).tables.value(wanted.toLower());
 }
 
+QString Database::existingTable(const QString& alias, const QString& name) {
+    const QString stored = resolveTable(alias, name);
+    if (stored.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table does not exist: %1").arg(name));
+    return stored;
+}
+
 bool Database::tableExists(const QString& alias, const QString& name) {
     return !resolveTable(alias, name).isEmpty();
 }

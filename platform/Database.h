@@ -53,6 +53,8 @@ public:
     // The stored name of a table, found without regard to letter case and with any ".db" ending dropped;
     // empty when there is no such table.
     static QString resolveTable(const QString& alias, const QString& name);
+    // resolveTable for a table that must exist: raises EDatabaseError naming it when there is none.
+    static QString existingTable(const QString& alias, const QString& name);
     static bool tableExists(const QString& alias, const QString& name);
     // Runs one statement with bound values and gives its result rows; raises EDatabaseError on failure. A write
     // through it is not announced to open datasets: the caller calls noteWrite().

@@ -293,11 +293,7 @@ void TstBagRcv::saveSendsSlipToPrinter() {
     }
     plat::PlatformSettings::load(m_inst->folder());
     m_inst->exec(QStringLiteral("update TbComStatus set PRINTER = ?"), {true});
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    openWindow();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
+    startPastPortDelay([this] { openWindow(); });
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 
     m_win->DateTimePicker2->setDate(QDate(2024, 1, 4));

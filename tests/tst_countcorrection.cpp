@@ -80,6 +80,7 @@ private slots:
 private:
     void start();
     void openPrinter();
+    void startWithPrinter();
     // Opens the correction on the count query's row with the given Index and runs action on the window.
     void correct(int index, const std::function<void(QWidget*)>& action);
 
@@ -121,6 +122,12 @@ void TestCountCorrection::openPrinter() {
     m_printer = std::make_unique<Pty>();
     QVERIFY(m_printer->isValid());
     m_inst->usePrinterDevice(m_printer->devicePath());
+}
+
+void TestCountCorrection::startWithPrinter() {
+    openPrinter();
+    startPastPortDelay([this] { start(); });
+    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 }
 
 void TestCountCorrection::correct(int index, const std::function<void(QWidget*)>& action) {
@@ -214,13 +221,7 @@ void TestCountCorrection::savedCorrection() {
 
 void TestCountCorrection::slipReprintedWithRowOperator() {
     m_inst->addCountRow(storedRow(1, {1, 0, 0, 0, 0, 0, 0, 0, 0}));
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
 
     correct(1, [](QWidget* w) {
         ModalDriver::setText(w, QStringLiteral("DBEdit9"), QStringLiteral("3"));
@@ -269,13 +270,7 @@ void TestCountCorrection::boothTextsAreRewritten() {
 
 void TestCountCorrection::exitKeepsRowAndStock() {
     m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
     const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
     const QVariantMap before = Installation::stock();
 
@@ -309,13 +304,7 @@ void TestCountCorrection::badCountWritesNothing() {
     QFETCH(QString, edit);
     QFETCH(QString, text);
     m_inst->addCountRow(storedRow(1, {4, 3, 3, 2, 1, 1, 10, 1, 1}));
-    openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
-    QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
+    startWithPrinter();
     const QVariantMap rowBefore = Installation::rows(QStringLiteral("Tbcount")).first();
     const QVariantMap before = Installation::stock();
 

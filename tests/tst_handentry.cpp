@@ -139,11 +139,7 @@ void TestHandEntry::openPrinter() {
 
 void TestHandEntry::startWithPrinter() {
     openPrinter();
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
+    startPastPortDelay([this] { start(); });
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
 }
 

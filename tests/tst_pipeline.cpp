@@ -297,11 +297,7 @@ void TestPipeline::openPorts() {
     }
     plat::PlatformSettings::load(m_inst->folder());
     m_inst->exec(QStringLiteral("update TbComStatus set Q740 = ?, KEYPAD = ?, PRINTER = ?"), {true, true, true});
-    // The ports open after their delay on the test's clock; every timer runs in real time again afterwards.
-    plat::Timer::setManualClock(true);
-    start();
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
+    startPastPortDelay([this] { start(); });
     QVERIFY(ModalDriver::waitFor(
         [] { return DmQ740->VaComm1->isOpen() && DmQ740->VaComm2->isOpen() && DmQ740->VaComm3->isOpen(); }, 4000));
 }

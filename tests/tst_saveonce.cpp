@@ -137,11 +137,7 @@ void TestSaveOnce::startJob() {
     m_printer = std::make_unique<Pty>();
     QVERIFY(m_printer->isValid());
     m_inst->usePrinterDevice(m_printer->devicePath());
-    // The printer port opens after its delay on the test's clock.
-    plat::Timer::setManualClock(true);
-    startJobState(kPickup, kReceive, QStringLiteral("ID: 0042"));
-    plat::Timer::advance(1000);
-    plat::Timer::setManualClock(false);
+    startPastPortDelay([] { startJobState(kPickup, kReceive, QStringLiteral("ID: 0042")); });
     QVERIFY(ModalDriver::waitFor([] { return DmQ740->VaComm3->isOpen(); }, 4000));
     DmQ740->startJob(QStringLiteral("0042"), QStringLiteral("สมศรี"), kPickup, kReceive);
     frmMain->Timer1->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "core/uDmQ740.h"
 #include "platform/DataControls.h"
 #include "platform/Database.h"
+#include "platform/Timer.h"
 #include "shell/uMain.h"
 
 void makeMainWindowAndDataModule() {
@@ -20,6 +21,13 @@ void startJobState(const QString& pickupDate, const QString& receiveDate, const 
     frmMain->disp_opt_name->setCaption(QStringLiteral("Name: สมศรี"));
     frmMain->disp_receive_date->setCaption(servicePrefix + pickupDate);
     frmMain->FServiceDate = pickupDate;
+}
+
+void startPastPortDelay(const std::function<void()>& start) {
+    plat::Timer::setManualClock(true);
+    start();
+    plat::Timer::advance(1000);
+    plat::Timer::setManualClock(false);
 }
 
 void endJobState() {

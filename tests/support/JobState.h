@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Builds the main window and the data module (frmMain, DmQ740) as the start-up makes them, the window bound to the
 // data module's datasets; no job runs.
 void makeMainWindowAndDataModule();
@@ -12,6 +14,10 @@ void makeMainWindowAndDataModule();
 void startJobState(const QString& pickupDate, const QString& receiveDate,
                    const QString& operatorId = QStringLiteral("ID: 007"),
                    const QString& servicePrefix = QStringLiteral("วันที่Service:"));
+
+// Runs start (which makes the data module) on the test's clock and moves that clock past the delay after which the
+// enabled serial ports open; every timer runs in real time again afterwards.
+void startPastPortDelay(const std::function<void()>& start);
 
 // Frees the main window and the data module a test built (either may be absent) and clears their globals.
 void endJobState();
